@@ -1,0 +1,101 @@
+#include "core/lang_text.h"
+
+#include <fstream>
+#include <iterator>
+
+#include "core/base64.h"
+#include "core/des3.h"
+#include "platform/settings.h"
+#include "platform/temp_folder.h"
+#include "platform/text_convert.h"
+
+LanguageText g_langFileText;
+
+namespace {
+
+constexpr std::size_t kMaxRegistryValueBytes = 2048;
+
+std::string ReadWholeFile(const std::string& path, bool& ok) {
+  std::ifstream file(path, std::ios::binary);
+  ok = static_cast<bool>(file);
+  return ok ? std::string(std::istreambuf_iterator<char>(file), {}) : std::string();
+}
+
+}  // namespace
+
+bool IsWow64() { return false; }
+
+std::wstring ProductKeyPath() { return std::wstring(IsWow64() ? kProductKeyWow64 : kProductKey); }
+
+std::wstring ReadHklmString(std::wstring_view keyPath, std::wstring_view valueName) {
+  const auto value = settings::Read(WideToUtf8(keyPath), WideToUtf8(valueName));
+  if (!value || value->size() > kMaxRegistryValueBytes) return {};
+  return Utf8ToWide(*value);
+}
+
+std::wstring GetLanguageFileName(std::wstring_view keyPath) {
+  return std::wstring(ReadHklmString(keyPath, L"InstallLanguageId") == L"1033" ? kEnglishLanguageFile
+                                                                                : kVietnameseLanguageFile);
+}
+
+bool IsVietnameseLanguage() { return GetLanguageFileName(ProductKeyPath()) == kVietnameseLanguageFile; }
+
+bool LanguageText::Load(std::wstring_view languageFileName) {
+  const std::wstring installDir = ReadHklmString(ProductKeyPath(), L"Path");
+  const std::string path = WideToUtf8(installDir.empty() ? std::wstring(languageFileName)
+                                                         : installDir + L"/" + std::wstring(languageFileName));
+  bool ok = false;
+  const std::string encoded = ReadWholeFile(path, ok);
+  if (!ok) return false;
+
+  std::string plain = Base64DecodeStd(encoded);
+  plain.resize(plain.size() / 8 * 8);
+  Des3Schedule schedule;
+  if (!Des3SetSharedKey(schedule) || !Des3EcbCryptBuffer(schedule, plain, 1)) return false;
+
+  // The deciphered text goes through temp.lng in the private folder, as installed tools expect it there.
+  const std::string folder = GetPrivateTempPath();
+  if (folder.empty()) return false;
+  const std::string copyPath = folder + "temp.lng";
+  {
+    std::ofstream copy(copyPath, std::ios::binary | std::ios::trunc);
+    if (!copy || !copy.write(plain.data(), static_cast<std::streamsize>(plain.size()))) return false;
+  }
+  const std::string copied = ReadWholeFile(copyPath, ok);
+  if (!ok) return false;
+  m_text = Utf16LeToWide(copied);
+  return true;
+}
+
+std::wstring LanguageText::Lookup(std::wstring_view languageFileName, std::wstring_view key) {
+  if (!m_loaded.load(std::memory_order_acquire)) {
+    std::lock_guard lock(m_loadMutex);
+    if (!m_loaded.load(std::memory_order_relaxed)) {
+      if (!Load(languageFileName)) return {};
+      m_loaded.store(true, std::memory_order_release);
+    }
+  }
+  if (key.empty()) return {};
+
+  // A key counts only at the start of a line: "90=" must not match inside "190=".
+  const std::wstring_view text = m_text;
+  std::size_t pos = text.starts_with(key) ? 0 : std::wstring_view::npos;
+  if (pos == std::wstring_view::npos) {
+    const std::wstring lineStart = L"\r\n" + std::wstring(key);
+    pos = text.find(lineStart);
+    if (pos == std::wstring_view::npos) return {};
+    pos += 2;
+  }
+  const std::size_t valueStart = pos + key.size();
+  const std::size_t valueEnd = text.find(L"\r\n", valueStart);
+  return std::wstring(text.substr(valueStart, valueEnd == std::wstring_view::npos ? std::wstring_view::npos
+                                                                                   : valueEnd - valueStart));
+}
+
+std::wstring GetLangText(std::wstring_view languageFileName, std::wstring_view key) {
+  return g_langFileText.Lookup(languageFileName, key);
+}
+
+std::wstring LangText(std::wstring_view key) {
+  return GetLangText(GetLanguageFileName(ProductKeyPath()), key);
+}

@@ -1,0 +1,45 @@
+#include "core/text_helpers.h"
+
+#include <algorithm>
+#include <ctime>
+
+namespace {
+
+std::wstring ReplaceAll(std::wstring_view text, std::wstring_view from, std::wstring_view to) {
+  std::wstring out;
+  out.reserve(text.size());
+  std::size_t pos = 0;
+  for (std::size_t hit; (hit = text.find(from, pos)) != std::wstring_view::npos; pos = hit + from.size()) {
+    out.append(text.substr(pos, hit - pos));
+    out.append(to);
+  }
+  out.append(text.substr(pos));
+  return out;
+}
+
+}  // namespace
+
+std::wstring EscapeDnCommas(std::wstring_view text) { return ReplaceAll(text, L",", L"\\,"); }
+
+std::wstring UnescapeDnCommas(std::wstring_view text) { return ReplaceAll(text, L"\\,", L","); }
+
+std::wstring RemoveSpaces(std::wstring_view text) {
+  std::wstring out(text);
+  std::erase(out, L' ');
+  return out;
+}
+
+bool IsDigits4to20(std::wstring_view text) {
+  return text.size() >= 4 && text.size() <= 20 &&
+         std::all_of(text.begin(), text.end(), [](wchar_t c) { return c >= L'0' && c <= L'9'; });
+}
+
+std::wstring FormatLocalTime(std::int64_t time) {
+  constexpr std::int64_t kUtcPlus7 = 7 * 3600;
+  const std::time_t shifted = static_cast<std::time_t>(time + kUtcPlus7);
+  std::tm fields{};
+  gmtime_r(&shifted, &fields);
+  wchar_t text[64];
+  if (std::wcsftime(text, std::size(text), L"%Y-%m-%d %H:%M:%S+07:00", &fields) == 0) return {};
+  return text;
+}

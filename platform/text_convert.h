@@ -1,0 +1,17 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+// Wide text is UTF-32 here (wchar_t is 32 bits); narrow text holds UTF-8 or raw bytes.
+
+// UTF-8 bytes of the text; empty for empty input and for text that is not valid Unicode.
+std::string WideToUtf8(std::wstring_view text);
+
+// Wide text of UTF-8 bytes; empty for empty input and for bytes that are not valid UTF-8.
+std::wstring Utf8ToWide(std::string_view utf8);
+
+// Files the program shares with Windows tools hold UTF-16LE; these convert explicitly.
+// An odd trailing byte and unpaired surrogates are dropped.
+std::wstring Utf16LeToWide(std::string_view bytes);
+std::string WideToUtf16Le(std::wstring_view text);

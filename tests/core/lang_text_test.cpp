@@ -1,0 +1,105 @@
+#include <gtest/gtest.h>
+
+#include "core/base64.h"
+#include "core/des3.h"
+#include "core/lang_text.h"
+#include "platform/text_convert.h"
+#include "tests/support/test_settings.h"
+
+using testing_support::TestEnvironment;
+
+namespace {
+
+// A language file of the given UTF-16 text, enciphered with the test key as the build does it.
+std::string MakeLanguageFile(const std::wstring& text) {
+  std::string plain = WideToUtf16Le(text);
+  plain.append((8 - plain.size() % 8) % 8, '\0');
+  Des3Schedule schedule;
+  EXPECT_TRUE(Des3SetSharedKey(schedule));
+  EXPECT_TRUE(Des3EcbCryptBuffer(schedule, plain, kDes3Encrypt));
+  return Base64EncodeStd(plain);
+}
+
+TEST(LanguageFileNameTest, OnlyExactly1033SelectsEnglish) {
+  TestEnvironment env;
+  const struct {
+    const char* id;
+    std::wstring_view file;
+  } cases[] = {{"1033", kEnglishLanguageFile}, {"1033 ", kVietnameseLanguageFile},
+               {"1066", kVietnameseLanguageFile}, {"", kVietnameseLanguageFile}};
+  for (const auto& c : cases) {
+    env.SetProduct("InstallLanguageId", c.id);
+    EXPECT_EQ(GetLanguageFileName(ProductKeyPath()), c.file) << c.id;
+  }
+  env.Remove("InstallLanguageId", testing_support::kProductSection);
+  EXPECT_EQ(GetLanguageFileName(ProductKeyPath()), kVietnameseLanguageFile);
+  EXPECT_EQ(GetLanguageFileName(L"SOFTWARE\\No such key"), kVietnameseLanguageFile);
+}
+
+TEST(ReadHklmStringTest, MissingAndOverlongValuesAreEmpty) {
+  TestEnvironment env;
+  env.SetProduct("Short", "value with trailing blank ");
+  env.SetProduct("Long", std::string(2049, 'x'));
+  EXPECT_EQ(ReadHklmString(kProductKey, L"Short"), L"value with trailing blank ");
+  EXPECT_EQ(ReadHklmString(kProductKey, L"Long"), L"");
+  EXPECT_EQ(ReadHklmString(kProductKey, L"Missing"), L"");
+  EXPECT_FALSE(IsWow64());
+}
+
+class LanguageTextTest : public ::testing::Test {
+ protected:
+  void SetUp() override { env.SetProduct("Path", env.dir().path().string()); }
+  void Install(const std::wstring& text) {
+    testing_support::WriteFile(env.dir() / "lang/dvmgr_EN.lng", MakeLanguageFile(text));
+  }
+  TestEnvironment env;
+  LanguageText texts;
+};
+
+TEST_F(LanguageTextTest, MatchesKeysOnlyAtLineStarts) {
+  Install(L"190=Other line\r\n90=Caption\r\n5=Tiếng Việt\r\n306= blank key\r\n7=last");
+  const struct {
+    std::wstring key;
+    std::wstring value;
+  } cases[] = {{L"90=", L"Caption"},  {L"190=", L"Other line"}, {L"5=", L"Tiếng Việt"},
+               {L"306= ", L"blank key"}, {L"0=", L""},           {L"91=", L""}};
+  for (const auto& c : cases) EXPECT_EQ(texts.Lookup(kEnglishLanguageFile, c.key), c.value) << WideToUtf8(c.key);
+}
+
+TEST_F(LanguageTextTest, LastLineRunsToTheEndIncludingPadCharacters) {
+  Install(L"1=abc");  // 10 bytes, padded with three NUL characters
+  EXPECT_EQ(texts.Lookup(kEnglishLanguageFile, L"1="), std::wstring(L"abc") + std::wstring(3, L'\0'));
+}
+
+TEST_F(LanguageTextTest, FileThatAppearsLaterIsLoadedOnTheNextLookup) {
+  EXPECT_EQ(texts.Lookup(kEnglishLanguageFile, L"90="), L"");
+  Install(L"90=Caption\r\n");
+  EXPECT_EQ(texts.Lookup(kEnglishLanguageFile, L"90="), L"Caption");
+}
+
+TEST_F(LanguageTextTest, WritesTheDecipheredCopyIntoThePrivateFolder) {
+  Install(L"90=Caption\r\n");
+  texts.Lookup(kEnglishLanguageFile, L"90=");
+  const auto copy = env.tmpDir() / ("zel-keyward-" + std::to_string(getuid())) / "temp.lng";
+  EXPECT_EQ(testing_support::ReadFile(copy), WideToUtf16Le(L"90=Caption\r\n"));  // 24 bytes: no pad
+}
+
+TEST_F(LanguageTextTest, NoPathMeansTheCurrentDirectory) {
+  env.Remove("Path", testing_support::kProductSection);
+  Install(L"90=From cwd\r\n");
+  const auto previous = std::filesystem::current_path();
+  std::filesystem::current_path(env.dir().path());
+  EXPECT_EQ(texts.Lookup(kEnglishLanguageFile, L"90="), L"From cwd");
+  std::filesystem::current_path(previous);
+}
+
+TEST(BuiltLanguageFilesTest, BothDecipherWithTheConfiguredKey) {
+  TestEnvironment env;  // "Path" is the build tree
+  for (std::wstring_view file : {kEnglishLanguageFile, kVietnameseLanguageFile}) {
+    LanguageText texts;
+    EXPECT_FALSE(texts.Lookup(file, L"90=").empty()) << WideToUtf8(file);
+  }
+  EXPECT_FALSE(LangText(L"90=").empty());
+}
+
+}  // namespace

@@ -1,0 +1,123 @@
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <thread>
+
+#include <gtest/gtest.h>
+
+#include "platform/install_settings.h"
+#include "platform/last_error.h"
+#include "platform/settings.h"
+#include "platform/temp_folder.h"
+#include "platform/text_convert.h"
+#include "tests/support/temp_dir.h"
+
+using testing_support::ScopedEnv;
+using testing_support::TempDir;
+using testing_support::WriteFile;
+
+namespace {
+
+TEST(TextConvertTest, Utf8RoundTripsAndRejectsBadInput) {
+  const std::wstring samples[] = {L"", L"ASCII", L"Nguyễn Văn Ánh", L"\U0001F511 key"};
+  for (const auto& s : samples) EXPECT_EQ(Utf8ToWide(WideToUtf8(s)), s);
+  EXPECT_EQ(WideToUtf8(L"Việt"), "Vi\xe1\xbb\x87t");
+  EXPECT_EQ(Utf8ToWide("\xc3"), L"");            // cut sequence
+  EXPECT_EQ(Utf8ToWide("\xc0\xaf"), L"");        // overlong form
+  EXPECT_EQ(Utf8ToWide("\xed\xa0\x80"), L"");    // surrogate
+  EXPECT_EQ(WideToUtf8(std::wstring(1, static_cast<wchar_t>(0xD800))), "");
+}
+
+TEST(TextConvertTest, Utf16LeBothWays) {
+  EXPECT_EQ(WideToUtf16Le(L"A\u1EC7"), std::string("A\0\xc7\x1e", 4));
+  EXPECT_EQ(WideToUtf16Le(L"\U0001F511"), std::string("\x3d\xd8\x11\xdd", 4));
+  EXPECT_EQ(Utf16LeToWide(std::string("\x3d\xd8\x11\xdd", 4)), L"\U0001F511");
+  EXPECT_EQ(Utf16LeToWide(std::string("A\0B", 3)), L"A");  // odd trailing byte dropped
+}
+
+TEST(LastErrorTest, IsPerThread) {
+  SetLastError(5);
+  std::thread([] {
+    EXPECT_EQ(GetLastError(), 0u);
+    SetLastError(7);
+  }).join();
+  EXPECT_EQ(GetLastError(), 5u);
+}
+
+TEST(SettingsTest, ReadsValuesOfTheirOwnSection) {
+  TempDir dir;
+  WriteFile(dir / "s.ini",
+            "; comment\r\n"
+            "[SOFTWARE\\ZEL\\ZEL Keyward 1.0]\r\n"
+            "Path=/opt/zel\r\n"
+            "InstallLanguageId=1033 \r\n"
+            "[Installation]\n"
+            "  ModulePath = /lib/x.so\n"
+            "ConnectTimeoutSeconds=15\n"
+            "Bad=15s\n"
+            "Equation=a=b\n");
+  ScopedEnv env("ZEL_KEYWARD_SETTINGS", (dir / "s.ini").string());
+  EXPECT_EQ(settings::Read("SOFTWARE\\ZEL\\ZEL Keyward 1.0", "Path"), "/opt/zel");
+  EXPECT_EQ(settings::Read("SOFTWARE\\ZEL\\ZEL Keyward 1.0", "InstallLanguageId"), "1033 ");
+  EXPECT_EQ(settings::Read("Installation", "Path"), std::nullopt);
+  EXPECT_EQ(install::Get(install::kModulePath), " /lib/x.so");
+  EXPECT_EQ(install::Get("Equation"), "a=b");
+  EXPECT_EQ(install::GetNumber(install::kConnectTimeoutSeconds, 60), 15);
+  EXPECT_EQ(install::GetNumber("Bad", 60), 60);
+  EXPECT_EQ(install::GetNumber("Missing", 60), 60);
+}
+
+TEST(SettingsTest, MissingFileHasNoValues) {
+  TempDir dir;
+  ScopedEnv env("ZEL_KEYWARD_SETTINGS", (dir / "none.ini").string());
+  EXPECT_EQ(settings::Read("Installation", "ModulePath"), std::nullopt);
+}
+
+std::string ExpectedFolder(const TempDir& dir) {
+  return (dir.path() / ("zel-keyward-" + std::to_string(getuid()))).string() + "/";
+}
+
+TEST(PrivateTempPathTest, CreatesAPrivateFolder) {
+  TempDir dir;
+  ScopedEnv tmp("TMPDIR", dir.path().string());
+  const std::string path = GetPrivateTempPath();
+  ASSERT_EQ(path, ExpectedFolder(dir));
+  struct stat st {};
+  ASSERT_EQ(stat(path.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0700u);
+  EXPECT_EQ(GetPrivateTempPath(), path);  // an existing private folder is reused
+}
+
+TEST(PrivateTempPathTest, TightensAFolderOthersCouldRead) {
+  TempDir dir;
+  ScopedEnv tmp("TMPDIR", dir.path().string());
+  const std::string folder = ExpectedFolder(dir);
+  mkdir(folder.c_str(), 0777);
+  chmod(folder.c_str(), 0777);
+  ASSERT_EQ(GetPrivateTempPath(), folder);
+  struct stat st {};
+  stat(folder.c_str(), &st);
+  EXPECT_EQ(st.st_mode & 0777, 0700u);
+}
+
+TEST(PrivateTempPathTest, RefusesASymbolicLink) {
+  TempDir dir;
+  TempDir elsewhere;
+  ScopedEnv tmp("TMPDIR", dir.path().string());
+  std::string folder = ExpectedFolder(dir);
+  folder.pop_back();
+  ASSERT_EQ(symlink(elsewhere.path().c_str(), folder.c_str()), 0);
+  EXPECT_EQ(GetPrivateTempPath(), "");
+}
+
+TEST(PrivateTempPathTest, RefusesAFolderOfAnotherUser) {
+  if (getuid() != 0) GTEST_SKIP() << "needs root to give the folder away";
+  TempDir dir;
+  ScopedEnv tmp("TMPDIR", dir.path().string());
+  const std::string folder = ExpectedFolder(dir);
+  mkdir(folder.c_str(), 0700);
+  ASSERT_EQ(chown(folder.c_str(), 65534, 65534), 0);
+  EXPECT_EQ(GetPrivateTempPath(), "");
+}
+
+}  // namespace
