@@ -8,15 +8,8 @@ namespace {
 
 using tokenbed::AttributeTemplate;
 
-class ContainerNameTest : public ModuleTest {
+class ContainerNameTest : public LoggedInModuleTest {
  protected:
-  void SetUp() override {
-    token = bed.CreateToken();
-    ASSERT_EQ(Initialize(), CKR_OK);
-    session = OpenSession(token);
-    ASSERT_EQ(Login(session, CKU_USER, token.userPin), CKR_OK);
-  }
-
   // A template for an object of the class, on the shared test key and certificate.
   AttributeTemplate TemplateOf(CK_OBJECT_CLASS objectClass) {
     const tokenbed::ObjectNames names{"id-1", "label-1"};
@@ -51,8 +44,6 @@ class ContainerNameTest : public ModuleTest {
     return Find(session, AttributeTemplate().Ulong(CKA_CLASS, objectClass).Bytes(CKA_CONTAINER_NAME, name));
   }
 
-  tokenbed::Token token;
-  CK_SESSION_HANDLE session = 0;
   ossl::PKey key = testpki::MakeRsaKey(1024);
   ossl::X509Ptr certificate = bed.ca().Issue(key.get(), {{"CN", "Holder"}});
 };

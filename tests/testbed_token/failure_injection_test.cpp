@@ -10,18 +10,7 @@ namespace {
 
 using tokenbed::InjectedFailure;
 
-class FailureInjectionTest : public ModuleTest {
- protected:
-  void SetUp() override {
-    token = bed.CreateToken();
-    ASSERT_EQ(Initialize(), CKR_OK);
-    session = OpenSession(token);
-    ASSERT_EQ(Login(session, CKU_USER, token.userPin), CKR_OK);
-  }
-
-  tokenbed::Token token;
-  CK_SESSION_HANDLE session = 0;
-};
+using FailureInjectionTest = LoggedInModuleTest;
 
 TEST_F(FailureInjectionTest, NamedCallsFailAsToldThenWorkAgain) {
   const CK_SLOT_ID slot = SlotOf(token);

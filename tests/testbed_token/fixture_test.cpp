@@ -127,3 +127,26 @@ TEST_F(FixtureTest, TokensCanBeMadeAndFilledWhileTheModuleIsInUse) {
 }
 
 }  // namespace
+
+namespace {
+
+// Tests that run one after another in one process each get a clean SoftHSM2, even when one of them
+// unloads the module without finalising it.
+TEST(TokenBedTest, ModuleUnloadedWhileInitialisedLeavesSoftHsmToTheNextBed) {
+  testing_support::TestEnvironment environment;
+  {
+    tokenbed::TokenBed first;
+    first.CreateToken();
+    tokenbed::LoadedModule module(tokenbed::ModulePath());
+    ASSERT_EQ(module.functions().C_Initialize(nullptr), CKR_OK);
+  }
+  tokenbed::TokenBed second;
+  const auto token = second.CreateToken({.label = "Second"});
+  EXPECT_FALSE(std::filesystem::is_empty(second.tokenFolder()));
+  const auto found = second.FindBySerial(token.serial);
+  ASSERT_TRUE(found);
+  EXPECT_EQ(found->label, "Second");
+  EXPECT_FALSE(second.FindByLabel(tokenbed::TokenSpec().label));
+}
+
+}  // namespace

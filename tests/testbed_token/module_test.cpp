@@ -93,3 +93,10 @@ std::string ModuleTest::Probe(const tokenbed::Token& token) const {
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << output;
   return output;
 }
+
+void LoggedInModuleTest::SetUp() {
+  token = bed.CreateToken();
+  ASSERT_EQ(Initialize(), CKR_OK);
+  session = OpenSession(token);
+  ASSERT_EQ(Login(session, CKU_USER, token.userPin), CKR_OK);
+}

@@ -39,3 +39,12 @@ class ModuleTest : public ::testing::Test {
   tokenbed::TokenBed bed;
   tokenbed::LoadedModule module;
 };
+
+// A module test on one token, initialised, with a read/write session logged in as the user.
+class LoggedInModuleTest : public ModuleTest {
+ protected:
+  void SetUp() override;
+
+  tokenbed::Token token;
+  CK_SESSION_HANDLE session = 0;
+};

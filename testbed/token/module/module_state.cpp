@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <mutex>
+#include <tuple>
 
 #include "testbed/token/common/bed_environment.h"
 #include "testbed/token/common/softhsm_library.h"
@@ -42,6 +43,10 @@ Module& Module::Instance() {
   return module;
 }
 
+Module::~Module() {
+  if (m_generation) m_generation->softhsm.C_Finalize(nullptr);
+}
+
 CK_RV Module::Failed(const std::exception& error) {
   std::fprintf(stderr, "token test-bed module: %s\n", error.what());
   return CKR_DEVICE_ERROR;
@@ -55,6 +60,19 @@ Module::Taken Module::TakeInjected(std::string_view call) const {
   const auto path = tokenbed::PathFromEnv(tokenbed::kControlFileVariable);
   if (!path) return {};
   return tokenbed::ControlFile(*path).TakeFailure(call);
+}
+
+Module::Entry Module::Enter(std::string_view call) const {
+  std::shared_lock lock(m_lifecycle);
+  Entry entry;
+  entry.failure = TakeInjected(call).second;
+  entry.generation = m_generation;
+  if (entry.failure && !entry.failure->perform) {
+    entry.answer = entry.failure->code;
+  } else if (!m_generation) {
+    entry.answer = CKR_CRYPTOKI_NOT_INITIALIZED;
+  }
+  return entry;
 }
 
 CK_RV Module::Initialize(CK_VOID_PTR args) {
@@ -91,16 +109,10 @@ CK_RV Module::Initialize(CK_VOID_PTR args) {
 
 CK_RV Module::Finalize(CK_VOID_PTR reserved) {
   try {
-    std::shared_ptr<Generation> generation;
-    std::optional<tokenbed::InjectedFailure> failure;
-    {
-      std::shared_lock lock(m_lifecycle);
-      failure = TakeInjected("C_Finalize").second;
-      if (failure && !failure->perform) return failure->code;
-      if (!m_generation) return CKR_CRYPTOKI_NOT_INITIALIZED;
-      if (reserved != nullptr) return CKR_ARGUMENTS_BAD;
-      generation = m_generation;
-    }
+    const Entry entry = Enter("C_Finalize");
+    if (entry.answer) return *entry.answer;
+    if (reserved != nullptr) return CKR_ARGUMENTS_BAD;
+    const auto& [failure, generation] = std::tie(entry.failure, entry.generation);
     generation->events.BeginFinalize();
     CK_RV rv = CKR_OK;
     {
@@ -118,16 +130,10 @@ CK_RV Module::Finalize(CK_VOID_PTR reserved) {
 
 CK_RV Module::WaitForSlotEvent(CK_FLAGS flags, CK_SLOT_ID_PTR slot, CK_VOID_PTR reserved) {
   try {
-    std::shared_ptr<Generation> generation;
-    std::optional<tokenbed::InjectedFailure> failure;
-    {
-      std::shared_lock lock(m_lifecycle);
-      failure = TakeInjected("C_WaitForSlotEvent").second;
-      if (failure && !failure->perform) return failure->code;
-      if (!m_generation) return CKR_CRYPTOKI_NOT_INITIALIZED;
-      if (slot == nullptr || reserved != nullptr) return CKR_ARGUMENTS_BAD;
-      generation = m_generation;
-    }
+    const Entry entry = Enter("C_WaitForSlotEvent");
+    if (entry.answer) return *entry.answer;
+    if (slot == nullptr || reserved != nullptr) return CKR_ARGUMENTS_BAD;
+    const auto& [failure, generation] = std::tie(entry.failure, entry.generation);
     // The wait holds no lock while it sleeps, so every other call, C_Finalize included, goes on meanwhile.
     WaiterScope waiter(generation->events);
     for (;;) {

@@ -21,6 +21,10 @@ class Module {
  public:
   static Module& Instance();
 
+  // Unloaded while still initialised: SoftHSM2 stays loaded in the process, so it is finalised here
+  // rather than left running on this initialisation's configuration.
+  ~Module();
+
   CK_RV Initialize(CK_VOID_PTR args);
   CK_RV Finalize(CK_VOID_PTR reserved);
   CK_RV WaitForSlotEvent(CK_FLAGS flags, CK_SLOT_ID_PTR slot, CK_VOID_PTR reserved);
@@ -37,7 +41,16 @@ class Module {
  private:
   using Taken = std::pair<tokenbed::ControlState, std::optional<tokenbed::InjectedFailure>>;
 
+  // The start of a call that outlives its lock (C_Finalize, the slot-event wait): the failure due, the
+  // generation it works on, and the answer when the call ends right there.
+  struct Entry {
+    std::optional<tokenbed::InjectedFailure> failure;
+    std::shared_ptr<Generation> generation;
+    std::optional<CK_RV> answer;
+  };
+
   Taken TakeInjected(std::string_view call) const;  // the caller holds m_lifecycle
+  Entry Enter(std::string_view call) const;
   static CK_RV Failed(const std::exception& error);
 
   mutable std::shared_mutex m_lifecycle;
