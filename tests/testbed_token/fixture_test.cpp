@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "platform/install_settings.h"
 #include "testbed/token/fixture/token_objects.h"
 #include "tests/testbed_token/module_test.h"
 
@@ -109,6 +110,7 @@ TEST_F(FixtureTest, TokensCanBeMadeAndFilledWhileTheModuleIsInUse) {
   const auto late = bed.CreateToken({.label = "Late"});
   bed.AddKeyPair(first, {.containerName = "added", .keyBits = 1024, .withPublicKey = false});
   bed.AddKeyPair(late, {.containerName = "late", .keyBits = 1024});
+  bed.AddCertificate(late, bed.ca().certificate(), {.containerName = "issuer", .label = "Test CA"});
   ASSERT_TRUE(module.SlotOf(late.serial));
   EXPECT_NE(FindOne(firstSession, CKO_PRIVATE_KEY, "added"), 0u);
   EXPECT_EQ(bed.Objects(first).size(), 2u);
@@ -123,7 +125,27 @@ TEST_F(FixtureTest, TokensCanBeMadeAndFilledWhileTheModuleIsInUse) {
   const CK_SESSION_HANDLE lateSession = OpenSession(late);
   ASSERT_EQ(Login(lateSession, CKU_USER, late.userPin), CKR_OK);
   EXPECT_NE(FindOne(lateSession, CKO_CERTIFICATE, "late"), 0u);
-  for (const auto& object : bed.Objects(late)) EXPECT_EQ(object.containerName, "late");
+  const CK_OBJECT_HANDLE issuer = FindOne(lateSession, CKO_CERTIFICATE, "issuer");
+  EXPECT_EQ(Attribute(lateSession, issuer, CKA_LABEL), "Test CA");
+  const auto objects = bed.Objects(late);
+  EXPECT_EQ(objects.size(), 4u);
+  for (const auto& object : objects) {
+    EXPECT_EQ(object.containerName, object.label == "Test CA" ? "issuer" : "late");
+  }
+}
+
+TEST_F(FixtureTest, PresetPinTriesAndTheModulePathSettingReachTheProgram) {
+  const auto token = bed.CreateToken();
+  bed.SetPinTries(token.serial, {.user = {5, 1}, .so = {3, 3}});
+  tokenbed::TokenBed::UseModule(environment);
+  EXPECT_EQ(install::Get(install::kModulePath), tokenbed::ModulePath());
+
+  ASSERT_EQ(Initialize(), CKR_OK);
+  PinInfo info{};
+  ASSERT_EQ(vendor().EP_GetPinInfo(SlotOf(token), &info), CKR_OK);
+  EXPECT_EQ((std::vector<int>{info.soMaxTries, info.soTriesLeft, info.userMaxTries, info.userTriesLeft}),
+            (std::vector<int>{3, 3, 5, 1}));
+  EXPECT_TRUE(TokenInfo(token).flags & CKF_USER_PIN_FINAL_TRY);
 }
 
 }  // namespace

@@ -34,9 +34,9 @@ class TokenStateStore {
   TokenRecord Read(const std::string& serial) const;
   void Update(const std::string& serial, const std::function<void(TokenRecord&)>& change) const;
 
+ private:
   TokenRecord FreshRecord() const;
 
- private:
   std::filesystem::path File() const { return m_folder / "tokens.json"; }
 
   std::filesystem::path m_folder;
