@@ -1,0 +1,135 @@
+#include "testbed/token/common/control_file.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <sstream>
+
+#include "testbed/token/common/locked_file.h"
+
+namespace tokenbed {
+namespace {
+
+std::vector<std::string> Words(std::string_view line) {
+  std::vector<std::string> words;
+  std::istringstream stream{std::string(line)};
+  for (std::string word; stream >> word;) words.push_back(word);
+  return words;
+}
+
+std::optional<unsigned long> ParseNumber(const std::string& text) {
+  if (text.empty() || text[0] == '-') return std::nullopt;
+  char* end = nullptr;
+  const unsigned long value = std::strtoul(text.c_str(), &end, 0);
+  if (*end != '\0') return std::nullopt;
+  return value;
+}
+
+std::optional<InjectedFailure> ParseFailure(const std::vector<std::string>& words) {
+  if (words.size() < 3) return std::nullopt;
+  InjectedFailure failure;
+  failure.call = words[1];
+  const auto code = ParseNumber(words[2]);
+  if (!code) return std::nullopt;
+  failure.code = *code;
+  for (std::size_t i = 3; i < words.size(); ++i) {
+    const std::string& option = words[i];
+    if (option == "perform") {
+      failure.perform = true;
+    } else if (option == "times=always") {
+      failure.times = 0;
+    } else if (option.starts_with("after=") || option.starts_with("times=")) {
+      const auto number = ParseNumber(option.substr(6));
+      if (!number || (option[0] == 't' && *number == 0)) return std::nullopt;
+      (option[0] == 'a' ? failure.after : failure.times) = static_cast<unsigned>(*number);
+    } else {
+      return std::nullopt;
+    }
+  }
+  return failure;
+}
+
+}  // namespace
+
+bool ControlState::IsInserted(std::string_view serial) const {
+  for (const auto& entry : presence) {
+    if (entry.serial == serial) return entry.inserted;
+  }
+  return true;
+}
+
+void ControlState::SetInserted(const std::string& serial, bool inserted) {
+  std::erase_if(presence, [&](const PresenceEntry& entry) { return entry.serial == serial; });
+  presence.push_back({serial, inserted});
+}
+
+ControlState ParseControl(std::string_view text) {
+  ControlState state;
+  std::istringstream stream{std::string(text)};
+  for (std::string line; std::getline(stream, line);) {
+    const auto words = Words(line);
+    if (words.empty() || words[0].starts_with('#')) continue;
+    if ((words[0] == "insert" || words[0] == "remove") && words.size() == 2) {
+      state.SetInserted(words[1], words[0] == "insert");
+    } else if (words[0] == "fail") {
+      if (auto failure = ParseFailure(words)) state.failures.push_back(std::move(*failure));
+    }
+  }
+  return state;
+}
+
+std::string FormatControl(const ControlState& state) {
+  std::string text = "# token test bed: presence in order of insertion, then injected failures\n";
+  for (const auto& entry : state.presence) {
+    text += (entry.inserted ? "insert " : "remove ") + entry.serial + '\n';
+  }
+  for (const auto& failure : state.failures) {
+    char code[32];
+    std::snprintf(code, sizeof code, "0x%08lX", failure.code);
+    text += "fail " + failure.call + ' ' + code + " after=" + std::to_string(failure.after) +
+            (failure.times == 0 ? std::string(" times=always") : " times=" + std::to_string(failure.times)) +
+            (failure.perform ? " perform" : "") + '\n';
+  }
+  return text;
+}
+
+ControlFile::ControlFile(std::filesystem::path path) : m_path(std::move(path)) {}
+
+ControlState ControlFile::Read() const {
+  FileLock lock(m_path);
+  return ParseControl(ReadFileIfExists(m_path).value_or(""));
+}
+
+void ControlFile::Update(const std::function<void(ControlState&)>& change) const {
+  FileLock lock(m_path);
+  ControlState state = ParseControl(ReadFileIfExists(m_path).value_or(""));
+  change(state);
+  ReplaceFile(m_path, FormatControl(state));
+}
+
+std::pair<ControlState, std::optional<InjectedFailure>> ControlFile::TakeFailure(std::string_view call) const {
+  FileLock lock(m_path);
+  ControlState state = ParseControl(ReadFileIfExists(m_path).value_or(""));
+  const auto due = std::find_if(state.failures.begin(), state.failures.end(),
+                                [&](const InjectedFailure& failure) { return failure.call == call; });
+  if (due == state.failures.end()) return {std::move(state), std::nullopt};
+
+  std::optional<InjectedFailure> taken;
+  bool changed = true;
+  if (due->after > 0) {
+    --due->after;
+  } else {
+    taken = *due;
+    if (due->times == 1) {
+      state.failures.erase(due);
+    } else if (due->times > 1) {
+      --due->times;
+    } else {
+      changed = false;  // fails every call until cleared
+    }
+  }
+  if (changed) ReplaceFile(m_path, FormatControl(state));
+  return {std::move(state), taken};
+}
+
+}  // namespace tokenbed

@@ -1,0 +1,33 @@
+#include "testbed/token/module/session_registry.h"
+
+namespace tokenmodule {
+
+void SessionRegistry::Opened(CK_SESSION_HANDLE session, CK_SLOT_ID slot) {
+  std::lock_guard lock(m_mutex);
+  m_sessions[session] = Entry{slot, std::nullopt};
+}
+
+void SessionRegistry::Closed(CK_SESSION_HANDLE session) {
+  std::lock_guard lock(m_mutex);
+  m_sessions.erase(session);
+}
+
+void SessionRegistry::ClosedAll(CK_SLOT_ID slot) {
+  std::lock_guard lock(m_mutex);
+  std::erase_if(m_sessions, [&](const auto& entry) { return entry.second.slot == slot; });
+}
+
+void SessionRegistry::SetFilter(CK_SESSION_HANDLE session, std::optional<std::string> filter) {
+  std::lock_guard lock(m_mutex);
+  const auto entry = m_sessions.find(session);
+  if (entry != m_sessions.end()) entry->second.filter = std::move(filter);
+}
+
+std::optional<std::string> SessionRegistry::Filter(CK_SESSION_HANDLE session) {
+  std::lock_guard lock(m_mutex);
+  const auto entry = m_sessions.find(session);
+  if (entry == m_sessions.end()) return std::nullopt;
+  return entry->second.filter;
+}
+
+}  // namespace tokenmodule
