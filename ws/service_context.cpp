@@ -35,12 +35,27 @@ bool IsHttpsUrl(std::string_view url) {
   return true;
 }
 
+// The runtime's own close waits up to five seconds for the peer's TLS close alert. After a failed
+// exchange (a stalled or vanished peer) that wait only delays the caller, so the TLS state is dropped
+// first and the runtime then just closes the socket.
+int (*g_runtimeClose)(soap*) = nullptr;
+
+int CloseConnection(soap* context) {
+  if (context->error != SOAP_OK && context->ssl != nullptr) {
+    SSL_free(context->ssl);
+    context->ssl = nullptr;
+  }
+  return g_runtimeClose(context);
+}
+
 void PrepareProcess() {
   static std::once_flag once;
   std::call_once(once, [] {
     // A peer that aborts a TLS connection would otherwise end the process on the next write.
     std::signal(SIGPIPE, SIG_IGN);
     soap_ssl_init();
+    const SoapContext probe = NewSoapContext();
+    if (probe) g_runtimeClose = probe->fclose;
   });
 }
 
@@ -76,6 +91,7 @@ int ServiceContext::SetUp() {
   }
   soap* context = m_context.get();
   soap_set_namespaces(context, m_namespaces->rows());
+  if (g_runtimeClose == context->fclose) context->fclose = CloseConnection;
   context->connect_timeout = TimeoutSeconds(install::kConnectTimeoutSeconds);
   context->send_timeout = TimeoutSeconds(install::kSendTimeoutSeconds);
   context->recv_timeout = TimeoutSeconds(install::kReceiveTimeoutSeconds);

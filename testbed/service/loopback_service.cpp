@@ -32,7 +32,7 @@ LoopbackService::LoopbackService(Options options)
       m_namespaces(ServiceNamespaceOf(m_options)),
       m_ca("ZEL Test Service CA"),
       m_serverKey(testpki::MakeRsaKey(2048)),
-      m_serverCertificate(m_ca.IssueServer(m_serverKey.get())) {
+      m_serverCertificate(m_ca.IssueServer(m_serverKey.get(), m_options.serverDnsNames, m_options.serverIpAddresses)) {
   m_server = std::make_unique<TlsServer>(m_serverKey.get(), std::vector<X509*>{m_serverCertificate.get()},
                                          [this](TlsConnection& connection) { Handle(connection); });
 }

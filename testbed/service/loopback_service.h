@@ -46,6 +46,9 @@ class LoopbackService {
   struct Options {
     std::string serviceNamespace;  // empty: the ServiceNamespace setting
     std::string endpointPath = "/TokenService/TokenWS";
+    // The names the server certificate is issued for.
+    std::vector<std::string> serverDnsNames{"localhost"};
+    std::vector<std::string> serverIpAddresses{"127.0.0.1"};
   };
 
   LoopbackService() : LoopbackService(Options{}) {}
