@@ -243,8 +243,8 @@ void LoopbackService::AnswerFile(TlsConnection& connection, const RecordedReques
   if (!connection.Write(HttpResponseHead(200, "application/octet-stream", file.content.size()))) return;
   const std::size_t chunk = file.chunkBytes > 0 ? file.chunkBytes : file.content.size();
   for (std::size_t at = 0; at < file.content.size(); at += chunk) {
+    if (at > 0 && file.chunkDelay.count() > 0 && !connection.Hold(file.chunkDelay)) return;
     if (!connection.Write(std::string_view(file.content).substr(at, chunk))) return;
-    if (file.chunkDelay.count() > 0 && !connection.Hold(file.chunkDelay)) return;
   }
 }
 

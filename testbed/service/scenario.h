@@ -52,7 +52,7 @@ struct ServedFile {
   int status = 200;
   std::string content;
   std::size_t chunkBytes = 0;               // non-zero: sent in pieces of this size ...
-  std::chrono::milliseconds chunkDelay{0};  // ... with this pause after each (a slow transfer)
+  std::chrono::milliseconds chunkDelay{0};  // ... with this pause between them (a slow transfer)
 };
 
 struct Scenario {

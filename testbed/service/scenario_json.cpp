@@ -109,7 +109,10 @@ ws::Operation OperationNamed(const std::string& name, const std::string& where) 
 Scenario ScenarioFromJson(const json& scenarioJson, const std::map<std::string, std::string>& substitutions) {
   OnlyKnownKeys(scenarioJson, {"operations", "defaults", "files"}, "scenario");
   Scenario scenario;
-  for (const auto& [name, answers] : scenarioJson.value("operations", json::object()).items()) {
+  const json operations = scenarioJson.value("operations", json::object());
+  const json defaults = scenarioJson.value("defaults", json::object());
+  const json files = scenarioJson.value("files", json::object());
+  for (const auto& [name, answers] : operations.items()) {
     const std::string where = "operations." + name;
     std::vector<Answer>& queue = scenario.answers[OperationNamed(name, where)];
     if (!answers.is_array()) throw std::invalid_argument(where + " must be an array of answers");
@@ -117,10 +120,10 @@ Scenario ScenarioFromJson(const json& scenarioJson, const std::map<std::string, 
       queue.push_back(AnswerFromJson(answers[i], where + "[" + std::to_string(i) + "]"));
     }
   }
-  for (const auto& [name, answer] : scenarioJson.value("defaults", json::object()).items()) {
+  for (const auto& [name, answer] : defaults.items()) {
     scenario.defaults[OperationNamed(name, "defaults")] = AnswerFromJson(answer, "defaults." + name);
   }
-  for (const auto& [path, file] : scenarioJson.value("files", json::object()).items()) {
+  for (const auto& [path, file] : files.items()) {
     scenario.files[path] = FileFromJson(file, "files." + path, substitutions);
   }
   return scenario;
