@@ -1,14 +1,15 @@
 #include "ws/service_context.h"
 
-#include <csignal>
-#include <mutex>
+#include <cctype>
 #include <new>
+#include <utility>
 
 #include "core/auth_code.h"
 #include "core/client_info.h"
 #include "core/lang_text.h"
 #include "core/log.h"
 #include "platform/install_settings.h"
+#include "ws/connection_setup.h"
 #include "ws/fault_result.h"
 #include "ws/namespace_table.h"
 #include "ws/operation_records.h"
@@ -18,14 +19,6 @@
 namespace ws {
 namespace {
 
-constexpr long kDefaultTimeoutSeconds = 60;
-
-// Without a time-out a stalled server would hold the calling worker for ever.
-int TimeoutSeconds(std::string_view setting) {
-  const long seconds = install::GetNumber(setting, kDefaultTimeoutSeconds);
-  return static_cast<int>(seconds > 0 && seconds <= 3600 ? seconds : kDefaultTimeoutSeconds);
-}
-
 bool IsHttpsUrl(std::string_view url) {
   constexpr std::string_view kScheme = "https://";
   if (url.size() <= kScheme.size()) return false;
@@ -33,30 +26,6 @@ bool IsHttpsUrl(std::string_view url) {
     if (std::tolower(static_cast<unsigned char>(url[i])) != kScheme[i]) return false;
   }
   return true;
-}
-
-// The runtime's own close waits up to five seconds for the peer's TLS close alert. After a failed
-// exchange (a stalled or vanished peer) that wait only delays the caller, so the TLS state is dropped
-// first and the runtime then just closes the socket.
-int (*g_runtimeClose)(soap*) = nullptr;
-
-int CloseConnection(soap* context) {
-  if (context->error != SOAP_OK && context->ssl != nullptr) {
-    SSL_free(context->ssl);
-    context->ssl = nullptr;
-  }
-  return g_runtimeClose(context);
-}
-
-void PrepareProcess() {
-  static std::once_flag once;
-  std::call_once(once, [] {
-    // A peer that aborts a TLS connection would otherwise end the process on the next write.
-    std::signal(SIGPIPE, SIG_IGN);
-    soap_ssl_init();
-    const SoapContext probe = NewSoapContext();
-    if (probe) g_runtimeClose = probe->fclose;
-  });
 }
 
 }  // namespace
@@ -74,7 +43,6 @@ ServiceContext::ServiceContext(std::string endpoint, std::wstring_view tokenSeri
 ServiceContext::~ServiceContext() = default;
 
 int ServiceContext::SetUp() {
-  PrepareProcess();
   if (m_serviceNamespace.empty()) {
     WriteLog("The service namespace setting \"%s\" is not set", install::kServiceNamespace.data());
     return SOAP_NAMESPACE;
@@ -89,24 +57,8 @@ int ServiceContext::SetUp() {
     WriteLog("Cannot allocate a SOAP context");
     return SOAP_EOM;
   }
-  soap* context = m_context.get();
-  soap_set_namespaces(context, m_namespaces->rows());
-  if (g_runtimeClose == context->fclose) context->fclose = CloseConnection;
-  context->connect_timeout = TimeoutSeconds(install::kConnectTimeoutSeconds);
-  context->send_timeout = TimeoutSeconds(install::kSendTimeoutSeconds);
-  context->recv_timeout = TimeoutSeconds(install::kReceiveTimeoutSeconds);
-
-  const std::string caBundle = install::Get(install::kCaBundlePath);
-  unsigned short flags = SOAP_SSL_DEFAULT;
-  if (!caBundle.empty()) flags |= SOAP_SSL_NO_DEFAULT_CA_PATH;
-  if (soap_ssl_client_context(context, flags, nullptr, nullptr, caBundle.empty() ? nullptr : caBundle.c_str(),
-                              nullptr, nullptr) != SOAP_OK) {
-    char fault[1024] = {};
-    soap_sprint_fault(context, fault, sizeof fault);
-    WriteLog("TLS client set-up failed, no request is sent: %s", fault);
-    return context->error != SOAP_OK ? context->error : SOAP_SSL_ERROR;
-  }
-  return SOAP_OK;
+  soap_set_namespaces(m_context.get(), m_namespaces->rows());
+  return SetUpConnection(m_context.get());
 }
 
 TokenWsRequest ServiceContext::WithCommonPart(const TokenWsRequest& request) const {
