@@ -8,6 +8,11 @@
 #include "platform/install_settings.h"
 #include "ws/soap_context.h"
 
+// The runtime's message logs would record PINs, keys and authentication codes in the clear.
+#if defined(SOAP_DEBUG) || defined(DEBUG)
+#error "the SOAP runtime's message logs must stay off"
+#endif
+
 namespace ws {
 namespace {
 
@@ -46,6 +51,9 @@ void PrepareProcess() {
 
 int SetUpConnection(soap* context) {
   PrepareProcess();
+  soap_set_sent_logfile(context, nullptr);
+  soap_set_recv_logfile(context, nullptr);
+  soap_set_test_logfile(context, nullptr);
   if (g_runtimeClose != nullptr && context->fclose == g_runtimeClose) context->fclose = CloseConnection;
   context->connect_timeout = TimeoutSeconds(install::kConnectTimeoutSeconds);
   context->send_timeout = TimeoutSeconds(install::kSendTimeoutSeconds);

@@ -2,6 +2,7 @@
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 
@@ -14,6 +15,7 @@
 
 #include "core/log.h"
 #include "platform/text_convert.h"
+#include "tests/support/temp_dir.h"
 #include "tests/ws/service_fixture.h"
 #include "ws/refusal_notice.h"
 
@@ -182,6 +184,18 @@ TEST_F(CallOutcomeTest, AfterAnAnswerWithHeaderTheNextRequestCarriesAnEmptyOne) 
   ASSERT_EQ(received.size(), 2u);
   EXPECT_EQ(received[0].body.find("SOAP-ENV:Header"), std::string::npos);
   EXPECT_NE(received[1].body.find("<SOAP-ENV:Header></SOAP-ENV:Header><SOAP-ENV:Body>"), std::string::npos);
+}
+
+TEST_F(CallOutcomeTest, LeavesNoMessageLogs) {
+  const std::filesystem::path previous = std::filesystem::current_path();
+  const testing_support::TempDir folder;
+  std::filesystem::current_path(folder.path());
+  ws::TokenWsRequest request;
+  request.otp = L"secret-otp";
+  EXPECT_TRUE(CallOnce(ws::Operation::GetRequest, request).accepted());
+  std::filesystem::current_path(previous);
+  EXPECT_TRUE(std::filesystem::is_empty(folder.path()));
+  EXPECT_EQ(Log().find("secret-otp"), std::string::npos);
 }
 
 TEST_F(CallOutcomeTest, BrokenPipeDoesNotEndTheProcess) {
