@@ -58,8 +58,8 @@ DecodedRequest DecodeRequest(const std::string& body, const ws::NamespaceTable& 
     wrapper.soap_get(context, ("ns1:" + localName).c_str(), nullptr);
     if (context->error != SOAP_OK) return context->error;
     if (wrapper.tokenWSRequest != nullptr) decoded.fields = ws::ToValue(*wrapper.tokenWSRequest);
-    soap_body_end_in(context) || soap_envelope_end_in(context) || soap_end_recv(context);
-    return context->error;
+    if (soap_body_end_in(context) || soap_envelope_end_in(context) || soap_end_recv(context)) return context->error;
+    return SOAP_OK;
   });
   return decoded;
 }
@@ -74,10 +74,12 @@ std::string EncodeResponse(ws::Operation operation, const std::optional<ws::Toke
   const int error = ws::WithOperationRecords(operation, [&](auto records) {
     typename decltype(records)::Response wrapper;
     if (answer) wrapper.return_ = ws::ToRecord(context, *answer);
-    soap_begin_send(context) || soap_envelope_begin_out(context) || soap_body_begin_out(context) ||
+    if (soap_begin_send(context) || soap_envelope_begin_out(context) || soap_body_begin_out(context) ||
         wrapper.soap_out(context, tag.c_str(), -1, "") || soap_body_end_out(context) ||
-        soap_envelope_end_out(context) || soap_end_send(context);
-    return context->error;
+        soap_envelope_end_out(context) || soap_end_send(context)) {
+      return context->error;
+    }
+    return SOAP_OK;
   });
   if (error != SOAP_OK) throw std::runtime_error("test service: cannot write the answer");
   return output.str();
