@@ -1,0 +1,66 @@
+#pragma once
+
+#include <mutex>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "testbed/pki/test_pki.h"
+#include "ws/service_values.h"
+
+// The service's certificate desk: issues certificates from the test CA, with the confirmation
+// documents' hashes to sign, and checks the signatures that come back against the issued certificate.
+namespace testsvc {
+
+struct IssuedCertificate {
+  int requestId = 0;
+  std::string der;               // the certificate
+  std::string serialHex;         // lower-case, most significant byte first
+  std::string thumbprint;        // SHA-1 of the DER, upper-case hex
+  std::string hashList;          // base64 of the confirmation document's SHA-256 hash
+  std::string hashListAgreement; // base64 of the agreement's SHA-256 hash
+};
+
+struct SignatureCheck {
+  int requestId = 0;          // the request the signature came with (0: none)
+  std::string member;         // "signature" or "signatureAgreement"
+  std::string serialHex;      // the issued certificate checked against; empty when none was found
+  bool valid = false;
+};
+
+class CertificateDesk {
+ public:
+  explicit CertificateDesk(const testpki::TestCa& ca) : m_ca(ca) {}
+
+  // A certificate for a PKCS#10 request (base64 DER); nothing when the request does not parse or its
+  // signature is wrong. requestId 0 assigns a new one.
+  std::optional<IssuedCertificate> IssueForCsr(const std::wstring& csrBase64, int requestId);
+  IssuedCertificate IssueForKey(EVP_PKEY* publicKey, const testpki::NameEntries& subject, int requestId);
+
+  // The record a service answer carries for an issued certificate: certificate, serialNumber,
+  // certSnToSign, certHashToSign, hashList, hashListAgreement and requestId.
+  static ws::CertificateRequest ToAnswer(const IssuedCertificate& issued);
+
+  // Checks the signature and signatureAgreement a request carries (those present) against the
+  // certificate issued for its requestId, else the one issued last.
+  void CheckSignatures(const ws::CertificateRequest& request);
+
+  void Clear();
+
+  std::vector<IssuedCertificate> issued() const;
+  std::vector<SignatureCheck> signatureChecks() const;
+
+ private:
+  IssuedCertificate Record(ossl::X509Ptr certificate, int requestId);
+  testpki::CertificateOptions NextOptions();
+  const IssuedCertificate* Find(int requestId) const;
+
+  const testpki::TestCa& m_ca;
+  mutable std::mutex m_mutex;
+  int m_nextSerial = 0x1001;
+  int m_nextRequestId = 9001;
+  std::vector<IssuedCertificate> m_issued;
+  std::vector<SignatureCheck> m_checks;
+};
+
+}  // namespace testsvc

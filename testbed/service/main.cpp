@@ -1,0 +1,114 @@
+// kw-test-service: the loopback token-management service as a program, for the GUI tests and the
+// demo. It reads a scenario, listens on 127.0.0.1, tells where and runs until SIGINT or SIGTERM.
+#include <csignal>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <mutex>
+#include <string>
+
+#include "testbed/service/loopback_service.h"
+#include "testbed/service/value_json.h"
+
+namespace {
+
+constexpr const char* kUsage =
+    "usage: kw-test-service --scenario FILE [--namespace URI] [--port-file FILE] [--ca-file FILE] [--record FILE]\n"
+    "  --scenario   the answers and files to serve (JSON)\n"
+    "  --namespace  the service namespace URI (default: the ServiceNamespace setting)\n"
+    "  --port-file  where to write the port once listening\n"
+    "  --ca-file    where to write the test CA certificate (PEM) that clients must trust\n"
+    "  --record     where to append every request as one JSON line\n";
+
+struct Arguments {
+  std::string scenario;
+  std::string serviceNamespace;
+  std::string portFile;
+  std::string caFile;
+  std::string recordFile;
+};
+
+bool Parse(int argc, char** argv, Arguments& arguments) {
+  for (int i = 1; i < argc; ++i) {
+    const std::string name = argv[i];
+    if (i + 1 >= argc) return false;
+    const std::string value = argv[++i];
+    if (name == "--scenario") {
+      arguments.scenario = value;
+    } else if (name == "--namespace") {
+      arguments.serviceNamespace = value;
+    } else if (name == "--port-file") {
+      arguments.portFile = value;
+    } else if (name == "--ca-file") {
+      arguments.caFile = value;
+    } else if (name == "--record") {
+      arguments.recordFile = value;
+    } else {
+      return false;
+    }
+  }
+  return !arguments.scenario.empty();
+}
+
+// Written whole under another name first, so that a reader never sees half a file.
+void WriteAtomically(const std::filesystem::path& path, const std::string& content) {
+  const std::filesystem::path partial = path.string() + ".partial";
+  std::ofstream(partial, std::ios::binary | std::ios::trunc) << content;
+  std::filesystem::rename(partial, path);
+}
+
+nlohmann::ordered_json RequestJson(const testsvc::RecordedRequest& request) {
+  nlohmann::ordered_json json;
+  json["method"] = request.method;
+  json["target"] = request.target;
+  json["soapAction"] = request.soapAction;
+  if (request.operation) json["operation"] = std::string(ws::OperationName(*request.operation));
+  json["decodeError"] = request.decodeError;
+  for (const auto& [name, value] : request.headers) json["headers"].push_back({name, value});
+  if (request.fields) json["fields"] = testsvc::ToJson(*request.fields);
+  json["body"] = request.body;
+  return json;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  Arguments arguments;
+  if (!Parse(argc, argv, arguments)) {
+    std::cerr << kUsage;
+    return 2;
+  }
+  // Every thread started from here on inherits the block, so only sigwait sees these.
+  sigset_t stopSignals;
+  sigemptyset(&stopSignals);
+  sigaddset(&stopSignals, SIGINT);
+  sigaddset(&stopSignals, SIGTERM);
+  pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
+
+  try {
+    testsvc::LoopbackService service(testsvc::LoopbackService::Options{arguments.serviceNamespace});
+    service.LoadFile(arguments.scenario);
+    std::mutex recordMutex;
+    std::ofstream record;
+    if (!arguments.recordFile.empty()) {
+      record.open(arguments.recordFile, std::ios::app);
+      service.OnRequest([&](const testsvc::RecordedRequest& request) {
+        std::lock_guard lock(recordMutex);
+        record << RequestJson(request).dump() << '\n' << std::flush;
+      });
+    }
+    if (!arguments.caFile.empty()) WriteAtomically(arguments.caFile, service.caCertificatePem());
+    if (!arguments.portFile.empty()) WriteAtomically(arguments.portFile, std::to_string(service.port()) + "\n");
+    std::cout << "port=" << service.port() << "\nendpoint=" << service.endpoint() << "\nbaseUrl=" << service.baseUrl()
+              << "\nnamespace=" << service.serviceNamespace() << std::endl;
+
+    int signal = 0;
+    sigwait(&stopSignals, &signal);
+    service.Stop();
+  } catch (const std::exception& error) {
+    std::cerr << "kw-test-service: " << error.what() << "\n";
+    return 1;
+  }
+  return 0;
+}

@@ -1,0 +1,215 @@
+// What a call gives back and reports: SOAP Faults, transport failures, time-outs, refusals.
+#include <chrono>
+#include <csignal>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include "core/log.h"
+#include "platform/text_convert.h"
+#include "tests/support/temp_dir.h"
+#include "tests/ws/service_fixture.h"
+#include "ws/refusal_notice.h"
+
+namespace wstest {
+namespace {
+
+class CallOutcomeTest : public ServiceTest {
+ protected:
+  static std::string Log() {
+    std::ifstream file(CurrentLogFilePath(), std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(file), {});
+  }
+};
+
+TEST_F(CallOutcomeTest, FaultCodesGiveTheirResults) {
+  using testsvc::SoapVersion;
+  struct Case {
+    SoapVersion version;
+    const char* code;
+    int result;
+  };
+  const Case cases[] = {
+      {SoapVersion::Soap11, "SOAP-ENV:Client", 1},
+      {SoapVersion::Soap11, "SOAP-ENV:Server", 2},
+      {SoapVersion::Soap11, "SOAP-ENV:MustUnderstand", 8},
+      {SoapVersion::Soap11, "SOAP-ENV:VersionMismatch", 39},
+      {SoapVersion::Soap11, "SOAP-ENV:Other", 12},
+      {SoapVersion::Soap12, "SOAP-ENV:Sender", 1},
+      {SoapVersion::Soap12, "SOAP-ENV:Receiver", 2},
+      {SoapVersion::Soap12, "SOAP-ENV:MustUnderstand", 8},
+      {SoapVersion::Soap12, "SOAP-ENV:VersionMismatch", 39},
+      {SoapVersion::Soap12, "SOAP-ENV:DataEncodingUnknown", 12},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.code);
+    m_service.Enqueue(ws::Operation::GetTokenInfo, testsvc::Answer::Fault(c.version, c.code, "went wrong"));
+    const ws::CallResult result = CallOnce(ws::Operation::GetTokenInfo);
+    EXPECT_EQ(result.error, c.result);
+    EXPECT_FALSE(result.response.has_value());
+  }
+  EXPECT_TRUE(m_refusals.empty());
+  EXPECT_NE(Log().find("Error communication with WS. ErrorCode = 39"), std::string::npos);
+}
+
+TEST_F(CallOutcomeTest, FaultCodeInAnotherNamespaceIsTwelve) {
+  const std::string fault =
+      Envelope("<SOAP-ENV:Fault><faultcode xmlns:svc=\"urn:service\">svc:Server</faultcode>"
+               "<faultstring>first</faultstring><faultstring>second</faultstring></SOAP-ENV:Fault>");
+  m_service.Enqueue(ws::Operation::SetStatusInfo, testsvc::Answer::Body(fault, 500));
+  EXPECT_EQ(CallOnce(ws::Operation::SetStatusInfo).error, 12);
+}
+
+TEST_F(CallOutcomeTest, TransportFailures) {
+  struct Case {
+    const char* name;
+    testsvc::Answer answer;
+    int result;
+  };
+  const Case cases[] = {
+      {"HTTP error", testsvc::Answer::HttpError(503), 503},
+      {"not found", testsvc::Answer::HttpError(404), 404},
+      {"dropped connection", testsvc::Answer::Drop(), -1},
+      {"raw garbage", testsvc::Answer::Raw("garbage\r\n\r\n"), -1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    m_service.Enqueue(ws::Operation::GetRequest, c.answer);
+    const ws::CallResult result = CallOnce(ws::Operation::GetRequest);
+    EXPECT_EQ(result.error, c.result);
+    EXPECT_TRUE(result.failed());
+    EXPECT_NE(Log().find("Error communication with WS. ErrorCode = " + std::to_string(c.result)), std::string::npos);
+  }
+}
+
+TEST_F(CallOutcomeTest, ClosedPortIsATcpFailure) {
+  const int probe = ::socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  socklen_t length = sizeof address;
+  ASSERT_EQ(::bind(probe, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+  ASSERT_EQ(::getsockname(probe, reinterpret_cast<sockaddr*>(&address), &length), 0);
+  ::close(probe);  // nothing listens there now
+  const std::string endpoint = "https://127.0.0.1:" + std::to_string(ntohs(address.sin_port)) + "/TokenService/TokenWS";
+  EXPECT_EQ(NewContext(endpoint)->Call(ws::Operation::GetTokenInfo, {}).error, 28);
+}
+
+TEST_F(CallOutcomeTest, StalledServiceEndsInTheReceiveTimeout) {
+  m_environment.Set("ReceiveTimeoutSeconds", "1");
+  m_service.Enqueue(ws::Operation::GetTokenInfo, testsvc::Answer::Stall(std::chrono::seconds(20)));
+  const auto started = std::chrono::steady_clock::now();
+  const ws::CallResult result = CallOnce(ws::Operation::GetTokenInfo);
+  const auto waited = std::chrono::steady_clock::now() - started;
+  EXPECT_EQ(result.error, -1);
+  EXPECT_GE(waited, std::chrono::milliseconds(900));
+  EXPECT_LT(waited, std::chrono::seconds(5));
+}
+
+TEST_F(CallOutcomeTest, RefusalShowsTheServicesMessage) {
+  m_service.Enqueue(ws::Operation::SendMailOtp, testsvc::Answer::Refused(17, L"Mã OTP không đúng"));
+  const ws::CallResult result = CallOnce(ws::Operation::SendMailOtp);
+  EXPECT_EQ(result.error, 0);
+  EXPECT_TRUE(result.refused());
+  EXPECT_EQ(result.response->responseCode, 17);
+  EXPECT_EQ(m_refusals, std::vector<std::wstring>{L"Mã OTP không đúng"});
+  EXPECT_EQ(Log().find("Error communication with WS"), std::string::npos);
+}
+
+TEST_F(CallOutcomeTest, RefusalWithoutMessageShowsEmptyText) {
+  testsvc::Answer refusal = testsvc::Answer::Refused(3, L"");
+  refusal.response->responseMessage.reset();
+  m_service.Enqueue(ws::Operation::SetStatusInfo, refusal);
+  EXPECT_TRUE(CallOnce(ws::Operation::SetStatusInfo).refused());
+  EXPECT_EQ(m_refusals, std::vector<std::wstring>{L""});
+}
+
+TEST_F(CallOutcomeTest, CallerCanTakeOverTheReporting) {
+  m_service.Enqueue(ws::Operation::GetTokenInfo, testsvc::Answer::Refused(3, L"no"));
+  m_service.Enqueue(ws::Operation::GetTokenInfo, testsvc::Answer::HttpError(502));
+  const auto context = NewContext();
+  EXPECT_TRUE(context->Call(ws::Operation::GetTokenInfo, {}, {.logFailure = false, .showRefusal = false}).refused());
+  EXPECT_EQ(context->Call(ws::Operation::GetTokenInfo, {}, {.logFailure = false, .showRefusal = false}).error, 502);
+  EXPECT_TRUE(m_refusals.empty());
+  EXPECT_EQ(Log().find("Error communication with WS"), std::string::npos);
+}
+
+TEST_F(CallOutcomeTest, RefusalWithoutHandlerIsLogged) {
+  ws::SetRefusalHandler({});
+  m_service.Enqueue(ws::Operation::GetTokenInfo, testsvc::Answer::Refused(3, L"locked"));
+  EXPECT_TRUE(CallOnce(ws::Operation::GetTokenInfo).refused());
+  EXPECT_NE(Log().find("Service refused the request: locked"), std::string::npos);
+}
+
+TEST_F(CallOutcomeTest, OneContextServesAnActionOverNewConnectionsWithOneCode) {
+  const int connectionsBefore = m_service.stats().accepted;
+  const auto context = NewContext();
+  ws::TokenWsRequest getRequest;
+  getRequest.otp = L"123456";
+  EXPECT_TRUE(context->Call(ws::Operation::GetRequest, getRequest).accepted());
+  for (int requestId : {11, 12, 13}) {
+    ws::TokenWsRequest report;
+    report.certificateRequests.emplace_back().requestId = requestId;
+    EXPECT_TRUE(context->Call(ws::Operation::SetStatusInfo, report).accepted());
+  }
+  const auto received = m_service.requests();
+  ASSERT_EQ(received.size(), 4u);
+  EXPECT_EQ(m_service.stats().accepted - connectionsBefore, 4);
+  for (const auto& request : received) {
+    ASSERT_TRUE(request.fields);
+    EXPECT_EQ(request.fields->authenticationCode, Utf8ToWide(ExpectedAuthenticationCode()));
+    EXPECT_EQ(request.Header("Connection"), "close");
+  }
+  EXPECT_EQ(received[0].fields->otp, L"123456");
+  EXPECT_FALSE(received[1].fields->otp.has_value());
+  EXPECT_EQ(received[3].fields->certificateRequests.at(0).requestId, 13);
+}
+
+TEST_F(CallOutcomeTest, AfterAnAnswerWithHeaderTheNextRequestCarriesAnEmptyOne) {
+  m_service.Enqueue(ws::Operation::GetTokenInfo,
+                    testsvc::Answer::Body(Envelope("<ns1:getTokenInfoResponse><return/></ns1:getTokenInfoResponse>",
+                                                   "<SOAP-ENV:Header/>")));
+  const auto context = NewContext();
+  EXPECT_TRUE(context->Call(ws::Operation::GetTokenInfo, {}).accepted());
+  EXPECT_TRUE(context->Call(ws::Operation::SetStatusInfo, {}).accepted());
+  const auto received = m_service.requests();
+  ASSERT_EQ(received.size(), 2u);
+  EXPECT_EQ(received[0].body.find("SOAP-ENV:Header"), std::string::npos);
+  EXPECT_NE(received[1].body.find("<SOAP-ENV:Header></SOAP-ENV:Header><SOAP-ENV:Body>"), std::string::npos);
+}
+
+TEST_F(CallOutcomeTest, LeavesNoMessageLogs) {
+  const std::filesystem::path previous = std::filesystem::current_path();
+  const testing_support::TempDir folder;
+  std::filesystem::current_path(folder.path());
+  ws::TokenWsRequest request;
+  request.otp = L"secret-otp";
+  EXPECT_TRUE(CallOnce(ws::Operation::GetRequest, request).accepted());
+  std::filesystem::current_path(previous);
+  EXPECT_TRUE(std::filesystem::is_empty(folder.path()));
+  EXPECT_EQ(Log().find("secret-otp"), std::string::npos);
+}
+
+TEST_F(CallOutcomeTest, BrokenPipeDoesNotEndTheProcess) {
+  // A fresh process, so that the frame's once-per-process set-up runs in the child.
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+      {
+        std::signal(SIGPIPE, SIG_DFL);
+        ws::ServiceContext context(m_service.endpoint(), kTokenSerial);
+        std::raise(SIGPIPE);
+        std::_Exit(0);
+      },
+      ::testing::ExitedWithCode(0), "");
+}
+
+}  // namespace
+}  // namespace wstest
