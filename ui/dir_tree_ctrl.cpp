@@ -23,7 +23,6 @@ long TreeStyle(std::uint32_t style) {
 CDirTreeCtrl::CDirTreeCtrl(wxWindow* parent, int id, const wxRect& place, std::uint32_t style)
     : wxTreeCtrl(parent, id, place.GetPosition(), place.GetSize(), TreeStyle(style)) {
   AddRoot(wxEmptyString);
-  Bind(wxEVT_TREE_STATE_IMAGE_CLICK, [](wxTreeEvent& event) { event.Veto(); });
 }
 
 void CDirTreeCtrl::SetStateImages(const wxSize& size, const std::vector<int>& bitmapIds, COLORREF maskColour) {

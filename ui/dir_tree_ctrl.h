@@ -7,8 +7,8 @@
 
 #include "ui/win_types.h"
 
-// The tree of the main window and the certificate page: a tree with state images and bold items whose
-// state images never change by a click. Its items hang under a hidden root, so that several items can
+// The tree of the main window and the certificate page: a tree with state images and bold items (a
+// click on a state image leaves it as it is). Its items hang under a hidden root, so that several items can
 // stand at the top; DeleteAllItems empties the tree and keeps that root.
 class CDirTreeCtrl : public wxTreeCtrl {
  public:

@@ -28,8 +28,10 @@ std::wstring InstalledFace(std::wstring face) {
   return it == kInstalled.end() ? face : it->second;
 }
 
+// A font whose characters are this many pixels high: its size in points at the screen's resolution
+// (wx's own pixel sizes are cell heights rounded to whole points).
 wxFont MakeFont(const LogFont& d, int characterHeight, const std::wstring& face) {
-  wxFontInfo info(wxSize(0, characterHeight));
+  wxFontInfo info(characterHeight * 72.0 / ScreenDpiY());
   info.FaceName(face).Italic(d.italic).Underlined(d.underline).Strikethrough(d.strikeOut);
   wxFont font(info);
   font.SetNumericWeight(d.weight == 0 ? wxFONTWEIGHT_NORMAL : d.weight);
@@ -55,7 +57,7 @@ int MulDiv(int a, int b, int c) {
 wxFont CreateFontIndirect(const LogFont& d) {
   const std::wstring face = InstalledFace(d.faceName);
   if (d.height < 0) return MakeFont(d, -d.height, face);
-  if (d.height == 0) return MakeFont(d, wxNORMAL_FONT->GetPixelSize().y, face);
+  if (d.height == 0) return MakeFont(d, -GetLogFont(*wxNORMAL_FONT).height, face);
   // A cell height: find the character height whose cell is that high.
   constexpr int kProbe = 100;
   const int probeCell = CellHeight(MakeFont(d, kProbe, face));
@@ -64,7 +66,7 @@ wxFont CreateFontIndirect(const LogFont& d) {
 
 LogFont GetLogFont(const wxFont& font) {
   LogFont d;
-  d.height = -font.GetPixelSize().y;
+  d.height = -static_cast<int>(font.GetFractionalPointSize() * ScreenDpiY() / 72.0 + 0.5);
   d.weight = font.GetNumericWeight();
   d.italic = font.GetStyle() != wxFONTSTYLE_NORMAL;
   d.underline = font.GetUnderlined();

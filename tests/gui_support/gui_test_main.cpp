@@ -8,6 +8,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 
 #include "tests/gui_support/private_display.h"
 #include "tests/support/test_settings.h"
@@ -36,6 +37,11 @@ int main(int argc, char** argv) {
   setenv("NO_AT_BRIDGE", "1", 1);
   setenv("GSETTINGS_BACKEND", "memory", 1);
   setenv("GDK_BACKEND", "x11", 1);
+  // No animated colour changes: what a test checks is on the screen at once.
+  const std::filesystem::path config = environment.dir() / "config";
+  std::filesystem::create_directories(config / "gtk-3.0");
+  testing_support::WriteFile(config / "gtk-3.0" / "settings.ini", "[Settings]\ngtk-enable-animations=0\n");
+  setenv("XDG_CONFIG_HOME", config.c_str(), 1);
 
   wxApp::SetInstance(new wxApp);
   int wxArgc = 1;
