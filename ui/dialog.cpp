@@ -184,7 +184,9 @@ void CDialog::EndDialog(int code) {
   m_endCode = code;
   if (!m_window) return;
   if (m_modalRunning) {
-    static_cast<wxDialog*>(m_window)->EndModal(code);
+    // Hiding a modal window has ended its run already; the code stays the one given here.
+    auto* dialog = static_cast<wxDialog*>(m_window);
+    if (dialog->IsModal()) dialog->EndModal(code);
   } else {
     m_window->Hide();
   }
@@ -384,6 +386,7 @@ void CDialog::BindWindowEvents() {
     if (IsLinked(link) && event.GetEventObject() == window) link->dialog->ReleaseWindow();
     event.Skip();
   });
+  for (const auto& bind : m_windowBinders) bind(window, link);
 }
 
 void CDialog::ReleaseWindow() {
@@ -499,6 +502,8 @@ int CPopupDialog::DoModal(wxWindow* owner) {
   if (!HasEnded()) {
     SetModalRunning(true);
     code = dialog->ShowModal();
+    // Hidden without an end code of its own, it ended as cancelled.
+    code = HasEnded() ? GetEndCode() : (code == wxID_CANCEL ? IDCANCEL : code);
   }
   ReleaseWindow();
   dialog->Destroy();

@@ -138,6 +138,19 @@ class CDialog {
       });
     }});
   }
+  // Any wx event of the dialog's own window (mouse movement, activation, context menu, ...).
+  template <class EventTag, class Handler>
+  void OnWindowEvent(const EventTag& eventType, Handler handler) {
+    m_windowBinders.push_back([eventType, handler](wxWindow* window, const std::shared_ptr<WindowLink>& link) {
+      window->Bind(eventType, [link, handler](auto& event) {
+        if (IsLinked(link)) {
+          handler(event);
+        } else {
+          event.Skip();
+        }
+      });
+    });
+  }
   // Owner-drawn buttons are action buttons; these ids are the light-grey cancel-like ones.
   void SetCancelLikeButtons(std::initializer_list<int> ids);
   // These edits turn yellow with the focus and white without it.
@@ -179,6 +192,7 @@ class CDialog {
   int m_endCode = 0;
   std::map<int, std::function<void()>> m_commandHandlers;
   std::vector<ItemBinder> m_itemBinders;
+  std::vector<std::function<void(wxWindow*, const std::shared_ptr<WindowLink>&)>> m_windowBinders;
   std::set<int> m_cancelLikeButtons;
   std::map<int, std::unique_ptr<wxTimer>> m_timers;
 };

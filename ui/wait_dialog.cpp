@@ -107,14 +107,11 @@ int CWaitDialog::PumpMessages() {
     });
     return ran ? 1 : 0;
   }
-  wxEventLoopBase* loop = wxEventLoopBase::GetActive();
-  if (!loop) return 1;
-  while (loop->Pending()) {
-    if (!loop->Dispatch()) return 0;
+  if (wxEventLoopBase* loop = wxEventLoopBase::GetActive(); loop && !loop->IsYielding()) {
+    loop->YieldFor(wxEVT_CATEGORY_ALL);
   }
   if (ui::IsShuttingDown()) return 0;
   if (wxTheApp) {
-    wxTheApp->ProcessPendingEvents();
     for (int round = 0; round < kMaxIdleRounds && wxTheApp->ProcessIdle(); ++round) {
     }
   }

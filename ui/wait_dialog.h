@@ -24,7 +24,7 @@ class CWaitDialog {
   // Sets the bar to the position and steps it once.
   void SetProgress(int position);
   // Lets the UI thread catch up (paint the window, take a Cancel). On the UI thread: handles the
-  // waiting events, then the idle work. 0 when the program is quitting, else 1.
+  // waiting events, then the idle work. 0 once shutdown has begun (the program is quitting), else 1.
   static int PumpMessages();
   // Steps the bar, enables the main window again and destroys the window; harmless when closed.
   void Close();

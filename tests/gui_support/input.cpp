@@ -20,7 +20,13 @@ void FocusWindow(wxWindow* window) {
   }
   PumpEvents(kSettle);
   window->SetFocus();
-  PumpUntil([window] { return wxWindow::FindFocus() == window; }, std::chrono::seconds(2));
+  // A top-level window has the focus when one of its controls has it.
+  PumpUntil(
+      [window] {
+        wxWindow* focus = wxWindow::FindFocus();
+        return focus == window || (window->IsTopLevel() && focus && wxGetTopLevelParent(focus) == window);
+      },
+      std::chrono::seconds(2));
 }
 
 void PressKey(wxWindow* window, int keyCode, int modifiers) {

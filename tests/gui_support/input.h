@@ -5,7 +5,8 @@
 // Real input through the X server (XTEST), as a user would give it.
 namespace gui_test {
 
-// Gives the window the keyboard focus (its top-level window raised and focused first).
+// Gives the window the keyboard focus (its top-level window raised and focused first); for a
+// top-level window, one of its controls.
 void FocusWindow(wxWindow* window);
 
 // Focuses the window and presses a key there (WXK_RETURN, WXK_ESCAPE, 'a', ...).

@@ -145,6 +145,25 @@ TEST(DialogLifecycleTest, EndDialogInOnInitDialogReturnsWithoutShowing) {
   EXPECT_EQ(std::count(popup.events.begin(), popup.events.end(), "show"), 0);
 }
 
+TEST(DialogLifecycleTest, MenuCommandsAndWindowEventsReachTheDialog) {
+  class MenuPopup : public RecordingPopup {
+   public:
+    MenuPopup() {
+      OnCommand(140, [this] { events.push_back("command 140"); });
+      OnWindowEvent(wxEVT_CONTEXT_MENU, [this](wxContextMenuEvent&) { events.push_back("context menu"); });
+    }
+  } popup;
+  popup.onInit = [](RecordingPopup& p) {
+    wxContextMenuEvent menu(wxEVT_CONTEXT_MENU, wxID_ANY);
+    p.GetWindow()->ProcessWindowEvent(menu);
+    wxCommandEvent command(wxEVT_MENU, 140);
+    p.GetWindow()->ProcessWindowEvent(command);
+    p.EndDialog(IDOK);
+  };
+  popup.DoModal();
+  EXPECT_EQ(popup.events, (std::vector<std::string>{"init", "context menu", "command 140"}));
+}
+
 TEST(DialogLifecycleTest, TheCloseBoxCancels) {
   RecordingPopup popup;
   ModalAnswerer answerer;
@@ -153,6 +172,22 @@ TEST(DialogLifecycleTest, TheCloseBoxCancels) {
     return dialog.IsModal() ? -1 : gui_test::kLeaveAsEnded;
   });
   EXPECT_EQ(popup.DoModal(), IDCANCEL);
+}
+
+TEST(DialogLifecycleTest, AHostHidingAndCancellingAPopupEndsItAsCancel) {
+  const struct {
+    bool thenCancel;
+  } cases[] = {{true}, {false}};
+  for (const auto& c : cases) {
+    RecordingPopup popup;
+    ModalAnswerer answerer;
+    answerer.Then([&popup, &c](wxDialog&) {
+      popup.ShowWindow(false);
+      if (c.thenCancel) popup.OnCancel();
+      return gui_test::kLeaveAsEnded;
+    });
+    EXPECT_EQ(popup.DoModal(), IDCANCEL) << c.thenCancel;
+  }
 }
 
 TEST(DialogLifecycleTest, AMissingTemplateMakesNoWindow) {
