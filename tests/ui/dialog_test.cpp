@@ -94,31 +94,26 @@ TEST(DialogKeysTest, AFocusedButtonRunsItsOwnCommandOnEnter) {
   EXPECT_EQ(std::find(popup.events.begin(), popup.events.end(), "ok"), popup.events.end());
 }
 
-TEST(DialogKeysTest, ADialogCanSwallowEnter) {
-  RecordingPopup popup;
-  popup.swallowEnter = true;
-  ModalAnswerer answerer;
-  answerer.Then([&popup](wxDialog& dialog) {
-    gui_test::PressKey(popup.GetDlgItem(101), WXK_RETURN);
-    EXPECT_TRUE(dialog.IsModal());
-    return IDCANCEL;
-  });
-  EXPECT_EQ(popup.DoModal(), IDCANCEL);
-  EXPECT_NE(std::find(popup.events.begin(), popup.events.end(), "key 13"), popup.events.end());
-  EXPECT_EQ(std::find(popup.events.begin(), popup.events.end(), "ok"), popup.events.end());
-}
-
-TEST(DialogKeysTest, EnterDoesNothingWhileTheDefaultButtonIsDisabled) {
-  RecordingPopup popup;
-  popup.onInit = [](RecordingPopup& p) { p.EnableItem(IDOK, false); };
-  ModalAnswerer answerer;
-  answerer.Then([&popup](wxDialog& dialog) {
-    gui_test::PressKey(popup.GetDlgItem(101), WXK_RETURN);
-    EXPECT_TRUE(dialog.IsModal());
-    return IDCANCEL;
-  });
-  EXPECT_EQ(popup.DoModal(), IDCANCEL);
-  EXPECT_EQ(std::find(popup.events.begin(), popup.events.end(), "ok"), popup.events.end());
+TEST(DialogKeysTest, EnterLeavesThePopupOpenWhenSwallowedOrTheDefaultButtonIsDisabled) {
+  const struct {
+    const char* what;
+    bool swallowEnter;
+    bool disableOk;
+  } cases[] = {{"the dialog swallows Enter", true, false}, {"IDOK is disabled", false, true}};
+  for (const auto& c : cases) {
+    RecordingPopup popup;
+    popup.swallowEnter = c.swallowEnter;
+    popup.onInit = [&c](RecordingPopup& p) { p.EnableItem(IDOK, !c.disableOk); };
+    ModalAnswerer answerer;
+    answerer.Then([&popup](wxDialog& dialog) {
+      gui_test::PressKey(popup.GetDlgItem(101), WXK_RETURN);
+      EXPECT_TRUE(dialog.IsModal());
+      return IDCANCEL;
+    });
+    EXPECT_EQ(popup.DoModal(), IDCANCEL) << c.what;
+    EXPECT_NE(std::find(popup.events.begin(), popup.events.end(), "key 13"), popup.events.end()) << c.what;
+    EXPECT_EQ(std::find(popup.events.begin(), popup.events.end(), "ok"), popup.events.end()) << c.what;
+  }
 }
 
 TEST(DialogLifecycleTest, TheObjectOutlivesEachRunAndEveryRunMakesANewWindow) {

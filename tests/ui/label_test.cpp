@@ -1,14 +1,11 @@
 #include <gtest/gtest.h>
-#include <wx/bitmap.h>
-#include <wx/dcmemory.h>
-#include <wx/frame.h>
-#include <wx/panel.h>
 
 #include <set>
 
 #include "res/dialog_styles.h"
 #include "tests/gui_support/event_pump.h"
 #include "tests/gui_support/input.h"
+#include "tests/gui_support/scratch_window.h"
 #include "tests/support/test_settings.h"
 #include "ui/draw_text.h"
 #include "ui/fonts.h"
@@ -20,25 +17,11 @@ namespace {
 
 class LabelTest : public testing::Test {
  protected:
-  void SetUp() override {
-    frame = new wxFrame(nullptr, wxID_ANY, "label", wxDefaultPosition, wxSize(500, 120));
-    parent = new wxPanel(frame);
-    frame->Show();
-  }
-  void TearDown() override { frame->Destroy(); }
-
   CLabel* MakeLabel(const wxString& text, int width, std::uint32_t style = SS_LEFT) {
-    return new CLabel(parent, 2176, text, wxRect(0, 0, width, 20), style);
+    return new CLabel(window.panel(), 2176, text, wxRect(0, 0, width, 20), style);
   }
 
-  static wxImage Paint(CLabel* label) {
-    const wxSize size = label->GetClientSize();
-    wxBitmap bitmap(size);
-    wxMemoryDC dc(bitmap);
-    label->Draw(dc);
-    dc.SelectObject(wxNullBitmap);
-    return bitmap.ConvertToImage();
-  }
+  static wxImage Paint(CLabel* label) { return gui_test::Render(*label); }
 
   static std::vector<wxColour> Row(const wxImage& image, int y) {
     std::vector<wxColour> row;
@@ -46,8 +29,7 @@ class LabelTest : public testing::Test {
     return row;
   }
 
-  wxFrame* frame = nullptr;
-  wxPanel* parent = nullptr;
+  gui_test::ScratchWindow window;
 };
 
 // A desktop link handler that writes what it was asked to open.
@@ -180,7 +162,7 @@ TEST_F(LabelTest, ANotifyingLabelTellsItsParentAndOpensNothing) {
   CLabel* label = MakeLabel("https://example.test/", 200);
   label->SetLink(true, true);
   int notified = 0;
-  parent->Bind(EVT_LABEL_NOTIFY, [&](wxCommandEvent& e) {
+  window.panel()->Bind(EVT_LABEL_NOTIFY, [&](wxCommandEvent& e) {
     EXPECT_EQ(e.GetId(), 2176);
     EXPECT_EQ(e.GetInt(), NM_LINKCLICK);
     ++notified;

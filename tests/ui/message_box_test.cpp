@@ -1,13 +1,12 @@
 #include <gtest/gtest.h>
-#include <wx/frame.h>
 
 #include <atomic>
 
 #include "tests/gui_support/event_pump.h"
 #include "tests/gui_support/input.h"
 #include "tests/gui_support/modal_answerer.h"
+#include "tests/gui_support/scratch_window.h"
 #include "tests/gui_support/window_capture.h"
-#include "ui/main_window.h"
 #include "ui/message_box.h"
 #include "ui/message_box_window.h"
 #include "ui/pp_message_box.h"
@@ -19,17 +18,8 @@ namespace {
 
 class MessageBoxTest : public testing::Test {
  protected:
-  void SetUp() override {
-    main = new wxFrame(nullptr, wxID_ANY, "ZEL Keyward 1.0");
-    main->Show();
-    ui::SetMainWindow(main);
-  }
-  void TearDown() override {
-    ui::SetMainWindow(nullptr);
-    main->Destroy();
-  }
-
-  wxFrame* main = nullptr;
+  gui_test::ScratchWindow window{gui_test::ScratchWindow::Role::MainWindow, wxSize(400, 300), "ZEL Keyward 1.0"};
+  wxFrame* main = window.frame();
 };
 
 }  // namespace

@@ -1,13 +1,10 @@
 #include <gtest/gtest.h>
-#include <wx/bitmap.h>
-#include <wx/dcmemory.h>
-#include <wx/frame.h>
-#include <wx/panel.h>
 #include <wx/settings.h>
 
 #include "res/dialog_styles.h"
 #include "tests/gui_support/event_pump.h"
 #include "tests/gui_support/input.h"
+#include "tests/gui_support/scratch_window.h"
 #include "tests/gui_support/window_capture.h"
 #include "ui/bitmap_picture.h"
 #include "ui/draw_text.h"
@@ -18,24 +15,10 @@ namespace {
 
 class ControlsTest : public testing::Test {
  protected:
-  void SetUp() override {
-    frame = new wxFrame(nullptr, wxID_ANY, "controls", wxDefaultPosition, wxSize(400, 300));
-    parent = new wxPanel(frame);
-    frame->Show();
-  }
-  void TearDown() override { frame->Destroy(); }
+  static wxImage Paint(PaintedControl* control) { return gui_test::Render(*control); }
 
-  template <class Control>
-  static wxImage Paint(Control* control) {
-    wxBitmap bitmap(control->GetClientSize());
-    wxMemoryDC dc(bitmap);
-    control->Draw(dc);
-    dc.SelectObject(wxNullBitmap);
-    return bitmap.ConvertToImage();
-  }
-
-  wxFrame* frame = nullptr;
-  wxPanel* parent = nullptr;
+  gui_test::ScratchWindow window;
+  wxPanel* parent = window.panel();
 };
 
 wxColour At(const wxImage& image, int x, int y) { return {image.GetRed(x, y), image.GetGreen(x, y), image.GetBlue(x, y)}; }

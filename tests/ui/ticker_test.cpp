@@ -1,13 +1,11 @@
 #include <gtest/gtest.h>
-#include <wx/bitmap.h>
 #include <wx/dcmemory.h>
-#include <wx/frame.h>
-#include <wx/panel.h>
 
 #include <atomic>
 
 #include "tests/gui_support/event_pump.h"
 #include "tests/gui_support/input.h"
+#include "tests/gui_support/scratch_window.h"
 #include "ui/fonts.h"
 #include "ui/ticker.h"
 #include "ui/worker_threads.h"
@@ -20,23 +18,8 @@ const wxPoint kTickerPlace(20, 10);
 
 class TickerTest : public testing::Test {
  protected:
-  void SetUp() override {
-    frame = new wxFrame(nullptr, wxID_ANY, "ticker", wxDefaultPosition, wxSize(700, 100));
-    parent = new wxPanel(frame);
-    ticker = new CTicker(parent, 1005, wxRect(kTickerPlace, wxSize(kWidth, kHeight)));
-    frame->Show();
-    gui_test::PumpEvents();
-  }
-  void TearDown() override { frame->Destroy(); }
-
   // What the ticker paints now.
-  wxImage Paint() {
-    wxBitmap bitmap(kWidth, kHeight);
-    wxMemoryDC dc(bitmap);
-    ticker->Draw(dc);
-    dc.SelectObject(wxNullBitmap);
-    return bitmap.ConvertToImage();
-  }
+  wxImage Paint() { return gui_test::Render(*ticker); }
 
   static int TextWidth(const std::wstring& text) {
     wxBitmap bitmap(1, 1);
@@ -45,9 +28,9 @@ class TickerTest : public testing::Test {
     return dc.GetTextExtent(text).x;
   }
 
-  wxFrame* frame = nullptr;
-  wxPanel* parent = nullptr;
-  CTicker* ticker = nullptr;
+  gui_test::ScratchWindow window;
+  wxPanel* parent = window.panel();
+  CTicker* ticker = new CTicker(parent, 1005, wxRect(kTickerPlace, wxSize(kWidth, kHeight)));
 };
 
 bool RowIsPlain(const wxImage& image, int y, unsigned char r, unsigned char g, unsigned char b) {

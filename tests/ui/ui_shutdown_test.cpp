@@ -1,7 +1,6 @@
 // Shutdown is one-way for a process: each test here begins it, so each runs in a process of its own
 // (as CTest runs them); run together in one process, the later ones are skipped.
 #include <gtest/gtest.h>
-#include <wx/frame.h>
 #include <wx/toplevel.h>
 
 #include <atomic>
@@ -9,8 +8,8 @@
 
 #include "tests/gui_support/event_pump.h"
 #include "tests/gui_support/modal_answerer.h"
+#include "tests/gui_support/scratch_window.h"
 #include "tests/ui/test_dialogs.h"
-#include "ui/main_window.h"
 #include "ui/message_box.h"
 #include "ui/ui_bridge.h"
 #include "ui/wait_dialog.h"
@@ -24,18 +23,10 @@ class ShutdownTest : public testing::Test {
  protected:
   void SetUp() override {
     if (ui::IsShuttingDown()) GTEST_SKIP() << "shutdown began in an earlier test of this process";
-    main = new wxFrame(nullptr, wxID_ANY, "main");
-    main->Show();
-    ui::SetMainWindow(main);
-  }
-  void TearDown() override {
-    if (!main) return;
-    ui::SetMainWindow(nullptr);
-    main->Destroy();
-    gui_test::PumpEvents();
   }
 
-  wxFrame* main = nullptr;
+  gui_test::ScratchWindow window{gui_test::ScratchWindow::Role::MainWindow};
+  wxFrame* main = window.frame();
 };
 
 bool WaitWindowStands() {

@@ -1,5 +1,4 @@
 #include <gtest/gtest.h>
-#include <wx/frame.h>
 #include <wx/toplevel.h>
 
 #include <atomic>
@@ -8,7 +7,7 @@
 
 #include "tests/gui_support/event_pump.h"
 #include "tests/gui_support/input.h"
-#include "ui/main_window.h"
+#include "tests/gui_support/scratch_window.h"
 #include "ui/progress_ctrl.h"
 #include "ui/wait_dialog.h"
 #include "ui/worker_threads.h"
@@ -47,19 +46,10 @@ bool WorkersEnded() {
 
 class WaitDialogTest : public testing::Test {
  protected:
-  void SetUp() override {
-    main = new wxFrame(nullptr, wxID_ANY, "main");
-    main->Show();
-    ui::SetMainWindow(main);
-  }
-  void TearDown() override {
-    EXPECT_TRUE(WorkersEnded());
-    gui_test::PumpEvents();
-    ui::SetMainWindow(nullptr);
-    main->Destroy();
-  }
+  void TearDown() override { EXPECT_TRUE(WorkersEnded()); }
 
-  wxFrame* main = nullptr;
+  gui_test::ScratchWindow window{gui_test::ScratchWindow::Role::MainWindow};
+  wxFrame* main = window.frame();
   Steps steps;
 };
 
