@@ -45,9 +45,9 @@ std::vector<std::wstring> SplitLines(const std::wstring& text) {
   return lines;
 }
 
-// Breaks one line at blanks so that each piece fits the width; a word wider than the width stands alone.
+// Breaks one line at blanks so that each segment fits the width; a word wider than the width stands alone.
 std::vector<std::wstring> BreakAtWords(wxDC& dc, const std::wstring& line, int width) {
-  std::vector<std::wstring> pieces;
+  std::vector<std::wstring> segments;
   std::wstring current;
   std::size_t pos = 0;
   while (pos < line.size()) {
@@ -55,7 +55,7 @@ std::vector<std::wstring> BreakAtWords(wxDC& dc, const std::wstring& line, int w
     const std::wstring word = line.substr(pos, wordEnd == std::wstring::npos ? std::wstring::npos : wordEnd - pos);
     const std::wstring candidate = current.empty() ? word : current + L" " + word;
     if (!current.empty() && dc.GetTextExtent(candidate).x > width) {
-      pieces.push_back(current);
+      segments.push_back(current);
       current = word;
     } else {
       current = candidate;
@@ -63,8 +63,8 @@ std::vector<std::wstring> BreakAtWords(wxDC& dc, const std::wstring& line, int w
     if (wordEnd == std::wstring::npos) break;
     pos = wordEnd + 1;
   }
-  pieces.push_back(current);
-  return pieces;
+  segments.push_back(current);
+  return segments;
 }
 
 int AlignedX(const wxRect& rect, int textWidth, unsigned format) {
@@ -98,10 +98,10 @@ void DrawTextInRect(wxDC& dc, const std::wstring& text, const wxRect& rect, unsi
 
   int y = rect.y;
   for (const std::wstring& line : SplitLines(shown)) {
-    const std::vector<std::wstring> pieces =
+    const std::vector<std::wstring> segments =
         (format & DT_WORDBREAK) ? BreakAtWords(dc, line, rect.width) : std::vector<std::wstring>{line};
-    for (const std::wstring& piece : pieces) {
-      dc.DrawText(piece, AlignedX(rect, dc.GetTextExtent(piece).x, format), y);
+    for (const std::wstring& segment : segments) {
+      dc.DrawText(segment, AlignedX(rect, dc.GetTextExtent(segment).x, format), y);
       y += lineHeight;
     }
   }
@@ -110,9 +110,9 @@ void DrawTextInRect(wxDC& dc, const std::wstring& text, const wxRect& rect, unsi
 std::wstring BreakTextAtWords(wxDC& dc, const std::wstring& text, int width) {
   std::wstring out;
   for (const std::wstring& line : SplitLines(text)) {
-    for (const std::wstring& piece : BreakAtWords(dc, line, width)) {
+    for (const std::wstring& segment : BreakAtWords(dc, line, width)) {
       if (!out.empty()) out += L'\n';
-      out += piece;
+      out += segment;
     }
   }
   return out;

@@ -16,7 +16,6 @@ struct CPPMessageBoxParams {
   std::wstring caption;       // empty: the owner's window text, or "Error" when it has none
   unsigned style = 0x30;      // MB_ bits; MB_USERICON shows userIcon; MB_NOSOUND keeps it silent
   int userIcon = 0;           // an icon resource
-  int headerHeight = 0;
 };
 
 // Shows the box for a parameter block (or its own) and returns the button pressed.

@@ -93,11 +93,11 @@ void CTicker::Draw(wxDC& dc) {
     std::size_t start = 0;
     while (start <= m_text.size()) {
       const std::size_t bar = m_text.find(L'|', start);
-      const std::wstring piece = m_text.substr(start, bar == std::wstring::npos ? std::wstring::npos : bar - start);
-      if (piece.empty()) break;
+      const std::wstring segment = m_text.substr(start, bar == std::wstring::npos ? std::wstring::npos : bar - start);
+      if (segment.empty()) break;
       dc.SetTextForeground(ui::ToWxColour(first ? m_colour1 : m_colour2));
-      dc.DrawText(piece, x, first ? 0 : 3);
-      x += dc.GetTextExtent(piece).x;
+      dc.DrawText(segment, x, first ? 0 : 3);
+      x += dc.GetTextExtent(segment).x;
       first = !first;
       if (bar == std::wstring::npos) break;
       start = bar + 1;

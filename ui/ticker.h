@@ -16,7 +16,7 @@ class CTicker : public PaintedControl {
   static constexpr int kTimerId = 666;
   static constexpr int kPeriodMs = 40;
   static constexpr int kModeOneColour = 1;
-  static constexpr int kModeTwoColours = 2;  // pieces between "|" alternate colours
+  static constexpr int kModeTwoColours = 2;  // segments between "|" alternate colours
 
   CTicker(wxWindow* parent, int id, const wxRect& place);
 

@@ -22,6 +22,8 @@ class WaitWindow : public CPopupDialog {
  public:
   explicit WaitWindow(std::function<void()> onCancel) : CPopupDialog(CWaitDialog::kTemplateId), m_onCancel(std::move(onCancel)) {}
   void OnCancel() override { m_onCancel(); }
+  // Enter would only hide the window while the main window stays disabled: it does nothing here.
+  void OnOK() override {}
 
  private:
   std::function<void()> m_onCancel;

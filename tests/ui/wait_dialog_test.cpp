@@ -128,7 +128,7 @@ TEST_F(WaitDialogTest, TheMainWindowStaysDisabledUntilTheLastWaitWindowCloses) {
   EXPECT_EQ(FindWaitWindow(), nullptr);
 }
 
-TEST_F(WaitDialogTest, EscapeCancelsThroughTheCallersFlag) {
+TEST_F(WaitDialogTest, EscapeCancelsThroughTheCallersFlagAndEnterDoesNothing) {
   std::atomic<int> flagSeen{-1};
   ASSERT_TRUE(ui::StartWorker("cancel", [&] {
     int flag = 1;
@@ -141,6 +141,9 @@ TEST_F(WaitDialogTest, EscapeCancelsThroughTheCallersFlag) {
   ASSERT_TRUE(steps.Reached(1));
   wxWindow* window = FindWaitWindow();
   ASSERT_NE(window, nullptr);
+  gui_test::PressKey(window, WXK_RETURN);
+  EXPECT_EQ(FindWaitWindow(), window);
+  EXPECT_FALSE(main->IsThisEnabled());
   gui_test::PressKey(window, WXK_ESCAPE);
   EXPECT_EQ(FindWaitWindow(), nullptr);
   EXPECT_TRUE(main->IsThisEnabled());
