@@ -8,6 +8,7 @@
 #include "tests/gui_support/event_pump.h"
 #include "tests/gui_support/input.h"
 #include "tests/gui_support/scratch_window.h"
+#include "tests/gui_support/window_capture.h"
 #include "ui/progress_ctrl.h"
 #include "ui/wait_dialog.h"
 #include "ui/worker_threads.h"
@@ -79,6 +80,7 @@ TEST_F(WaitDialogTest, AWorkerShowsItAndClosesItWithTheMainWindowGivenBack) {
   bool textFound = false;
   for (wxWindow* child : window->GetChildren()) textFound |= child->GetLabel() == "Click Cancel to cancel the operation";
   EXPECT_TRUE(textFound);
+  gui_test::SaveScreenshot(window, "wait_dialog");
 
   steps.Go(1);
   ASSERT_TRUE(steps.Reached(2));
