@@ -5,7 +5,6 @@
 #include <wx/combobox.h>
 #include <wx/dialog.h>
 #include <wx/listctrl.h>
-#include <wx/panel.h>
 #include <wx/radiobut.h>
 #include <wx/statbmp.h>
 #include <wx/textctrl.h>
@@ -21,7 +20,6 @@
 #include "ui/dialog_units.h"
 #include "ui/fonts.h"
 #include "ui/label.h"
-#include "ui/main_window.h"
 #include "ui/message_box.h"
 #include "ui/resources.h"
 #include "ui/ui_bridge.h"
@@ -444,88 +442,4 @@ int CDialog::FocusedItemId() const {
     if (w->GetParent() == m_window) return ui::GetDlgCtrlID(w);
   }
   return 0;
-}
-
-// ---- Embedded pages
-
-CPageDialog::~CPageDialog() { DestroyWindow(); }
-
-bool CPageDialog::Create(wxWindow* host) {
-  if (IsWindow() || !host) return false;
-  if (!GetTemplate()) {
-    WriteLog("Page %d not created: no template", GetTemplateId());
-    return false;
-  }
-  auto* panel = new wxPanel(host, wxID_ANY, wxPoint(0, 0), wxDefaultSize, wxTAB_TRAVERSAL | wxBORDER_NONE);
-  panel->SetExtraStyle(wxWS_EX_BLOCK_EVENTS);
-  panel->Hide();
-  BuildWindow(panel);
-  if (GetTemplate()->style & WS_VISIBLE) ShowWindow(true);
-  return true;
-}
-
-void CPageDialog::DestroyWindow() {
-  wxWindow* window = GetWindow();
-  if (!window) return;
-  ReleaseWindow();
-  window->Destroy();
-}
-
-// ---- Popups
-
-CPopupDialog::~CPopupDialog() { DestroyWindow(); }
-
-wxWindow* CPopupDialog::MakePopupWindow(wxWindow* owner) {
-  const std::uint32_t style = GetTemplate()->style;
-  long wxStyle = 0;
-  if (style & WS_CAPTION) wxStyle |= wxCAPTION;
-  if (style & WS_SYSMENU) wxStyle |= wxSYSTEM_MENU | wxCLOSE_BOX;
-  if (style & WS_MINIMIZEBOX) wxStyle |= wxMINIMIZE_BOX;
-  if (style & DS_SYSMODAL) wxStyle |= wxSTAY_ON_TOP;
-  if (!(style & WS_CAPTION)) wxStyle |= wxBORDER_SIMPLE;
-  auto* dialog = new wxDialog(owner, wxID_ANY, wxEmptyString, wxDefaultPosition, wxDefaultSize, wxStyle);
-  if (m_iconId != 0) dialog->SetIcon(ui::LoadIconResource(m_iconId));
-  return dialog;
-}
-
-int CPopupDialog::DoModal(wxWindow* owner) {
-  if (!ui::IsUiThread()) return ui::RunOnUiAndWait([this, owner] { return DoModal(owner); });
-  if (ui::IsShuttingDown()) return IDCANCEL;
-  if (IsWindow() || !GetTemplate()) {
-    WriteLog("Dialog %d cannot run: %s", GetTemplateId(), IsWindow() ? "it is open already" : "no template");
-    return -1;
-  }
-  auto* dialog = static_cast<wxDialog*>(MakePopupWindow(owner ? owner : ui::GetMainWindow()));
-  BuildWindow(dialog);
-  dialog->CentreOnParent();
-  int code = GetEndCode();
-  if (!HasEnded()) {
-    SetModalRunning(true);
-    code = dialog->ShowModal();
-    // Hidden without an end code of its own, it ended as cancelled.
-    code = HasEnded() ? GetEndCode() : (code == wxID_CANCEL ? IDCANCEL : code);
-  }
-  ReleaseWindow();
-  dialog->Destroy();
-  return code;
-}
-
-bool CPopupDialog::Create(wxWindow* owner, bool show) {
-  if (IsWindow() || !GetTemplate()) return false;
-  wxWindow* window = MakePopupWindow(owner);
-  BuildWindow(window);
-  window->CentreOnParent();
-  if (show) ShowWindow(true);
-  return true;
-}
-
-void CPopupDialog::DestroyWindow() {
-  wxWindow* window = GetWindow();
-  if (!window) return;
-  if (IsModalRunning()) {
-    EndDialog(IDCANCEL);
-    return;
-  }
-  ReleaseWindow();
-  window->Destroy();
 }

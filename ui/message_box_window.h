@@ -3,6 +3,7 @@
 #include <wx/dialog.h>
 
 #include <string>
+#include <string_view>
 
 class wxHtmlWindow;
 
