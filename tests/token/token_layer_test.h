@@ -4,6 +4,8 @@
 
 #include <string>
 
+#include <openssl/evp.h>
+
 #include "testbed/token/fixture/token_bed.h"
 #include "tests/support/test_settings.h"
 
@@ -34,3 +36,7 @@ class LoggedInTokenTest : public TokenLayerTest {
 
   tokenbed::Token token;
 };
+
+// What a PKCS#1 v1.5 signature made with the key's private half signs (the DigestInfo); empty when the
+// signature does not open with the key.
+std::string RecoverSignedData(EVP_PKEY* publicKey, const std::string& signature);
