@@ -43,6 +43,15 @@ TEST_F(CertLookupTest, TheStoreFirstThenTheToken) {
   // The serial text keeps the 00 byte that DER puts before a high first byte.
   EXPECT_EQ(FindCertBySerial(L"008A1B2C"), Base64EncodeStd(onToken));
   EXPECT_EQ(FindCertBySerial(L"0102"), Base64EncodeStd(inStore));
+
+  // Serial texts are as long as their serial, beyond the 24 bytes a fixed buffer would hold.
+  const std::string longSerial = "7F" + std::string(58, 'A');
+  const ossl::PKey key = testpki::MakeRsaKey(1024);
+  testpki::CertificateOptions options;
+  options.serialHex = longSerial;
+  const std::string longOne = testpki::ToDer(bed.ca().Issue(key.get(), {{"CN", "Long serial"}}, options).get());
+  testing_support::WriteFile(environment.dir() / "my-store" / "c.cer", longOne);
+  EXPECT_EQ(FindCertBySerial(Utf8ToWide(longSerial)), Base64EncodeStd(longOne));
 }
 
 TEST_F(CertLookupTest, NotFoundIsLoggedWithTheName) {

@@ -102,6 +102,11 @@ TEST_F(KeyPairTest, RefusalsAreLoggedWithTheirCause) {
 
   const std::wstring container = CspGenerateKeyPair(1024);
   ASSERT_FALSE(container.empty());
+  // An empty value (a subject without ST, say) is encoded as an empty string.
+  const ossl::X509ReqPtr request = DecodeRequest(CspCreateCsr(L"CN=\"A\", ST=\"\", C=VN", container));
+  ASSERT_TRUE(request);
+  EXPECT_EQ(NameToText(X509_REQ_get_subject_name(request.get()), true), L"CN=A, S=\"\", C=VN");
+
   EXPECT_EQ(CspCreateCsr(L"CN=\"not closed", container), L"");
   EXPECT_EQ(LogCount("CertStrToName failed. GetLastError= 0x80092023"), 1);
   EXPECT_EQ(CspCreateCsr(L"CN=A, C=VN", L"{no-such-container}"), L"");
