@@ -25,19 +25,9 @@ std::string Sha1(std::string_view bytes) {
   return std::string(reinterpret_cast<char*>(digest), length);
 }
 
-// The request's CertificationRequestInfo in DER.
-std::string ToBeSigned(X509_REQ* request) {
-  unsigned char* der = nullptr;
-  const int length = i2d_re_X509_REQ_tbs(request, &der);
-  if (length <= 0) return {};
-  std::string bytes(reinterpret_cast<char*>(der), static_cast<std::size_t>(length));
-  OPENSSL_free(der);
-  return bytes;
-}
-
 // Signs the request info with the container's key and encodes the whole request; empty on failure.
 std::string SignAndEncode(X509_REQ* request, const KeyContainer& container) {
-  const std::string digest = Sha1(ToBeSigned(request));
+  const std::string digest = Sha1(ossl::ToDer(request, i2d_re_X509_REQ_tbs));  // the CertificationRequestInfo
   auto signature = digest.empty() ? std::nullopt : container.SignDigestInfo(DigestInfo(HashKind::Sha1, digest));
   if (!signature) return {};
 
@@ -51,17 +41,13 @@ std::string SignAndEncode(X509_REQ* request, const KeyContainer& container) {
     SetLastError(kNteFail);
     return {};
   }
+  // Every bit of the signature counts: without this the encoder drops trailing zero bits and bytes.
+  bits->flags = (bits->flags & ~0x07L) | ASN1_STRING_FLAG_BITS_LEFT;
   X509_REQ_set0_signature(request, bits.release());
 
-  unsigned char* der = nullptr;
-  const int length = i2d_X509_REQ(request, &der);
-  if (length <= 0) {
-    SetLastError(kNteFail);
-    return {};
-  }
-  std::string bytes(reinterpret_cast<char*>(der), static_cast<std::size_t>(length));
-  OPENSSL_free(der);
-  return bytes;
+  std::string der = ossl::ToDer(request, i2d_X509_REQ);
+  if (der.empty()) SetLastError(kNteFail);
+  return der;
 }
 
 }  // namespace

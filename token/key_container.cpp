@@ -43,6 +43,35 @@ void AddContainerAttributes(p11::AttributeTemplate& attributes, const std::strin
   attributes.Bytes(CKA_ID, id).Bytes(CKA_LABEL, name).Bytes(CKA_CONTAINER_NAME, name);
 }
 
+// The key objects of a container: the private key stays on the token (sensitive, never extracted).
+p11::AttributeTemplate PrivateKeyTemplate(const std::string& name, const std::string& id) {
+  p11::AttributeTemplate privateKey;
+  privateKey.Ulong(CKA_CLASS, CKO_PRIVATE_KEY)
+      .Ulong(CKA_KEY_TYPE, CKK_RSA)
+      .Bool(CKA_TOKEN, true)
+      .Bool(CKA_PRIVATE, true)
+      .Bool(CKA_SENSITIVE, true)
+      .Bool(CKA_EXTRACTABLE, false)
+      .Bool(CKA_DECRYPT, true)
+      .Bool(CKA_SIGN, true)
+      .Bool(CKA_UNWRAP, true);
+  AddContainerAttributes(privateKey, name, id);
+  return privateKey;
+}
+
+p11::AttributeTemplate PublicKeyTemplate(const std::string& name, const std::string& id) {
+  p11::AttributeTemplate publicKey;
+  publicKey.Ulong(CKA_CLASS, CKO_PUBLIC_KEY)
+      .Ulong(CKA_KEY_TYPE, CKK_RSA)
+      .Bool(CKA_TOKEN, true)
+      .Bool(CKA_PRIVATE, false)
+      .Bool(CKA_ENCRYPT, true)
+      .Bool(CKA_VERIFY, true)
+      .Bool(CKA_WRAP, true);
+  AddContainerAttributes(publicKey, name, id);
+  return publicKey;
+}
+
 std::string WithoutLeadingZeros(std::string_view bytes) {
   const std::size_t first = bytes.find_first_not_of('\0');
   return std::string(first == std::string_view::npos ? std::string_view() : bytes.substr(first));
@@ -83,16 +112,6 @@ ossl::PKey RsaPublicKey(std::string_view modulus, std::string_view exponent) {
     return nullptr;
   }
   return ossl::PKey(key);
-}
-
-template <typename T, int (*Encode)(const T*, unsigned char**)>
-std::string Der(const T* value) {
-  unsigned char* der = nullptr;
-  const int length = Encode(value, &der);
-  if (length <= 0) return {};
-  std::string bytes(reinterpret_cast<char*>(der), static_cast<std::size_t>(length));
-  OPENSSL_free(der);
-  return bytes;
 }
 
 // True when the user (not the SO, not nobody) is logged in on the session; false with the last error
@@ -181,29 +200,9 @@ std::optional<KeyContainer> ProviderContext::ContainerOfKey(EVP_PKEY* publicKey)
 }
 
 bool KeyContainer::GenerateKeyPair(int bits) {
-  const std::string name = WideToUtf8(m_name);
-  p11::AttributeTemplate publicKey;
-  publicKey.Ulong(CKA_CLASS, CKO_PUBLIC_KEY)
-      .Ulong(CKA_KEY_TYPE, CKK_RSA)
-      .Bool(CKA_TOKEN, true)
-      .Bool(CKA_PRIVATE, false)
-      .Ulong(CKA_MODULUS_BITS, static_cast<CK_ULONG>(bits))
-      .Bytes(CKA_PUBLIC_EXPONENT, kPublicExponent)
-      .Bool(CKA_ENCRYPT, true)
-      .Bool(CKA_VERIFY, true)
-      .Bool(CKA_WRAP, true);
-  AddContainerAttributes(publicKey, name, m_id);
-  p11::AttributeTemplate privateKey;
-  privateKey.Ulong(CKA_CLASS, CKO_PRIVATE_KEY)
-      .Ulong(CKA_KEY_TYPE, CKK_RSA)
-      .Bool(CKA_TOKEN, true)
-      .Bool(CKA_PRIVATE, true)
-      .Bool(CKA_SENSITIVE, true)
-      .Bool(CKA_EXTRACTABLE, false)
-      .Bool(CKA_DECRYPT, true)
-      .Bool(CKA_SIGN, true)
-      .Bool(CKA_UNWRAP, true);
-  AddContainerAttributes(privateKey, name, m_id);
+  p11::AttributeTemplate publicKey = PublicKeyTemplate(WideToUtf8(m_name), m_id);
+  publicKey.Ulong(CKA_MODULUS_BITS, static_cast<CK_ULONG>(bits)).Bytes(CKA_PUBLIC_EXPONENT, kPublicExponent);
+  p11::AttributeTemplate privateKey = PrivateKeyTemplate(WideToUtf8(m_name), m_id);
 
   CK_OBJECT_HANDLE publicHandle = CK_INVALID_HANDLE;
   CK_OBJECT_HANDLE privateHandle = CK_INVALID_HANDLE;
@@ -221,27 +220,8 @@ bool KeyContainer::ImportPrivateKey(EVP_PKEY* key) {
     SetLastError(kNteBadKey);
     return false;
   }
-  const std::string name = WideToUtf8(m_name);
-  p11::AttributeTemplate privateKey;
-  privateKey.Ulong(CKA_CLASS, CKO_PRIVATE_KEY)
-      .Ulong(CKA_KEY_TYPE, CKK_RSA)
-      .Bool(CKA_TOKEN, true)
-      .Bool(CKA_PRIVATE, true)
-      .Bool(CKA_SENSITIVE, true)
-      .Bool(CKA_EXTRACTABLE, false)
-      .Bool(CKA_DECRYPT, true)
-      .Bool(CKA_SIGN, true)
-      .Bool(CKA_UNWRAP, true);
-  AddContainerAttributes(privateKey, name, m_id);
-  p11::AttributeTemplate publicKey;
-  publicKey.Ulong(CKA_CLASS, CKO_PUBLIC_KEY)
-      .Ulong(CKA_KEY_TYPE, CKK_RSA)
-      .Bool(CKA_TOKEN, true)
-      .Bool(CKA_PRIVATE, false)
-      .Bool(CKA_ENCRYPT, true)
-      .Bool(CKA_VERIFY, true)
-      .Bool(CKA_WRAP, true);
-  AddContainerAttributes(publicKey, name, m_id);
+  p11::AttributeTemplate privateKey = PrivateKeyTemplate(WideToUtf8(m_name), m_id);
+  p11::AttributeTemplate publicKey = PublicKeyTemplate(WideToUtf8(m_name), m_id);
 
   bool complete = AddKeyParam(privateKey, CKA_MODULUS, key, OSSL_PKEY_PARAM_RSA_N) &&
                   AddKeyParam(privateKey, CKA_PUBLIC_EXPONENT, key, OSSL_PKEY_PARAM_RSA_E) &&
@@ -340,9 +320,9 @@ bool KeyContainer::SetCertificate(const CertContext& certificate) const {
       .Bool(CKA_TOKEN, true)
       .Bool(CKA_PRIVATE, false)
       .Bytes(CKA_VALUE, certificate.der())
-      .Bytes(CKA_SUBJECT, Der<X509_NAME, i2d_X509_NAME>(X509_get_subject_name(x509)))
-      .Bytes(CKA_ISSUER, Der<X509_NAME, i2d_X509_NAME>(X509_get_issuer_name(x509)))
-      .Bytes(CKA_SERIAL_NUMBER, Der<ASN1_INTEGER, i2d_ASN1_INTEGER>(X509_get0_serialNumber(x509)));
+      .Bytes(CKA_SUBJECT, ossl::ToDer(X509_get_subject_name(x509), i2d_X509_NAME))
+      .Bytes(CKA_ISSUER, ossl::ToDer(X509_get_issuer_name(x509), i2d_X509_NAME))
+      .Bytes(CKA_SERIAL_NUMBER, ossl::ToDer(X509_get0_serialNumber(x509), i2d_ASN1_INTEGER));
   AddContainerAttributes(attributes, name, m_id);
   CK_OBJECT_HANDLE object = CK_INVALID_HANDLE;
   const p11::Result created = p11::CreateObject(g_hSession, attributes, object);

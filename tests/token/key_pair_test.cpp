@@ -122,6 +122,16 @@ TEST_F(KeyPairTest, RefusalsAreLoggedWithTheirCause) {
   EXPECT_EQ(LogCount("CryptSignAndEncodeCertificate failed. GetLastError= 0x80090020"), 1);
 }
 
+TEST_F(KeyPairTest, EverySignatureValueEncodesWhole) {
+  // Half of all signatures end in a zero bit; each of these requests must verify all the same.
+  const std::wstring container = CspGenerateKeyPair(1024);
+  for (int i = 0; i < 12; ++i) {
+    const ossl::X509ReqPtr request = DecodeRequest(CspCreateCsr(L"CN=\"Holder " + std::to_wstring(i) + L"\", C=VN", container));
+    ASSERT_TRUE(request);
+    EXPECT_EQ(X509_REQ_verify(request.get(), X509_REQ_get0_pubkey(request.get())), 1) << i;
+  }
+}
+
 class PinPromptTest : public TokenLayerTest {
  protected:
   void SetUp() override {
@@ -200,7 +210,7 @@ TEST_F(SoftwareKeyImportTest, ExportedKeyImportsAsANewContainer) {
   const ossl::X509ReqPtr request = DecodeRequest(CspCreateCsr(L"CN=\"Imported\", C=VN", container));
   ASSERT_TRUE(request);
   EXPECT_EQ(EVP_PKEY_eq(X509_REQ_get0_pubkey(request.get()), softwareKey.get()), 1);
-  EXPECT_EQ(X509_REQ_verify(request.get(), X509_REQ_get0_pubkey(request.get())), 1);
+  EXPECT_EQ(X509_REQ_verify(request.get(), softwareKey.get()), 1);
 }
 
 TEST_F(SoftwareKeyImportTest, TextsThatHoldNoRsaKeyGiveOneAndNoContainer) {
