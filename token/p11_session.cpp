@@ -3,6 +3,7 @@
 #include <dlfcn.h>
 
 #include <chrono>
+#include <utility>
 
 #include "core/log.h"
 #include "platform/install_settings.h"
@@ -84,15 +85,20 @@ int P11LoadModule() {
     WriteLog("PKCS#11 has been loaded\n");
     return 1;
   }
-  // A handle left from an earlier attempt that failed half-way is let go first.
-  p11::ChangeModuleWhenIdle(kUnloadWait, ForgetModule);
-
   const std::string path = install::Get(install::kModulePath);
-  g_hPkcs11Module = path.empty() ? nullptr : dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
-  if (g_hPkcs11Module == nullptr) {
+  void* module = path.empty() ? nullptr : dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+  if (module == nullptr) {
     WriteLog("Error LoadLibrary\n");
     if (!path.empty()) WriteLog("dlopen: %s", dlerror());
     return 0;
+  }
+  // A handle left by an earlier attempt is let go only now, so that the same library stays loaded.
+  if (void* previous = std::exchange(g_hPkcs11Module, module); previous != nullptr) {
+    p11::ChangeModuleWhenIdle(kUnloadWait, [&] {
+      m_pFuncList = nullptr;
+      g_pAuxFuncList = nullptr;
+      dlclose(previous);
+    });
   }
   if (TakeFunctionLists() == 0) return 0;
 

@@ -65,6 +65,14 @@ TEST_F(ModuleSessionTest, AlreadyInitialisedModuleCountsAsLoadedAndASecondLoadDo
   EXPECT_EQ(LogCount("Successfully C_Initialize"), 1);
 }
 
+TEST_F(ModuleSessionTest, ALoadThatFailedCanBeTriedAgain) {
+  bed.CreateToken();
+  bed.InjectFailure({.call = "C_Initialize", .code = CKR_GENERAL_ERROR});
+  EXPECT_EQ(P11LoadModule(), 0);
+  EXPECT_EQ(P11LoadModule(), 1);
+  EXPECT_EQ(P11OpenSession(), 0);
+}
+
 TEST_F(ModuleSessionTest, NoTokenGivesOneAndTheNextCallStartsAgain) {
   const auto token = bed.CreateToken({.inserted = false});
   ASSERT_EQ(P11LoadModule(), 1);
