@@ -10,7 +10,7 @@
 //
 // Start-up calls P11LoadModule once. Shutdown (the main window) calls P11Finalize, which also ends a
 // blocked P11WaitForSlotEvent, and then P11UnloadModule, which waits until no thread is inside the
-// module any more before it unloads it.
+// module any more before it unloads it. Calls made after that fail with CKR_CRYPTOKI_NOT_INITIALIZED.
 
 // Loads the module named by the "ModulePath" setting, takes its function lists and initialises it
 // (CKF_OS_LOCKING_OK). 1 loaded (also when the module was initialised already), 0 failed (logged).
@@ -39,4 +39,5 @@ int P11GetTokenInfo(CK_TOKEN_INFO* info);
 int P11GetSlotAndTokenInfo(CK_SLOT_ID slot, std::string& description, std::string& serial, std::string& label);
 
 // Blocks until a slot changes (or the module is finalised) and names the slot; the code of the call.
+// It takes no token lock, so token work goes on while it waits.
 CK_RV P11WaitForSlotEvent(CK_SLOT_ID& slot);
