@@ -4,7 +4,6 @@
 #include <iterator>
 
 #include <openssl/crypto.h>
-#include <openssl/pem.h>
 #include <openssl/pkcs12.h>
 #include <openssl/provider.h>
 #include <openssl/rsa.h>
@@ -12,6 +11,7 @@
 #include "core/base64.h"
 #include "platform/install_settings.h"
 #include "platform/openssl_handles.h"
+#include "platform/text_convert.h"
 
 namespace {
 
@@ -31,11 +31,13 @@ void LoadLegacyProviders() {
 ossl::PKey ServicePublicKey() {
   const std::string bytes = ReadFileBytes(install::Get(install::kServiceCertificatePath));
   if (bytes.empty()) return nullptr;
+  // DER, or its base64 text (PEM or bare, with or without line breaks).
   const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
   ossl::X509Ptr cert(d2i_X509(nullptr, &p, static_cast<long>(bytes.size())));
   if (!cert) {
-    ossl::Bio bio(BIO_new_mem_buf(bytes.data(), static_cast<int>(bytes.size())));
-    cert.reset(PEM_read_bio_X509(bio.get(), nullptr, nullptr, nullptr));
+    const std::string der = Base64DecodeAny(Utf8ToWide(bytes));
+    p = reinterpret_cast<const unsigned char*>(der.data());
+    cert.reset(d2i_X509(nullptr, &p, static_cast<long>(der.size())));
   }
   if (!cert) return nullptr;
   ossl::PKey key(X509_get_pubkey(cert.get()));

@@ -8,15 +8,6 @@ namespace {
 
 using Pkcs7Ptr = std::unique_ptr<PKCS7, ossl::Deleter<PKCS7_free>>;
 
-std::string EncodeDer(X509* certificate) {
-  unsigned char* der = nullptr;
-  const int length = i2d_X509(certificate, &der);
-  if (length <= 0) return {};
-  std::string out(reinterpret_cast<char*>(der), static_cast<std::size_t>(length));
-  OPENSSL_free(der);
-  return out;
-}
-
 ossl::X509Ptr FirstCertificateOfPkcs7(std::string_view bytes) {
   const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
   Pkcs7Ptr pkcs7(d2i_PKCS7(nullptr, &p, static_cast<long>(bytes.size())));
@@ -38,7 +29,7 @@ std::unique_ptr<CertContext> CertContext::FromEncoded(std::string_view bytes) {
     der.assign(bytes);
   } else {
     certificate = FirstCertificateOfPkcs7(bytes);
-    if (certificate) der = EncodeDer(certificate.get());
+    if (certificate) der = ossl::ToDer(certificate.get(), i2d_X509);
   }
   if (!certificate || der.empty()) {
     SetLastError(kCryptErrAsn1BadTag);

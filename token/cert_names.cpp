@@ -64,15 +64,13 @@ std::string BytesToHex(const void* bytes, std::size_t length) {
 }
 
 std::string GetCertSerialText(const CertContext& certificate) {
-  unsigned char* der = nullptr;
-  const int length = i2d_ASN1_INTEGER(X509_get0_serialNumber(certificate.x509()), &der);
-  if (length < 2) return {};
+  const std::string der = ossl::ToDer(X509_get0_serialNumber(certificate.x509()), i2d_ASN1_INTEGER);
+  if (der.size() < 2) return {};
   // Skip the INTEGER tag and its length octets: what follows are the content bytes.
   std::size_t header = 2;
   if (der[1] & 0x80) header += der[1] & 0x7F;
-  std::string text = Hex(der + header, static_cast<std::size_t>(length) - header, "%02x");
-  OPENSSL_free(der);
-  return text;
+  if (header > der.size()) return {};
+  return Hex(reinterpret_cast<const unsigned char*>(der.data()) + header, der.size() - header, "%02x");
 }
 
 bool HexTextEquals(std::wstring_view a, std::wstring_view b) {

@@ -43,6 +43,16 @@ TEST_F(KeyBackupTest, ChunksOfKMinusElevenBytes) {
   }
 }
 
+TEST_F(KeyBackupTest, ServiceCertificateInDerPemOrBareBase64) {
+  const auto cert = ca.Issue(key.get(), {{"CN", "service"}});
+  const std::string der = testpki::ToDer(cert.get());
+  for (const std::string& file : {der, testpki::ToPem(cert.get()), WideToUtf8(BinaryToBase64W(der))}) {
+    testing_support::WriteFile(env.dir() / "service.cer", file);
+    const std::wstring cipher = RsaEncryptWithServerCert(Base64Of("payload"));
+    EXPECT_EQ(RsaDecryptWithEmbeddedKey(cipher), BinaryToBase64W(std::string("payload")));
+  }
+}
+
 TEST_F(KeyBackupTest, RoundTripThroughTheClientContainer) {
   std::string plain;
   for (int i = 0; i < 600; ++i) plain += static_cast<char>(i * 7);

@@ -1,0 +1,81 @@
+#include <map>
+
+#include "platform/text_convert.h"
+#include "tests/token/token_layer_test.h"
+#include "token/cert_install.h"
+#include "token/cryptoki.h"
+#include "token/p11_globals.h"
+#include "token/p11_objects.h"
+
+namespace {
+
+class CertInstallTest : public LoggedInTokenTest {
+ protected:
+  tokenbed::KeyPairOnToken AddKeyPair(const std::string& container) {
+    return bed.AddKeyPair(token, {.containerName = container, .keyBits = 1024, .withCertificate = false});
+  }
+  std::wstring Pem(EVP_PKEY* key, const std::string& commonName, const std::string& serialHex = "01") {
+    testpki::CertificateOptions options;
+    options.serialHex = serialHex;
+    return Utf8ToWide(testpki::ToPem(bed.ca().Issue(key, {{"CN", commonName}}, options).get()));
+  }
+  // Container name -> common names of the token's certificates.
+  std::multimap<std::wstring, std::wstring> TokenCertificates() {
+    std::vector<std::wstring> names;
+    std::vector<CertContextPtr> certificates;
+    std::vector<std::wstring> containers;
+    P11ReadTokenCertificates(names, certificates, containers);
+    std::multimap<std::wstring, std::wstring> pairs;
+    for (std::size_t i = 0; i < names.size(); ++i) pairs.emplace(containers[i], names[i]);
+    return pairs;
+  }
+};
+
+TEST_F(CertInstallTest, TheCertificateGoesToTheContainerOfItsKeyOnly) {
+  AddKeyPair("kw-a");
+  const auto b = AddKeyPair("kw-b");
+  AddKeyPair("kw-c");
+  std::wstring container;
+  ASSERT_TRUE(CspInstallCertificateEx(Pem(b.key.get(), "B"), container));
+  EXPECT_EQ(container, L"kw-b");
+  EXPECT_EQ(TokenCertificates(), (std::multimap<std::wstring, std::wstring>{{L"kw-b", L"B"}}));
+
+  // The certificate takes the key's CKA_ID, as the rest of its container.
+  p11::AttributeTemplate search = p11::TokenObjects(CKO_CERTIFICATE);
+  const auto objects = P11FindObjects(search);
+  ASSERT_EQ(objects.size(), 1u);
+  std::string id;
+  ASSERT_TRUE(p11::ReadAttribute(g_hSession, objects.front(), CKA_ID, id).ok());
+  EXPECT_EQ(id, b.id);
+}
+
+TEST_F(CertInstallTest, ACertificateForNoKeyOfTheTokenIsRefused) {
+  AddKeyPair("kw-a");
+  AddKeyPair("kw-b");
+  const ossl::PKey elsewhere = testpki::MakeRsaKey(1024);
+  EXPECT_FALSE(CspInstallCertificate(Pem(elsewhere.get(), "Elsewhere")));
+  EXPECT_FALSE(CspInstallCertificate(L"bm90IGEgY2VydGlmaWNhdGU="));
+  EXPECT_EQ(LogCount("Gets the context from DER."), 2);
+  EXPECT_EQ(LogCount("Failed to create \"CER\" file certificate context."), 1);
+  EXPECT_TRUE(TokenCertificates().empty());
+}
+
+TEST_F(CertInstallTest, ARenewedCertificateReplacesTheOldOneAndTheSameOneIsNotStoredTwice) {
+  const auto a = AddKeyPair("kw-a");
+  ASSERT_TRUE(CspInstallCertificate(Pem(a.key.get(), "First", "01")));
+  ASSERT_TRUE(CspInstallCertificate(Pem(a.key.get(), "First", "01")));
+  EXPECT_EQ(TokenCertificates().size(), 1u);
+  ASSERT_TRUE(CspInstallCertificate(Pem(a.key.get(), "Renewed", "02")));
+  EXPECT_EQ(TokenCertificates(), (std::multimap<std::wstring, std::wstring>{{L"kw-a", L"Renewed"}}));
+}
+
+TEST_F(CertInstallTest, FromACerFile) {
+  const auto a = AddKeyPair("kw-a");
+  const auto path = environment.dir() / "issued.cer";
+  testing_support::WriteFile(path, testpki::ToDer(bed.ca().Issue(a.key.get(), {{"CN", "From file"}}).get()));
+  EXPECT_TRUE(CspInstallCertificateFile(Utf8ToWide(path.string())));
+  EXPECT_FALSE(CspInstallCertificateFile(Utf8ToWide((environment.dir() / "missing.cer").string())));
+  EXPECT_EQ(TokenCertificates(), (std::multimap<std::wstring, std::wstring>{{L"kw-a", L"From file"}}));
+}
+
+}  // namespace

@@ -1,0 +1,42 @@
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include <openssl/evp.h>
+
+#include "testbed/token/fixture/token_bed.h"
+#include "tests/support/test_settings.h"
+
+// A test of the token layer as the program uses it: a private environment whose "ModulePath" names the
+// test-bed module, and a token bed whose tokens the test makes before it loads the module. The module
+// is finalised and unloaded, and the PIN prompt removed, when the test ends.
+class TokenLayerTest : public ::testing::Test {
+ protected:
+  TokenLayerTest();
+  ~TokenLayerTest() override;
+
+  // P11LoadModule and P11OpenSession, both expected to succeed.
+  void LoadAndOpenSession();
+
+  // The day's log so far.
+  std::string LogText() const;
+  // How often a text occurs in the day's log.
+  int LogCount(const std::string& text) const;
+
+  testing_support::TestEnvironment environment;
+  tokenbed::TokenBed bed;
+};
+
+// One token with the session open and the user logged in.
+class LoggedInTokenTest : public TokenLayerTest {
+ protected:
+  void SetUp() override;
+
+  tokenbed::Token token;
+};
+
+// What a PKCS#1 v1.5 signature made with the key's private half signs (the DigestInfo); empty when the
+// signature does not open with the key.
+std::string RecoverSignedData(EVP_PKEY* publicKey, const std::string& signature);

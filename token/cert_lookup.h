@@ -1,0 +1,18 @@
+#pragma once
+
+#include <functional>
+#include <string>
+
+#include "platform/cert_context.h"
+
+// How a certificate is named by the service: its SHA-1 thumbprint or its serial text (hex from the most
+// significant byte), either compared without regard to case.
+using CertMatcher = std::function<bool(const CertContext&)>;
+CertMatcher MatchThumbprint(const std::wstring& thumbprint);
+CertMatcher MatchSerial(const std::wstring& serialHex);
+
+// The certificate in the "MY" store, else on the token, as base64 of its DER without line breaks;
+// empty (logged "Not found Thumbprint: %s" / "Not found certSN: %s") when neither holds it. A store that
+// cannot be opened is the end of the search.
+std::string FindCertByThumbprint(const std::wstring& thumbprint);
+std::string FindCertBySerial(const std::wstring& serialHex);

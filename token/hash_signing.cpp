@@ -1,0 +1,118 @@
+#include "token/hash_signing.h"
+
+#include <algorithm>
+#include <cwctype>
+#include <optional>
+#include <vector>
+
+#include <openssl/x509.h>
+
+#include "core/base64.h"
+#include "core/log.h"
+#include "platform/last_error.h"
+#include "platform/text_convert.h"
+#include "token/cert_lookup.h"
+#include "token/cert_store.h"
+#include "token/cryptoki.h"
+#include "token/digest_info.h"
+#include "token/key_container.h"
+#include "token/p11_globals.h"
+#include "token/p11_objects.h"
+#include "token/token_lock.h"
+#include "token/vendor_extensions.h"
+
+namespace {
+
+bool SameIgnoringCase(std::wstring_view a, std::wstring_view b) {
+  return std::ranges::equal(a, b, [](wchar_t x, wchar_t y) { return std::towlower(x) == std::towlower(y); });
+}
+
+std::string LoggedSignature(const std::string& signature) {
+  std::string encoded = Base64EncodeStd(signature);
+  WriteLog("sigVal: %s\n", encoded.c_str());
+  return encoded;
+}
+
+// Through the key container of a store certificate; the platform gives the bytes least significant first.
+std::string SignWithStoreCertificate(const CertContext& certificate, HashKind kind, const std::string& hash) {
+  const auto provider = ProviderContext::Acquire();
+  const auto container = provider ? provider->ContainerOfKey(X509_get0_pubkey(certificate.x509())) : std::nullopt;
+  if (!container) {
+    WriteLog("CryptAcquireCertificatePrivateKey failed. GetLastError= 0x%08X", GetLastError());
+    return {};
+  }
+  auto signature = container->SignHash(kind, hash);
+  if (!signature) {
+    WriteLog("CryptSignHash failed. GetLastError= 0x%08X", GetLastError());
+    return {};
+  }
+  std::reverse(signature->begin(), signature->end());
+  return LoggedSignature(*signature);
+}
+
+// Directly through PKCS#11 with the private key in the container of the token certificate.
+std::string SignOnToken(const CertMatcher& matches, HashKind kind, const std::string& hash) {
+  TokenLock lock;
+  std::vector<std::wstring> commonNames;
+  std::vector<CertContextPtr> certificates;
+  std::vector<std::wstring> containerNames;
+  P11ReadTokenCertificates(commonNames, certificates, containerNames);
+  const auto match = std::find_if(certificates.begin(), certificates.end(),
+                                  [&](const CertContextPtr& certificate) { return matches(*certificate); });
+  if (match == certificates.end()) return {};
+  const std::wstring& containerName = containerNames[static_cast<std::size_t>(match - certificates.begin())];
+
+  p11::AttributeTemplate search = p11::TokenObjects(CKO_PRIVATE_KEY);
+  const std::vector<CK_OBJECT_HANDLE> keys = P11FindObjects(search);
+  if (keys.empty()) {
+    WriteLog("CKO_PRIVATE_KEY not found");
+    return {};
+  }
+  for (const CK_OBJECT_HANDLE key : keys) {
+    std::string name;
+    if (const p11::Result read = p11::ReadAttribute(g_hSession, key, CKA_CONTAINER_NAME, name); !read.ok()) {
+      read.Log();
+      return {};
+    }
+    if (!SameIgnoringCase(Utf8AttrToCString(name), containerName)) continue;
+    std::string signature;
+    if (const p11::Result signed_ = p11::SignRsaPkcs(g_hSession, key, DigestInfo(kind, hash), signature);
+        !signed_.ok()) {
+      signed_.Log();
+      return {};
+    }
+    return LoggedSignature(signature);
+  }
+  return {};
+}
+
+std::string SignHash(const CertMatcher& matches, const char* namedBy, const std::wstring& name,
+                     const std::string& hashBase64) {
+  const std::optional<std::string> hash = Base64DecodeRaw(hashBase64);
+  if (!hash || hash->empty()) return {};
+  const HashKind kind = HashKindOfLength(hash->size());
+  if (kind == HashKind::Sha256) {
+    WriteLog("ALG_ID: CALG_SHA_256 (0x%08x)\n", AlgorithmId(kind));
+  } else {
+    WriteLog("ALG_ID: CALG_SHA1 (0x%08x)\n", AlgorithmId(kind));
+  }
+
+  if (const auto store = CertStore::OpenMy()) {
+    for (const auto& certificate : store->certificates()) {
+      if (matches(*certificate)) return SignWithStoreCertificate(*certificate, kind, *hash);
+    }
+  }
+  WriteLog("Not found %s: %s", namedBy, WideToUtf8(name).c_str());
+  WriteLog("Try sign by PKCS#11");
+  return SignOnToken(matches, kind, *hash);
+}
+
+}  // namespace
+
+std::string SignHashByThumbprint(const std::wstring& thumbprint, const std::string& hashBase64) {
+  return SignHash(MatchThumbprint(thumbprint), "Thumbprint", thumbprint, hashBase64);
+}
+
+std::string SignHashBySerial(const std::wstring& serialHex, const std::string& hashBase64) {
+  return SignHash(MatchSerial(serialHex), "certSN", serialHex, hashBase64);
+}

@@ -1,0 +1,107 @@
+#include "token/p11_objects.h"
+
+#include "core/log.h"
+#include "platform/last_error.h"
+#include "platform/text_convert.h"
+#include "token/cert_names.h"
+#include "token/p11_globals.h"
+#include "token/token_lock.h"
+#include "token/vendor_extensions.h"
+
+namespace {
+
+void ReadKeyContainers(CK_OBJECT_CLASS objectClass, const char* notFoundText, std::vector<std::wstring>& names) {
+  TokenLock lock;
+  names.clear();
+  p11::AttributeTemplate search = p11::TokenObjects(objectClass);
+  const std::vector<CK_OBJECT_HANDLE> keys = P11FindObjects(search);
+  if (keys.empty()) WriteLog("%s", notFoundText);
+  for (const CK_OBJECT_HANDLE key : keys) {
+    std::string name;
+    const p11::Result result = p11::ReadAttribute(g_hSession, key, CKA_CONTAINER_NAME, name);
+    if (!result.ok()) {
+      result.Log();
+      return;
+    }
+    names.push_back(Utf8AttrToCString(name));
+  }
+}
+
+CK_RV DeleteByContainer(CK_OBJECT_CLASS objectClass, const std::wstring& containerName) {
+  TokenLock lock;
+  p11::AttributeTemplate search = p11::TokenObjects(objectClass);
+  for (const CK_OBJECT_HANDLE object : P11FindObjects(search)) {
+    std::string name;
+    const p11::Result read = p11::ReadAttribute(g_hSession, object, CKA_CONTAINER_NAME, name);
+    if (!read.ok()) return read.Log();
+    if (Utf8AttrToCString(name) != containerName) continue;
+    const p11::Result destroyed = p11::DestroyObject(g_hSession, object);
+    return destroyed.ok() ? CKR_OK : destroyed.Log();
+  }
+  return CKR_OK;
+}
+
+}  // namespace
+
+std::vector<CK_OBJECT_HANDLE> P11FindObjects(p11::AttributeTemplate& search) {
+  TokenLock lock;
+  std::vector<CK_OBJECT_HANDLE> found;
+  if (g_hSession == 0 || search.empty()) return found;
+  (void)p11::FindObjects(g_hSession, search, found);
+  return found;
+}
+
+std::wstring Utf8AttrToCString(std::string_view value) {
+  return Utf8ToWide(value.substr(0, value.find('\0')));
+}
+
+void P11ReadTokenCertificates(std::vector<std::wstring>& commonNames, std::vector<CertContextPtr>& certificates,
+                              std::vector<std::wstring>& containerNames) {
+  TokenLock lock;
+  commonNames.clear();
+  certificates.clear();
+  containerNames.clear();
+  p11::AttributeTemplate search = p11::TokenObjects(CKO_CERTIFICATE);
+  const std::vector<CK_OBJECT_HANDLE> objects = P11FindObjects(search);
+  if (objects.empty()) {
+    WriteLog("CKO_CERTIFICATE not found");
+    return;
+  }
+  for (const CK_OBJECT_HANDLE object : objects) {
+    std::vector<std::string> values;
+    const p11::Result result = p11::ReadAttributes(g_hSession, object, {CKA_VALUE, CKA_CONTAINER_NAME}, values);
+    if (!result.ok()) {
+      result.Log();
+      return;
+    }
+    CertContextPtr certificate = CertContext::FromEncoded(values[0]);
+    if (!certificate) {
+      // Left out, so that the three lists keep pairing each certificate with its container.
+      WriteLog("CertCreateCertificateContext failed. GetLastError= 0x%08X", GetLastError());
+      continue;
+    }
+    commonNames.push_back(GetCertCommonName(*certificate));
+    containerNames.push_back(Utf8AttrToCString(values[1]));
+    certificates.push_back(std::move(certificate));
+  }
+}
+
+void P11ReadPrivateKeyContainers(std::vector<std::wstring>& containerNames) {
+  ReadKeyContainers(CKO_PRIVATE_KEY, "CKO_PRIVATE_KEY not found", containerNames);
+}
+
+void P11ReadPublicKeyContainers(std::vector<std::wstring>& containerNames) {
+  ReadKeyContainers(CKO_PUBLIC_KEY, "CKO_PUBLIC_KEY not found", containerNames);
+}
+
+CK_RV P11DeletePrivateKeyByContainer(const std::wstring& containerName) {
+  return DeleteByContainer(CKO_PRIVATE_KEY, containerName);
+}
+
+CK_RV P11DeletePublicKeyByContainer(const std::wstring& containerName) {
+  return DeleteByContainer(CKO_PUBLIC_KEY, containerName);
+}
+
+CK_RV P11DeleteCertificateByContainer(const std::wstring& containerName) {
+  return DeleteByContainer(CKO_CERTIFICATE, containerName);
+}

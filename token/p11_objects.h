@@ -1,0 +1,37 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <p11-kit/pkcs11.h>
+
+#include "platform/cert_context.h"
+#include "token/cryptoki.h"
+
+// The token's objects as the pages see them: certificates with their common names and key-container
+// names, the container names of the keys, and deletion by container name. All of it on the one session
+// (a logged-in user for private objects), each call one whole operation under the token lock.
+
+// The handles a search template finds; empty when no session is open or the template is empty.
+std::vector<CK_OBJECT_HANDLE> P11FindObjects(p11::AttributeTemplate& search);
+
+// The UTF-8 text of an attribute value up to its first NUL, as wide text; empty for an empty value.
+std::wstring Utf8AttrToCString(std::string_view value);
+
+// Empties the three lists, then appends for each certificate on the token, in the token's order, its
+// common name, its context and its container name; the lists stay the same length. A certificate whose
+// value is not a certificate is logged and left out; a failing attribute read is logged and ends the
+// reading with what was read before.
+void P11ReadTokenCertificates(std::vector<std::wstring>& commonNames, std::vector<CertContextPtr>& certificates,
+                              std::vector<std::wstring>& containerNames);
+
+// The container names of the token's private (public) keys in the token's order.
+void P11ReadPrivateKeyContainers(std::vector<std::wstring>& containerNames);
+void P11ReadPublicKeyContainers(std::vector<std::wstring>& containerNames);
+
+// Destroys the first object of the class whose container name equals the name exactly. CKR_OK also
+// when none matched; otherwise the failing call's code (logged).
+CK_RV P11DeletePrivateKeyByContainer(const std::wstring& containerName);
+CK_RV P11DeletePublicKeyByContainer(const std::wstring& containerName);
+CK_RV P11DeleteCertificateByContainer(const std::wstring& containerName);
