@@ -1,0 +1,43 @@
+#include "update/update_files.h"
+
+#include <strings.h>
+
+#include "core/log.h"
+#include "platform/install_settings.h"
+#include "platform/temp_folder.h"
+#include "platform/text_convert.h"
+
+namespace update {
+namespace {
+
+bool IsHttpsAddress(std::string_view url) {
+  constexpr std::string_view kScheme = "https://";
+  return url.size() > kScheme.size() && strncasecmp(url.data(), kScheme.data(), kScheme.size()) == 0;
+}
+
+}  // namespace
+
+std::string ChooseBaseUrl(std::wstring_view configured) {
+  const std::string fromConfiguration = WideToUtf8(configured);
+  if (IsHttpsAddress(fromConfiguration)) return fromConfiguration;
+  if (!configured.empty()) WriteLog("Update: the configured download base is not an https address and is not used");
+  const std::string builtIn = install::Get(install::kDownloadBaseUrl);
+  if (IsHttpsAddress(builtIn)) return builtIn;
+  WriteLog("Update: the built-in download base is not an https address");
+  return {};
+}
+
+std::string VersionFileUrl(std::string_view base) { return std::string(base) + '/' + std::string(kVersionFileName); }
+
+std::string SizeQueryUrl(std::string_view base) { return std::string(base) + '/' + std::string(kUpdaterFileName); }
+
+std::string UpdaterUrl(std::string_view base) { return std::string(base) + std::string(kUpdaterFileName); }
+
+std::string UpdaterPath() {
+  const std::string folder = GetPrivateTempPath();
+  return folder.empty() ? folder : folder + std::string(kUpdaterFileName);
+}
+
+std::wstring FormatUpdateSize(std::uint64_t bytes) { return std::to_wstring(bytes / 1024) + L"  KB"; }
+
+}  // namespace update
