@@ -1,0 +1,65 @@
+// The main of every GUI test binary: wx is started once on a display of the process's own, the tests
+// run on the UI thread, and wx is shut down after them. Listing the tests needs no display.
+#include <gtest/gtest.h>
+#include <wx/app.h>
+#include <wx/evtloop.h>
+#include <wx/image.h>
+#include <wx/init.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+
+#include "tests/gui_support/private_display.h"
+#include "tests/support/test_settings.h"
+
+namespace {
+
+// wx assertions fail the test that made them (on the UI thread) instead of opening a window.
+void FailOnAssert(const wxString& file, int line, const wxString& func, const wxString& cond, const wxString& msg) {
+  if (wxIsMainThread()) {
+    ADD_FAILURE_AT(file.utf8_str(), line) << "wx assertion " << cond << " in " << func << ": " << msg;
+  } else {
+    std::fprintf(stderr, "wx assertion %s in %s: %s\n", static_cast<const char*>(cond.utf8_str()),
+                 static_cast<const char*>(func.utf8_str()), static_cast<const char*>(msg.utf8_str()));
+  }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  testing::InitGoogleTest(&argc, argv);
+  if (GTEST_FLAG_GET(list_tests)) return RUN_ALL_TESTS();
+
+  // Logs and settings of the whole run stay in a folder of its own.
+  testing_support::TestEnvironment environment;
+  gui_test::PrivateDisplay display;
+  setenv("NO_AT_BRIDGE", "1", 1);
+  setenv("GSETTINGS_BACKEND", "memory", 1);
+  setenv("GDK_BACKEND", "x11", 1);
+  // No animated colour changes: what a test checks is on the screen at once.
+  const std::filesystem::path config = environment.dir() / "config";
+  std::filesystem::create_directories(config / "gtk-3.0");
+  testing_support::WriteFile(config / "gtk-3.0" / "settings.ini", "[Settings]\ngtk-enable-animations=0\n");
+  setenv("XDG_CONFIG_HOME", config.c_str(), 1);
+
+  wxApp::SetInstance(new wxApp);
+  int wxArgc = 1;
+  char* wxArgv[] = {argv[0], nullptr};
+  if (!wxEntryStart(wxArgc, wxArgv) || !wxTheApp->CallOnInit()) {
+    std::fprintf(stderr, "wx could not start on display \"%s\"\n", display.name().c_str());
+    return 1;
+  }
+  wxSetAssertHandler(FailOnAssert);
+  wxInitAllImageHandlers();
+
+  int result = 0;
+  {
+    wxGUIEventLoop loop;
+    wxEventLoopActivator activate(&loop);
+    result = RUN_ALL_TESTS();
+  }
+  wxTheApp->OnExit();
+  wxEntryCleanup();
+  return result;
+}

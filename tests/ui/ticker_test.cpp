@@ -1,0 +1,115 @@
+#include <gtest/gtest.h>
+#include <wx/dcmemory.h>
+
+#include <atomic>
+
+#include "tests/gui_support/event_pump.h"
+#include "tests/gui_support/input.h"
+#include "tests/gui_support/scratch_window.h"
+#include "ui/fonts.h"
+#include "ui/ticker.h"
+#include "ui/worker_threads.h"
+
+namespace {
+
+constexpr int kWidth = 600;
+constexpr int kHeight = 30;
+const wxPoint kTickerPlace(20, 10);
+
+class TickerTest : public testing::Test {
+ protected:
+  // What the ticker paints now.
+  wxImage Paint() { return gui_test::Render(*ticker); }
+
+  static int TextWidth(const std::wstring& text) {
+    wxBitmap bitmap(1, 1);
+    wxMemoryDC dc(bitmap);
+    dc.SetFont(ui::CreateFontIndirect({.height = 16, .weight = 700, .faceName = L"Arial"}));
+    return dc.GetTextExtent(text).x;
+  }
+
+  gui_test::ScratchWindow window;
+  wxPanel* parent = window.panel();
+  CTicker* ticker = new CTicker(parent, 1005, wxRect(kTickerPlace, wxSize(kWidth, kHeight)));
+};
+
+bool RowIsPlain(const wxImage& image, int y, unsigned char r, unsigned char g, unsigned char b) {
+  for (int x = 0; x < image.GetWidth(); ++x) {
+    if (image.GetRed(x, y) != r || image.GetGreen(x, y) != g || image.GetBlue(x, y) != b) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+TEST_F(TickerTest, ShowsOnlyItsBackgroundBeforeTheFirstText) {
+  const wxImage image = Paint();
+  for (int y = 0; y < kHeight; ++y) EXPECT_TRUE(RowIsPlain(image, y, 255, 255, 255)) << y;
+}
+
+TEST_F(TickerTest, TheTextWrapsOnThePaintAfterItHasLeftTheControl) {
+  const std::wstring text = L"Certificates expire soon: renew them in time";
+  ticker->SetTicker(text, 0x0000FF, 0x0000FF, L"Arial", 16, 2, CTicker::kModeOneColour);
+  EXPECT_EQ(ticker->GetTextPosition(), kWidth);
+  const int width = TextWidth(text);
+  const int ticksToLeave = (kWidth + width + 1) / 2;  // 600 - 2 * ticks <= -width from here on
+  for (int tick = 1; tick < ticksToLeave; ++tick) {
+    ticker->OnTimer(CTicker::kTimerId);
+    Paint();
+  }
+  EXPECT_EQ(ticker->GetTextPosition(), kWidth - 2 * (ticksToLeave - 1));
+  ticker->OnTimer(CTicker::kTimerId);
+  EXPECT_LE(ticker->GetTextPosition(), -width);
+  Paint();
+  EXPECT_EQ(ticker->GetTextPosition(), kWidth);
+  ticker->OnTimer(CTicker::kTimerId + 1);  // another timer moves nothing
+  EXPECT_EQ(ticker->GetTextPosition(), kWidth);
+}
+
+TEST_F(TickerTest, OneColourTextStandsOnTheFixedHeightWhateverTheFont) {
+  ticker->SetTicker(L"WWWW", 0x0000FF, 0x00FF00, L"Arial", 24, 200, CTicker::kModeOneColour);
+  for (int tick = 0; tick < 3; ++tick) ticker->OnTimer(CTicker::kTimerId);  // x 0
+  const wxImage image = Paint();
+  // Drawn from y (30 - 16) / 2 = 7: nothing above, red text below.
+  for (int y = 0; y < 7; ++y) EXPECT_TRUE(RowIsPlain(image, y, 255, 255, 255)) << y;
+  bool red = false;
+  for (int y = 7; y < kHeight; ++y) red |= !RowIsPlain(image, y, 255, 255, 255);
+  EXPECT_TRUE(red);
+}
+
+TEST_F(TickerTest, MouseMovementStopsItAndReachesTheParentLikeClicks) {
+  std::vector<wxPoint> parentMoves;
+  int parentClicks = 0;
+  parent->Bind(wxEVT_MOTION, [&](wxMouseEvent& e) { parentMoves.push_back(e.GetPosition()); });
+  parent->Bind(wxEVT_LEFT_UP, [&](wxMouseEvent&) { ++parentClicks; });
+  ticker->SetTicker(L"News", 0x0000FF, 0x0000FF, L"Arial", 16, 2, CTicker::kModeOneColour);
+  ASSERT_TRUE(ticker->IsRunning());
+  ASSERT_TRUE(gui_test::PumpUntil([this] { return ticker->GetTextPosition() < kWidth; }));
+
+  gui_test::MoveMouseTo(ticker, wxPoint(30, 12));
+  EXPECT_FALSE(ticker->IsRunning());
+  ASSERT_FALSE(parentMoves.empty());
+  EXPECT_EQ(parentMoves.back(), kTickerPlace + wxPoint(30, 12));
+  const int stoppedAt = ticker->GetTextPosition();
+  gui_test::PumpEvents(std::chrono::milliseconds(200));
+  EXPECT_EQ(ticker->GetTextPosition(), stoppedAt);
+
+  gui_test::ClickAt(ticker, wxPoint(30, 12));
+  EXPECT_EQ(parentClicks, 1);
+  EXPECT_EQ(ticker->GetTextPosition(), stoppedAt);
+
+  ticker->SetTicker(L"Next news", 0x0000FF, 0x0000FF, L"Arial", 16, 2, CTicker::kModeOneColour);
+  EXPECT_TRUE(ticker->IsRunning());
+  EXPECT_EQ(ticker->GetTextPosition(), kWidth);
+}
+
+TEST_F(TickerTest, AWorkerSetsTheTextThroughTheUiThread) {
+  std::atomic<bool> done{false};
+  ASSERT_TRUE(ui::StartWorker("ticker", [this, &done] {
+    ticker->SetBackgroundColor(0xFFFFFF);
+    ticker->SetTicker(L"From the service", 0x0000FF, 0x0000FF, L"Arial", 16, 2, CTicker::kModeOneColour);
+    done = true;
+  }));
+  EXPECT_TRUE(gui_test::PumpUntil([&] { return done && ticker->IsRunning(); }));
+  EXPECT_TRUE(ui::WaitForWorkers(std::chrono::seconds(5)));
+}

@@ -1,0 +1,126 @@
+// Shutdown is one-way for a process: each test here begins it, so each runs in a process of its own
+// (as CTest runs them); run together in one process, the later ones are skipped.
+#include <gtest/gtest.h>
+#include <wx/toplevel.h>
+
+#include <atomic>
+#include <thread>
+
+#include "tests/gui_support/event_pump.h"
+#include "tests/gui_support/modal_answerer.h"
+#include "tests/gui_support/scratch_window.h"
+#include "tests/ui/test_dialogs.h"
+#include "ui/message_box.h"
+#include "ui/ui_bridge.h"
+#include "ui/wait_dialog.h"
+#include "ui/worker_threads.h"
+
+namespace {
+
+constexpr auto kBound = std::chrono::seconds(5);
+
+class ShutdownTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    if (ui::IsShuttingDown()) GTEST_SKIP() << "shutdown began in an earlier test of this process";
+  }
+
+  gui_test::ScratchWindow window{gui_test::ScratchWindow::Role::MainWindow};
+  wxFrame* main = window.frame();
+};
+
+bool WaitWindowStands() {
+  for (wxWindow* window : wxTopLevelWindows) {
+    if (window->GetName() == "dialog2034" && window->IsShown()) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+TEST_F(ShutdownTest, AWorkerWaitingOnTheUiIsReleasedWhenShutdownBegins) {
+  std::atomic<bool> aboutToWait{false};
+  std::atomic<int> result{0};
+  std::atomic<bool> ranOnUi{false};
+  ASSERT_TRUE(ui::StartWorker("waits", [&] {
+    aboutToWait = true;
+    result = ui::RunOnUiAndWait([&ranOnUi] {
+      ranOnUi = true;
+      return IDOK;
+    });
+  }));
+  // The UI thread does not run events here: it is busy shutting down.
+  while (!aboutToWait) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  const auto start = std::chrono::steady_clock::now();
+  ui::BeginShutdown();
+  EXPECT_TRUE(ui::WaitForWorkers(kBound));
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
+  EXPECT_EQ(result, IDCANCEL);
+  gui_test::PumpEvents();
+  EXPECT_FALSE(ranOnUi);  // the call that was waiting never runs
+}
+
+TEST_F(ShutdownTest, OnceShutdownHasBegunNothingNewReachesTheUi) {
+  ui::BeginShutdown();
+  std::atomic<int> modal{0};
+  std::atomic<int> box{0};
+  std::atomic<bool> posted{false};
+  ui_test::RecordingPopup popup;
+  std::thread worker([&] {
+    modal = popup.DoModal();
+    box = ui::MessageBox(nullptr, L"text", L"caption", MB_OK);
+    ui::RunOnUi([&posted] { posted = true; });
+    {
+      int flag = 1;
+      CWaitDialog wait(&flag, nullptr, nullptr);
+      EXPECT_EQ(CWaitDialog::PumpMessages(), 0);
+    }
+  });
+  worker.join();
+  gui_test::PumpEvents();
+  EXPECT_EQ(modal, IDCANCEL);
+  EXPECT_EQ(box, IDCANCEL);
+  EXPECT_FALSE(posted);
+  EXPECT_TRUE(popup.events.empty());
+  EXPECT_FALSE(WaitWindowStands());
+  EXPECT_TRUE(main->IsThisEnabled());
+  EXPECT_FALSE(ui::StartWorker("late", [] {}));
+  EXPECT_EQ(popup.DoModal(), IDCANCEL);  // on the UI thread too
+}
+
+TEST_F(ShutdownTest, APopupOpenForAWorkerEndsAsCancelAndTheWorkerGoesOn) {
+  ui_test::RecordingPopup popup;
+  gui_test::ModalAnswerer answerer;
+  answerer.Then([&popup](wxDialog&) {
+    // The program closes: shutdown begins and the open popups are cancelled.
+    ui::BeginShutdown();
+    popup.ShowWindow(false);
+    popup.OnCancel();
+    return gui_test::kLeaveAsEnded;
+  });
+  std::atomic<int> code{0};
+  ASSERT_TRUE(ui::StartWorker("modal", [&popup, &code] { code = popup.DoModal(); }));
+  EXPECT_TRUE(gui_test::PumpUntil([&code] { return code != 0; }, kBound));
+  EXPECT_EQ(code, IDCANCEL);
+  EXPECT_TRUE(ui::WaitForWorkers(kBound));
+}
+
+TEST_F(ShutdownTest, AWaitWindowLeftStandingIsClosedWhenTheUiGetsToIt) {
+  std::atomic<bool> shown{false};
+  std::atomic<bool> leave{false};
+  ASSERT_TRUE(ui::StartWorker("wait", [&] {
+    CWaitDialog wait(nullptr, nullptr, nullptr);
+    shown = true;
+    while (!leave) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }));
+  ASSERT_TRUE(gui_test::PumpUntil([&shown] { return shown.load(); }));
+  EXPECT_TRUE(WaitWindowStands());
+  EXPECT_FALSE(main->IsThisEnabled());
+
+  ui::BeginShutdown();
+  leave = true;
+  EXPECT_TRUE(ui::WaitForWorkers(kBound));
+  EXPECT_TRUE(gui_test::PumpUntil([] { return !WaitWindowStands(); }, kBound));
+  EXPECT_TRUE(main->IsThisEnabled());
+}

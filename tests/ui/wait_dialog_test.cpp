@@ -1,0 +1,184 @@
+#include <gtest/gtest.h>
+#include <wx/toplevel.h>
+
+#include <atomic>
+#include <stdexcept>
+#include <thread>
+
+#include "tests/gui_support/event_pump.h"
+#include "tests/gui_support/input.h"
+#include "tests/gui_support/scratch_window.h"
+#include "tests/gui_support/window_capture.h"
+#include "ui/progress_ctrl.h"
+#include "ui/wait_dialog.h"
+#include "ui/worker_threads.h"
+
+namespace {
+
+// The wait window on the screen, if one stands.
+wxWindow* FindWaitWindow() {
+  for (wxWindow* window : wxTopLevelWindows) {
+    if (window->GetName() == "dialog2034" && window->IsShown()) return window;
+  }
+  return nullptr;
+}
+
+// A worker's step the test waits for, and the go-ahead it gives back.
+class Steps {
+ public:
+  void Reach(int step) { m_reached = step; }
+  // Worker side: waits (bounded) until the test lets it go past this step.
+  void AwaitGo(int step) const {
+    for (int i = 0; i < 10000 && m_go < step; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  // Test side: runs the UI until the worker reached the step.
+  bool Reached(int step) const { return gui_test::PumpUntil([this, step] { return m_reached >= step; }); }
+  void Go(int step) { m_go = step; }
+
+ private:
+  std::atomic<int> m_reached{0};
+  std::atomic<int> m_go{0};
+};
+
+// The workers close their windows through the UI thread, so the test runs the UI while it waits.
+bool WorkersEnded() {
+  return gui_test::PumpUntil([] { return ui::RunningWorkerCount() == 0; });
+}
+
+class WaitDialogTest : public testing::Test {
+ protected:
+  void TearDown() override { EXPECT_TRUE(WorkersEnded()); }
+
+  gui_test::ScratchWindow window{gui_test::ScratchWindow::Role::MainWindow};
+  wxFrame* main = window.frame();
+  Steps steps;
+};
+
+}  // namespace
+
+TEST_F(WaitDialogTest, AWorkerShowsItAndClosesItWithTheMainWindowGivenBack) {
+  std::atomic<int> pumped{-1};
+  ASSERT_TRUE(ui::StartWorker("wait", [&] {
+    int flag = 1;
+    CWaitDialog wait(&flag, nullptr, nullptr);
+    steps.Reach(1);
+    steps.AwaitGo(1);
+    wait.SetProgress(50);
+    pumped = CWaitDialog::PumpMessages();
+    steps.Reach(2);
+    steps.AwaitGo(2);
+    wait.Close();
+    steps.Reach(3);
+    steps.AwaitGo(3);
+  }));
+
+  ASSERT_TRUE(steps.Reached(1));
+  wxWindow* window = FindWaitWindow();
+  ASSERT_NE(window, nullptr);
+  EXPECT_EQ(window->GetLabel(), "Working");
+  EXPECT_FALSE(main->IsThisEnabled());
+  bool textFound = false;
+  for (wxWindow* child : window->GetChildren()) textFound |= child->GetLabel() == "Click Cancel to cancel the operation";
+  EXPECT_TRUE(textFound);
+  gui_test::SaveScreenshot(window, "wait_dialog");
+
+  steps.Go(1);
+  ASSERT_TRUE(steps.Reached(2));
+  EXPECT_EQ(pumped, 1);
+  auto* progress = dynamic_cast<CProgressCtrl*>(window->FindWindow(CWaitDialog::kProgressId));
+  ASSERT_NE(progress, nullptr);
+  EXPECT_EQ(progress->GetPos(), 60);  // set to 50, then one step of 10
+
+  steps.Go(2);
+  ASSERT_TRUE(steps.Reached(3));
+  EXPECT_EQ(FindWaitWindow(), nullptr);
+  EXPECT_TRUE(main->IsThisEnabled());
+
+  // Closing again in the destructor gives nothing back a second time.
+  main->Disable();
+  steps.Go(3);
+  EXPECT_TRUE(WorkersEnded());
+  gui_test::PumpEvents();
+  EXPECT_FALSE(main->IsThisEnabled());
+}
+
+TEST_F(WaitDialogTest, TheMainWindowStaysDisabledUntilTheLastWaitWindowCloses) {
+  Steps second;
+  ASSERT_TRUE(ui::StartWorker("first", [&] {
+    CWaitDialog wait(nullptr, L"first", L"One");
+    steps.Reach(1);
+    steps.AwaitGo(1);
+  }));
+  ASSERT_TRUE(steps.Reached(1));
+  ASSERT_TRUE(ui::StartWorker("second", [&] {
+    CWaitDialog wait(nullptr, L"second", L"Two");
+    second.Reach(1);
+    second.AwaitGo(1);
+  }));
+  ASSERT_TRUE(second.Reached(1));
+  EXPECT_FALSE(main->IsThisEnabled());
+
+  steps.Go(1);
+  ASSERT_TRUE(gui_test::PumpUntil([] { return ui::RunningWorkerCount() == 1; }));
+  gui_test::PumpEvents();
+  EXPECT_FALSE(main->IsThisEnabled());
+
+  second.Go(1);
+  ASSERT_TRUE(WorkersEnded());
+  gui_test::PumpEvents();
+  EXPECT_TRUE(main->IsThisEnabled());
+  EXPECT_EQ(FindWaitWindow(), nullptr);
+}
+
+TEST_F(WaitDialogTest, EscapeCancelsThroughTheCallersFlagAndEnterDoesNothing) {
+  std::atomic<int> flagSeen{-1};
+  ASSERT_TRUE(ui::StartWorker("cancel", [&] {
+    int flag = 1;
+    CWaitDialog wait(&flag, L"290=", L"290=");
+    steps.Reach(1);
+    steps.AwaitGo(1);
+    wait.Close();
+    flagSeen = flag;
+  }));
+  ASSERT_TRUE(steps.Reached(1));
+  wxWindow* window = FindWaitWindow();
+  ASSERT_NE(window, nullptr);
+  gui_test::PressKey(window, WXK_RETURN);
+  EXPECT_EQ(FindWaitWindow(), window);
+  EXPECT_FALSE(main->IsThisEnabled());
+  gui_test::PressKey(window, WXK_ESCAPE);
+  EXPECT_EQ(FindWaitWindow(), nullptr);
+  EXPECT_TRUE(main->IsThisEnabled());
+
+  steps.Go(1);
+  ASSERT_TRUE(WorkersEnded());
+  EXPECT_EQ(flagSeen, 0);
+}
+
+TEST_F(WaitDialogTest, AnExceptionLeavingTheWorkerStillGivesTheMainWindowBack) {
+  ASSERT_TRUE(ui::StartWorker("throws", [&] {
+    CWaitDialog wait(nullptr, nullptr, nullptr);
+    steps.Reach(1);
+    steps.AwaitGo(1);
+    throw std::runtime_error("token went away");
+  }));
+  ASSERT_TRUE(steps.Reached(1));
+  EXPECT_FALSE(main->IsThisEnabled());
+  steps.Go(1);
+  ASSERT_TRUE(WorkersEnded());
+  gui_test::PumpEvents();
+  EXPECT_TRUE(main->IsThisEnabled());
+  EXPECT_EQ(FindWaitWindow(), nullptr);
+}
+
+TEST_F(WaitDialogTest, AMainWindowDisabledBeforeStaysDisabled) {
+  main->Disable();
+  {
+    CWaitDialog wait(nullptr, nullptr, nullptr);  // on the UI thread itself
+    EXPECT_NE(FindWaitWindow(), nullptr);
+    EXPECT_EQ(CWaitDialog::PumpMessages(), 1);
+  }
+  EXPECT_EQ(FindWaitWindow(), nullptr);
+  EXPECT_FALSE(main->IsThisEnabled());
+  main->Enable();
+}

@@ -1,0 +1,232 @@
+#pragma once
+
+#include <wx/event.h>
+#include <wx/font.h>
+#include <wx/timer.h>
+#include <wx/window.h>
+
+#include <functional>
+#include <initializer_list>
+#include <map>
+#include <memory>
+#include <set>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "res/dialog_template.h"
+#include "ui/win_types.h"
+
+// What a dialog can be told about one of its controls (the notifications of the dialogs' message maps).
+enum class Notify {
+  BN_CLICKED,       // a button, check box or radio button was clicked
+  EN_CHANGE,        // an edit's text changed
+  EN_SETFOCUS,      // an edit got the focus
+  EN_KILLFOCUS,     // an edit lost the focus
+  CBN_SELCHANGE,    // the user picked another item of a combo box
+  CBN_EDITCHANGE,   // the user changed the text of an editable combo box
+  TVN_SELCHANGED,   // a tree's selection changed
+  TVN_SELCHANGING,  // a tree's selection is about to change
+  NM_CLICK,         // a click on a tree
+  NM_DBLCLK,        // a double click on a tree
+  LVN_ITEMCHANGED,  // a list item was selected or deselected
+  NM_LINKCLICK,     // a label that notifies its parent was clicked
+};
+
+// A key on its way to a control of the dialog: WM_KEYDOWN with a virtual key (VK_RETURN, VK_ESCAPE,
+// letters as upper-case ASCII, ...) or WM_CHAR with the character typed.
+struct KeyMessage {
+  unsigned message = 0;
+  unsigned key = 0;
+  int itemId = 0;  // the control with the focus (its template id), 0 when none
+};
+
+// The base of every dialog of the program, built from a template (res/dialog_template.h) whose ids
+// stay the window ids. The object lives without a window; its kind makes the window: CPageDialog
+// an embedded page in a host, CPopupDialog a modal (or modeless) popup. Controls are reached by id.
+// Handlers are declared once, usually in the constructor, like a message map, and hold for every
+// window the dialog makes. Keys go the dialogs' way: Enter presses the focused push button or else the
+// default button (IDOK unless the template names another), Escape and the close box send IDCANCEL;
+// commands with no handler of their own reach OnOK (IDOK) and OnCancel (IDCANCEL).
+// Everything here runs on the UI thread, except what says otherwise.
+class CDialog {
+ public:
+  explicit CDialog(int templateId);                         // a template of the program
+  explicit CDialog(const res::DialogTemplate& dialogTemplate);  // a template the caller keeps alive
+  virtual ~CDialog();
+  CDialog(const CDialog&) = delete;
+  CDialog& operator=(const CDialog&) = delete;
+
+  int GetTemplateId() const { return m_templateId; }
+  const res::DialogTemplate* GetTemplate() const { return m_template; }
+
+  // The window while it exists, else nullptr.
+  wxWindow* GetWindow() const { return m_window; }
+  bool IsWindow() const { return m_window != nullptr; }
+
+  // Controls.
+  wxWindow* GetDlgItem(int id) const;
+  template <class Control>
+  Control* GetItem(int id) const {
+    return dynamic_cast<Control*>(GetDlgItem(id));
+  }
+  void SetDlgItemText(int id, const std::wstring& text);
+  void SetDlgItemLangText(int id, std::wstring_view key);  // the language text of a key such as "150="
+  std::wstring GetDlgItemText(int id) const;
+  void EnableItem(int id, bool enable = true);
+  void ShowItem(int id, bool show = true);
+  bool IsItemEnabled(int id) const;
+  bool IsItemVisible(int id) const;
+  void CheckDlgButton(int id, int check);  // BST_CHECKED or BST_UNCHECKED
+  int IsDlgButtonChecked(int id) const;
+  void SetItemFont(int id, const wxFont& font);
+  void SetItemBitmap(int id, int bitmapId);  // a Picture or CBitmapPicture shows a bitmap resource
+  void SetItemFocus(int id);
+
+  // The window itself.
+  void SetWindowText(const std::wstring& text);
+  std::wstring GetWindowText() const;
+  void ShowWindow(bool show);
+  void EnableWindow(bool enable);
+  void MoveWindow(const wxRect& place);
+  void SetFont(const wxFont& font);
+  // Ends the dialog with a code: a running modal loop returns it; a window that is not modal is hidden.
+  void EndDialog(int code);
+  // A message box owned by this dialog (caption, MB_ flags); from any thread, IDCANCEL during shutdown.
+  int MessageBox(const std::wstring& text, const std::wstring& caption, unsigned type);
+  void SetTimer(int timerId, int periodMs);
+  void KillTimer(int timerId);
+
+  // Lays the window out from its template at 96 dpi and gives it back its fonts (DialogFontScaler's
+  // Apply and Restore at once, the last step of most pages' OnInitDialog).
+  void ScaleFromTemplate();
+
+  // Runs the command of a control as a click would (a handler, else OnOK / OnCancel).
+  void SendCommand(int id);
+
+  // Overridables.
+  virtual bool OnInitDialog();  // after the controls exist, before the window shows
+  virtual void OnShowWindow(bool show);
+  virtual void OnOK();      // the IDOK command without a handler: ends with IDOK
+  virtual void OnCancel();  // the IDCANCEL command without a handler: ends with IDCANCEL
+  virtual void OnClose();   // the close box: the IDCANCEL command
+  virtual void OnTimer(int timerId);
+  // Every key before the dialog handles it; true swallows it.
+  virtual bool PreTranslateMessage(const KeyMessage& message);
+  // Makes a Custom control of the template; nullptr leaves an empty area.
+  virtual wxWindow* CreateCustomControl(wxWindow* parent, const res::ControlTemplate& control, const wxRect& place);
+
+ protected:
+  // The tie between a window and its dialog object, cut when the dialog lets go of the window, so that
+  // late events of a window on its way out never reach the object.
+  struct WindowLink;
+  static bool IsLinked(const std::shared_ptr<WindowLink>& link);
+
+  // Message map: handlers declared before the window exists.
+  void OnCommand(int id, std::function<void()> handler);
+  void OnNotify(int id, Notify code, std::function<void()> handler);
+  // Any wx event of a control (the handler takes the event); for what Notify does not name.
+  template <class EventTag, class Handler>
+  void OnItemEvent(int id, const EventTag& eventType, Handler handler) {
+    m_itemBinders.push_back({id, [eventType, handler](wxWindow* item, const std::shared_ptr<WindowLink>& link) {
+      item->Bind(eventType, [link, handler](auto& event) {
+        if (IsLinked(link)) {
+          handler(event);
+        } else {
+          event.Skip();
+        }
+      });
+    }});
+  }
+  // Any wx event of the dialog's own window (mouse movement, activation, context menu, ...).
+  template <class EventTag, class Handler>
+  void OnWindowEvent(const EventTag& eventType, Handler handler) {
+    m_windowBinders.push_back([eventType, handler](wxWindow* window, const std::shared_ptr<WindowLink>& link) {
+      window->Bind(eventType, [link, handler](auto& event) {
+        if (IsLinked(link)) {
+          handler(event);
+        } else {
+          event.Skip();
+        }
+      });
+    });
+  }
+  // Owner-drawn buttons are action buttons; these ids are the light-grey cancel-like ones.
+  void SetCancelLikeButtons(std::initializer_list<int> ids);
+  // These edits turn yellow with the focus and white without it.
+  void UseFocusColours(std::initializer_list<int> editIds);
+
+  // Window making for the two kinds: builds the controls into a new empty window, runs OnInitDialog.
+  bool BuildWindow(wxWindow* window);
+  // The window has gone (destroyed, or its modal run ended): the dialog lets go of it.
+  void ReleaseWindow();
+  bool IsModalRunning() const { return m_modalRunning; }
+  void SetModalRunning(bool running) { m_modalRunning = running; }
+  // Whether EndDialog has run since the window was made, and with which code.
+  bool HasEnded() const { return m_ended; }
+  int GetEndCode() const { return m_endCode; }
+  // The template's font as the screen shows it (what the dialog's controls get first).
+  wxFont TemplateFontForScreen() const;
+  wxSize TemplateSizeForScreen() const;
+
+ private:
+  struct ItemBinder {
+    int id;
+    std::function<void(wxWindow*, const std::shared_ptr<WindowLink>&)> bind;
+  };
+
+  void CreateControls();
+  void BindWindowEvents();
+  void BindItemEvents(wxWindow* item, const res::ControlTemplate& control);
+  void OnCharHook(wxKeyEvent& event);
+  bool HandleDialogKey(int keyCode);
+  int DefaultButtonId() const;
+  int FocusedItemId() const;
+
+  int m_templateId;
+  const res::DialogTemplate* m_template;
+  wxWindow* m_window = nullptr;
+  std::shared_ptr<WindowLink> m_link;
+  bool m_modalRunning = false;
+  bool m_ended = false;
+  int m_endCode = 0;
+  std::map<int, std::function<void()>> m_commandHandlers;
+  std::vector<ItemBinder> m_itemBinders;
+  std::vector<std::function<void(wxWindow*, const std::shared_ptr<WindowLink>&)>> m_windowBinders;
+  std::set<int> m_cancelLikeButtons;
+  std::map<int, std::unique_ptr<wxTimer>> m_timers;
+};
+
+// An embedded page: a child window of a host, shown and hidden by its owner.
+class CPageDialog : public CDialog {
+ public:
+  using CDialog::CDialog;
+  ~CPageDialog() override;
+
+  // Makes the page's window inside the host (hidden unless the template says WS_VISIBLE).
+  bool Create(wxWindow* host);
+  void DestroyWindow();
+};
+
+// A popup: run modally by DoModal, or made modeless by Create.
+class CPopupDialog : public CDialog {
+ public:
+  using CDialog::CDialog;
+  ~CPopupDialog() override;
+
+  // Makes the window, runs it modally and destroys it; returns the end code. The owner is the main
+  // window unless given. From any thread (a worker's call runs on the UI thread through the bridge);
+  // IDCANCEL without a window once shutdown has begun, -1 when it cannot run.
+  int DoModal(wxWindow* owner = nullptr);
+
+  // Makes the window modeless and shows it (unless hidden by the template is wanted: show = false).
+  bool Create(wxWindow* owner = nullptr, bool show = true);
+  void DestroyWindow();
+
+  // The window's icon (the program's icon 128 unless set otherwise).
+  void SetIconResource(int iconId) { m_iconId = iconId; }
+
+ private:
+  wxWindow* MakePopupWindow(wxWindow* owner);
+  int m_iconId = 128;
+};

@@ -1,0 +1,25 @@
+#pragma once
+
+#include <wx/treectrl.h>
+
+#include <cstdint>
+#include <vector>
+
+#include "ui/win_types.h"
+
+// The tree of the main window and the certificate page: a tree with state images and bold items (a
+// click on a state image leaves it as it is). Its items hang under a hidden root, so that several items can
+// stand at the top; DeleteAllItems empties the tree and keeps that root.
+class CDirTreeCtrl : public wxTreeCtrl {
+ public:
+  // style: the template's TVS_ bits.
+  CDirTreeCtrl(wxWindow* parent, int id, const wxRect& place, std::uint32_t style);
+
+  // The state images, bitmap resources in this order, each with the mask colour transparent; state
+  // image n is the n-th bitmap (n from 0), and state image 0 means none.
+  void SetStateImages(const wxSize& size, const std::vector<int>& bitmapIds, COLORREF maskColour);
+  void SetItemStateImage(const wxTreeItemId& item, int stateImage);
+  int GetItemStateImage(const wxTreeItemId& item) const;
+
+  void DeleteAllItems() override;
+};

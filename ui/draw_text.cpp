@@ -1,0 +1,121 @@
+#include "ui/draw_text.h"
+
+#include <optional>
+#include <vector>
+
+namespace ui {
+namespace {
+
+std::wstring RemovePrefixMarks(const std::wstring& text) {
+  std::wstring out;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] != L'&') {
+      out += text[i];
+    } else if (i + 1 < text.size() && text[i + 1] == L'&') {
+      out += L'&';
+      ++i;
+    }  // a single '&' marks the next character and is not drawn
+  }
+  return out;
+}
+
+std::wstring ExpandTabs(const std::wstring& text) {
+  std::wstring out;
+  for (wchar_t c : text) {
+    if (c != L'\t') {
+      out += c;
+      continue;
+    }
+    const std::size_t lineStart = out.find_last_of(L'\n') == std::wstring::npos ? 0 : out.find_last_of(L'\n') + 1;
+    out.append(8 - (out.size() - lineStart) % 8, L' ');
+  }
+  return out;
+}
+
+std::vector<std::wstring> SplitLines(const std::wstring& text) {
+  std::vector<std::wstring> lines(1);
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == L'\r' && i + 1 < text.size() && text[i + 1] == L'\n') continue;
+    if (text[i] == L'\n' || text[i] == L'\r') {
+      lines.emplace_back();
+    } else {
+      lines.back() += text[i];
+    }
+  }
+  return lines;
+}
+
+// Breaks one line at blanks so that each segment fits the width; a word wider than the width stands alone.
+std::vector<std::wstring> BreakAtWords(wxDC& dc, const std::wstring& line, int width) {
+  std::vector<std::wstring> segments;
+  std::wstring current;
+  std::size_t pos = 0;
+  while (pos < line.size()) {
+    const std::size_t wordEnd = line.find(L' ', pos);
+    const std::wstring word = line.substr(pos, wordEnd == std::wstring::npos ? std::wstring::npos : wordEnd - pos);
+    const std::wstring candidate = current.empty() ? word : current + L" " + word;
+    if (!current.empty() && dc.GetTextExtent(candidate).x > width) {
+      segments.push_back(current);
+      current = word;
+    } else {
+      current = candidate;
+    }
+    if (wordEnd == std::wstring::npos) break;
+    pos = wordEnd + 1;
+  }
+  segments.push_back(current);
+  return segments;
+}
+
+int AlignedX(const wxRect& rect, int textWidth, unsigned format) {
+  if (format & DT_CENTER) return rect.x + (rect.width - textWidth) / 2;
+  if (format & DT_RIGHT) return rect.GetRight() + 1 - textWidth;
+  return rect.x;
+}
+
+}  // namespace
+
+void DrawTextInRect(wxDC& dc, const std::wstring& text, const wxRect& rect, unsigned format) {
+  std::wstring shown = (format & DT_NOPREFIX) ? text : RemovePrefixMarks(text);
+  if (format & DT_EXPANDTABS) shown = ExpandTabs(shown);
+
+  std::optional<wxDCClipper> clipper;
+  if (!(format & DT_NOCLIP)) clipper.emplace(dc, rect);
+
+  const int lineHeight = dc.GetCharHeight();
+  if (format & DT_SINGLELINE) {
+    std::wstring line;
+    for (wchar_t c : shown) {
+      if (c != L'\r' && c != L'\n') line += c;
+    }
+    const int width = dc.GetTextExtent(line).x;
+    int y = rect.y;
+    if (format & DT_VCENTER) y = rect.y + (rect.height - lineHeight) / 2;
+    if (format & DT_BOTTOM) y = rect.GetBottom() + 1 - lineHeight;
+    dc.DrawText(line, AlignedX(rect, width, format), y);
+    return;
+  }
+
+  int y = rect.y;
+  for (const std::wstring& line : SplitLines(shown)) {
+    const std::vector<std::wstring> segments =
+        (format & DT_WORDBREAK) ? BreakAtWords(dc, line, rect.width) : std::vector<std::wstring>{line};
+    for (const std::wstring& segment : segments) {
+      dc.DrawText(segment, AlignedX(rect, dc.GetTextExtent(segment).x, format), y);
+      y += lineHeight;
+    }
+  }
+}
+
+std::wstring BreakTextAtWords(wxDC& dc, const std::wstring& text, int width) {
+  std::wstring out;
+  for (const std::wstring& line : SplitLines(text)) {
+    for (const std::wstring& segment : BreakAtWords(dc, line, width)) {
+      if (!out.empty()) out += L'\n';
+      out += segment;
+    }
+  }
+  return out;
+}
+
+}  // namespace ui

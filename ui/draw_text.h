@@ -1,0 +1,33 @@
+#pragma once
+
+#include <wx/dc.h>
+#include <wx/gdicmn.h>
+
+#include <string>
+
+// Text drawn into a rectangle by format flags, as the controls of the dialogs draw it.
+namespace ui {
+
+inline constexpr unsigned DT_LEFT = 0x0000;
+inline constexpr unsigned DT_TOP = 0x0000;
+inline constexpr unsigned DT_CENTER = 0x0001;
+inline constexpr unsigned DT_RIGHT = 0x0002;
+inline constexpr unsigned DT_VCENTER = 0x0004;
+inline constexpr unsigned DT_BOTTOM = 0x0008;
+inline constexpr unsigned DT_WORDBREAK = 0x0010;
+inline constexpr unsigned DT_SINGLELINE = 0x0020;
+inline constexpr unsigned DT_EXPANDTABS = 0x0040;
+inline constexpr unsigned DT_NOCLIP = 0x0100;
+inline constexpr unsigned DT_NOPREFIX = 0x0800;
+
+// Draws text in the DC's font and text colour. One line (line breaks dropped) with DT_SINGLELINE,
+// placed by DT_VCENTER / DT_BOTTOM; otherwise the lines of the text, broken at words to the
+// rectangle's width with DT_WORDBREAK, from the top. Without DT_NOPREFIX "&&" draws "&" and a single
+// "&" is dropped. Clipped to the rectangle unless DT_NOCLIP.
+void DrawTextInRect(wxDC& dc, const std::wstring& text, const wxRect& rect, unsigned format);
+
+// The text with its lines broken at blanks (joined by "\n") so that each fits the width in the DC's
+// font; a word wider than the width stands on its own line.
+std::wstring BreakTextAtWords(wxDC& dc, const std::wstring& text, int width);
+
+}  // namespace ui

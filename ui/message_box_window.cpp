@@ -1,0 +1,165 @@
+#include "ui/message_box_window.h"
+
+#include <wx/artprov.h>
+#include <wx/button.h>
+#include <wx/html/htmlwin.h>
+#include <wx/sizer.h>
+#include <wx/statbmp.h>
+#include <wx/stattext.h>
+
+#include <vector>
+
+#include "ui/resources.h"
+#include "ui/win_types.h"
+
+namespace ui {
+namespace {
+
+constexpr int kMessageWidth = 420;
+
+struct ButtonSpec {
+  int code;
+  const wchar_t* text;
+};
+
+std::vector<ButtonSpec> Buttons(unsigned style) {
+  switch (style & MB_TYPEMASK) {
+    case MB_OKCANCEL: return {{IDOK, L"OK"}, {IDCANCEL, L"Cancel"}};
+    case MB_YESNOCANCEL: return {{IDYES, L"&Yes"}, {IDNO, L"&No"}, {IDCANCEL, L"Cancel"}};
+    case MB_YESNO: return {{IDYES, L"&Yes"}, {IDNO, L"&No"}};
+    case MB_RETRYCANCEL: return {{IDRETRY, L"&Retry"}, {IDCANCEL, L"Cancel"}};
+    default: return {{IDOK, L"OK"}};
+  }
+}
+
+wxBitmap IconOf(unsigned style, int userIconId) {
+  switch (style & MB_ICONMASK) {
+    case MB_ICONERROR: return wxArtProvider::GetBitmap(wxART_ERROR, wxART_MESSAGE_BOX);
+    case MB_ICONQUESTION: return wxArtProvider::GetBitmap(wxART_QUESTION, wxART_MESSAGE_BOX);
+    case MB_ICONWARNING: return wxArtProvider::GetBitmap(wxART_WARNING, wxART_MESSAGE_BOX);
+    case MB_ICONINFORMATION: return wxArtProvider::GetBitmap(wxART_INFORMATION, wxART_MESSAGE_BOX);
+    case MB_USERICON: {
+      wxBitmap bitmap;
+      bitmap.CopyFromIcon(LoadIconResource(userIconId));
+      return bitmap;
+    }
+    default: return wxNullBitmap;
+  }
+}
+
+// The HTML-like text as a page: its line breaks become breaks.
+wxString HtmlPage(const std::wstring& text) {
+  std::wstring body;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == L'\r' && i + 1 < text.size() && text[i + 1] == L'\n') continue;
+    if (text[i] == L'\n' || text[i] == L'\r') {
+      body += L"<br>";
+    } else {
+      body += text[i];
+    }
+  }
+  return L"<html><body>" + body + L"</body></html>";
+}
+
+}  // namespace
+
+std::wstring EscapeHtml(std::wstring_view text) {
+  std::wstring out;
+  for (wchar_t c : text) {
+    switch (c) {
+      case L'&': out += L"&amp;"; break;
+      case L'<': out += L"&lt;"; break;
+      case L'>': out += L"&gt;"; break;
+      case L'"': out += L"&quot;"; break;
+      case L'\'': out += L"&#39;"; break;
+      default: out += c; break;
+    }
+  }
+  return out;
+}
+
+MessageBoxWindow::MessageBoxWindow(wxWindow* owner, const std::wstring& message, const std::wstring& caption,
+                                   unsigned style, int userIconId, Body body)
+    : wxDialog(owner, wxID_ANY, caption, wxDefaultPosition, wxDefaultSize, wxCAPTION | wxSYSTEM_MENU | wxCLOSE_BOX),
+      m_message(message),
+      m_style(style) {
+  SetName(body == Body::Html ? "PPMessageBox" : "MessageBox");
+  auto* top = new wxBoxSizer(wxHORIZONTAL);
+  const wxBitmap icon = IconOf(style, userIconId);
+  if (icon.IsOk()) top->Add(new wxStaticBitmap(this, wxID_ANY, icon), 0, wxALL | wxALIGN_TOP, 12);
+
+  if (body == Body::Html) {
+    m_html = new wxHtmlWindow(this, wxID_ANY, wxDefaultPosition, wxSize(kMessageWidth, 40), wxHW_SCROLLBAR_NEVER | wxBORDER_NONE);
+    m_html->SetBorders(0);
+    m_html->SetPage(HtmlPage(message));
+    wxHtmlContainerCell* cell = m_html->GetInternalRepresentation();
+    cell->Layout(kMessageWidth);
+    m_html->SetMinSize(wxSize(std::min(kMessageWidth, cell->GetMaxTotalWidth() + 4), cell->GetHeight() + 4));
+    m_html->SetBackgroundColour(GetBackgroundColour());
+    top->Add(m_html, 1, wxALL | wxEXPAND, 12);
+  } else {
+    auto* text = new wxStaticText(this, wxID_ANY, message);
+    text->Wrap(kMessageWidth);
+    top->Add(text, 1, wxALL | wxALIGN_CENTER_VERTICAL, 12);
+  }
+
+  auto* column = new wxBoxSizer(wxVERTICAL);
+  column->Add(top, 1, wxEXPAND);
+  auto* row = new wxBoxSizer(wxHORIZONTAL);
+  AddButtons(row);
+  column->Add(row, 0, wxALIGN_CENTER | wxBOTTOM | wxLEFT | wxRIGHT, 12);
+  SetSizerAndFit(column);
+  CentreOnParent();
+
+  Bind(wxEVT_CHAR_HOOK, [this](wxKeyEvent& event) {
+    if (event.GetKeyCode() == WXK_ESCAPE) {
+      if (EscapeCode() != 0) EndModal(EscapeCode());
+    } else if (event.GetKeyCode() == WXK_RETURN || event.GetKeyCode() == WXK_NUMPAD_ENTER) {
+      wxWindow* focus = FindFocus();
+      auto* button = dynamic_cast<wxButton*>(focus);
+      EndModal(button && button->GetParent() == this ? button->GetId() : Buttons(m_style).front().code);
+    } else {
+      event.Skip();
+    }
+  });
+  Bind(wxEVT_CLOSE_WINDOW, [this](wxCloseEvent&) {
+    if (EscapeCode() != 0) EndModal(EscapeCode());
+  });
+}
+
+void MessageBoxWindow::AddButtons(wxSizer* row) {
+  bool first = true;
+  for (const ButtonSpec& spec : Buttons(m_style)) {
+    auto* button = new wxButton(this, spec.code, spec.text);
+    button->Bind(wxEVT_BUTTON, [this, code = spec.code](wxCommandEvent&) { EndModal(code); });
+    row->Add(button, 0, wxLEFT | wxRIGHT, 4);
+    if (first) {
+      button->SetDefault();
+      button->SetFocus();
+    }
+    first = false;
+  }
+}
+
+int MessageBoxWindow::EscapeCode() const {
+  const auto buttons = Buttons(m_style);
+  for (const ButtonSpec& spec : buttons) {
+    if (spec.code == IDCANCEL) return IDCANCEL;
+  }
+  return buttons.size() == 1 && buttons.front().code == IDOK ? IDOK : 0;
+}
+
+std::wstring MessageBoxWindow::GetShownText() const {
+  return m_html ? m_html->ToText().ToStdWstring() : m_message;
+}
+
+bool MessageBoxWindow::PressButton(int code) {
+  auto* button = dynamic_cast<wxButton*>(FindWindow(code));
+  if (!button) return false;
+  wxCommandEvent click(wxEVT_BUTTON, code);
+  click.SetEventObject(button);
+  button->ProcessWindowEvent(click);
+  return true;
+}
+
+}  // namespace ui

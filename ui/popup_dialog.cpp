@@ -1,0 +1,64 @@
+#include <wx/dialog.h>
+
+#include "core/log.h"
+#include "ui/dialog.h"
+#include "ui/main_window.h"
+#include "ui/resources.h"
+#include "ui/ui_bridge.h"
+
+CPopupDialog::~CPopupDialog() { DestroyWindow(); }
+
+wxWindow* CPopupDialog::MakePopupWindow(wxWindow* owner) {
+  const std::uint32_t style = GetTemplate()->style;
+  long wxStyle = 0;
+  if (style & WS_CAPTION) wxStyle |= wxCAPTION;
+  if (style & WS_SYSMENU) wxStyle |= wxSYSTEM_MENU | wxCLOSE_BOX;
+  if (style & WS_MINIMIZEBOX) wxStyle |= wxMINIMIZE_BOX;
+  if (style & DS_SYSMODAL) wxStyle |= wxSTAY_ON_TOP;
+  if (!(style & WS_CAPTION)) wxStyle |= wxBORDER_SIMPLE;
+  auto* dialog = new wxDialog(owner, wxID_ANY, wxEmptyString, wxDefaultPosition, wxDefaultSize, wxStyle);
+  if (m_iconId != 0) dialog->SetIcon(ui::LoadIconResource(m_iconId));
+  return dialog;
+}
+
+int CPopupDialog::DoModal(wxWindow* owner) {
+  if (!ui::IsUiThread()) return ui::RunOnUiAndWait([this, owner] { return DoModal(owner); });
+  if (ui::IsShuttingDown()) return IDCANCEL;
+  if (IsWindow() || !GetTemplate()) {
+    WriteLog("Dialog %d cannot run: %s", GetTemplateId(), IsWindow() ? "it is open already" : "no template");
+    return -1;
+  }
+  auto* dialog = static_cast<wxDialog*>(MakePopupWindow(owner ? owner : ui::GetMainWindow()));
+  BuildWindow(dialog);
+  dialog->CentreOnParent();
+  int code = GetEndCode();
+  if (!HasEnded()) {
+    SetModalRunning(true);
+    code = dialog->ShowModal();
+    // Hidden without an end code of its own, it ended as cancelled.
+    code = HasEnded() ? GetEndCode() : (code == wxID_CANCEL ? IDCANCEL : code);
+  }
+  ReleaseWindow();
+  dialog->Destroy();
+  return code;
+}
+
+bool CPopupDialog::Create(wxWindow* owner, bool show) {
+  if (IsWindow() || !GetTemplate()) return false;
+  wxWindow* window = MakePopupWindow(owner);
+  BuildWindow(window);
+  window->CentreOnParent();
+  if (show) ShowWindow(true);
+  return true;
+}
+
+void CPopupDialog::DestroyWindow() {
+  wxWindow* window = GetWindow();
+  if (!window) return;
+  if (IsModalRunning()) {
+    EndDialog(IDCANCEL);
+    return;
+  }
+  ReleaseWindow();
+  window->Destroy();
+}

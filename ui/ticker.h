@@ -1,0 +1,57 @@
+#pragma once
+
+#include <wx/timer.h>
+
+#include <string>
+
+#include "ui/painted_control.h"
+#include "ui/win_types.h"
+
+// One line of text scrolling from right to left, like a news line. Any mouse movement over it stops
+// the scrolling until the next SetTicker; mouse movement and clicks also reach the parent window.
+// SetTicker and SetBackgroundColor may be called from any thread: off the UI thread they are handed
+// to the UI thread through the bridge.
+class CTicker : public PaintedControl {
+ public:
+  static constexpr int kTimerId = 666;
+  static constexpr int kPeriodMs = 40;
+  static constexpr int kModeOneColour = 1;
+  static constexpr int kModeTwoColours = 2;  // segments between "|" alternate colours
+
+  CTicker(wxWindow* parent, int id, const wxRect& place);
+
+  // Stores everything and starts scrolling from the right edge.
+  void SetTicker(const std::wstring& text, COLORREF colour1, COLORREF colour2, const std::wstring& faceName,
+                 int fontHeight, int step, int mode);
+  void SetBackgroundColor(COLORREF colour);
+
+  int GetTextPosition() const { return m_position; }
+  bool IsRunning() const { return m_running; }
+
+  void Draw(wxDC& dc) override;
+  bool AcceptsFocus() const override { return false; }
+
+  // A timer tick: the text moves left by the step.
+  void OnTimer(int timerId);
+  // Mouse movement over the ticker: it stops where it is.
+  void OnMouseMove();
+
+ private:
+  void Start(int mode);
+  void ForwardToParent(wxMouseEvent& event);
+
+  int m_position = 0;
+  COLORREF m_colour2 = 0x00FF00;
+  COLORREF m_colour1 = 0xFFFFFF;
+  int m_step = 0;
+  int m_mode = kModeTwoColours;
+  bool m_textSet = false;
+  int m_fontHeight = 15;
+  std::wstring m_faceName = L"Comic Sans MS";
+  wxRect m_clientRect;
+  std::wstring m_text;
+  wxFont m_font;
+  bool m_running = false;
+  COLORREF m_background = 0xFFFFFF;
+  wxTimer m_timer;
+};

@@ -1,0 +1,130 @@
+#include "ui/wait_dialog.h"
+
+#include <wx/app.h>
+#include <wx/evtloop.h>
+#include <wx/toplevel.h>
+
+#include <atomic>
+#include <mutex>
+#include <string>
+
+#include "ui/dialog.h"
+#include "ui/main_window.h"
+#include "ui/progress_ctrl.h"
+#include "ui/ui_bridge.h"
+
+namespace {
+
+// Idle rounds PumpMessages runs at most, so that a control that always wants more cannot hold it.
+constexpr int kMaxIdleRounds = 100;
+
+class WaitWindow : public CPopupDialog {
+ public:
+  explicit WaitWindow(std::function<void()> onCancel) : CPopupDialog(CWaitDialog::kTemplateId), m_onCancel(std::move(onCancel)) {}
+  void OnCancel() override { m_onCancel(); }
+  // Enter would only hide the window while the main window stays disabled: it does nothing here.
+  void OnOK() override {}
+
+ private:
+  std::function<void()> m_onCancel;
+};
+
+// Runs fn at once on the UI thread, else posts it there.
+void RunOnUiSoon(std::function<void()> fn) {
+  if (ui::IsUiThread()) {
+    fn();
+  } else {
+    ui::RunOnUi(std::move(fn));
+  }
+}
+
+}  // namespace
+
+struct CWaitDialog::Shared {
+  std::mutex mutex;
+  int* cancelFlag = nullptr;  // guarded by mutex; the caller's, while the CWaitDialog stands
+  // UI thread only:
+  std::unique_ptr<WaitWindow> window;
+  std::unique_ptr<ui::MainWindowDisabler> disabler;
+
+  void ClearFlag() {
+    std::lock_guard lock(mutex);
+    if (cancelFlag) std::atomic_ref<int>(*cancelFlag).store(0);
+  }
+
+  void CloseOnUi() {
+    if (!window || !window->IsWindow()) return;
+    if (auto* progress = window->GetItem<CProgressCtrl>(kProgressId)) progress->StepIt();
+    disabler.reset();
+    window->DestroyWindow();
+  }
+};
+
+CWaitDialog::CWaitDialog(int* cancelFlag, const wchar_t* text, const wchar_t* caption) : m_shared(std::make_shared<Shared>()) {
+  m_shared->cancelFlag = cancelFlag;
+  const std::wstring shownText = text ? text : L"Click Cancel to cancel the operation";
+  const std::wstring shownCaption = caption ? caption : L"Working";
+  ui::RunOnUiAndWait([shared = m_shared, shownText, shownCaption] {
+    Shared* state = shared.get();
+    state->window = std::make_unique<WaitWindow>([state] {
+      state->ClearFlag();
+      state->CloseOnUi();
+    });
+    if (!state->window->Create(nullptr, false)) return;
+    state->disabler = std::make_unique<ui::MainWindowDisabler>();
+    state->window->SetWindowText(shownCaption);
+    state->window->SetDlgItemText(kTextId, shownText);
+    state->window->ShowWindow(true);
+  });
+}
+
+CWaitDialog::~CWaitDialog() {
+  {
+    std::lock_guard lock(m_shared->mutex);
+    m_shared->cancelFlag = nullptr;
+  }
+  const bool closed = ui::RunOnUiAndWait([shared = m_shared] {
+    shared->CloseOnUi();
+    return true;
+  });
+  // During shutdown the window is closed whenever the UI thread gets to it; until then it keeps its state.
+  if (!closed) ui::RunOnUiForCleanup([shared = m_shared] { shared->CloseOnUi(); });
+}
+
+void CWaitDialog::SetProgress(int position) {
+  RunOnUiSoon([shared = m_shared, position] {
+    if (!shared->window || !shared->window->IsWindow()) return;
+    if (auto* progress = shared->window->GetItem<CProgressCtrl>(kProgressId)) {
+      progress->SetPos(position);
+      progress->StepIt();
+    }
+  });
+}
+
+int CWaitDialog::PumpMessages() {
+  if (!ui::IsUiThread()) {
+    const bool ran = ui::RunOnUiAndWait([] {
+      for (wxWindow* window : wxTopLevelWindows) window->Update();
+      return true;
+    });
+    return ran ? 1 : 0;
+  }
+  if (wxEventLoopBase* loop = wxEventLoopBase::GetActive(); loop && !loop->IsYielding()) {
+    loop->YieldFor(wxEVT_CATEGORY_ALL);
+  }
+  if (ui::IsShuttingDown()) return 0;
+  if (wxTheApp) {
+    for (int round = 0; round < kMaxIdleRounds && wxTheApp->ProcessIdle(); ++round) {
+    }
+  }
+  return 1;
+}
+
+void CWaitDialog::Close() {
+  ui::RunOnUiAndWait([shared = m_shared] { shared->CloseOnUi(); });
+}
+
+void CWaitDialog::OnCancel() {
+  m_shared->ClearFlag();
+  Close();
+}

@@ -1,0 +1,37 @@
+#pragma once
+
+#include <memory>
+
+// The small progress window that a long operation shows while it works (template 2034: a line of
+// text over a progress bar). It is made, driven and ended by the worker that does the work, from the
+// worker's own stack: its window lives on the UI thread and every operation reaches it through the
+// bridge. While any wait window stands the main window is disabled; the last one to close gives it
+// back. Escape or the close box cancel: the caller's flag becomes 0 and the window closes. Read the
+// flag after Close (no write can follow it).
+class CWaitDialog {
+ public:
+  static constexpr int kTemplateId = 2034;
+  static constexpr int kTextId = 2035;
+  static constexpr int kProgressId = 2036;
+
+  // Shows the window; a null text or caption gives "Click Cancel to cancel the operation" and "Working".
+  CWaitDialog(int* cancelFlag, const wchar_t* text, const wchar_t* caption);
+  // Closes the window (on every path out of the worker's scope).
+  ~CWaitDialog();
+  CWaitDialog(const CWaitDialog&) = delete;
+  CWaitDialog& operator=(const CWaitDialog&) = delete;
+
+  // Sets the bar to the position and steps it once.
+  void SetProgress(int position);
+  // Lets the UI thread catch up (paint the window, take a Cancel). On the UI thread: handles the
+  // waiting events, then the idle work. 0 once shutdown has begun (the program is quitting), else 1.
+  static int PumpMessages();
+  // Steps the bar, enables the main window again and destroys the window; harmless when closed.
+  void Close();
+  // What Cancel does: the flag becomes 0 and the window closes.
+  void OnCancel();
+
+ private:
+  struct Shared;
+  std::shared_ptr<Shared> m_shared;
+};
