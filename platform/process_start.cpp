@@ -13,53 +13,47 @@ extern char** environ;
 namespace process_start {
 namespace {
 
-class SpawnAttributes {
+// A posix_spawn attribute or file-action object, destroyed with its owner; get() is null when it could
+// not be made.
+template <class T, int (*Init)(T*), int (*Destroy)(T*)>
+class SpawnObject {
  public:
-  SpawnAttributes() { m_ready = posix_spawnattr_init(&m_attributes) == 0; }
-  ~SpawnAttributes() {
-    if (m_ready) posix_spawnattr_destroy(&m_attributes);
+  SpawnObject() : m_ready(Init(&m_object) == 0) {}
+  ~SpawnObject() {
+    if (m_ready) Destroy(&m_object);
   }
-  SpawnAttributes(const SpawnAttributes&) = delete;
-  SpawnAttributes& operator=(const SpawnAttributes&) = delete;
+  SpawnObject(const SpawnObject&) = delete;
+  SpawnObject& operator=(const SpawnObject&) = delete;
 
-  // Own session, default dispositions (SIGPIPE may be ignored here), nothing blocked.
-  int Prepare() {
-    if (!m_ready) return ENOMEM;
-    sigset_t all;
-    sigset_t none;
-    sigfillset(&all);
-    sigemptyset(&none);
-    if (const int error = posix_spawnattr_setsigdefault(&m_attributes, &all)) return error;
-    if (const int error = posix_spawnattr_setsigmask(&m_attributes, &none)) return error;
-    return posix_spawnattr_setflags(&m_attributes, POSIX_SPAWN_SETSID | POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
-  }
-  const posix_spawnattr_t* get() const { return &m_attributes; }
+  T* get() { return m_ready ? &m_object : nullptr; }
 
  private:
-  posix_spawnattr_t m_attributes{};
-  bool m_ready = false;
+  T m_object{};
+  bool m_ready;
 };
 
-class FileActions {
- public:
-  FileActions() { m_ready = posix_spawn_file_actions_init(&m_actions) == 0; }
-  ~FileActions() {
-    if (m_ready) posix_spawn_file_actions_destroy(&m_actions);
-  }
-  FileActions(const FileActions&) = delete;
-  FileActions& operator=(const FileActions&) = delete;
+using SpawnAttributes = SpawnObject<posix_spawnattr_t, posix_spawnattr_init, posix_spawnattr_destroy>;
+using FileActions =
+    SpawnObject<posix_spawn_file_actions_t, posix_spawn_file_actions_init, posix_spawn_file_actions_destroy>;
 
-  int Prepare(const std::string& workingFolder) {
-    if (!m_ready) return ENOMEM;
-    if (const int error = posix_spawn_file_actions_addchdir_np(&m_actions, workingFolder.c_str())) return error;
-    return posix_spawn_file_actions_addclosefrom_np(&m_actions, STDERR_FILENO + 1);
-  }
-  const posix_spawn_file_actions_t* get() const { return &m_actions; }
+// Own session, default dispositions (SIGPIPE may be ignored here), nothing blocked.
+int Prepare(posix_spawnattr_t* attributes) {
+  if (attributes == nullptr) return ENOMEM;
+  sigset_t all;
+  sigset_t none;
+  sigfillset(&all);
+  sigemptyset(&none);
+  if (const int error = posix_spawnattr_setsigdefault(attributes, &all)) return error;
+  if (const int error = posix_spawnattr_setsigmask(attributes, &none)) return error;
+  return posix_spawnattr_setflags(attributes, POSIX_SPAWN_SETSID | POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
+}
 
- private:
-  posix_spawn_file_actions_t m_actions{};
-  bool m_ready = false;
-};
+// The working folder, and every descriptor above the standard three closed.
+int Prepare(posix_spawn_file_actions_t* actions, const std::string& workingFolder) {
+  if (actions == nullptr) return ENOMEM;
+  if (const int error = posix_spawn_file_actions_addchdir_np(actions, workingFolder.c_str())) return error;
+  return posix_spawn_file_actions_addclosefrom_np(actions, STDERR_FILENO + 1);
+}
 
 void ReapWhenItEnds(pid_t pid) {
   std::thread([pid] {
@@ -76,8 +70,8 @@ Started Start(const std::string& programPath, const std::vector<std::string>& ar
   Started started;
   SpawnAttributes attributes;
   FileActions actions;
-  started.error = attributes.Prepare();
-  if (started.error == 0) started.error = actions.Prepare(workingFolder);
+  started.error = Prepare(attributes.get());
+  if (started.error == 0) started.error = Prepare(actions.get(), workingFolder);
   if (started.error == 0) {
     std::vector<char*> argv;
     argv.push_back(const_cast<char*>(programPath.c_str()));
