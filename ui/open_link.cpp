@@ -3,30 +3,17 @@
 #include <spawn.h>
 #include <sys/wait.h>
 
-#include <cwctype>
 #include <thread>
 
 #include "core/log.h"
+#include "core/web_address.h"
 #include "platform/text_convert.h"
 
 extern char** environ;
 
 namespace ui {
-namespace {
-
-bool StartsWithNoCase(const std::wstring& text, const std::wstring& prefix) {
-  if (text.size() < prefix.size()) return false;
-  for (std::size_t i = 0; i < prefix.size(); ++i) {
-    if (std::towlower(static_cast<wint_t>(text[i])) != static_cast<wint_t>(prefix[i])) return false;
-  }
-  return true;
-}
-
-}  // namespace
-
 bool IsOpenableLink(const std::wstring& address) {
-  return StartsWithNoCase(address, L"http://") || StartsWithNoCase(address, L"https://") ||
-         StartsWithNoCase(address, L"mailto:");
+  return IsWebAddress(address) || IsMailAddress(address);
 }
 
 bool OpenLink(const std::wstring& address) {

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "core/text_helpers.h"
+#include "core/web_address.h"
 #include "tests/support/temp_dir.h"
 
 namespace {
@@ -31,6 +32,23 @@ TEST(FormatLocalTimeTest, WritesUtcPlusSevenInAnyTimeZone) {
     EXPECT_EQ(FormatLocalTime(1771003805), L"2026-02-14 00:30:05+07:00") << zone;
   }
   tzset();
+}
+
+TEST(WebAddressTest, SchemesAreCheckedWithoutRegardToCase) {
+  const struct {
+    const wchar_t* address;
+    bool web;
+    bool https;
+  } cases[] = {{L"https://ca.example.vn/x", true, true}, {L"HTTPS://ca.example.vn", true, true},
+               {L"http://ca.example.vn", true, false},   {L"https://", false, false},
+               {L"file:///etc/passwd", false, false},    {L"javascript:alert(1)", false, false},
+               {L" https://ca.example.vn", false, false}, {L"", false, false}};
+  for (const auto& c : cases) {
+    EXPECT_EQ(IsWebAddress(c.address), c.web) << c.address;
+    EXPECT_EQ(IsHttpsAddress(c.address), c.https) << c.address;
+  }
+  EXPECT_TRUE(IsMailAddress(L"mailto:a@b.vn"));
+  EXPECT_FALSE(IsMailAddress(L"mailto:"));
 }
 
 }  // namespace
