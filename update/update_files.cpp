@@ -1,28 +1,18 @@
 #include "update/update_files.h"
 
-#include <strings.h>
-
 #include "core/log.h"
+#include "core/web_address.h"
 #include "platform/install_settings.h"
 #include "platform/temp_folder.h"
 #include "platform/text_convert.h"
 
 namespace update {
-namespace {
-
-bool IsHttpsAddress(std::string_view url) {
-  constexpr std::string_view kScheme = "https://";
-  return url.size() > kScheme.size() && strncasecmp(url.data(), kScheme.data(), kScheme.size()) == 0;
-}
-
-}  // namespace
 
 std::string ChooseBaseUrl(std::wstring_view configured) {
-  const std::string fromConfiguration = WideToUtf8(configured);
-  if (IsHttpsAddress(fromConfiguration)) return fromConfiguration;
+  if (IsHttpsAddress(configured)) return WideToUtf8(configured);
   if (!configured.empty()) WriteLog("Update: the configured download base is not an https address and is not used");
   const std::string builtIn = install::Get(install::kDownloadBaseUrl);
-  if (IsHttpsAddress(builtIn)) return builtIn;
+  if (IsHttpsAddress(Utf8ToWide(builtIn))) return builtIn;
   WriteLog("Update: the built-in download base is not an https address");
   return {};
 }
