@@ -1,0 +1,91 @@
+#include "platform/process_start.h"
+
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <thread>
+
+extern char** environ;
+
+namespace process_start {
+namespace {
+
+// A posix_spawn attribute or file-action object, destroyed with its owner; get() is null when it could
+// not be made.
+template <class T, int (*Init)(T*), int (*Destroy)(T*)>
+class SpawnObject {
+ public:
+  SpawnObject() : m_ready(Init(&m_object) == 0) {}
+  ~SpawnObject() {
+    if (m_ready) Destroy(&m_object);
+  }
+  SpawnObject(const SpawnObject&) = delete;
+  SpawnObject& operator=(const SpawnObject&) = delete;
+
+  T* get() { return m_ready ? &m_object : nullptr; }
+
+ private:
+  T m_object{};
+  bool m_ready;
+};
+
+using SpawnAttributes = SpawnObject<posix_spawnattr_t, posix_spawnattr_init, posix_spawnattr_destroy>;
+using FileActions =
+    SpawnObject<posix_spawn_file_actions_t, posix_spawn_file_actions_init, posix_spawn_file_actions_destroy>;
+
+// Own session, default dispositions (SIGPIPE may be ignored here), nothing blocked.
+int Prepare(posix_spawnattr_t* attributes) {
+  if (attributes == nullptr) return ENOMEM;
+  sigset_t all;
+  sigset_t none;
+  sigfillset(&all);
+  sigemptyset(&none);
+  if (const int error = posix_spawnattr_setsigdefault(attributes, &all)) return error;
+  if (const int error = posix_spawnattr_setsigmask(attributes, &none)) return error;
+  return posix_spawnattr_setflags(attributes, POSIX_SPAWN_SETSID | POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
+}
+
+// The working folder, and every descriptor above the standard three closed.
+int Prepare(posix_spawn_file_actions_t* actions, const std::string& workingFolder) {
+  if (actions == nullptr) return ENOMEM;
+  if (const int error = posix_spawn_file_actions_addchdir_np(actions, workingFolder.c_str())) return error;
+  return posix_spawn_file_actions_addclosefrom_np(actions, STDERR_FILENO + 1);
+}
+
+void ReapWhenItEnds(pid_t pid) {
+  std::thread([pid] {
+    while (waitpid(pid, nullptr, 0) < 0 && errno == EINTR) {
+    }
+  }).detach();
+}
+
+}  // namespace
+
+Started Start(const std::string& programPath, const std::vector<std::string>& arguments,
+              const std::string& workingFolder) {
+  const int savedErrno = errno;
+  Started started;
+  SpawnAttributes attributes;
+  FileActions actions;
+  started.error = Prepare(attributes.get());
+  if (started.error == 0) started.error = Prepare(actions.get(), workingFolder);
+  if (started.error == 0) {
+    std::vector<char*> argv;
+    argv.push_back(const_cast<char*>(programPath.c_str()));
+    for (const std::string& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
+    argv.push_back(nullptr);
+    pid_t pid = -1;
+    started.error = posix_spawn(&pid, programPath.c_str(), actions.get(), attributes.get(), argv.data(), environ);
+    if (started.error == 0) {
+      started.pid = pid;
+      ReapWhenItEnds(pid);
+    }
+  }
+  errno = savedErrno;
+  return started;
+}
+
+}  // namespace process_start

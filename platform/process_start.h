@@ -1,0 +1,25 @@
+#pragma once
+
+#include <sys/types.h>
+
+#include <string>
+#include <vector>
+
+// Starting another program, in place of the shell's "open": posix_spawn of the program's path with an
+// argument vector, never through a shell, so no text is ever read as a command. The program runs in
+// its own session in the working folder given, with the default signal handling, no blocked signals
+// and none of this process's open files but the standard three; it is not waited for (a thread of
+// this process reaps it when it ends).
+namespace process_start {
+
+struct Started {
+  pid_t pid = -1;
+  int error = 0;  // errno-style reason when it did not start
+  explicit operator bool() const { return pid > 0; }
+};
+
+// The program gets its path as argument 0, then the arguments.
+Started Start(const std::string& programPath, const std::vector<std::string>& arguments,
+              const std::string& workingFolder);
+
+}  // namespace process_start

@@ -1,0 +1,63 @@
+#include "platform/process_start.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <thread>
+
+#include "tests/support/test_settings.h"
+
+namespace {
+
+// The marker's text once the program has written its last line, or empty after ten seconds.
+std::string AwaitMarker(const std::filesystem::path& marker) {
+  for (int i = 0; i < 200; ++i) {
+    if (std::filesystem::exists(marker)) {
+      const std::string text = testing_support::ReadFile(marker);
+      if (text.ends_with("end\n")) return text;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  return {};
+}
+
+class ProcessStartTest : public ::testing::Test {
+ protected:
+  testing_support::TestEnvironment m_environment;
+  const std::filesystem::path m_folder = m_environment.dir() / "work";
+};
+
+TEST_F(ProcessStartTest, StartsTheProgramWithItsArgumentsAsGiven) {
+  std::filesystem::create_directory(m_folder);
+  // A descriptor this process leaves open across exec must not reach the program.
+  const int leaked = open(m_environment.settingsPath().c_str(), O_RDONLY);
+  const auto started =
+      process_start::Start(KW_MARKER_PROGRAM, {"plain", "a b; touch injected", "$(id)"}, m_folder.string());
+  close(leaked);
+  ASSERT_TRUE(started) << started.error;
+  EXPECT_EQ(AwaitMarker(m_folder / "marker.txt"), "folder=" + std::filesystem::canonical(m_folder).string() +
+                                                      "\narg=plain\narg=a b; touch injected\narg=$(id)\n"
+                                                      "inherited=0\nsession=1\nend\n");
+  EXPECT_FALSE(std::filesystem::exists(m_folder / "injected"));
+}
+
+TEST_F(ProcessStartTest, ReportsWhatKeptItFromStarting) {
+  std::filesystem::create_directory(m_folder);
+  const auto missingProgram = process_start::Start((m_folder / "none").string(), {}, m_folder.string());
+  EXPECT_FALSE(missingProgram);
+  EXPECT_EQ(missingProgram.error, ENOENT);
+  const auto missingFolder = process_start::Start(KW_MARKER_PROGRAM, {}, (m_folder / "none").string());
+  EXPECT_FALSE(missingFolder);
+  EXPECT_EQ(missingFolder.error, ENOENT);
+
+  testing_support::WriteFile(m_folder / "data", "not a program");
+  std::filesystem::permissions(m_folder / "data",
+                               std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+  const auto notExecutable = process_start::Start((m_folder / "data").string(), {}, m_folder.string());
+  EXPECT_FALSE(notExecutable);
+  EXPECT_EQ(notExecutable.error, EACCES);
+}
+
+}  // namespace
