@@ -1,5 +1,7 @@
 #include "testbed/token/common/token_state.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
 
 #include <nlohmann/json.hpp>
@@ -68,10 +70,21 @@ TokenRecord TokenStateStore::FreshRecord() const {
 }
 
 TokenRecord TokenStateStore::Read(const std::string& serial) const {
-  std::filesystem::create_directories(m_folder);
-  FileLock lock(File());
-  const Json tokens = ReadTokens(File());
-  return RecordFromJson(tokens.value(serial, Json()), FreshRecord());
+  struct stat st {};
+  if (::stat(File().c_str(), &st) != 0) return FreshRecord();
+  const FileVersion version{st.st_dev, st.st_ino, st.st_mtim.tv_sec * 1000000000LL + st.st_mtim.tv_nsec, st.st_size};
+  std::lock_guard lock(m_cacheMutex);
+  if (m_cachedVersion != version) {
+    // Writers replace the file whole, so it can be read without their lock.
+    m_cachedRecords.clear();
+    const Json tokens = ReadTokens(File());
+    for (const auto& [tokenSerial, json] : tokens.items()) {
+      m_cachedRecords.emplace(tokenSerial, RecordFromJson(json, FreshRecord()));
+    }
+    m_cachedVersion = version;
+  }
+  const auto found = m_cachedRecords.find(serial);
+  return found == m_cachedRecords.end() ? FreshRecord() : found->second;
 }
 
 void TokenStateStore::Update(const std::string& serial, const std::function<void(TokenRecord&)>& change) const {

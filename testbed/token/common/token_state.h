@@ -3,8 +3,11 @@
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <mutex>
 #include <optional>
 #include <string>
+
+#include <sys/types.h>
 
 // The module's side file "tokens.json" in the state folder: per token serial, the label set through
 // EP_setTokenName, the PIN retry counters and the container names of the token's objects. PINs are
@@ -42,6 +45,19 @@ class TokenStateStore {
   std::filesystem::path m_folder;
   int m_defaultUserTries;
   int m_defaultSoTries;
+
+  // The file is read on every attribute lookup; its parsed records are kept until the file changes
+  // (every write renames a new file into place, so its identity and time change).
+  struct FileVersion {
+    dev_t device = 0;
+    ino_t inode = 0;
+    long long modifiedNs = 0;
+    off_t size = -1;
+    bool operator==(const FileVersion&) const = default;
+  };
+  mutable std::mutex m_cacheMutex;
+  mutable std::optional<FileVersion> m_cachedVersion;
+  mutable std::map<std::string, TokenRecord> m_cachedRecords;
 };
 
 }  // namespace tokenbed
