@@ -1,24 +1,17 @@
 #include "core/key_backup.h"
 
-#include <fstream>
-#include <iterator>
-
 #include <openssl/crypto.h>
 #include <openssl/pkcs12.h>
 #include <openssl/provider.h>
 #include <openssl/rsa.h>
 
 #include "core/base64.h"
+#include "platform/certificate_file.h"
+#include "platform/file_bytes.h"
 #include "platform/install_settings.h"
 #include "platform/openssl_handles.h"
-#include "platform/text_convert.h"
 
 namespace {
-
-std::string ReadFileBytes(const std::string& path) {
-  std::ifstream file(path, std::ios::binary);
-  return file ? std::string(std::istreambuf_iterator<char>(file), {}) : std::string();
-}
 
 // Older client containers use algorithms of the legacy provider; the default one stays loaded beside it.
 void LoadLegacyProviders() {
@@ -29,16 +22,7 @@ void LoadLegacyProviders() {
 }
 
 ossl::PKey ServicePublicKey() {
-  const std::string bytes = ReadFileBytes(install::Get(install::kServiceCertificatePath));
-  if (bytes.empty()) return nullptr;
-  // DER, or its base64 text (PEM or bare, with or without line breaks).
-  const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
-  ossl::X509Ptr cert(d2i_X509(nullptr, &p, static_cast<long>(bytes.size())));
-  if (!cert) {
-    const std::string der = Base64DecodeAny(Utf8ToWide(bytes));
-    p = reinterpret_cast<const unsigned char*>(der.data());
-    cert.reset(d2i_X509(nullptr, &p, static_cast<long>(der.size())));
-  }
+  const ossl::X509Ptr cert = ReadCertificateFile(install::Get(install::kServiceCertificatePath));
   if (!cert) return nullptr;
   ossl::PKey key(X509_get_pubkey(cert.get()));
   return key && EVP_PKEY_get_base_id(key.get()) == EVP_PKEY_RSA ? std::move(key) : nullptr;
@@ -46,7 +30,7 @@ ossl::PKey ServicePublicKey() {
 
 ossl::PKey ClientPrivateKey() {
   LoadLegacyProviders();
-  const std::string bytes = ReadFileBytes(install::Get(install::kClientPkcs12Path));
+  const std::string bytes = ReadFileBytes(install::Get(install::kClientPkcs12Path)).value_or(std::string());
   if (bytes.empty()) return nullptr;
   const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
   ossl::Pkcs12Ptr p12(d2i_PKCS12(nullptr, &p, static_cast<long>(bytes.size())));

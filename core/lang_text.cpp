@@ -1,10 +1,10 @@
 #include "core/lang_text.h"
 
 #include <fstream>
-#include <iterator>
 
 #include "core/base64.h"
 #include "core/des3.h"
+#include "platform/file_bytes.h"
 #include "platform/settings.h"
 #include "platform/temp_folder.h"
 #include "platform/text_convert.h"
@@ -14,12 +14,6 @@ LanguageText g_langFileText;
 namespace {
 
 constexpr std::size_t kMaxRegistryValueBytes = 2048;
-
-std::string ReadWholeFile(const std::string& path, bool& ok) {
-  std::ifstream file(path, std::ios::binary);
-  ok = static_cast<bool>(file);
-  return ok ? std::string(std::istreambuf_iterator<char>(file), {}) : std::string();
-}
 
 }  // namespace
 
@@ -44,11 +38,10 @@ bool LanguageText::Load(std::wstring_view languageFileName) {
   const std::wstring installDir = ReadHklmString(ProductKeyPath(), L"Path");
   const std::string path = WideToUtf8(installDir.empty() ? std::wstring(languageFileName)
                                                          : installDir + L"/" + std::wstring(languageFileName));
-  bool ok = false;
-  const std::string encoded = ReadWholeFile(path, ok);
-  if (!ok) return false;
+  const auto encoded = ReadFileBytes(path);
+  if (!encoded) return false;
 
-  std::string plain = Base64DecodeStd(encoded);
+  std::string plain = Base64DecodeStd(*encoded);
   plain.resize(plain.size() / 8 * 8);
   Des3Schedule schedule;
   if (!Des3SetSharedKey(schedule) || !Des3EcbCryptBuffer(schedule, plain, 1)) return false;
@@ -61,9 +54,9 @@ bool LanguageText::Load(std::wstring_view languageFileName) {
     std::ofstream copy(copyPath, std::ios::binary | std::ios::trunc);
     if (!copy || !copy.write(plain.data(), static_cast<std::streamsize>(plain.size()))) return false;
   }
-  const std::string copied = ReadWholeFile(copyPath, ok);
-  if (!ok) return false;
-  m_text = Utf16LeToWide(copied);
+  const auto copied = ReadFileBytes(copyPath);
+  if (!copied) return false;
+  m_text = Utf16LeToWide(*copied);
   return true;
 }
 

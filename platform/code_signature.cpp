@@ -2,13 +2,12 @@
 
 #include <openssl/cms.h>
 #include <openssl/err.h>
-#include <openssl/pem.h>
 #include <openssl/x509v3.h>
 
-#include <fstream>
-#include <iterator>
 #include <memory>
 
+#include "platform/certificate_file.h"
+#include "platform/file_bytes.h"
 #include "platform/install_settings.h"
 #include "platform/openssl_handles.h"
 
@@ -28,24 +27,6 @@ Check Refused(std::string why) {
   return Check{false, std::move(why)};
 }
 
-std::string ReadBytes(const std::string& path) {
-  std::ifstream file(path, std::ios::binary);
-  return file ? std::string(std::istreambuf_iterator<char>(file), {}) : std::string();
-}
-
-ossl::X509Ptr CertificateFromFile(const std::string& path) {
-  const std::string bytes = ReadBytes(path);
-  if (bytes.empty()) return nullptr;
-  const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
-  ossl::X509Ptr certificate(d2i_X509(nullptr, &p, static_cast<long>(bytes.size())));
-  if (!certificate) {
-    ERR_clear_error();
-    ossl::Bio bio(BIO_new_mem_buf(bytes.data(), static_cast<int>(bytes.size())));
-    certificate.reset(PEM_read_bio_X509(bio.get(), nullptr, nullptr, nullptr));
-  }
-  return certificate;
-}
-
 bool MaySignCode(X509* certificate) {
   const std::uint32_t flags = X509_get_extension_flags(certificate);  // also caches the extensions
   const bool codeSigning =
@@ -61,11 +42,11 @@ Check Verify(const std::string& filePath) {
   ERR_clear_error();
   const std::string publisherPath = install::Get(install::kPublisherCertificatePath);
   if (publisherPath.empty()) return Refused("no publisher certificate is set");
-  const ossl::X509Ptr publisher = CertificateFromFile(publisherPath);
+  const ossl::X509Ptr publisher = ReadCertificateFile(publisherPath);
   if (!publisher) return Refused("the publisher certificate cannot be read");
   if (!MaySignCode(publisher.get())) return Refused("the publisher certificate is not for code signing");
 
-  const std::string signatureBytes = ReadBytes(filePath + ".p7s");
+  const std::string signatureBytes = ReadFileBytes(filePath + ".p7s").value_or(std::string());
   if (signatureBytes.empty()) return Refused("the signature file is missing or empty");
   const auto* p = reinterpret_cast<const unsigned char*>(signatureBytes.data());
   const ossl::CmsPtr signature(d2i_CMS_ContentInfo(nullptr, &p, static_cast<long>(signatureBytes.size())));

@@ -78,7 +78,7 @@ Started Start(const std::string& programPath, const std::vector<std::string>& ar
     for (const std::string& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
     argv.push_back(nullptr);
     pid_t pid = -1;
-    started.error = posix_spawn(&pid, programPath.c_str(), actions.get(), attributes.get(), argv.data(), environ);
+    started.error = posix_spawnp(&pid, programPath.c_str(), actions.get(), attributes.get(), argv.data(), environ);
     if (started.error == 0) {
       started.pid = pid;
       ReapWhenItEnds(pid);

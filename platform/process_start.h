@@ -18,7 +18,8 @@ struct Started {
   explicit operator bool() const { return pid > 0; }
 };
 
-// The program gets its path as argument 0, then the arguments.
+// The program gets its path as argument 0, then the arguments. A name without a "/" is looked up on
+// PATH; a path is used as it stands.
 Started Start(const std::string& programPath, const std::vector<std::string>& arguments,
               const std::string& workingFolder);
 

@@ -3,10 +3,12 @@
 #include <openssl/objects.h>
 
 #include "platform/cert_context.h"
+#include "platform/certificate_file.h"
 #include "platform/last_error.h"
 #include "platform/name_text.h"
 #include "platform/text_convert.h"
 #include "testbed/pki/test_pki.h"
+#include "tests/support/temp_dir.h"
 
 namespace {
 
@@ -117,6 +119,33 @@ TEST(CertContextTest, ReadsDerAndPkcs7AndRefusesOtherBytes) {
   EXPECT_FALSE(CertContext::FromEncoded("not a certificate"));
   EXPECT_EQ(GetLastError(), kCryptErrAsn1BadTag);
   EXPECT_FALSE(CertContext::FromEncoded(der + "junk"));
+}
+
+TEST(CertificateFileTest, ReadsDerPemAndBareBase64) {
+  testing_support::TempDir dir;
+  testpki::TestCa ca;
+  const auto key = testpki::MakeRsaKey(1024);
+  const auto cert = ca.Issue(key.get(), {{"CN", "service"}});
+  const std::string der = testpki::ToDer(cert.get());
+  std::string pem = testpki::ToPem(cert.get());
+  std::string bare = pem.substr(pem.find('\n') + 1);
+  bare = bare.substr(0, bare.find("-----"));
+  std::string flat = bare;
+  std::erase(flat, '\n');
+
+  const struct {
+    const char* name;
+    std::string bytes;
+  } files[] = {{"der", der}, {"pem", pem}, {"bare", bare}, {"flat", flat}};
+  for (const auto& f : files) {
+    testing_support::WriteFile(dir / f.name, f.bytes);
+    const auto read = ReadCertificateFile((dir / f.name).string());
+    ASSERT_TRUE(read) << f.name;
+    EXPECT_EQ(X509_cmp(read.get(), cert.get()), 0) << f.name;
+  }
+  testing_support::WriteFile(dir / "junk", "not a certificate at all");
+  EXPECT_FALSE(ReadCertificateFile((dir / "junk").string()));
+  EXPECT_FALSE(ReadCertificateFile((dir / "missing").string()));
 }
 
 }  // namespace
