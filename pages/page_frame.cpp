@@ -1,5 +1,7 @@
 #include "pages/page_frame.h"
 
+#include <wx/listctrl.h>
+
 #include "core/lang_text.h"
 #include "ui/fonts.h"
 
@@ -25,6 +27,14 @@ void ShowTitle(CDialog& dialog, int titleId, std::wstring_view key) {
 std::wstring RequiredLabel(std::wstring_view key) { return LangText(key) + L" (*)"; }
 
 bool IsEscapeKeyDown(const KeyMessage& message) { return message.message == WM_KEYDOWN && message.key == VK_ESCAPE; }
+
+void SetUpFactList(CDialog& dialog, int listId, int labelWidth, int valueWidth) {
+  auto* list = dialog.GetItem<wxListCtrl>(listId);
+  if (!list) return;
+  list->InsertColumn(0, LangText(L"803="), wxLIST_FORMAT_LEFT, labelWidth);
+  list->InsertColumn(1, LangText(L"804="), wxLIST_FORMAT_LEFT, valueWidth);
+  list->SetWindowStyleFlag(list->GetWindowStyleFlag() | wxLC_HRULES | wxLC_VRULES);
+}
 
 void CancelIfOpen(CDialog& popup) {
   if (!popup.IsWindow()) return;

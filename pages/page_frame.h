@@ -32,6 +32,9 @@ std::wstring RequiredLabel(std::wstring_view key);
 // Escape pressed: the child panels swallow it, so that the key never ends a panel.
 bool IsEscapeKeyDown(const KeyMessage& message);
 
+// A list of facts: a label column and a value column (the texts of "803=" and "804="), with grid lines.
+void SetUpFactList(CDialog& dialog, int listId, int labelWidth, int valueWidth);
+
 // A popup whose window exists is hidden and cancelled, so that its modal run returns IDCANCEL.
 void CancelIfOpen(CDialog& popup);
 

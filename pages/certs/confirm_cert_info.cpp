@@ -1,7 +1,5 @@
 #include "pages/certs/confirm_cert_info.h"
 
-#include <wx/listctrl.h>
-
 #include "core/lang_text.h"
 #include "pages/page_frame.h"
 
@@ -31,11 +29,7 @@ CConfirmCertInfo::CConfirmCertInfo() : CPopupDialog(2140) {
 
 bool CConfirmCertInfo::OnInitDialog() {
   EnableItem(IDOK, false);
-  if (auto* facts = GetItem<wxListCtrl>(kFacts)) {
-    facts->InsertColumn(0, LangText(L"803="), wxLIST_FORMAT_LEFT, kLabelColumnWidth);
-    facts->InsertColumn(1, LangText(L"804="), wxLIST_FORMAT_LEFT, kValueColumnWidth);
-    facts->SetWindowStyleFlag(facts->GetWindowStyleFlag() | wxLC_HRULES | wxLC_VRULES);
-  }
+  pages::SetUpFactList(*this, kFacts, kLabelColumnWidth, kValueColumnWidth);
   SetWindowText(LangText(L"800="));
   ScaleFromTemplate();
   return true;

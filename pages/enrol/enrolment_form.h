@@ -50,8 +50,31 @@ class CEnrolmentForm : public CPopupDialog {
   CConfirmCertInfo m_confirmCertInfo;
 
  protected:
-  CEnrolmentForm(int templateId, int requestType, int cancelButtonId);
+  // The controls that both forms set up alike, by their ids in each form's template.
+  struct FormControls {
+    int title;
+    int cancelButton;
+    std::array<int, 9> rowLabels;  // the subscriber rows 1 to 9
+    int customerTypeLabel;
+    int profileLabel;
+    int provinceLabel;
+    int personFrame;
+    int organisationFrame;
+    int contactPhoneLabel;
+    int contactEmailLabel;
+    int contactPhone;
+    int contactEmail;
+  };
 
+  CEnrolmentForm(int templateId, int requestType, const FormControls& controls);
+
+  // The caption, the title, the labels' fonts and the marks of the required fields, then the layout.
+  void InitForm(const wchar_t* captionKey);
+  // When the form is shown: its title in the shown title font, and no result of a submission yet.
+  void ShowForm(const wchar_t* titleKey);
   // The contact edits show the request's telephone number and e-mail.
-  void ShowContact(int phoneEditId, int emailEditId);
+  void ShowContact();
+
+ private:
+  FormControls m_controls;
 };

@@ -26,11 +26,7 @@ CConfirmReq::CConfirmReq() : CPopupDialog(175) {
 
 // The page keeps the layout of its template at the screen's resolution.
 bool CConfirmReq::OnInitDialog() {
-  if (auto* list = GetItem<wxListCtrl>(kRequestList)) {
-    list->InsertColumn(0, LangText(L"803="), wxLIST_FORMAT_LEFT, kLabelColumnWidth);
-    list->InsertColumn(1, LangText(L"804="), wxLIST_FORMAT_LEFT, kValueColumnWidth);
-    list->SetWindowStyleFlag(list->GetWindowStyleFlag() | wxLC_HRULES | wxLC_VRULES);
-  }
+  pages::SetUpFactList(*this, kRequestList, kLabelColumnWidth, kValueColumnWidth);
   SetWindowText(LangText(L"190="));
   return true;
 }
