@@ -21,6 +21,7 @@
 #include "ui/fonts.h"
 #include "ui/label.h"
 #include "ui/message_box.h"
+#include "ui/modal_stack.h"
 #include "ui/resources.h"
 #include "ui/ui_bridge.h"
 
@@ -46,6 +47,7 @@ unsigned VirtualKey(const wxKeyEvent& event) {
     case WXK_DOWN: return VK_DOWN;
     case WXK_HOME: return VK_HOME;
     case WXK_END: return VK_END;
+    case WXK_F1: return VK_F1;
     default: return code >= 'a' && code <= 'z' ? static_cast<unsigned>(code - 'a' + 'A') : static_cast<unsigned>(code);
   }
 }
@@ -162,7 +164,13 @@ void CDialog::SetWindowText(const std::wstring& text) {
 std::wstring CDialog::GetWindowText() const { return m_window ? m_window->GetLabel().ToStdWstring() : std::wstring(); }
 
 void CDialog::ShowWindow(bool show) {
-  if (m_window) m_window->Show(show);
+  if (!m_window) return;
+  // Hiding a modal window ends its run; with another modal window above it, that end has to wait.
+  if (!show && m_modalRunning) {
+    ui::EndModalWhenInnermost(static_cast<wxDialog*>(m_window), wxID_CANCEL);
+    return;
+  }
+  m_window->Show(show);
 }
 
 void CDialog::EnableWindow(bool enable) {
@@ -182,9 +190,8 @@ void CDialog::EndDialog(int code) {
   m_endCode = code;
   if (!m_window) return;
   if (m_modalRunning) {
-    // Hiding a modal window has ended its run already; the code stays the one given here.
-    auto* dialog = static_cast<wxDialog*>(m_window);
-    if (dialog->IsModal()) dialog->EndModal(code);
+    // A run ended by hiding already keeps the code given here.
+    ui::EndModalWhenInnermost(static_cast<wxDialog*>(m_window), code);
   } else {
     m_window->Hide();
   }

@@ -3,6 +3,7 @@
 #include "core/log.h"
 #include "ui/dialog.h"
 #include "ui/main_window.h"
+#include "ui/modal_stack.h"
 #include "ui/resources.h"
 #include "ui/ui_bridge.h"
 
@@ -23,7 +24,8 @@ wxWindow* CPopupDialog::MakePopupWindow(wxWindow* owner) {
 
 int CPopupDialog::DoModal(wxWindow* owner) {
   if (!ui::IsUiThread()) return ui::RunOnUiAndWait([this, owner] { return DoModal(owner); });
-  if (ui::IsShuttingDown()) return IDCANCEL;
+  // Nothing opens above a window whose end waits for the windows above it.
+  if (ui::IsShuttingDown() || ui::IsModalEndPending()) return IDCANCEL;
   if (IsWindow() || !GetTemplate()) {
     WriteLog("Dialog %d cannot run: %s", GetTemplateId(), IsWindow() ? "it is open already" : "no template");
     return -1;
@@ -34,7 +36,10 @@ int CPopupDialog::DoModal(wxWindow* owner) {
   int code = GetEndCode();
   if (!HasEnded()) {
     SetModalRunning(true);
+    ui::TrackModalRuns();
+    ui::SetModalEnder(dialog, [this] { EndDialog(IDCANCEL); });
     code = dialog->ShowModal();
+    ui::ClearModalEnder(dialog);
     // Hidden without an end code of its own, it ended as cancelled.
     code = HasEnded() ? GetEndCode() : (code == wxID_CANCEL ? IDCANCEL : code);
   }

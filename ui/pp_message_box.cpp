@@ -5,6 +5,7 @@
 
 #include "ui/main_window.h"
 #include "ui/message_box_window.h"
+#include "ui/modal_stack.h"
 #include "ui/resources.h"
 #include "ui/ui_bridge.h"
 #include "ui/win_types.h"
@@ -12,6 +13,8 @@
 int CPPMessageBoxData::Show(const CPPMessageBoxParams* given) const {
   const CPPMessageBoxParams p = given ? *given : params;
   return ui::RunOnUiAndWait([&p] {
+    if (ui::IsModalEndPending()) return IDCANCEL;
+    ui::TrackModalRuns();
     wxWindow* owner = p.owner ? p.owner : ui::GetMainWindow();
     std::wstring caption = p.caption;
     if (caption.empty() && owner) caption = owner->GetLabel().ToStdWstring();
