@@ -23,8 +23,9 @@ constexpr long kDefaultTotalTimeoutSeconds = 600;
 constexpr long kLongestTimeoutSeconds = 24 * 3600;
 constexpr long kMostRedirects = 5;
 
-long TimeoutSeconds(std::string_view setting, long fallback) {
-  const long seconds = install::GetNumber(setting, fallback);
+// The request's own time-out when it names one, else the setting's.
+long TimeoutSeconds(long requested, std::string_view setting, long fallback) {
+  const long seconds = requested > 0 ? requested : install::GetNumber(setting, fallback);
   return seconds > 0 && seconds <= kLongestTimeoutSeconds ? seconds : fallback;
 }
 
@@ -91,11 +92,13 @@ bool Configure(CURL* curl, const Request& request, TransferState& state, char* e
     ok = ok && curl_easy_setopt(curl, CURLOPT_CAPATH, nullptr) == CURLE_OK;
   }
   ok = ok && curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT,
-                              TimeoutSeconds(install::kDownloadConnectTimeoutSeconds, kDefaultConnectTimeoutSeconds)) ==
+                              TimeoutSeconds(request.connectTimeoutSeconds, install::kDownloadConnectTimeoutSeconds,
+                                             kDefaultConnectTimeoutSeconds)) ==
                  CURLE_OK;
   ok =
       ok && curl_easy_setopt(curl, CURLOPT_TIMEOUT,
-                             TimeoutSeconds(install::kDownloadTimeoutSeconds, kDefaultTotalTimeoutSeconds)) == CURLE_OK;
+                             TimeoutSeconds(request.totalTimeoutSeconds, install::kDownloadTimeoutSeconds,
+                                            kDefaultTotalTimeoutSeconds)) == CURLE_OK;
   ok = ok && curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, OnBody) == CURLE_OK;
   ok = ok && curl_easy_setopt(curl, CURLOPT_WRITEDATA, &state) == CURLE_OK;
   ok = ok && curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L) == CURLE_OK;

@@ -10,7 +10,8 @@
 
 // HTTP(S) downloads (libcurl). Every transfer verifies the server's certificate and host name against
 // the CaBundlePath setting's roots (else the system's), follows redirects only to https, keeps to the
-// DownloadConnectTimeoutSeconds and DownloadTimeoutSeconds settings (30 s and 600 s when not set) and
+// request's time-outs or else the DownloadConnectTimeoutSeconds and DownloadTimeoutSeconds settings
+// (30 s and 600 s when not set) and
 // ends soon after the caller's cancel flag is set. An answer with a status of 400 or more is a failure,
 // never a body. Nothing is logged here: the outcome says what went wrong for the caller's log.
 // Callable from any thread; each call is a transfer of its own.
@@ -20,6 +21,8 @@ struct Request {
   std::string url;                            // http or https; redirects only to https
   std::string agent;                          // the User-Agent, e.g. "AutoUpdateAgent"
   const std::atomic<bool>* cancel = nullptr;  // set: the transfer ends and reports kCancelled
+  long connectTimeoutSeconds = 0;             // 0: the DownloadConnectTimeoutSeconds setting
+  long totalTimeoutSeconds = 0;               // 0: the DownloadTimeoutSeconds setting
 };
 
 enum class Result {

@@ -28,6 +28,8 @@ inline constexpr std::string_view kSendTimeoutSeconds = "SendTimeoutSeconds";
 inline constexpr std::string_view kReceiveTimeoutSeconds = "ReceiveTimeoutSeconds";
 inline constexpr std::string_view kDownloadConnectTimeoutSeconds = "DownloadConnectTimeoutSeconds";
 inline constexpr std::string_view kDownloadTimeoutSeconds = "DownloadTimeoutSeconds";
+inline constexpr std::string_view kConfigConnectTimeoutSeconds = "ConfigConnectTimeoutSeconds";  // 10 s unset
+inline constexpr std::string_view kConfigTimeoutSeconds = "ConfigTimeoutSeconds";  // whole download, 30 s unset
 inline constexpr std::string_view kForceOnline = "ForceOnline";  // "1" online, "0" offline, else detected
 
 // The value, or empty text when it is not set.

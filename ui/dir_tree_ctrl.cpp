@@ -3,6 +3,7 @@
 #include <wx/imaglist.h>
 
 #include <memory>
+#include <set>
 
 #include "res/dialog_styles.h"
 #include "ui/colour.h"
@@ -23,6 +24,34 @@ long TreeStyle(std::uint32_t style) {
 CDirTreeCtrl::CDirTreeCtrl(wxWindow* parent, int id, const wxRect& place, std::uint32_t style)
     : wxTreeCtrl(parent, id, place.GetPosition(), place.GetSize(), TreeStyle(style)) {
   AddRoot(wxEmptyString);
+  if (style & TVS_SINGLEEXPAND) {
+    Bind(wxEVT_TREE_SEL_CHANGED, [this](wxTreeEvent& event) {
+      ExpandOnlySelectedBranch();
+      event.Skip();
+    });
+  }
+}
+
+void CDirTreeCtrl::ExpandOnlySelectedBranch() {
+  const wxTreeItemId selected = GetSelection();
+  if (!selected.IsOk()) return;
+  std::set<wxTreeItemId::Type> path;
+  for (wxTreeItemId item = selected; item.IsOk(); item = GetItemParent(item)) path.insert(item.GetID());
+  if (ItemHasChildren(selected)) Expand(selected);
+  std::vector<wxTreeItemId> open{GetRootItem()};
+  while (!open.empty()) {
+    const wxTreeItemId item = open.back();
+    open.pop_back();
+    wxTreeItemIdValue cookie;
+    for (wxTreeItemId child = GetFirstChild(item, cookie); child.IsOk(); child = GetNextChild(item, cookie)) {
+      if (!ItemHasChildren(child)) continue;
+      if (path.contains(child.GetID())) {
+        open.push_back(child);
+      } else if (IsExpanded(child)) {
+        Collapse(child);
+      }
+    }
+  }
 }
 
 void CDirTreeCtrl::SetStateImages(const wxSize& size, const std::vector<int>& bitmapIds, COLORREF maskColour) {

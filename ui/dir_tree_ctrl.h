@@ -9,7 +9,9 @@
 
 // The tree of the main window and the certificate page: a tree with state images and bold items (a
 // click on a state image leaves it as it is). Its items hang under a hidden root, so that several items can
-// stand at the top; DeleteAllItems empties the tree and keeps that root.
+// stand at the top; DeleteAllItems empties the tree and keeps that root. With TVS_SINGLEEXPAND the
+// selected item's branch is the one open: a selected item with children opens, and every other open
+// branch closes.
 class CDirTreeCtrl : public wxTreeCtrl {
  public:
   // style: the template's TVS_ bits.
@@ -22,4 +24,7 @@ class CDirTreeCtrl : public wxTreeCtrl {
   int GetItemStateImage(const wxTreeItemId& item) const;
 
   void DeleteAllItems() override;
+
+ private:
+  void ExpandOnlySelectedBranch();
 };

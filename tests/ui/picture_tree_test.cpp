@@ -104,3 +104,35 @@ TEST_F(ControlsTest, TreeStateImagesAreMaskedAndAClickNeverChangesThem) {
   EXPECT_TRUE(tree->GetRootItem().IsOk());
   EXPECT_EQ(tree->GetChildrenCount(tree->GetRootItem()), 0u);
 }
+
+TEST_F(ControlsTest, ASingleExpandTreeKeepsOnlyTheSelectedBranchOpen) {
+  auto* tree = new CDirTreeCtrl(parent, 103, wxRect(0, 0, 250, 200), TVS_HASBUTTONS | TVS_SINGLEEXPAND);
+  const wxTreeItemId root = tree->GetRootItem();
+  const wxTreeItemId token = tree->AppendItem(root, "Token");
+  const wxTreeItemId info = tree->AppendItem(token, "Information");
+  const wxTreeItemId certificates = tree->AppendItem(root, "Certificates");
+  const wxTreeItemId renew = tree->AppendItem(certificates, "Renew");
+  const wxTreeItemId about = tree->AppendItem(root, "About");
+
+  tree->SelectItem(token);
+  EXPECT_TRUE(tree->IsExpanded(token));
+  EXPECT_FALSE(tree->IsExpanded(certificates));
+  tree->SelectItem(renew);
+  EXPECT_TRUE(tree->IsExpanded(certificates));
+  EXPECT_FALSE(tree->IsExpanded(token));
+  tree->SelectItem(info);
+  EXPECT_TRUE(tree->IsExpanded(token));
+  EXPECT_FALSE(tree->IsExpanded(certificates));
+  tree->SelectItem(about);
+  EXPECT_FALSE(tree->IsExpanded(token));
+  EXPECT_FALSE(tree->IsExpanded(certificates));
+
+  // Without the style, branches stay as the user left them.
+  auto* plain = new CDirTreeCtrl(parent, 104, wxRect(0, 0, 250, 200), TVS_HASBUTTONS);
+  const wxTreeItemId branch = plain->AppendItem(plain->GetRootItem(), "Branch");
+  plain->AppendItem(branch, "Leaf");
+  const wxTreeItemId other = plain->AppendItem(plain->GetRootItem(), "Other");
+  plain->Expand(branch);
+  plain->SelectItem(other);
+  EXPECT_TRUE(plain->IsExpanded(branch));
+}

@@ -1,0 +1,88 @@
+#include "app/about_page.h"
+
+#include <wx/webview.h>
+
+#include "core/log.h"
+#include "core/web_address.h"
+#include "platform/download.h"
+#include "platform/online_check.h"
+#include "platform/text_convert.h"
+#include "ui/bitmap_picture.h"
+#include "ui/ui_bridge.h"
+#include "ui/worker_threads.h"
+
+namespace {
+
+constexpr std::wstring_view kBlanks = L" \t\r\n";
+
+std::wstring Trimmed(const std::wstring& text) {
+  const std::size_t first = text.find_first_not_of(kBlanks);
+  if (first == std::wstring::npos) return {};
+  return text.substr(first, text.find_last_not_of(kBlanks) - first + 1);
+}
+
+// Whether the page answers at all (its first byte is enough).
+bool IsReachable(const std::string& url) {
+  download::Request probe;
+  probe.url = url;
+  probe.agent = "AutoUpdateAgent";
+  return download::DownloadToMemory(probe, 1).result == download::Result::kOk;
+}
+
+}  // namespace
+
+CAbout::CAbout() : CPageDialog(142) {}
+
+bool CAbout::OnInitDialog() {
+  m_strUrl.clear();
+  ScaleFromTemplate();
+  // Until a page is shown, the picture stands in the panel.
+  if (m_browser) m_browser->Hide();
+  return true;
+}
+
+bool CAbout::PreTranslateMessage(const KeyMessage& message) {
+  return message.message == WM_KEYDOWN && message.key == VK_ESCAPE;
+}
+
+wxWindow* CAbout::CreateCustomControl(wxWindow* parent, const res::ControlTemplate& control, const wxRect& place) {
+  if (control.id != kBrowserId || !wxWebView::IsBackendAvailable(wxWebViewBackendDefault)) return nullptr;
+  wxWebView* view = wxWebView::New(parent, control.id, wxWebViewDefaultURLStr, place.GetPosition(), place.GetSize());
+  m_browser = view;
+  return view;
+}
+
+CBitmapPicture* CAbout::fallback() const { return GetItem<CBitmapPicture>(kFallbackId); }
+
+void CAbout::StartNavigate() {
+  m_strUrl = Trimmed(m_strUrl);
+  if (m_strUrl.empty()) return;
+  if (!IsWebAddress(m_strUrl)) {
+    WriteLog("Web panel: \"%s\" is not a web address and is not shown", WideToUtf8(m_strUrl).c_str());
+    return;
+  }
+  const unsigned navigation = ++m_navigation;
+  const std::string url = WideToUtf8(m_strUrl);
+  ui::StartWorker("web panel", [url, navigation, alive = std::weak_ptr<bool>(m_alive), this] {
+    if (!IsOnline()) return;
+    ui::RunOnUi([alive, navigation, url, this] {
+      if (alive.expired() || navigation != m_navigation || !m_browser) return;
+      m_browser->Hide();
+      m_browser->LoadURL(wxString::FromUTF8(url));
+    });
+    const bool reachable = IsReachable(url);
+    ui::RunOnUi([alive, navigation, reachable, this] {
+      if (!alive.expired()) ShowNavigationResult(navigation, reachable);
+    });
+  });
+}
+
+void CAbout::ShowNavigationResult(unsigned navigation, bool reachable) {
+  if (navigation != m_navigation || !IsWindow()) return;
+  const bool showBrowser = reachable && m_browser;
+  if (CBitmapPicture* picture = fallback()) {
+    picture->Enable(!showBrowser);
+    picture->Show(!showBrowser);
+  }
+  if (m_browser) m_browser->Show(showBrowser);
+}

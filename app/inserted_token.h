@@ -1,0 +1,27 @@
+#pragma once
+
+#include <string>
+
+#include <p11-kit/pkcs11.h>
+
+#include "app/token_certificates.h"
+
+// What the main window reads of a token that has just been accepted.
+struct InsertedToken {
+  bool sessionOpen = false;  // P11OpenSession succeeded
+  bool infoRead = false;     // C_GetTokenInfo succeeded
+  std::wstring serial;       // empty unless the information was read
+  TokenCertificates certificates;
+
+  // The synchronisation needs both: without them it would run with an empty serial.
+  bool readyForSync() const { return sessionOpen && infoRead; }
+};
+
+// The token serial as the service knows it: the serial field's first 16 characters, blanks trimmed
+// at both ends.
+std::wstring TokenSerialText(const CK_CHAR (&serialNumber)[16]);
+
+// Opens the session, reads the token information and the certificates, as one token operation. A
+// session on a slot whose token has gone fails once and drops the slot list, so it is tried once more
+// on the slots as they are now. Failures are logged.
+InsertedToken ReadInsertedToken();

@@ -1,0 +1,239 @@
+#include "app/keyward_dlg.h"
+
+#include <wx/menu.h>
+
+#include <filesystem>
+
+#include "app/about_dlg.h"
+#include "core/lang_text.h"
+#include "core/log.h"
+#include "core/web_address.h"
+#include "platform/install_settings.h"
+#include "platform/online_check.h"
+#include "platform/process_start.h"
+#include "platform/text_convert.h"
+#include "token/p11_session.h"
+#include "token/user_pin_prompt.h"
+#include "ui/bitmap_picture.h"
+#include "ui/colour.h"
+#include "ui/dir_tree_ctrl.h"
+#include "ui/fonts.h"
+#include "ui/label.h"
+#include "ui/main_window.h"
+#include "ui/message_box.h"
+#include "ui/open_link.h"
+#include "ui/ticker.h"
+#include "ui/ui_bridge.h"
+#include "ui/worker_threads.h"
+#include "update/updater_file.h"
+#include "ws/refusal_notice.h"
+
+namespace {
+
+constexpr const char* kCompanionProgram = "zel_rar11_v1_certd.exe";
+constexpr COLORREF kWhite = 0xFFFFFF;
+constexpr COLORREF kRed = 0x0000FF;
+
+}  // namespace
+
+CKeywardDlg::CKeywardDlg() : CPopupDialog(102) {
+  OnNotify(kTreeId, Notify::TVN_SELCHANGING, [this] { OnTvnSelchangingTree(); });
+  OnNotify(kTreeId, Notify::TVN_SELCHANGED, [this] { OnTvnSelchangedTree(); });
+  OnNotify(kTreeId, Notify::NM_CLICK, [this] { OnNMClickTree(); });
+  // A click changes the selection on the button's way down: what was selected before it tells a
+  // repeated click from a new choice.
+  OnItemEvent(kTreeId, wxEVT_LEFT_DOWN, [this](wxMouseEvent& event) {
+    m_selectedAtMouseDown = m_tree ? m_tree->GetSelection() : wxTreeItemId();
+    event.Skip();
+  });
+  OnItemEvent(kBannerId, wxEVT_CONTEXT_MENU, [this](wxContextMenuEvent&) { ShowAboutMenu(); });
+  OnCommand(kAboutCommand, [this] { OnSysCommand(kAboutCommand); });
+  OnWindowEvent(wxEVT_MOTION, [this](wxMouseEvent& event) {
+    OnMouseMove(event.GetPosition());
+    event.Skip();
+  });
+  OnWindowEvent(wxEVT_LEFT_UP, [this](wxMouseEvent& event) {
+    OnLButtonUp(event.GetPosition());
+    event.Skip();
+  });
+  OnWindowEvent(wxEVT_ACTIVATE, [this](wxActivateEvent& event) {
+    if (event.GetActive()) OnActivate();
+    event.Skip();
+  });
+}
+
+CKeywardDlg::~CKeywardDlg() {
+  m_self.reset();
+  m_stopDownloads->store(true);
+  m_bRunSlotThread->store(false);
+  SetUserPinPrompt({});
+  ws::SetRefusalHandler({});
+  DestroyWindow();
+}
+
+void CKeywardDlg::PostTo(const Self& self, std::function<void(CKeywardDlg&)> fn) {
+  ui::RunOnUi([self, fn = std::move(fn)] {
+    const auto alive = self.lock();
+    if (alive && *alive && (*alive)->IsWindow()) fn(**alive);
+  });
+}
+
+void CKeywardDlg::DoDataExchange() {
+  m_banner = GetItem<CBitmapPicture>(kBannerId);
+  m_tree = GetItem<CDirTreeCtrl>(kTreeId);
+  m_host = GetDlgItem(kHostId);
+  m_ticker = GetItem<CTicker>(kTickerId);
+  m_label = GetItem<CLabel>(kLabelId);
+}
+
+bool CKeywardDlg::OnInitDialog() {
+  DoDataExchange();
+  ui::SetMainWindow(GetWindow());
+  ws::SetRefusalHandler(
+      [](const std::wstring& message) { ui::MessageBox(nullptr, message, LangText(L"90="), MB_ICONERROR); });
+  SetUserPinPrompt([self = WeakSelf()]() {
+    return ui::RunOnUiAndWait([&self]() -> std::optional<std::wstring> {
+      const auto alive = self.lock();
+      if (!alive || !*alive) return std::nullopt;
+      CPassword& prompt = (*alive)->m_password;
+      if (prompt.DoModal() != IDOK) return std::nullopt;
+      return std::exchange(prompt.m_strPassword, std::wstring());
+    });
+  });
+
+  m_label->SetText(L"").SetFontBold(true).SetBkColor(0xC34E43).SetTextColor(kWhite).SetFontSize(10);
+  m_label->Hide();
+  m_strConfigId32.clear();
+  m_strConfigId11.clear();
+  m_strMenuLinkUrl.clear();
+  m_strMenuLinkName.clear();
+  m_strWsUrl = install::Get(install::kServiceEndpoint);
+  m_strDownloadBaseUrl = Utf8ToWide(install::Get(install::kDownloadBaseUrl));
+  m_clrTickerBack = {kWhite, kWhite};
+  m_clrTickerText = kRed;
+  m_strTickerText = LangText(L"74=");
+  m_strLinkUrl = LangText(L"75=");
+  ApplyTicker();
+  m_bOnlineServices = 1;
+  m_bAllowMultipleCerts = 0;
+  m_bRunSlotThread->store(true);
+  m_bLoggedIn = 0;
+  m_bNoCertificate = 1;
+  m_nConfigId01 = 30;
+  StartCompanionProgram();
+  ScaleFromTemplate();
+
+  const wxFont titleFont = ui::MakeTitleFont();
+  const wxRect hostArea(wxPoint(0, 0), m_host->GetClientSize());
+  for (CPageDialog* page : std::initializer_list<CPageDialog*>{&m_about, &m_pinCode, &m_resetPin, &m_update,
+                                                                 &m_certificates, &m_tokenInfo, &m_changeTokenName}) {
+    page->Create(m_host);
+    page->MoveWindow(hostArea);
+  }
+  // The popups set their titles' font themselves whenever they open.
+  m_pinCode.SetItemFont(1110, titleFont);
+  m_resetPin.SetItemFont(165, titleFont);
+  m_resetPin.SetItemFont(170, titleFont);
+  m_update.SetItemFont(1121, titleFont);
+  m_certificates.SetItemFont(1123, titleFont);
+  m_certificates.ShowLoginMode();
+  m_regCert.m_bPrepared = false;
+  m_tokenInfo.SetItemFont(1261, titleFont);
+  m_reIssueCert.m_bPrepared = true;
+  m_changeTokenName.SetItemFont(2138, titleFont);
+  m_changeTokenName.SetItemFont(2133, titleFont);
+
+  m_tree->SetFont(titleFont);
+  m_tree->SetBackgroundColour(ui::ToWxColour(kWhite));
+  FillTree();
+  m_tree->Disable();
+
+  m_banner->SetBitmap(2018);
+  if (CBitmapPicture* fallback = m_about.fallback()) fallback->SetBitmap(2019);
+  m_about.m_strUrl.clear();
+  m_about.StartNavigate();
+  SetTimer(kTimerId, 1000);
+  m_nTimer = kTimerId;
+  SetWindowText(L"ZEL Keyward 1.0");
+  StartConfigThread();
+  return true;
+}
+
+void CKeywardDlg::StartCompanionProgram() {
+  const std::filesystem::path folder = ReadHklmString(ProductKeyPath(), L"Path");
+  if (folder.empty()) return;
+  const std::filesystem::path program = folder / kCompanionProgram;
+  std::error_code error;
+  if (!std::filesystem::is_regular_file(program, error)) return;
+  if (const process_start::Started started = process_start::Start(program.string(), {}, folder.string()); !started) {
+    WriteLog("CException Open certd (errno %d)", started.error);
+  }
+}
+
+bool CKeywardDlg::PreTranslateMessage(const KeyMessage& message) {
+  if (message.message != WM_KEYDOWN) return false;
+  if (message.key == VK_RETURN) return true;
+  if (message.key == VK_F1) {
+    OnSysCommand(kAboutCommand);
+    return true;
+  }
+  return false;
+}
+
+// GTK windows have no system menu: the About entry sits in the banner's menu.
+void CKeywardDlg::ShowAboutMenu() {
+  const std::wstring entry = LangText(L"91=");
+  if (entry.empty()) return;
+  wxMenu menu;
+  menu.Append(kAboutCommand, entry);
+  m_banner->PopupMenu(&menu);
+}
+
+void CKeywardDlg::OnSysCommand(unsigned command) {
+  if ((command & 0xFFF0) != kAboutCommand) return;
+  CAboutDlg about;
+  about.DoModal();
+}
+
+void CKeywardDlg::OnTimer(int) { update::StartUpdaterWhenReady(m_update.m_bUpdateReady); }
+
+void CKeywardDlg::OnCancel() { OnClose(); }
+
+void CKeywardDlg::OnClose() {
+  KillTimer(kTimerId);
+  m_nTimer = 0;
+  ui::BeginShutdown();
+  m_stopDownloads->store(true);
+  P11Finalize();
+  m_bRunSlotThread->store(false);
+  EndDialog(IDCANCEL);
+}
+
+void CKeywardDlg::ApplyTicker() {
+  m_ticker->SetBackgroundColor(m_clrTickerBack[0]);
+  m_ticker->SetTicker(m_strTickerText, m_clrTickerText, kRed, L"Arial", 16, 2, CTicker::kModeOneColour);
+}
+
+void CKeywardDlg::OnMouseMove(const wxPoint& clientPoint) {
+  const bool inside = m_ticker->GetScreenRect().Contains(GetWindow()->ClientToScreen(clientPoint));
+  GetWindow()->SetCursor(inside ? m_hHandCursor : m_hArrowCursor);
+}
+
+void CKeywardDlg::OnLButtonUp(const wxPoint& clientPoint) {
+  if (!m_ticker->GetScreenRect().Contains(GetWindow()->ClientToScreen(clientPoint))) return;
+  // The address comes from a language text, the configuration or the service: only a web address
+  // is opened.
+  ui::StartWorker("link open", [url = m_strLinkUrl] {
+    if (IsOnline() && IsWebAddress(url)) ui::OpenLink(url);
+  });
+}
+
+void CKeywardDlg::OnActivate() {
+  if (m_certificates.m_bLoggedIn) {
+    m_certificates.SetItemBitmap(108, 2006);
+    return;
+  }
+  m_certificates.SetItemBitmap(108, 2004);
+  // The PIN edit takes the keys only where the user can see it.
+  if (m_certificates.GetWindow() && m_certificates.GetWindow()->IsShown()) m_certificates.SetItemFocus(130);
+}

@@ -1,0 +1,247 @@
+// The tree's actions: the busy check, the PIN gate, the dialogs' openers and the service requests
+// they make. Token and service work runs on workers; the UI thread goes on painting meanwhile and
+// carries on once the result is in.
+#include <memory>
+
+#include "app/keyward_dlg.h"
+#include "app/pin_gate.h"
+#include "app/request_frame.h"
+#include "app/service_requests.h"
+#include "app/token_certificates.h"
+#include "core/lang_format_keys.h"
+#include "core/lang_text.h"
+#include "ui/dir_tree_ctrl.h"
+#include "ui/pp_message_box.h"
+#include "ui/worker_threads.h"
+
+namespace {
+
+bool IsKey(const std::wstring& text, const wchar_t* key) { return text == LangText(key); }
+
+// The answer of getCertificateTypes with the token's certificates read just before it.
+struct CertificateTypesAnswer {
+  TokenCertificates certificates;
+  std::optional<std::vector<ws::CertificateInfo>> certificateInfos;  // set when the service accepted
+};
+
+CertificateTypesAnswer FetchCertificateTypes(const std::string& endpoint, const std::wstring& tokenSerial) {
+  CertificateTypesAnswer answer;
+  answer.certificates = ReadTokenCertificates();
+  const ws::CallResult result = CallInFrame(endpoint, tokenSerial, ws::Operation::GetCertificateTypes,
+                                            CertificateTypesRequest(answer.certificates.contexts));
+  if (result.accepted()) answer.certificateInfos = result.response->certificateInfos;
+  return answer;
+}
+
+std::optional<ws::CertificationProfilesAndCAs> FetchProfiles(const std::string& endpoint,
+                                                             const std::wstring& tokenSerial) {
+  const ws::CallResult result =
+      CallInFrame(endpoint, tokenSerial, ws::Operation::GetCertificationProfilesAndCAs, ws::TokenWsRequest{});
+  if (!result.accepted()) return std::nullopt;
+  return result.response->certificationProfilesAndCAs;
+}
+
+}  // namespace
+
+template <class Result>
+void CKeywardDlg::RunForToken(const char* name, std::function<Result()> work,
+                              std::function<void(CKeywardDlg&, Result&)> then) {
+  m_bActionRunning = ui::StartWorker(name, [self = WeakSelf(), generation = m_tokenGeneration, work, then] {
+    auto result = std::make_shared<Result>(work());
+    PostTo(self, [generation, result, then](CKeywardDlg& dlg) {
+      dlg.m_bActionRunning = false;
+      if (generation == dlg.m_tokenGeneration) then(dlg, *result);
+    });
+  });
+}
+
+void CKeywardDlg::RunGatedAction(const std::wstring& text) {
+  if (m_bActionRunning) return;
+  ShowWebPanel(false);
+  const bool busyChecked = IsKey(text, L"40=") || IsKey(text, L"239=") || IsKey(text, L"244=");
+  if (busyChecked && m_nTokenState >= 0 && m_nTokenState <= 2) {
+    MessageBox(LangText(L"271="), LangText(L"90="), MB_ICONINFORMATION);
+    return;
+  }
+  std::function<void()> opener = OpenerFor(text);
+  if (!opener) return;
+  FollowPinChange();
+  if (m_bLoggedIn) {
+    opener();
+    return;
+  }
+  PassPinGate([this, opener] {
+    m_bLoggedIn = 1;
+    opener();
+  });
+}
+
+std::function<void()> CKeywardDlg::OpenerFor(const std::wstring& text) {
+  if (IsKey(text, L"40=")) return [this] { ShowRenew(); };
+  if (IsKey(text, L"239=")) return [this] { ShowRegister(); };
+  if (IsKey(text, L"244=")) return [this] { ShowChangeInfo(); };
+  if (IsKey(text, L"46=")) return [this] { ShowReqLicense(); };
+  if (IsKey(text, L"45=")) return [this] { ShowCusInfo(); };
+  if (IsKey(text, L"12=")) return [this] { ShowCertDelete(); };
+  return {};
+}
+
+// A PIN change logs the session out: the main window's log-in and the certificate page's follow.
+void CKeywardDlg::FollowPinChange() {
+  if (!m_pinCode.m_bPinChanged) return;
+  m_pinCode.m_bPinChanged = false;
+  OnSessionLoggedOut();
+}
+
+void CKeywardDlg::PassPinGate(std::function<void()> onPassed) {
+  if (m_password.DoModal() != IDOK) return;
+  std::wstring pin = std::exchange(m_password.m_strPassword, std::wstring());
+  m_password.ShowWindow(false);
+  RunForToken<PinGateResult>(
+      "PIN gate", [pin] { return CheckPinAndLogIn(pin); },
+      [onPassed](CKeywardDlg& dlg, PinGateResult& result) {
+        const std::wstring caption = LangText(L"90=");
+        switch (result.outcome) {
+          case PinGateResult::Outcome::kPassed: onPassed(); break;
+          case PinGateResult::Outcome::kNoTokenInfo: dlg.MessageBox(LangText(L"50="), caption, MB_ICONERROR); break;
+          case PinGateResult::Outcome::kBadLength:
+            dlg.MessageBox(LangFormat(lang_format::kPinLengthBounds, result.minLength, result.maxLength), caption,
+                           MB_ICONWARNING);
+            break;
+          case PinGateResult::Outcome::kLocked: ShowNoticeBox(LangText(L"53=")); break;
+          case PinGateResult::Outcome::kWrongPin:
+            dlg.MessageBox(LangText(L"54=") + std::to_wstring(result.triesLeft), caption, MB_ICONERROR);
+            break;
+          case PinGateResult::Outcome::kSilent: break;
+        }
+      });
+}
+
+void CKeywardDlg::GetCertificateTypes(std::function<void()> then) {
+  RunForToken<CertificateTypesAnswer>(
+      "certificate types", [endpoint = m_strWsUrl, serial = m_strTokenSerial] { return FetchCertificateTypes(endpoint, serial); },
+      [then](CKeywardDlg& dlg, CertificateTypesAnswer& answer) {
+        dlg.m_certNames = std::move(answer.certificates.names);
+        dlg.m_certContexts = std::move(answer.certificates.contexts);
+        dlg.m_certContainers = std::move(answer.certificates.containers);
+        if (answer.certificateInfos) dlg.m_certificateInfos = std::move(*answer.certificateInfos);
+        then();
+      });
+}
+
+void CKeywardDlg::GetCertificationProfilesAndCAs(std::function<void()> then) {
+  using Answer = std::optional<ws::CertificationProfilesAndCAs>;
+  RunForToken<Answer>(
+      "certification profiles", [endpoint = m_strWsUrl, serial = m_strTokenSerial] { return FetchProfiles(endpoint, serial); },
+      [then](CKeywardDlg& dlg, Answer& answer) {
+        if (answer) KeepProfilesAnswer(*answer, dlg.m_provinces, dlg.m_pDefaultProfiles, dlg.m_pProfilesAndCAs);
+        then();
+      });
+}
+
+void CKeywardDlg::WithProfiles(std::function<void()> then) {
+  const auto missing = [this] { return m_provinces.empty() || !m_pDefaultProfiles; };
+  if (!missing()) {
+    then();
+    return;
+  }
+  GetCertificationProfilesAndCAs([this, then, missing] {
+    if (missing()) {
+      MessageBox(LangText(L"305="), LangText(L"90="), MB_ICONERROR);
+      return;
+    }
+    then();
+  });
+}
+
+void CKeywardDlg::ShowRenew() {
+  m_renew.m_bNewKeyPair = false;
+  m_renew.m_bBackupKey = false;
+  m_renew.m_strWsUrl = m_strWsUrl;
+  WithProfiles([this] {
+    m_renew.m_pProfilesAndCAs = m_pProfilesAndCAs;
+    m_renew.m_pDefaultProfiles = m_pDefaultProfiles;
+    GetCertificateTypes([this] {
+      m_renew.m_certificateInfos = m_certificateInfos;
+      m_renew.ShowWindow(true);
+      m_renew.DoModal();
+    });
+  });
+}
+
+void CKeywardDlg::ShowChangeInfo() {
+  m_reqChangeInfo.m_bPrepared = false;
+  m_reqChangeInfo.m_strWsUrl = m_strWsUrl;
+  WithProfiles([this] {
+    m_reqChangeInfo.m_pProfilesAndCAs = m_pProfilesAndCAs;
+    m_reqChangeInfo.m_pDefaultProfiles = m_pDefaultProfiles;
+    m_reqChangeInfo.m_provinces = m_provinces;
+    GetCertificateTypes([this] {
+      m_reqChangeInfo.m_certificateInfos = m_certificateInfos;
+      m_reqChangeInfo.ShowWindow(true);
+      m_reqChangeInfo.DoModal();
+    });
+  });
+}
+
+void CKeywardDlg::ShowReqLicense() {
+  m_reqLicense.m_strWsUrl = m_strWsUrl;
+  GetCertificateTypes([this] {
+    m_reqLicense.m_certificateInfos = m_certificateInfos;
+    m_reqLicense.ShowWindow(true);
+    m_reqLicense.DoModal();
+  });
+}
+
+void CKeywardDlg::ShowCusInfo() {
+  m_cusInfo.m_strWsUrl = m_strWsUrl;
+  m_cusInfo.m_bAskContact = false;
+  GetCertificateTypes([this] {
+    m_cusInfo.m_certificateInfos = m_certificateInfos;
+    m_cusInfo.ShowWindow(true);
+    m_cusInfo.DoModal();
+  });
+}
+
+void CKeywardDlg::ShowCertDelete() {
+  m_certDelete.m_strWsUrl = m_strWsUrl;
+  GetCertificateTypes([this] {
+    m_certDelete.m_certificateInfos = m_certificateInfos;
+    m_certDelete.ShowWindow(true);
+    m_certDelete.DoModal();
+    if (m_certDelete.m_containerNames.empty()) {
+      m_bNoCertificate = 1;
+      RebuildTree();
+    }
+  });
+}
+
+void CKeywardDlg::ShowRegister() {
+  m_authInfo.ShowWindow(true);
+  m_authInfo.m_strWsUrl = m_strWsUrl;
+  m_authInfo.m_strTokenSerial = m_strTokenSerial;
+  if (m_authInfo.DoModal() != IDOK) return;
+  m_strAuthCode = m_authInfo.m_strAuthCode;
+  if (!m_strAuthCode.empty()) {
+    StartPreparedRequest();
+    return;
+  }
+  m_regCert.m_nSendResult = 0;
+  m_regCert.m_strWsUrl = m_strWsUrl;
+  m_regCert.m_strCountry = L"VN";
+  m_regCert.m_bBackupKey = false;
+  WithProfiles([this] {
+    m_regCert.m_pDefaultProfiles = m_pDefaultProfiles;
+    m_regCert.m_pProfilesAndCAs = m_pProfilesAndCAs;
+    m_regCert.m_provinces = m_provinces;
+    m_regCert.m_strPhone.clear();
+    m_regCert.m_strEmail.clear();
+    m_regCert.ShowWindow(true);
+    if (m_regCert.DoModal() == IDOK && m_regCert.m_bPrepared) {
+      m_regCert.m_bPrepared = false;
+      m_bNoCertificate = 0;
+      m_nTokenState = 3;
+      RebuildTree();
+    }
+  });
+}

@@ -1,0 +1,155 @@
+// Token presence: the slot events one at a time in their order, the accepted token read and its tree
+// built, the no-token state, and the token's work chained so that one synchronisation runs at a time.
+#include <memory>
+
+#include "app/keyward_dlg.h"
+#include "app/slot_watch.h"
+#include "core/lang_text.h"
+#include "core/log.h"
+#include "token/p11_session.h"
+#include "ui/dir_tree_ctrl.h"
+#include "ui/wait_dialog.h"
+#include "ui/worker_threads.h"
+
+std::string g_activeSlotName;
+
+namespace {
+
+// What a slot reported.
+struct SlotReport {
+  bool present = false;
+  std::string description;
+  std::string serial;
+  std::string label;
+};
+
+SlotReport ReadSlot(CK_SLOT_ID slot) {
+  int cancel = 1;
+  const std::wstring wait = LangText(L"290=");
+  CWaitDialog dialog(&cancel, wait.c_str(), wait.c_str());
+  dialog.SetProgress(50);
+  CWaitDialog::PumpMessages();
+  SlotReport report;
+  report.present = P11GetSlotAndTokenInfo(slot, report.description, report.serial, report.label) == 1;
+  dialog.Close();
+  return report;
+}
+
+}  // namespace
+
+bool CKeywardDlg::OnWndMsg(unsigned message, CK_SLOT_ID slot) {
+  if (message != WM_SLOT_EVENT) return false;
+  m_nEventSlotId = slot;
+  m_slotEvents.push_back(slot);
+  if (!m_bSlotEventRunning) StartNextSlotEvent();
+  return true;
+}
+
+void CKeywardDlg::StartNextSlotEvent() {
+  if (m_slotEvents.empty()) return;
+  const CK_SLOT_ID slot = m_slotEvents.front();
+  m_slotEvents.pop_front();
+  m_bSlotEventRunning = ui::StartWorker("slot changed", [self = WeakSelf(), slot] {
+    const SlotReport report = ReadSlot(slot);
+    PostTo(self, [slot, report](CKeywardDlg& dlg) {
+      dlg.OnSlotChanged(slot, report.present, report.description, report.serial, report.label);
+      dlg.m_bSlotEventRunning = false;
+      dlg.StartNextSlotEvent();
+    });
+  });
+}
+
+void CKeywardDlg::OnSlotChanged(CK_SLOT_ID slot, bool present, const std::string& description,
+                                const std::string& serial, const std::string& label) {
+  if (!present) {
+    if (SlotLeft(m_presentSlots, slot)) EnterNoTokenState();
+    return;
+  }
+  if (!m_bTokenPresent) {
+    g_activeSlotName = description;
+    m_bTokenPresent = true;
+    m_tree->Enable();
+    ++m_tokenGeneration;
+    m_nTokenState = 0;
+    StartTokenInserted();
+  }
+  m_presentSlots.push_back(slot);
+  WriteLog("SlotName: %s", description.c_str());
+  WriteLog("TokenLabel: %s", label.c_str());
+  WriteLog("SerialNumber: %s", serial.c_str());
+}
+
+void CKeywardDlg::EnterNoTokenState() {
+  g_activeSlotName.clear();
+  m_tree->Disable();
+  m_bTokenPresent = false;
+  ++m_tokenGeneration;
+  ClosePopupPages();
+  m_bLoggedIn = 0;
+  m_bNoCertificate = 1;
+  if (m_hWebPanelItem.IsOk()) m_tree->SelectItem(m_hWebPanelItem);
+  m_about.ShowWindow(true);
+  for (CPageDialog* page : std::initializer_list<CPageDialog*>{&m_pinCode, &m_certificates, &m_update, &m_resetPin,
+                                                                 &m_tokenInfo, &m_changeTokenName}) {
+    page->ShowWindow(false);
+  }
+  // The next token starts logged out: the certificate page must not show its last log-in.
+  m_certificates.m_bLoggedIn = false;
+  m_certificates.ShowLoginMode();
+  m_bInsertionPending = false;
+  if (!m_bTokenWorkRunning) m_nTokenState = 3;
+}
+
+void CKeywardDlg::StartTokenInserted() {
+  if (m_bTokenWorkRunning) {
+    m_bInsertionPending = true;
+    return;
+  }
+  m_bTokenWorkRunning = ui::StartWorker("token inserted", [self = WeakSelf(), generation = m_tokenGeneration] {
+    auto token = std::make_shared<InsertedToken>(ReadInsertedToken());
+    PostTo(self, [generation, token](CKeywardDlg& dlg) { dlg.OnTokenRead(generation, std::move(*token)); });
+  });
+}
+
+void CKeywardDlg::OnTokenRead(unsigned generation, InsertedToken token) {
+  if (generation != m_tokenGeneration) {  // the token went, or another came, while it was read
+    EndTokenWork();
+    return;
+  }
+  m_strTokenSerial = token.serial;
+  m_certNames = std::move(token.certificates.names);
+  m_certContexts = std::move(token.certificates.contexts);
+  m_certContainers = std::move(token.certificates.containers);
+  m_bNoCertificate = m_certContexts.empty() ? 1 : 0;
+  RebuildTree();
+  if (!token.readyForSync()) {
+    EndTokenWork();
+    return;
+  }
+  StartTokenSync();
+}
+
+void CKeywardDlg::EndTokenWork() {
+  m_bTokenWorkRunning = false;
+  if (m_bInsertionPending && m_bTokenPresent) {
+    m_bInsertionPending = false;
+    StartTokenInserted();
+    return;
+  }
+  m_bInsertionPending = false;
+  m_nTokenState = 3;
+}
+
+void CKeywardDlg::StartTokenSync() {
+  // The synchronisation with the service joins here; without it the token's work ends with its tree.
+  EndTokenWork();
+}
+
+void CKeywardDlg::StartPreparedRequest() {
+  WriteLog("A prepared request for an authentication code cannot be carried out by this build");
+}
+
+void CKeywardDlg::OnSessionLoggedOut() {
+  m_bLoggedIn = 0;
+  m_certificates.OnBnClickedLogout();
+}
