@@ -8,7 +8,7 @@
 namespace {
 constexpr int kProductLine = 1002;
 constexpr int kNoticeLine = 1003;
-constexpr const wchar_t* kNotice = L"Copyright (C) ZEL. All rights reserved.";
+constexpr const wchar_t* kNotice = L"© ZEL. All rights reserved.";
 }  // namespace
 
 CAboutDlg::CAboutDlg() : CPopupDialog(100) {}

@@ -41,11 +41,13 @@ CKeywardDlg::CKeywardDlg() : CPopupDialog(102) {
   OnNotify(kTreeId, Notify::TVN_SELCHANGED, [this] { OnTvnSelchangedTree(); });
   OnNotify(kTreeId, Notify::NM_CLICK, [this] { OnNMClickTree(); });
   // A click changes the selection on the button's way down: what was selected before it tells a
-  // repeated click from a new choice.
-  OnItemEvent(kTreeId, wxEVT_LEFT_DOWN, [this](wxMouseEvent& event) {
-    m_selectedAtMouseDown = m_tree ? m_tree->GetSelection() : wxTreeItemId();
-    event.Skip();
-  });
+  // repeated click from a new choice. A quick second click comes down as a double click.
+  for (const auto buttonDown : {wxEVT_LEFT_DOWN, wxEVT_LEFT_DCLICK}) {
+    OnItemEvent(kTreeId, buttonDown, [this](wxMouseEvent& event) {
+      m_selectedAtMouseDown = m_tree ? m_tree->GetSelection() : wxTreeItemId();
+      event.Skip();
+    });
+  }
   OnItemEvent(kBannerId, wxEVT_CONTEXT_MENU, [this](wxContextMenuEvent&) { ShowAboutMenu(); });
   OnCommand(kAboutCommand, [this] { OnSysCommand(kAboutCommand); });
   OnWindowEvent(wxEVT_MOTION, [this](wxMouseEvent& event) {

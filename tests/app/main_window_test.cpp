@@ -1,0 +1,279 @@
+// The main window: its controls and pages, the tree it builds, the pages its selection shows, its
+// keys, the configuration it applies, its timer, the link area and the About box.
+#include <gtest/gtest.h>
+#include <wx/dialog.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "core/lang_text.h"
+#include "platform/text_convert.h"
+#include "tests/app/main_window_fixture.h"
+#include "tests/gui_support/event_pump.h"
+#include "tests/gui_support/input.h"
+#include "tests/gui_support/modal_answerer.h"
+#include "tests/gui_support/window_capture.h"
+#include "tests/support/temp_dir.h"
+#include "ui/bitmap_picture.h"
+#include "ui/dir_tree_ctrl.h"
+#include "ui/label.h"
+#include "ui/ticker.h"
+#include "ui/ui_bridge.h"
+#include "ui/worker_threads.h"
+
+using gui_test::ModalAnswerer;
+using gui_test::PumpUntil;
+
+namespace {
+
+// The embedded pages, by name for the messages.
+std::vector<std::pair<const char*, CDialog*>> Pages(CKeywardDlg& dlg) {
+  return {{"about", &dlg.m_about},       {"pinCode", &dlg.m_pinCode},         {"resetPin", &dlg.m_resetPin},
+          {"update", &dlg.m_update},     {"certificates", &dlg.m_certificates}, {"tokenInfo", &dlg.m_tokenInfo},
+          {"changeTokenName", &dlg.m_changeTokenName}};
+}
+
+std::vector<std::string> ShownPages(CKeywardDlg& dlg) {
+  std::vector<std::string> shown;
+  for (const auto& [name, page] : Pages(dlg)) {
+    if (page->GetWindow() && page->GetWindow()->IsShown()) shown.push_back(name);
+  }
+  return shown;
+}
+
+using Pages_ = std::vector<std::string>;
+
+TEST_F(MainWindowTest, BuildsWithItsControlsAndPagesInPlace) {
+  Open();
+  EXPECT_EQ(dlg->GetWindowText(), L"ZEL Keyward 1.0");
+  ASSERT_NE(dlg->m_tree, nullptr);
+  ASSERT_NE(dlg->m_host, nullptr);
+  ASSERT_NE(dlg->m_banner, nullptr);
+  ASSERT_NE(dlg->m_ticker, nullptr);
+  ASSERT_NE(dlg->m_label, nullptr);
+  EXPECT_EQ(dlg->m_banner->GetResourceId(), 2018);
+  EXPECT_FALSE(dlg->m_label->IsShown());
+  EXPECT_TRUE(dlg->m_ticker->IsRunning());
+  EXPECT_FALSE(dlg->m_tree->IsEnabled());  // no token yet
+  EXPECT_EQ(dlg->m_nTimer, CKeywardDlg::kTimerId);
+
+  const wxRect host = dlg->m_host->GetScreenRect();
+  for (const auto& [name, page] : Pages(*dlg)) {
+    ASSERT_TRUE(page->IsWindow()) << name;
+    EXPECT_EQ(page->GetWindow()->GetParent(), dlg->m_host) << name;
+    EXPECT_EQ(page->GetWindow()->GetScreenRect(), host) << name;
+  }
+  EXPECT_EQ(ShownPages(*dlg), Pages_{"about"});
+  ASSERT_NE(dlg->m_about.fallback(), nullptr);
+  EXPECT_EQ(dlg->m_about.fallback()->GetResourceId(), 2019);
+  EXPECT_TRUE(dlg->m_certificates.IsItemVisible(130));  // the log-in view
+  EXPECT_FALSE(dlg->m_regCert.m_bPrepared);
+  EXPECT_TRUE(dlg->m_reIssueCert.m_bPrepared);
+  EXPECT_EQ(SelectedText(), Text(L"5="));
+
+  // The banner over the ticker over the tree beside the host, all in the window.
+  const wxRect banner = dlg->m_banner->GetScreenRect();
+  const wxRect ticker = dlg->m_ticker->GetScreenRect();
+  const wxRect tree = dlg->m_tree->GetScreenRect();
+  EXPECT_LE(banner.GetBottom(), ticker.GetTop());
+  EXPECT_LE(ticker.GetBottom(), tree.GetTop());
+  EXPECT_LE(tree.GetRight(), host.GetLeft());
+  EXPECT_NEAR(tree.GetTop(), host.GetTop(), 1);
+  gui_test::SaveScreenshot(dlg->GetWindow(), "main_window_no_token");
+}
+
+TEST_F(MainWindowTest, TheTreeHoldsTheItemsOfTheTokensState) {
+  Open();
+  const std::vector<std::wstring> top = {Text(L"1=") + L" [1] *", L"  " + Text(L"260="), L"  " + Text(L"2="),
+                                         L"  " + Text(L"300="), Text(L"3=") + L" [2] *"};
+  const struct {
+    int onlineServices;
+    int noCertificate;
+    int allowMultipleCerts;
+    std::wstring menuLinkName;
+    std::vector<const wchar_t*> certificateItems;
+  } cases[] = {
+      {1, 1, 0, L"", {L"239="}},
+      {1, 1, 1, L"", {L"239="}},
+      {1, 0, 0, L"", {L"40=", L"244=", L"46=", L"45="}},
+      {1, 0, 1, L" Tin tức", {L"239=", L"40=", L"244=", L"46=", L"45="}},
+      {0, 1, 1, L"", {}},
+      {0, 0, 0, L" Menu", {}},
+  };
+  for (const auto& c : cases) {
+    dlg->m_bOnlineServices = c.onlineServices;
+    dlg->m_bNoCertificate = c.noCertificate;
+    dlg->m_bAllowMultipleCerts = c.allowMultipleCerts;
+    dlg->m_strMenuLinkName = c.menuLinkName;
+    dlg->m_about.m_strUrl = L"https://ca.example/";
+    dlg->m_tree->DeleteAllItems();
+    dlg->FillTree();
+
+    std::vector<std::wstring> expected = top;
+    for (const wchar_t* key : c.certificateItems) expected.push_back(L"  " + Text(key));
+    expected.push_back(Text(L"4=") + L" [4] *");
+    expected.push_back((c.menuLinkName.empty() ? Text(L"5=") : c.menuLinkName) + L" [5] *");
+    EXPECT_EQ(TreeLines(), expected) << c.onlineServices << c.noCertificate << c.allowMultipleCerts;
+    EXPECT_EQ(SelectedText(), expected.back().substr(0, expected.back().size() - 6));
+    EXPECT_EQ(dlg->m_hWebPanelItem, dlg->m_tree->GetSelection());
+    EXPECT_EQ(dlg->m_tree->GetItemText(dlg->m_hPinItem).ToStdWstring(), Text(L"2="));
+    EXPECT_EQ(dlg->m_about.m_strUrl.empty(), c.menuLinkName.empty());
+    EXPECT_EQ(ShownPages(*dlg), Pages_{"about"});
+  }
+}
+
+TEST_F(MainWindowTest, SelectingItemsShowsTheirPagesAndHidesTheOnesLeft) {
+  Open();
+  dlg->m_bTokenPresent = true;  // the pages' own work needs no token here
+  dlg->m_tree->Enable();
+  const struct {
+    const wchar_t* key;
+    Pages_ shown;
+    const wchar_t* selectedAfter;
+  } steps[] = {
+      {L"260=", {"tokenInfo"}, L"260="},
+      {L"2=", {"pinCode"}, L"2="},
+      {L"4=", {"update"}, L"4="},
+      {L"3=", {"certificates"}, L"3="},
+      {L"1=", {"tokenInfo"}, L"260="},  // the branch moves on to its first item
+      {L"5=", {"about"}, L"5="},
+  };
+  for (const auto& step : steps) {
+    Select(step.key);
+    EXPECT_EQ(ShownPages(*dlg), step.shown) << Text(step.key);
+    EXPECT_EQ(SelectedText(), Text(step.selectedAfter)) << Text(step.key);
+  }
+  // Without a token every choice falls back to the web panel.
+  dlg->m_bTokenPresent = false;
+  Select(L"2=");
+  EXPECT_EQ(SelectedText(), Text(L"5="));
+  EXPECT_EQ(ShownPages(*dlg), Pages_{"about"});
+}
+
+TEST_F(MainWindowTest, EnterDoesNothingAndF1OpensTheAboutBox) {
+  Open();
+  gui_test::PressKey(dlg->m_tree, WXK_RETURN);
+  gui_test::PumpEvents();
+  EXPECT_TRUE(dlg->GetWindow()->IsShown());
+  EXPECT_FALSE(ui::IsShuttingDown());
+
+  ModalAnswerer answerer;
+  answerer.Then([](wxDialog& about) {
+    EXPECT_EQ(about.GetName(), "dialog100");
+    gui_test::SaveScreenshot(&about, "about_box");
+    return IDOK;
+  });
+  answerer.Answer(IDOK);
+  gui_test::PressKey(dlg->m_tree, WXK_F1);
+  dlg->OnSysCommand(0x0015);  // any command of the About entry's range
+  ASSERT_EQ(answerer.Seen().size(), 2u);
+  EXPECT_EQ(answerer.Seen()[0].title, Text(L"91="));
+  dlg->OnSysCommand(0x0020);  // anything else opens nothing
+}
+
+TEST_F(MainWindowTest, TheAboutBoxShowsTheProgramsVersion) {
+  Open();
+  ModalAnswerer answerer;
+  answerer.Then([](wxDialog& about) {
+    const wxWindow* product = about.FindWindow(1002);
+    const wxWindow* notice = about.FindWindow(1003);
+    EXPECT_EQ(product ? product->GetLabel().ToStdWstring() : L"", L"ZEL Keyward Version 1.0");
+    EXPECT_FALSE(notice && notice->GetLabel().empty());
+    return IDOK;
+  });
+  dlg->OnSysCommand(0x0010);
+  EXPECT_EQ(answerer.Pending(), 0u);
+}
+
+TEST_F(MainWindowTest, TheConfigurationSetsTheTickerTheEndpointAndTheServices) {
+  world.ServeConfig(
+      "ID06=0\r\nID04=Tin moi\r\nID05=https://news.example/\r\nID07=https://ws.example/TokenService/TokenWS\r\n"
+      "ID08=http://plain.example/download/\r\nID11=eleven\r\nID01=45\r\n");
+  Open();
+  EXPECT_EQ(dlg->m_bOnlineServices, 0);
+  EXPECT_EQ(dlg->m_strTickerText, L"Tin moi");
+  EXPECT_EQ(dlg->m_strLinkUrl, L"https://news.example/");
+  EXPECT_EQ(dlg->m_strWsUrl, "https://ws.example/TokenService/TokenWS");
+  EXPECT_EQ(dlg->m_strDownloadBaseUrl, Utf8ToWide(world.downloadBase()));  // not https: refused
+  EXPECT_EQ(dlg->m_strConfigId11, L"eleven");
+  EXPECT_EQ(dlg->m_nConfigId01, 45);
+
+  dlg->m_tree->DeleteAllItems();
+  dlg->FillTree();
+  wxTreeItemIdValue cookie;
+  const wxTreeItemId certificates = FindItem(Text(L"3="));
+  EXPECT_FALSE(dlg->m_tree->GetFirstChild(certificates, cookie).IsOk());
+}
+
+TEST_F(MainWindowTest, WithoutAConfigurationTheBuiltInValuesStayAndTokensStillArrive) {
+  const tokenbed::Token token = world.bed.CreateToken();
+  Open();  // the file is missing: 404
+  EXPECT_EQ(dlg->m_strTickerText, Text(L"74="));
+  EXPECT_EQ(dlg->m_strLinkUrl, Text(L"75="));
+  EXPECT_EQ(dlg->m_strWsUrl, world.service.endpoint());
+  EXPECT_EQ(dlg->m_bOnlineServices, 1);
+  EXPECT_TRUE(WaitForToken());
+}
+
+TEST_F(MainWindowTest, TheTimerTakesTheUpdatersReadySignal) {
+  Open();
+  dlg->m_update.m_bUpdateReady = true;
+  EXPECT_TRUE(PumpUntil([this] { return !dlg->m_update.m_bUpdateReady; }, std::chrono::seconds(5)));
+  EXPECT_EQ(world.LogCount("the updater does not verify and is not started"), 1);  // none there
+}
+
+TEST_F(MainWindowTest, TheTickerOpensOnlyWebAddressesAndOnlyOnline) {
+  Open();
+  // A stand-in for the desktop's link handler that writes down what it was asked to open.
+  testing_support::TempDir bin;
+  const std::filesystem::path opened = bin / "opened";
+  {
+    std::ofstream script(bin / "xdg-open");
+    script << "#!/bin/sh\necho \"$1\" >> '" << opened.string() << "'\n";
+  }
+  std::filesystem::permissions(bin / "xdg-open", std::filesystem::perms::owner_all);
+  const testing_support::ScopedEnv path("PATH", bin.path().string() + ":" + std::getenv("PATH"));
+  const auto openedText = [&] {
+    return std::filesystem::exists(opened) ? testing_support::ReadFile(opened) : std::string();
+  };
+
+  wxWindow* window = dlg->GetWindow();
+  const wxPoint inTicker = window->ScreenToClient(dlg->m_ticker->GetScreenRect().GetPosition() + wxPoint(5, 5));
+  const wxPoint inTree = window->ScreenToClient(dlg->m_tree->GetScreenRect().GetPosition() + wxPoint(5, 5));
+  dlg->OnMouseMove(inTicker);
+  EXPECT_TRUE(window->GetCursor().IsSameAs(dlg->m_hHandCursor));
+  dlg->OnMouseMove(inTree);
+  EXPECT_TRUE(window->GetCursor().IsSameAs(dlg->m_hArrowCursor));
+
+  const struct {
+    const char* forceOnline;
+    const wchar_t* url;
+    wxPoint where;
+    bool opens;
+  } cases[] = {
+      {"1", L"https://news.example/a", inTicker, true},
+      {"1", L"http://news.example/b", inTicker, true},
+      {"1", L"mailto:holder@example.vn", inTicker, false},
+      {"1", L"file:///etc/passwd", inTicker, false},
+      {"1", L"https://news.example/outside", inTree, false},
+      {"0", L"https://news.example/offline", inTicker, false},
+  };
+  for (const auto& c : cases) {
+    world.env.Set("ForceOnline", c.forceOnline);
+    dlg->m_strLinkUrl = c.url;
+    dlg->OnLButtonUp(c.where);
+    ASSERT_TRUE(PumpUntil([] { return ui::RunningWorkerCount() == 1; }));
+    if (c.opens) {
+      EXPECT_TRUE(PumpUntil([&] { return openedText().find(WideToUtf8(c.url)) != std::string::npos; }))
+          << WideToUtf8(c.url);
+    }
+  }
+  // A real click on the ticker reaches the window too.
+  world.env.Set("ForceOnline", "1");
+  dlg->m_strLinkUrl = L"https://news.example/clicked";
+  gui_test::ClickAt(dlg->m_ticker, wxPoint(10, 10));
+  EXPECT_TRUE(PumpUntil([&] { return openedText().find("clicked") != std::string::npos; }));
+  EXPECT_EQ(openedText(), "https://news.example/a\nhttp://news.example/b\nhttps://news.example/clicked\n");
+}
+
+}  // namespace
