@@ -1,0 +1,41 @@
+#include "app/sync/token_certificates.h"
+
+#include "token/cryptoki.h"
+#include "token/p11_globals.h"
+#include "token/p11_objects.h"
+#include "token/token_lock.h"
+
+std::vector<TokenCertificate> ReadTokenCertificateList() {
+  std::vector<std::wstring> commonNames;
+  std::vector<CertContextPtr> certificates;
+  std::vector<std::wstring> containerNames;
+  P11ReadTokenCertificates(commonNames, certificates, containerNames);
+  std::vector<TokenCertificate> list;
+  list.reserve(certificates.size());
+  for (std::size_t i = 0; i < certificates.size(); ++i) {
+    list.push_back({commonNames[i], std::move(certificates[i]), containerNames[i]});
+  }
+  return list;
+}
+
+bool DeleteContainerObjects(const std::wstring& containerName) {
+  TokenLock lock;
+  const bool certificate = P11DeleteCertificateByContainer(containerName) == CKR_OK;
+  const bool publicKey = P11DeletePublicKeyByContainer(containerName) == CKR_OK;
+  const bool privateKey = P11DeletePrivateKeyByContainer(containerName) == CKR_OK;
+  return certificate && publicKey && privateKey;
+}
+
+bool DeleteCertificateObject(const std::string& der) {
+  TokenLock lock;
+  p11::AttributeTemplate search = p11::TokenObjects(CKO_CERTIFICATE);
+  search.Bytes(CKA_VALUE, der);
+  bool deleted = true;
+  for (const CK_OBJECT_HANDLE object : P11FindObjects(search)) {
+    if (const p11::Result destroyed = p11::DestroyObject(g_hSession, object); !destroyed.ok()) {
+      destroyed.Log();
+      deleted = false;
+    }
+  }
+  return deleted;
+}
