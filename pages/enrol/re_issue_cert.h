@@ -1,0 +1,24 @@
+#pragma once
+
+#include <string>
+
+#include "pages/enrol/enrolment_form.h"
+
+// The re-issue of a certificate (template 2050): the request that the service prepared, shown locked,
+// with its key options.
+class CReIssueCert : public CEnrolmentForm {
+ public:
+  CReIssueCert();
+
+  bool OnInitDialog() override;
+  void OnShowWindow(bool show) override;
+  // Enter leaves the form open: nothing is submitted on it.
+  void OnOK() override {}
+
+  // The request asks for a new key pair; otherwise the service's key backup below is restored.
+  bool m_bGenerateNewKeyPair = false;
+  // The service's key backup: the enciphered PKCS#8 key, the cipher's id and its key (none for id 3).
+  std::wstring m_strPkcs8PrivateKey;
+  int m_nEncryptionId = 0;
+  std::wstring m_strEncryptionKey;
+};

@@ -1,0 +1,31 @@
+#include "pages/enrol/req_confirm.h"
+
+#include <wx/webview.h>
+
+#include "core/log.h"
+#include "platform/text_convert.h"
+
+namespace {
+constexpr int kAgree = 2178;
+constexpr int kBrowser = 2179;
+
+bool IsWebAddress(const std::wstring& address) {
+  const wxString lower = wxString(address).Lower();
+  return lower.StartsWith("http://") || lower.StartsWith("https://");
+}
+}  // namespace
+
+CReqConfirm::CReqConfirm() : CPopupDialog(2177) {
+  OnCommand(kAgree, [this] { OnBnClickedAgree(); });
+  SetCancelLikeButtons({IDCANCEL});
+}
+
+void CReqConfirm::OnBnClickedAgree() { EnableItem(IDOK, IsDlgButtonChecked(kAgree) == BST_CHECKED); }
+
+wxWindow* CReqConfirm::CreateCustomControl(wxWindow* parent, const res::ControlTemplate& control, const wxRect& place) {
+  if (control.id != kBrowser || !wxWebView::IsBackendAvailable(wxWebViewBackendDefault)) return nullptr;
+  const bool loadable = IsWebAddress(m_strUrl);
+  if (!m_strUrl.empty() && !loadable) WriteLog("Terms address refused: %s", WideToUtf8(m_strUrl).c_str());
+  return wxWebView::New(parent, control.id, loadable ? wxString(m_strUrl) : wxString(wxWebViewDefaultURLStr),
+                        place.GetPosition(), place.GetSize());
+}

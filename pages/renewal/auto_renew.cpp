@@ -1,0 +1,28 @@
+#include "pages/renewal/auto_renew.h"
+
+#include "pages/page_frame.h"
+
+namespace {
+constexpr int kMessage = 2033;
+constexpr int kPinLabel = 2027;
+constexpr int kPin = 2026;
+}  // namespace
+
+CAutoRenew::CAutoRenew() : CPopupDialog(2032) {
+  SetIconResource(0);
+  UseFocusColours({kPin});
+}
+
+// The prompt keeps the layout of its template at the screen's resolution and the fonts it sets here.
+bool CAutoRenew::OnInitDialog() {
+  pages::SetItemsFont(*this, {kPinLabel, IDOK, kMessage}, pages::PointFont(10, 400, L""));
+  SetDlgItemText(kMessage, m_strMessage);
+  return true;
+}
+
+void CAutoRenew::OnShowWindow(bool show) {
+  if (show) SetDlgItemText(kMessage, m_strMessage);
+}
+
+// Escape never ends the prompt.
+bool CAutoRenew::PreTranslateMessage(const KeyMessage& message) { return pages::IsEscapeKeyDown(message); }

@@ -1,0 +1,66 @@
+#include "pages/renewal/confirm_req.h"
+
+#include <wx/listctrl.h>
+#include <wx/string.h>
+
+#include "core/lang_text.h"
+#include "pages/page_frame.h"
+
+namespace {
+constexpr int kTitle = 2141;
+constexpr int kRequestList = 2142;
+constexpr int kOptions = 1204;
+constexpr int kNewKeyPair = 1186;
+constexpr int kBackupKey = 1196;
+constexpr int kViewOldCertificate = 2144;
+constexpr int kLabelColumnWidth = 230;
+constexpr int kValueColumnWidth = 555;
+
+std::wstring Trimmed(const std::wstring& text) { return wxString(text).Trim(true).Trim(false).ToStdWstring(); }
+}  // namespace
+
+CConfirmReq::CConfirmReq() : CPopupDialog(175) {
+  OnCommand(IDCANCEL, [this] { OnBnClickedCancel(); });
+  SetCancelLikeButtons({IDCANCEL});
+}
+
+// The page keeps the layout of its template at the screen's resolution.
+bool CConfirmReq::OnInitDialog() {
+  pages::SetUpFactList(*this, kRequestList, kLabelColumnWidth, kValueColumnWidth);
+  SetWindowText(LangText(L"190="));
+  return true;
+}
+
+void CConfirmReq::OnShowWindow(bool show) {
+  if (!show) return;
+  const wxFont body = pages::PixelFont(16, 400);
+  pages::SetItemsFont(*this, {kOptions, kNewKeyPair, kBackupKey, IDCANCEL, IDOK, kViewOldCertificate, kRequestList}, body);
+  SetFont(body);
+  SetItemFont(kTitle, pages::PointFont(14, 700));
+
+  const wchar_t* titleKey = m_nRequestType == RENEWAL ? L"190=" : L"244=";
+  SetWindowText(LangText(titleKey));
+  SetDlgItemLangText(kTitle, titleKey);
+  if (m_nRequestType == RENEWAL) AddRequestRow(LangText(L"818="), m_strProfileName);
+
+  // The prepared request's key options, shown and locked.
+  CheckDlgButton(kNewKeyPair, m_bGenerateNewKeyPair ? BST_CHECKED : BST_UNCHECKED);
+  ShowItem(kBackupKey, m_bGenerateNewKeyPair);
+  CheckDlgButton(kBackupKey, m_bBackupKey ? BST_CHECKED : BST_UNCHECKED);
+  EnableItem(kNewKeyPair, false);
+  EnableItem(kBackupKey, false);
+}
+
+void CConfirmReq::OnBnClickedCancel() {
+  pages::CancelIfOpen(m_confirmCertInfo);
+  pages::CancelIfOpen(m_reqConfirm);
+  OnCancel();
+}
+
+void CConfirmReq::AddRequestRow(const std::wstring& label, const std::wstring& value) {
+  const std::wstring shownValue = Trimmed(value);
+  auto* list = GetItem<wxListCtrl>(kRequestList);
+  if (shownValue.empty() || !list) return;
+  const long row = list->InsertItem(list->GetItemCount(), Trimmed(label));
+  list->SetItem(row, 1, shownValue);
+}

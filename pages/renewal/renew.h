@@ -1,0 +1,36 @@
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "pages/certs/confirm_cert_info.h"
+#include "pages/enrol/req_confirm.h"
+#include "ui/dialog.h"
+#include "ws/service_values.h"
+
+// The renewal page (template 139): one of the token's certificates, a profile of the default
+// certification authority, and the key options of the renewal that the holder asks the service for.
+class Renew : public CPopupDialog {
+ public:
+  Renew();
+
+  bool OnInitDialog() override;
+  void OnShowWindow(bool show) override;
+
+  // Closes the nested dialogs that are open, then ends the page with IDCANCEL.
+  void OnBnClickedCancel();
+
+  // The service endpoint (UTF-8), copied in by the main window before every run.
+  std::string m_strWsUrl;
+  // The key options the page opens with; the main window clears both before every run.
+  bool m_bNewKeyPair = false;
+  bool m_bBackupKey = false;
+  // The main window's profile data (see CEnrolmentForm) and the service's records of the token's
+  // certificates, copied in before every run.
+  std::shared_ptr<const ws::CertificationProfiles> m_pDefaultProfiles;
+  std::shared_ptr<const ws::CertificationProfilesAndCAs> m_pProfilesAndCAs;
+  std::vector<ws::CertificateInfo> m_certificateInfos;
+  CConfirmCertInfo m_confirmCertInfo;
+  CReqConfirm m_reqConfirm;
+};

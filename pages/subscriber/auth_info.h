@@ -1,0 +1,27 @@
+#pragma once
+
+#include <string>
+
+#include "ui/dialog.h"
+
+// The request method (template 147): the holder enters the authentication code of 4 to 20 digits that
+// the certificate authority gave for a registration.
+class CAuthInfo : public CPopupDialog {
+ public:
+  CAuthInfo();
+
+  bool OnInitDialog() override;
+  void OnShowWindow(bool show) override;
+  // Enter runs the same checks as OK.
+  void OnOK() override { OnBnClickedOk(); }
+
+  // Takes the code; the page ends with IDOK only for a code of 4 to 20 digits.
+  void OnBnClickedOk();
+  void OnBnClickedCancel();
+
+  // The service endpoint (UTF-8) and the token serial, copied in by the main window before every run.
+  std::string m_strWsUrl;
+  std::wstring m_strTokenSerial;
+  // The code as OK last took it, blanks trimmed; read by the main window after IDOK.
+  std::wstring m_strAuthCode;
+};

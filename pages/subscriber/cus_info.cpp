@@ -1,0 +1,46 @@
+#include "pages/subscriber/cus_info.h"
+
+#include "core/lang_format_keys.h"
+#include "core/lang_text.h"
+#include "pages/page_frame.h"
+#include "ui/label.h"
+
+namespace {
+constexpr int kTitle = 1166;
+constexpr int kContactNote = 1227;
+constexpr int kPhone = 1159;
+constexpr int kEmail = 1162;
+constexpr int kCancel = 1172;
+constexpr COLORREF kNoteColour = 0x95573C;
+}  // namespace
+
+CCusInfo::CCusInfo() : CPopupDialog(145) {
+  OnCommand(kCancel, [this] { OnBnClickedCancel(); });
+  UseFocusColours({kPhone, kEmail});
+  SetCancelLikeButtons({kCancel});
+}
+
+bool CCusInfo::OnInitDialog() {
+  SetItemFont(kTitle, pages::PointFont(14, 700));
+  pages::SetItemsFont(*this,
+                      {1100, 1105, 1107, 1109, 1111, 1113, 1115, 1117, 1120, 1122, 1124,
+                       1132, 1134, 1137, 1139, 1142, 1144, 1147, 1150, 1153},
+                      pages::PointFont(14, 400));
+  SetDlgItemText(1126, pages::RequiredLabel(L"303="));
+  SetDlgItemText(1129, pages::RequiredLabel(L"304="));
+  SetWindowText(LangText(L"45="));
+  // No certificate is chosen yet, so the note names nobody.
+  if (auto* note = GetItem<CLabel>(kContactNote)) {
+    note->SetText(LangFormat(lang_format::kContactNoteOrganisation, L"")).SetFontBold(true).SetTextColor(kNoteColour);
+  }
+  ScaleFromTemplate();
+  return true;
+}
+
+void CCusInfo::OnShowWindow(bool show) {
+  if (!show) return;
+  pages::ShowTitle(*this, kTitle, L"45=");
+  if (auto* note = GetItem<CLabel>(kContactNote)) note->SetFontSize(10);
+}
+
+void CCusInfo::OnBnClickedCancel() { OnCancel(); }

@@ -1,0 +1,37 @@
+#include "tests/pages/layout_check.h"
+
+#include <wx/statbox.h>
+
+#include "ui/dialog_units.h"
+
+namespace page_test {
+namespace {
+
+std::string Describe(wxWindow* control) {
+  return "control " + std::to_string(ui::GetDlgCtrlID(control)) + " (" + wxString(control->GetClassInfo()->GetClassName()).ToStdString() + ")";
+}
+
+}  // namespace
+
+std::vector<std::string> LayoutFaults(wxWindow* window) {
+  std::vector<std::string> faults;
+  std::vector<wxWindow*> shown;
+  const wxRect client(window->GetClientSize());
+  for (wxWindow* child : window->GetChildren()) {
+    if (!child->IsShown() || child->IsTopLevel()) continue;
+    if (!client.Contains(child->GetRect())) faults.push_back(Describe(child) + " reaches out of the window");
+    if (!dynamic_cast<wxStaticBox*>(child)) shown.push_back(child);
+  }
+  for (std::size_t i = 0; i < shown.size(); ++i) {
+    for (std::size_t j = i + 1; j < shown.size(); ++j) {
+      if (shown[i]->GetRect().Intersects(shown[j]->GetRect())) {
+        faults.push_back(Describe(shown[i]) + " covers " + Describe(shown[j]));
+      }
+    }
+  }
+  return faults;
+}
+
+bool IsBold(wxWindow* control) { return control && control->GetFont().GetNumericWeight() >= wxFONTWEIGHT_BOLD; }
+
+}  // namespace page_test
