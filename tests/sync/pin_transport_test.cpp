@@ -33,6 +33,8 @@ std::string Padded(const std::string& plain) { return Layer(plain, static_cast<i
 
 std::wstring Field(const std::string& outerBase64) { return Utf8ToWide(outerBase64); }
 
+const std::string kPrefix = "P#";
+
 std::string Bytes(std::size_t count) { return std::string(count, 'x'); }
 
 class PinTransportTest : public ::testing::Test {
@@ -65,31 +67,31 @@ TEST_F(PinTransportTest, SizesPadsAndSeparators) {
   const auto inner = [](std::size_t cipherBytes) { return Bytes(cipherBytes - 8); };
   const std::wstring accepted72 = Utf8ToWide(Bytes(64));
   const LayerCase cases[] = {
-      {"an inner SO PIN of 72 bytes", Field(Padded("P#" + Padded(inner(72)))), kSoPinField, accepted72, nullptr},
-      {"an inner user PIN of 72 bytes", Field(Padded("P#" + Padded(inner(72)))), kUserPinField, std::nullopt,
+      {"an inner SO PIN of 72 bytes", Field(Padded(kPrefix + Padded(inner(72)))), kSoPinField, accepted72, nullptr},
+      {"an inner user PIN of 72 bytes", Field(Padded(kPrefix + Padded(inner(72)))), kUserPinField, std::nullopt,
        "Invalid ciphered userpin"},
-      {"an inner new SO PIN of 72 bytes", Field(Padded("P#" + Padded(inner(72)))), kNewSoPinField, std::nullopt,
+      {"an inner new SO PIN of 72 bytes", Field(Padded(kPrefix + Padded(inner(72)))), kNewSoPinField, std::nullopt,
        "Invalid ciphered newSopin"},
-      {"an inner user PIN of 64 bytes", Field(Padded("P#" + Padded(inner(64)))), kUserPinField,
+      {"an inner user PIN of 64 bytes", Field(Padded(kPrefix + Padded(inner(64)))), kUserPinField,
        Utf8ToWide(Bytes(56)), nullptr},
       {"an outer layer of 128 bytes", Field(Padded(Bytes(107) + "#" + Padded("1234"))), kSoPinField, L"1234", nullptr},
       {"an outer layer of 136 bytes", Field(Padded(Bytes(115) + "#" + Padded("1234"))), kSoPinField, std::nullopt,
        "Invalid ciphered sopin"},
       {"a ciphertext of 12 bytes", Field(Base64EncodeStd(Bytes(12))), kSoPinField, std::nullopt,
        "Invalid ciphered sopin"},
-      {"an inner ciphertext of 12 bytes", Field(Padded("P#" + Base64EncodeStd(Bytes(12)))), kUserPinField,
+      {"an inner ciphertext of 12 bytes", Field(Padded(kPrefix + Base64EncodeStd(Bytes(12)))), kUserPinField,
        std::nullopt, "Invalid ciphered userpin"},
-      {"a pad count of 0", Field(Padded("P#" + Layer("12345678", 0))), kUserPinField, std::nullopt,
+      {"a pad count of 0", Field(Padded(kPrefix + Layer("12345678", 0))), kUserPinField, std::nullopt,
        "Invalid padding userpin"},
-      {"a pad count of 9", Field(Layer("P#" + Padded("1234") + "123456789", 9)), kSoPinField, std::nullopt,
+      {"a pad count of 9", Field(Layer(kPrefix + Padded("1234") + "123456789", 9)), kSoPinField, std::nullopt,
        "Invalid padding sopin"},
-      {"an outer text without #", Field(Padded("P" + Padded("1234"))), kSoPinField, std::nullopt,
+      {"an outer text without #", Field(Padded(std::string("P") + Padded("1234"))), kSoPinField, std::nullopt,
        "Invalid padding sopin"},
       {"nothing after #", Field(Padded("P#")), kUserPinField, std::nullopt, "Invalid padding userpin"},
       {"an empty field", L"", kSoPinField, std::nullopt, "Invalid padding sopin"},
-      {"another prefix", Field(Padded("any prefix#" + Padded("4321"))), kUserPinField, L"4321", nullptr},
-      {"a full block of padding", Field(Padded("P#" + Layer("12345678", 8))), kUserPinField, L"12345678", nullptr},
-      {"a zero byte inside the PIN", Field(Padded("P#" + Padded(std::string("12\0" "34", 5)))), kUserPinField,
+      {"another prefix", Field(Padded(std::string("any prefix#") + Padded("4321"))), kUserPinField, L"4321", nullptr},
+      {"a full block of padding", Field(Padded(kPrefix + Layer("12345678", 8))), kUserPinField, L"12345678", nullptr},
+      {"a zero byte inside the PIN", Field(Padded(kPrefix + Padded(std::string("12\0" "34", 5)))), kUserPinField,
        L"12", nullptr},
   };
   for (const LayerCase& c : cases) {
@@ -111,13 +113,13 @@ TEST_F(PinTransportTest, SizesPadsAndSeparators) {
 // The pad bytes go before the text is read: a PIN of several-byte characters keeps all of them.
 TEST_F(PinTransportTest, KeepsEveryCharacterOfAMultiByteUtf8Pin) {
   const std::string pin = "mật-123-ĐƯ";
-  const std::optional<SecretText> read = DecryptServicePin(Field(Padded("P#" + Padded(pin))), kUserPinField);
+  const std::optional<SecretText> read = DecryptServicePin(Field(Padded(kPrefix + Padded(pin))), kUserPinField);
   ASSERT_TRUE(read);
   EXPECT_EQ(read->str(), Utf8ToWide(pin));
 }
 
 TEST_F(PinTransportTest, BytesThatAreNotUtf8AreRefused) {
-  EXPECT_FALSE(DecryptServicePin(Field(Padded("P#" + Padded("\xff\xfe"))), kUserPinField));
+  EXPECT_FALSE(DecryptServicePin(Field(Padded(kPrefix + Padded("\xff\xfe"))), kUserPinField));
   EXPECT_NE(LogText().find("Invalid ciphered userpin"), std::string::npos);
 }
 
