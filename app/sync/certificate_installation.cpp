@@ -1,5 +1,6 @@
 #include "app/sync/certificate_installation.h"
 
+#include <algorithm>
 #include <new>
 #include <optional>
 
@@ -36,11 +37,12 @@ std::optional<CertMatcher> ReplacedCertificateMatcher(const ws::CertificateReque
 
 // Looked up before the new certificate is installed, so that a new certificate that keeps the old
 // serial number is never taken for the one it replaces.
-std::optional<ReplacedCertificate> FindReplacedCertificate(const ws::CertificateRequest& request, DeliveryKind kind,
+std::optional<ReplacedCertificate> FindReplacedCertificate(const std::vector<TokenCertificate>& onToken,
+                                                           const ws::CertificateRequest& request, DeliveryKind kind,
                                                            const std::string& deliveredDer) {
   const std::optional<CertMatcher> matches = ReplacedCertificateMatcher(request, kind);
   if (!matches) return std::nullopt;
-  for (const TokenCertificate& entry : ReadTokenCertificateList()) {
+  for (const TokenCertificate& entry : onToken) {
     if (!(*matches)(*entry.certificate)) continue;
     if (entry.certificate->der() == deliveredDer) return std::nullopt;
     return ReplacedCertificate{entry.certificate->der(), entry.containerName};
@@ -48,11 +50,9 @@ std::optional<ReplacedCertificate> FindReplacedCertificate(const ws::Certificate
   return std::nullopt;
 }
 
-bool OnToken(const std::string& der) {
-  for (const TokenCertificate& entry : ReadTokenCertificateList()) {
-    if (entry.certificate->der() == der) return true;
-  }
-  return false;
+bool Holds(const std::vector<TokenCertificate>& onToken, const std::string& der) {
+  return std::any_of(onToken.begin(), onToken.end(),
+                     [&](const TokenCertificate& entry) { return entry.certificate->der() == der; });
 }
 
 void RemoveReplacedCertificate(const ReplacedCertificate& replaced, const std::wstring& installedContainer) {
@@ -96,8 +96,9 @@ void InstallDeliveredCertificate(ws::ServiceContext& service, TokenSyncHost& hos
   try {
     const CertContextPtr delivered = CreateCertContextFromText(text);
     const std::string deliveredDer = delivered ? delivered->der() : std::string();
-    const std::optional<ReplacedCertificate> replaced = FindReplacedCertificate(request, kind, deliveredDer);
-    const bool wasOnToken = delivered && OnToken(deliveredDer);
+    const std::vector<TokenCertificate> onToken = ReadTokenCertificateList();
+    const std::optional<ReplacedCertificate> replaced = FindReplacedCertificate(onToken, request, kind, deliveredDer);
+    const bool wasOnToken = delivered && Holds(onToken, deliveredDer);
 
     std::wstring installedContainer;
     if (!delivered || !CspInstallCertificateEx(text, installedContainer)) {

@@ -51,6 +51,25 @@ class CertificateRequestsTest : public SyncTest {
     return reported;
   }
 
+  // An old certificate on its own key pair in C1 and a new one issued for a key pair in C2, delivered
+  // as an ISSUE that replaces the old one by its thumbprint.
+  struct Replacement {
+    tokenbed::KeyPairOnToken old;
+    testsvc::IssuedCertificate issued;
+    ws::CertificateRequest request;
+  };
+  Replacement ReplaceOnANewKey(int requestId) {
+    Replacement replacement;
+    replacement.old = AddCertifiedKeyPair("C1", "0101");
+    const auto fresh = bed.AddKeyPair(token, {.containerName = "C2", .withCertificate = false});
+    replacement.issued = IssueFor(fresh, requestId);
+    replacement.request = testsvc::CertificateDesk::ToAnswer(replacement.issued);
+    replacement.request.type = L"ISSUE";
+    replacement.request.deleteOldCertficate = true;
+    replacement.request.thumbprintOldCert = ThumbprintOf(replacement.old.certificate.get());
+    return replacement;
+  }
+
   // A renewal of the key pair's certificate, delivered with its report answered as given.
   testsvc::IssuedCertificate RenewOnTheSameKey(const tokenbed::KeyPairOnToken& old, testsvc::Answer reportAnswer) {
     const testsvc::IssuedCertificate issued = IssueFor(old, 34);
@@ -166,15 +185,10 @@ TEST_F(CertificateRequestsTest, ReSigningThatCannotCompleteReportsNothing) {
 // --- Delivered certificates -----------------------------------------------------------------------
 
 TEST_F(CertificateRequestsTest, ADeliveredCertificateReplacesTheOldOneOnlyOnceTheReportIsAccepted) {
-  const auto old = AddCertifiedKeyPair("C1", "0101");
-  const auto fresh = bed.AddKeyPair(token, {.containerName = "C2", .withCertificate = false});
-  const testsvc::IssuedCertificate issued = IssueFor(fresh, 31);
-  ws::CertificateRequest request = testsvc::CertificateDesk::ToAnswer(issued);
+  auto [old, issued, request] = ReplaceOnANewKey(31);
   request.type = L"RENEWAL";  // installed, the renewal page is not opened
   request.certType = L"STAFF";
   request.certificate = L"  " + *request.certificate + L"\r\n";
-  request.deleteOldCertficate = true;
-  request.thumbprintOldCert = ThumbprintOf(old.certificate.get());
 
   Synchronise(Requests({request}));
 
@@ -195,11 +209,8 @@ TEST_F(CertificateRequestsTest, ADeliveredCertificateReplacesTheOldOneOnlyOnceTh
 }
 
 TEST_F(CertificateRequestsTest, AFailedReportTakesTheNewCertificateOffAndKeepsTheOldOne) {
-  const auto old = AddCertifiedKeyPair("C1", "0101");
-  const auto fresh = bed.AddKeyPair(token, {.containerName = "C2", .withCertificate = false});
-  ws::CertificateRequest request = testsvc::CertificateDesk::ToAnswer(IssueFor(fresh, 32));
-  request.type = L"ISSUE";
-  request.deleteOldCertficate = true;
+  auto [old, issued, request] = ReplaceOnANewKey(32);
+  request.thumbprintOldCert.reset();
   request.oldSerialNumber = L"0101";
   service.Enqueue(ws::Operation::SetStatusInfo, testsvc::Answer::HttpError(503));
 
@@ -212,13 +223,7 @@ TEST_F(CertificateRequestsTest, AFailedReportTakesTheNewCertificateOffAndKeepsTh
 }
 
 TEST_F(CertificateRequestsTest, ARefusedReportLeavesBothCertificates) {
-  const auto old = AddCertifiedKeyPair("C1", "0101");
-  const auto fresh = bed.AddKeyPair(token, {.containerName = "C2", .withCertificate = false});
-  const testsvc::IssuedCertificate issued = IssueFor(fresh, 33);
-  ws::CertificateRequest request = testsvc::CertificateDesk::ToAnswer(issued);
-  request.type = L"ISSUE";
-  request.deleteOldCertficate = true;
-  request.thumbprintOldCert = ThumbprintOf(old.certificate.get());
+  const auto [old, issued, request] = ReplaceOnANewKey(33);
   service.Enqueue(ws::Operation::SetStatusInfo, testsvc::Answer::Refused(9, L"Too late"));
 
   Synchronise(Requests({request}));
@@ -244,12 +249,7 @@ TEST_F(CertificateRequestsTest, ARenewalOnTheSameKeyWhoseReportFailsPutsTheOldCe
 }
 
 TEST_F(CertificateRequestsTest, NothingIsRemovedWhenTheOldThumbprintIsEmptyOrTheHolderDeclines) {
-  const auto old = AddCertifiedKeyPair("C1", "0101");
-  const auto fresh = bed.AddKeyPair(token, {.containerName = "C2", .withCertificate = false});
-  const testsvc::IssuedCertificate issued = IssueFor(fresh, 35);
-  ws::CertificateRequest request = testsvc::CertificateDesk::ToAnswer(issued);
-  request.type = L"ISSUE";
-  request.deleteOldCertficate = true;
+  auto [old, issued, request] = ReplaceOnANewKey(35);
   request.thumbprintOldCert = L"";
   request.oldSerialNumber = L"0101";  // not consulted while thumbprintOldCert is present
 

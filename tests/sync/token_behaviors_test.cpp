@@ -53,6 +53,7 @@ TEST_F(TokenBehaviorsTest, UnlockThenLockResetsThePinAndBlocksItAgain) {
   EXPECT_EQ(messages[0].icon, MB_ICONINFORMATION);
   EXPECT_TRUE(bed.PinTries(token.serial).user.IsLocked());
   EXPECT_EQ(LogCount(kNewUserPin), 0);
+  EXPECT_EQ(LogCount(token.soPin), 0);
 }
 
 TEST_F(TokenBehaviorsTest, TypesAreReadWithoutRegardToCase) {
@@ -121,16 +122,24 @@ TEST_F(TokenBehaviorsTest, InitialiseEmptiesTheTokenAndShowsTheNewPin) {
 
 TEST_F(TokenBehaviorsTest, AnInitialisationThatCouldNotEmptyTheTokenIsNotReported) {
   AddCertifiedKeyPair("C1", "0101");
-  bed.InjectFailure({.call = "C_DestroyObject", .code = CKR_DEVICE_ERROR});
+  const tokenbed::InjectedFailure failures[] = {
+      {.call = "C_DestroyObject", .code = CKR_DEVICE_ERROR},
+      {.call = "C_Login", .code = CKR_DEVICE_ERROR, .after = 1},  // the SO logs in, the new user PIN fails
+  };
+  for (const tokenbed::InjectedFailure& failure : failures) {
+    SCOPED_TRACE(failure.call);
+    bed.InjectFailure(failure);
+    Synchronise(Queue({Behavior(L"INITIALIZE", token.soPin, kNewUserPin)}));
+    bed.ClearFailures();
 
-  Synchronise(Queue({Behavior(L"INITIALIZE", token.soPin, kNewUserPin)}));
-
-  bed.ClearFailures();
-  token.userPin = kNewUserPin;  // for the bed's own reading
-  EXPECT_EQ(CertificatesOnToken().size(), 1u);
-  EXPECT_TRUE(ReportedTypes().empty());
-  EXPECT_TRUE(ui.Of("message").empty());
-  EXPECT_TRUE(ui.Of("mark-no-certificate").empty());
+    token.userPin = kNewUserPin;  // for the bed's own reading
+    EXPECT_EQ(CertificatesOnToken().size(), 1u);
+    EXPECT_TRUE(ReportedTypes().empty());
+    EXPECT_TRUE(ui.Of("message").empty());
+    EXPECT_TRUE(ui.Of("mark-no-certificate").empty());
+  }
+  EXPECT_EQ(LogCount("The token was not emptied completely"), 1);
+  EXPECT_EQ(LogCount("the login with the new user PIN failed"), 1);
 }
 
 TEST_F(TokenBehaviorsTest, ChangeSoPinSetsTheNewSoPin) {
