@@ -87,6 +87,8 @@ SecretText& SecretText::operator=(SecretText&& other) noexcept {
 }
 
 void SecretText::Wipe() {
+  // The whole buffer: a moved-from or shortened text may keep characters beyond its size.
+  m_text.resize(m_text.capacity());
   OPENSSL_cleanse(m_text.data(), m_text.size() * sizeof(wchar_t));
   m_text.clear();
 }

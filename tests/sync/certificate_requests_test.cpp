@@ -222,6 +222,19 @@ TEST_F(CertificateRequestsTest, AFailedReportTakesTheNewCertificateOffAndKeepsTh
   EXPECT_TRUE(ui.Of("message").empty());
 }
 
+TEST_F(CertificateRequestsTest, AnInstallationReportsNoSignatureTheTokenCouldNotMake) {
+  const auto [old, issued, request] = ReplaceOnANewKey(37);
+  bed.InjectFailure({.call = "C_Sign", .code = CKR_DEVICE_ERROR, .times = 0});
+  Synchronise(Requests({request}));
+  bed.ClearFailures();
+
+  const auto reported = ReportedRequests();
+  ASSERT_EQ(reported.size(), 1u);
+  EXPECT_EQ(reported[0].requestId, 37);
+  EXPECT_FALSE(reported[0].signature || reported[0].signatureAgreement);
+  EXPECT_TRUE(OnToken(issued.der));
+}
+
 TEST_F(CertificateRequestsTest, ARefusedReportLeavesBothCertificates) {
   const auto [old, issued, request] = ReplaceOnANewKey(33);
   service.Enqueue(ws::Operation::SetStatusInfo, testsvc::Answer::Refused(9, L"Too late"));
