@@ -1,4 +1,4 @@
-// Pure pieces of the synchronisation: sticker colours, the reported subject text, report look-ups.
+// The synchronisation's pure functions: sticker colours, the reported subject text, report look-ups.
 #include <string>
 #include <vector>
 
