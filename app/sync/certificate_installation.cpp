@@ -10,6 +10,7 @@
 #include "core/base64.h"
 #include "core/lang_text.h"
 #include "core/log.h"
+#include "token/p11_objects.h"
 #include "platform/text_convert.h"
 #include "token/cert_install.h"
 #include "token/cert_lookup.h"
@@ -59,7 +60,7 @@ void RemoveReplacedCertificate(const ReplacedCertificate& replaced, const std::w
   // The keys of a shared container now belong to the new certificate.
   const bool sharedKeys = replaced.containerName.empty() || replaced.containerName == installedContainer;
   const bool removed =
-      sharedKeys ? DeleteCertificateObject(replaced.der) : DeleteContainerObjects(replaced.containerName);
+      sharedKeys ? P11DeleteCertificateByValue(replaced.der) : DeleteContainerObjects(replaced.containerName);
   if (!removed) WriteLog("The replaced certificate could not be removed completely");
 }
 
@@ -73,7 +74,7 @@ void TakeBackInstallation(const std::string& deliveredDer, const std::optional<R
     }
     return;
   }
-  if (!DeleteCertificateObject(deliveredDer)) WriteLog("The installed certificate could not be taken off again");
+  if (!P11DeleteCertificateByValue(deliveredDer)) WriteLog("The installed certificate could not be taken off again");
 }
 
 }  // namespace

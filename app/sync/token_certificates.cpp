@@ -1,7 +1,5 @@
 #include "app/sync/token_certificates.h"
 
-#include "token/cryptoki.h"
-#include "token/p11_globals.h"
 #include "token/p11_objects.h"
 #include "token/token_lock.h"
 
@@ -24,18 +22,4 @@ bool DeleteContainerObjects(const std::wstring& containerName) {
   const bool publicKey = P11DeletePublicKeyByContainer(containerName) == CKR_OK;
   const bool privateKey = P11DeletePrivateKeyByContainer(containerName) == CKR_OK;
   return certificate && publicKey && privateKey;
-}
-
-bool DeleteCertificateObject(const std::string& der) {
-  TokenLock lock;
-  p11::AttributeTemplate search = p11::TokenObjects(CKO_CERTIFICATE);
-  search.Bytes(CKA_VALUE, der);
-  bool deleted = true;
-  for (const CK_OBJECT_HANDLE object : P11FindObjects(search)) {
-    if (const p11::Result destroyed = p11::DestroyObject(g_hSession, object); !destroyed.ok()) {
-      destroyed.Log();
-      deleted = false;
-    }
-  }
-  return deleted;
 }

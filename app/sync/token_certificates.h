@@ -14,6 +14,3 @@ std::vector<TokenCertificate> ReadTokenCertificateList();
 // object counts as deleted). True when every deletion succeeded; failures are logged.
 bool DeleteContainerObjects(const std::wstring& containerName);
 
-// Every certificate object holding exactly these DER bytes, and nothing else of their containers. True
-// when none is left (also when there was none).
-bool DeleteCertificateObject(const std::string& der);
