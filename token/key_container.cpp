@@ -34,8 +34,11 @@ void TokenCallFailed(const p11::Result& result) {
 std::string NewContainerName() {
   std::string hex;
   AppendRandomHex(hex, 32);
-  return "{" + hex.substr(0, 8) + "-" + hex.substr(8, 4) + "-" + hex.substr(12, 4) + "-" + hex.substr(16, 4) + "-" +
-         hex.substr(20) + "}";
+  std::string name = "{";
+  for (const std::size_t dash : {20, 16, 12, 8}) hex.insert(dash, 1, '-');
+  name += hex;
+  name += '}';
+  return name;
 }
 
 // Every object of a container carries its name, as container name and label, and its id.

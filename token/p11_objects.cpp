@@ -105,3 +105,17 @@ CK_RV P11DeletePublicKeyByContainer(const std::wstring& containerName) {
 CK_RV P11DeleteCertificateByContainer(const std::wstring& containerName) {
   return DeleteByContainer(CKO_CERTIFICATE, containerName);
 }
+
+bool P11DeleteCertificateByValue(const std::string& der) {
+  TokenLock lock;
+  p11::AttributeTemplate search = p11::TokenObjects(CKO_CERTIFICATE);
+  search.Bytes(CKA_VALUE, der);
+  bool deleted = true;
+  for (const CK_OBJECT_HANDLE object : P11FindObjects(search)) {
+    if (const p11::Result destroyed = p11::DestroyObject(g_hSession, object); !destroyed.ok()) {
+      destroyed.Log();
+      deleted = false;
+    }
+  }
+  return deleted;
+}

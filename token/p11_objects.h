@@ -35,3 +35,8 @@ void P11ReadPublicKeyContainers(std::vector<std::wstring>& containerNames);
 CK_RV P11DeletePrivateKeyByContainer(const std::wstring& containerName);
 CK_RV P11DeletePublicKeyByContainer(const std::wstring& containerName);
 CK_RV P11DeleteCertificateByContainer(const std::wstring& containerName);
+
+// Every certificate object holding exactly these DER bytes, and nothing else of their containers (the
+// keys stay, for a certificate replaced on the same key). True when none is left, also when there was
+// none; failures are logged.
+bool P11DeleteCertificateByValue(const std::string& der);

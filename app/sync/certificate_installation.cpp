@@ -1,0 +1,132 @@
+#include "app/sync/certificate_installation.h"
+
+#include <algorithm>
+#include <new>
+#include <optional>
+
+#include "app/sync/hash_list_signing.h"
+#include "app/sync/status_report.h"
+#include "app/sync/token_certificates.h"
+#include "core/base64.h"
+#include "core/lang_text.h"
+#include "core/log.h"
+#include "token/p11_objects.h"
+#include "platform/text_convert.h"
+#include "token/cert_install.h"
+#include "token/cert_lookup.h"
+#include "token/cert_text.h"
+
+namespace {
+
+// The certificate that an installation replaces, as it was on the token before.
+struct ReplacedCertificate {
+  std::string der;
+  std::wstring containerName;
+};
+
+std::optional<CertMatcher> ReplacedCertificateMatcher(const ws::CertificateRequest& request, DeliveryKind kind) {
+  if (!request.deleteOldCertficate) return std::nullopt;
+  const ws::OptionalText& thumbprint =
+      kind == DeliveryKind::QueuedRequest ? request.thumbprintOldCert : request.thumbprint;
+  if (thumbprint) {
+    if (thumbprint->empty()) return std::nullopt;
+    return MatchThumbprint(*thumbprint);
+  }
+  if (request.oldSerialNumber && !request.oldSerialNumber->empty()) return MatchSerial(*request.oldSerialNumber);
+  return std::nullopt;
+}
+
+// Looked up before the new certificate is installed, so that a new certificate that keeps the old
+// serial number is never taken for the one it replaces.
+std::optional<ReplacedCertificate> FindReplacedCertificate(const std::vector<TokenCertificate>& onToken,
+                                                           const ws::CertificateRequest& request, DeliveryKind kind,
+                                                           const std::string& deliveredDer) {
+  const std::optional<CertMatcher> matches = ReplacedCertificateMatcher(request, kind);
+  if (!matches) return std::nullopt;
+  for (const TokenCertificate& entry : onToken) {
+    if (!(*matches)(*entry.certificate)) continue;
+    if (entry.certificate->der() == deliveredDer) return std::nullopt;
+    return ReplacedCertificate{entry.certificate->der(), entry.containerName};
+  }
+  return std::nullopt;
+}
+
+bool Holds(const std::vector<TokenCertificate>& onToken, const std::string& der) {
+  return std::any_of(onToken.begin(), onToken.end(),
+                     [&](const TokenCertificate& entry) { return entry.certificate->der() == der; });
+}
+
+void RemoveReplacedCertificate(const ReplacedCertificate& replaced, const std::wstring& installedContainer) {
+  // The keys of a shared container now belong to the new certificate.
+  const bool sharedKeys = replaced.containerName.empty() || replaced.containerName == installedContainer;
+  const bool removed =
+      sharedKeys ? P11DeleteCertificateByValue(replaced.der) : DeleteContainerObjects(replaced.containerName);
+  if (!removed) WriteLog("The replaced certificate could not be removed completely");
+}
+
+void TakeBackInstallation(const std::string& deliveredDer, const std::optional<ReplacedCertificate>& replaced,
+                          const std::wstring& installedContainer) {
+  // In a shared container the new certificate took the old one's place: putting the old one back
+  // replaces the new one again.
+  if (replaced && replaced->containerName == installedContainer && !installedContainer.empty()) {
+    if (!CspInstallCertificate(Utf8ToWide(Base64EncodeStd(replaced->der)))) {
+      WriteLog("The replaced certificate could not be put back");
+    }
+    return;
+  }
+  if (!P11DeleteCertificateByValue(deliveredDer)) WriteLog("The installed certificate could not be taken off again");
+}
+
+}  // namespace
+
+std::wstring DeliveredCertificateText(const ws::CertificateRequest& request) {
+  if (!request.certificate) return {};
+  constexpr std::wstring_view kBlanks = L" \t\r\n";
+  const std::wstring& text = *request.certificate;
+  const std::size_t first = text.find_first_not_of(kBlanks);
+  if (first == std::wstring::npos) return {};
+  return text.substr(first, text.find_last_not_of(kBlanks) - first + 1);
+}
+
+void InstallDeliveredCertificate(ws::ServiceContext& service, TokenSyncHost& host, SyncPages& pages,
+                                 const ws::CertificateRequest& request, int requestType, DeliveryKind kind) {
+  const std::wstring text = DeliveredCertificateText(request);
+  const CertificateConfirmation confirmation{requestType, request.certType.value_or(std::wstring()), text};
+  if (pages.RunCertificateConfirmation(confirmation) == IDCANCEL) return;
+
+  try {
+    const CertContextPtr delivered = CreateCertContextFromText(text);
+    const std::string deliveredDer = delivered ? delivered->der() : std::string();
+    const std::vector<TokenCertificate> onToken = ReadTokenCertificateList();
+    const std::optional<ReplacedCertificate> replaced = FindReplacedCertificate(onToken, request, kind, deliveredDer);
+    const bool wasOnToken = delivered && Holds(onToken, deliveredDer);
+
+    std::wstring installedContainer;
+    if (!delivered || !CspInstallCertificateEx(text, installedContainer)) {
+      host.ShowMessage(LangText(L"59="), MB_ICONERROR);
+      return;
+    }
+
+    ws::CertificateRequest record;
+    record.requestId = request.requestId;
+    if (kind == DeliveryKind::QueuedRequest) SignHashLists(request).AddTo(record);
+    ws::TokenWsRequest report;
+    report.certificateRequests.push_back(std::move(record));
+
+    switch (SendStatusReport(service, host, report)) {
+      case ReportOutcome::Failed:
+        if (!wasOnToken) TakeBackInstallation(deliveredDer, replaced, installedContainer);
+        break;
+      case ReportOutcome::NoAnswer:
+      case ReportOutcome::Refused:
+        break;
+      case ReportOutcome::Accepted:
+        if (replaced) RemoveReplacedCertificate(*replaced, installedContainer);
+        host.ShowMessage(LangText(L"58="), MB_ICONINFORMATION);
+        host.ClearNoCertificate();
+        break;
+    }
+  } catch (const std::bad_alloc&) {
+    host.ShowMessage(LangText(L"59="), MB_ICONERROR);
+  }
+}

@@ -1,0 +1,30 @@
+#pragma once
+
+#include "app/sync/sync_host.h"
+#include "app/sync/sync_pages.h"
+#include "ws/service_context.h"
+#include "ws/service_values.h"
+
+// A certificate that the service delivered (a request whose certificate element holds text): the
+// holder confirms it on CConfirmCertInfo, it goes onto the token beside its key, and the installation
+// is reported with setStatusInfo. The certificate it replaces (deleteOldCertficate with a thumbprint,
+// else a serial number) is removed only once the service has accepted the report: with its keys when
+// it had a container of its own, as a certificate object alone when it shared the new certificate's
+// container (a renewal that keeps its key). A report that fails in transport takes the new
+// certificate off again and leaves the replaced one in place; a refused report leaves both.
+
+enum class DeliveryKind {
+  // The synchronisation's queued request: the replaced certificate is named by thumbprintOldCert, and
+  // the hash lists are signed and their signatures reported.
+  QueuedRequest,
+  // The prepared-request worker's entry: the replaced certificate is named by thumbprint; nothing is
+  // signed.
+  PreparedRequest,
+};
+
+// requestType: the request's RequestType code, for the confirmation page.
+void InstallDeliveredCertificate(ws::ServiceContext& service, TokenSyncHost& host, SyncPages& pages,
+                                 const ws::CertificateRequest& request, int requestType, DeliveryKind kind);
+
+// The certificate element with blanks, tabs and line ends trimmed at both ends; empty when absent.
+std::wstring DeliveredCertificateText(const ws::CertificateRequest& request);

@@ -1,0 +1,22 @@
+#pragma once
+
+#include <string>
+
+#include "ws/service_values.h"
+
+// The signatures over the hash lists of a certificate request: the confirmation document (hashList,
+// "GXN" in the log) and the agreement (hashListAgreement, "HDDT"), each with the certificate named by
+// certHashToSign, else by certSnToSign. A document is asked for when its hash list and one of the two
+// names are present.
+struct HashListSignatures {
+  std::string signature;           // base64; empty when not made
+  std::string signatureAgreement;  // base64; empty when not made
+  bool allMade = true;             // every document asked for was signed
+
+  // Puts the signatures that were made into a report record; one that was not made is never sent.
+  void AddTo(ws::CertificateRequest& report) const;
+};
+
+// Logs in as the user through the PIN prompt first when the session is not logged in. Never holds the
+// token lock while the prompt is up.
+HashListSignatures SignHashLists(const ws::CertificateRequest& request);

@@ -1,0 +1,100 @@
+#include "app/sync/prepared_renewal.h"
+
+#include <ctime>
+#include <iterator>
+
+#include <openssl/asn1.h>
+#include <openssl/x509.h>
+
+#include "app/sync/certificate_report.h"
+#include "app/sync/prepared_enrolment.h"
+#include "core/lang_format_keys.h"
+#include "core/lang_text.h"
+
+namespace {
+
+// The expiry time written in UTC+7 with the offset the service's texts carry.
+std::wstring ExpiryText(const CertContext& certificate) {
+  std::tm fields{};
+  if (ASN1_TIME_to_tm(X509_get0_notAfter(certificate.x509()), &fields) != 1) return {};
+  constexpr std::time_t kUtcPlus7 = 7 * 3600;
+  const std::time_t shifted = timegm(&fields) + kUtcPlus7;
+  gmtime_r(&shifted, &fields);
+  wchar_t text[64];
+  if (std::wcsftime(text, std::size(text), L"%d-%m-%Y %H:%M:%S+07:00", &fields) == 0) return {};
+  return text;
+}
+
+std::wstring DoubleAmpersands(const std::wstring& text) {
+  std::wstring doubled;
+  doubled.reserve(text.size());
+  for (const wchar_t c : text) {
+    doubled += c;
+    if (c == L'&') doubled += L'&';
+  }
+  return doubled;
+}
+
+}  // namespace
+
+std::optional<PreparedRenewal> PreparedRenewalOf(const ws::CertificateRequest& request, int requestType,
+                                                 const std::string& endpoint,
+                                                 const std::vector<ws::CertificateRequest>& report) {
+  if (!request.sessionId || !request.subjectDn || !request.oldSerialNumber || !request.certificationProfileId) {
+    return std::nullopt;
+  }
+  if (!FindInReport(report, std::nullopt, request.oldSerialNumber)) return std::nullopt;
+  if (!UsableKeySize(request.keysize)) return std::nullopt;
+
+  PreparedRenewal values;
+  values.requestType = requestType;
+  values.endpoint = endpoint;
+  values.sessionId = *request.sessionId;
+  values.requestId = request.requestId;
+  values.profileId = request.certificationProfileId;
+  values.customerType = request.certType.value_or(std::wstring());
+  values.profileName = request.certificationProfileName;
+  values.thumbprintOldCert = request.thumbprintOldCert;
+  values.subjectDn = *request.subjectDn;
+  values.oldSerialNumber = *request.oldSerialNumber;
+  values.generateNewKeyPair = request.generateNewKeyPair;
+  values.deleteOldCert = request.deleteOldCertficate;
+  values.keySize = request.keysize;
+  values.backupKey = request.backupKeyEnabled;
+  values.hashList = request.hashList.value_or(std::wstring());
+  values.email = request.emailContract;
+  values.phone = request.phoneContract;
+  return values;
+}
+
+std::optional<CompensationRenewal> CompensationOf(const ws::CertificateRequest& request, const std::string& endpoint,
+                                                  const std::vector<ws::CertificateRequest>& report,
+                                                  const std::vector<TokenCertificate>& certificates) {
+  if (!request.sessionId || !request.oldSerialNumber) return std::nullopt;
+  const std::optional<std::size_t> index = FindInReport(report, request.thumbprint, request.oldSerialNumber);
+  if (!index || *index >= certificates.size()) return std::nullopt;
+  if (!UsableKeySize(request.keysize)) return std::nullopt;
+
+  const TokenCertificate& named = certificates[*index];
+  CompensationRenewal values;
+  values.message = CompensationPrompt(named.commonName, *request.oldSerialNumber, *named.certificate);
+  values.oldSerialNumber = *request.oldSerialNumber;
+  values.thumbprint = request.thumbprint.value_or(std::wstring());
+  values.sessionId = *request.sessionId;
+  values.endpoint = endpoint;
+  values.requestId = request.requestId;
+  values.profileId = request.certificationProfileId;
+  values.generateNewKeyPair = request.generateNewKeyPair;
+  values.deleteOldCert = request.deleteOldCertficate;
+  values.keySize = request.keysize;
+  return values;
+}
+
+std::wstring CompensationPrompt(const std::wstring& commonName, const std::wstring& oldSerialNumber,
+                                const CertContext& certificate) {
+  const std::wstring text = LangFormat(lang_format::kRenewalPromptName, commonName) + L"\n" +
+                            LangFormat(lang_format::kRenewalPromptSerial, oldSerialNumber) + L"\n" +
+                            LangFormat(lang_format::kRenewalPromptExpiry, ExpiryText(certificate)) + L"\n" +
+                            LangText(L"287=") + L"\n" + LangText(L"288=");
+  return DoubleAmpersands(text);
+}

@@ -1,0 +1,63 @@
+#include "app/sync/revocation.h"
+
+#include "app/sync/certificate_report.h"
+#include "app/sync/so_pin_failure.h"
+#include "app/sync/status_report.h"
+#include "app/sync/token_certificates.h"
+#include "core/pin_transport.h"
+#include "core/service_enums.h"
+#include "token/cert_lookup.h"
+#include "token/p11_pin.h"
+#include "token/p11_session.h"
+#include "token/token_lock.h"
+
+namespace {
+
+void DeleteRevoked(const std::vector<TokenCertificate>& certificates, const ws::CertificateRequest& request) {
+  const bool byThumbprint = request.thumbprint && !request.thumbprint->empty();
+  const CertMatcher matches = byThumbprint ? MatchThumbprint(*request.thumbprint)
+                                           : MatchSerial(request.serialNumber.value_or(std::wstring()));
+  for (const TokenCertificate& entry : certificates) {
+    if (!matches(*entry.certificate)) continue;
+    DeleteContainerObjects(entry.containerName);
+    if (byThumbprint) return;
+  }
+}
+
+}  // namespace
+
+void RunRevocation(SyncRun& run, const ws::CertificateRequest& request) {
+  if (!FindInReport(run.report, request.thumbprint, request.serialNumber)) return;
+  if (!run.revocation || !run.revocation->sopin || !run.revocation->userpin) return;
+  const std::optional<SecretText> soPin = DecryptServicePin(*run.revocation->sopin, kSoPinField);
+  if (!soPin) return;
+  const std::optional<SecretText> userPin = DecryptServicePin(*run.revocation->userpin, kUserPinField);
+  if (!userPin) return;
+
+  CK_RV rv = CKR_OK;
+  {
+    TokenLock lock;
+    P11Logout();
+    rv = P11ResetUserPin(soPin->str(), userPin->str());
+  }
+  if (rv == CKR_USER_ALREADY_LOGGED_IN) return;
+  if (rv != CKR_OK) {
+    ShowSoPinFailure(run.host);
+    return;
+  }
+  {
+    TokenLock lock;
+    P11Logout();
+    P11LoginUser(userPin->str());
+    DeleteRevoked(run.inputs.certificates, request);
+    P11Logout();
+  }
+  if (run.report.size() == 1) run.host.MarkNoCertificate();
+
+  ws::CertificateRequest record;
+  record.requestId = request.requestId;
+  record.type = RequestTypeToText(REVOKE);
+  ws::TokenWsRequest report;
+  report.certificateRequests.push_back(std::move(record));
+  SendStatusReport(run.service, run.host, report);
+}

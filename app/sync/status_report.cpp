@@ -1,0 +1,17 @@
+#include "app/sync/status_report.h"
+
+ReportOutcome SendStatusReport(ws::ServiceContext& service, TokenSyncHost& host, const ws::TokenWsRequest& request) {
+  const ws::CallResult result =
+      service.Call(ws::Operation::SetStatusInfo, request, ws::Reporting{.logFailure = true, .showRefusal = false});
+  if (result.failed()) return ReportOutcome::Failed;
+  if (!result.response) return ReportOutcome::NoAnswer;
+  if (result.refused()) {
+    ShowServiceRefusal(host, *result.response);
+    return ReportOutcome::Refused;
+  }
+  return ReportOutcome::Accepted;
+}
+
+void ShowServiceRefusal(TokenSyncHost& host, const ws::TokenWsResponse& response) {
+  host.ShowMessage(response.responseMessage.value_or(std::wstring()), MB_ICONERROR);
+}

@@ -1,0 +1,130 @@
+#include "app/sync/sync_page_runner.h"
+
+#include "pages/certs/confirm_cert_info.h"
+#include "pages/enrol/re_issue_cert.h"
+#include "pages/enrol/reg_cert.h"
+#include "pages/renewal/auto_renew.h"
+#include "pages/renewal/confirm_req.h"
+#include "pages/subscriber/cus_info.h"
+#include "ui/ui_bridge.h"
+
+namespace {
+
+template <class Value>
+void SetWhenPresent(Value& member, const std::optional<Value>& value) {
+  if (value) member = *value;
+}
+
+// The prepared request into an enrolment form, as a prepared run starts.
+void PrepareForm(CEnrolmentForm& form, const PreparedEnrolment& values, const EnrolmentProfiles& profiles) {
+  form.m_nSendResult = 0;
+  form.m_bPrepared = true;
+  form.m_strSubjectFields.fill(std::wstring());
+  form.m_strSessionId = values.sessionId;
+  form.m_strSubjectDn = values.subjectDn;
+  form.m_strPhone = values.phone;
+  form.m_strEmail = values.email;
+  form.m_strWsUrl = values.endpoint;
+  form.m_nRequestId = values.requestId;
+  form.m_nRequestType = values.requestType;
+  form.m_strCustomerType = values.customerType;
+  form.m_nProfileId = values.profileId;
+  SetWhenPresent(form.m_strProfileName, values.profileName);
+  form.m_nKeySize = values.keySize;
+  form.m_bBackupKey = values.backupKey;
+  form.m_pProfilesAndCAs = profiles.profilesAndCAs;
+  form.m_pDefaultProfiles = profiles.defaultProfiles;
+  form.m_provinces = profiles.provinces;
+}
+
+}  // namespace
+
+SyncPageRunner::SyncPageRunner(Pages pages, std::function<EnrolmentProfiles()> profiles)
+    : m_pages(pages), m_profiles(std::move(profiles)) {}
+
+int SyncPageRunner::RunCertificateConfirmation(const CertificateConfirmation& values) {
+  return ui::RunOnUiAndWait([&] {
+    CConfirmCertInfo& page = m_pages.confirmCertInfo;
+    page.m_nRequestType = values.requestType;
+    page.m_strCustomerType = values.customerType;
+    page.m_strCertificate = values.certificate;
+    return page.DoModal();
+  });
+}
+
+int SyncPageRunner::RunContactPrompt(const ContactPrompt& values) {
+  return ui::RunOnUiAndWait([&] {
+    CCusInfo& page = m_pages.cusInfo;
+    page.m_strWsUrl = values.endpoint;
+    page.m_bAskContact = true;
+    page.m_certificateInfos = values.certificateInfos;
+    return page.DoModal();
+  });
+}
+
+EnrolmentOutcome SyncPageRunner::RunPreparedIssue(const PreparedEnrolment& values) {
+  return ui::RunOnUiAndWait([&] {
+    CRegCert& page = m_pages.regCert;
+    PrepareForm(page, values, m_profiles());
+    const EnrolmentOutcome outcome{page.DoModal(), page.m_nSendResult};
+    page.m_bPrepared = false;
+    return outcome;
+  });
+}
+
+EnrolmentOutcome SyncPageRunner::RunPreparedReissue(const PreparedEnrolment& values) {
+  return ui::RunOnUiAndWait([&] {
+    CReIssueCert& page = m_pages.reIssueCert;
+    PrepareForm(page, values, m_profiles());
+    page.m_bGenerateNewKeyPair = values.generateNewKeyPair;
+    if (values.keyBackup) {
+      page.m_strPkcs8PrivateKey = values.keyBackup->pkcs8PrivateKey;
+      page.m_nEncryptionId = values.keyBackup->encryptionId;
+      SetWhenPresent(page.m_strEncryptionKey, values.keyBackup->encryptionKey);
+    }
+    const EnrolmentOutcome outcome{page.DoModal(), page.m_nSendResult};
+    page.m_bPrepared = true;  // the re-issue form stays in its prepared mode
+    return outcome;
+  });
+}
+
+int SyncPageRunner::RunPreparedRenewal(const PreparedRenewal& values) {
+  return ui::RunOnUiAndWait([&] {
+    CConfirmReq& page = m_pages.confirmReq;
+    page.m_strSessionId = values.sessionId;
+    page.m_nRequestType = values.requestType;
+    page.m_nRequestId = values.requestId;
+    page.m_nProfileId = values.profileId;
+    page.m_strCustomerType = values.customerType;
+    SetWhenPresent(page.m_strProfileName, values.profileName);
+    SetWhenPresent(page.m_strThumbprintOldCert, values.thumbprintOldCert);
+    page.m_strSubjectDn = values.subjectDn;
+    page.m_strOldSerialNumber = values.oldSerialNumber;
+    page.m_bGenerateNewKeyPair = values.generateNewKeyPair;
+    page.m_bDeleteOldCert = values.deleteOldCert;
+    page.m_nKeySize = values.keySize;
+    page.m_bBackupKey = values.backupKey;
+    page.m_strHashList = values.hashList;
+    page.m_strWsUrl = values.endpoint;
+    SetWhenPresent(page.m_strEmail, values.email);
+    SetWhenPresent(page.m_strPhone, values.phone);
+    return page.DoModal();
+  });
+}
+
+int SyncPageRunner::RunCompensation(const CompensationRenewal& values) {
+  return ui::RunOnUiAndWait([&] {
+    CAutoRenew& page = m_pages.autoRenew;
+    page.m_strMessage = values.message;
+    page.m_strOldSerialNumber = values.oldSerialNumber;
+    page.m_strThumbprint = values.thumbprint;
+    page.m_strSessionId = values.sessionId;
+    page.m_strWsUrl = values.endpoint;
+    page.m_nRequestId = values.requestId;
+    page.m_nProfileId = values.profileId;
+    page.m_bGenerateNewKeyPair = values.generateNewKeyPair;
+    page.m_bDeleteOldCert = values.deleteOldCert;
+    page.m_nKeySize = values.keySize;
+    return page.DoModal();
+  });
+}

@@ -1,0 +1,25 @@
+#include "app/sync/token_certificates.h"
+
+#include "token/p11_objects.h"
+#include "token/token_lock.h"
+
+std::vector<TokenCertificate> ReadTokenCertificateList() {
+  std::vector<std::wstring> commonNames;
+  std::vector<CertContextPtr> certificates;
+  std::vector<std::wstring> containerNames;
+  P11ReadTokenCertificates(commonNames, certificates, containerNames);
+  std::vector<TokenCertificate> list;
+  list.reserve(certificates.size());
+  for (std::size_t i = 0; i < certificates.size(); ++i) {
+    list.push_back({commonNames[i], std::move(certificates[i]), containerNames[i]});
+  }
+  return list;
+}
+
+bool DeleteContainerObjects(const std::wstring& containerName) {
+  TokenLock lock;
+  const bool certificate = P11DeleteCertificateByContainer(containerName) == CKR_OK;
+  const bool publicKey = P11DeletePublicKeyByContainer(containerName) == CKR_OK;
+  const bool privateKey = P11DeletePrivateKeyByContainer(containerName) == CKR_OK;
+  return certificate && publicKey && privateKey;
+}

@@ -1,0 +1,295 @@
+// The queued certificate requests: re-signing, delivered certificates, prepared pages and revocation.
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "core/base64.h"
+#include "core/lang_text.h"
+#include "platform/text_convert.h"
+#include "tests/sync/sync_fixture.h"
+
+namespace synctest {
+namespace {
+
+using Kinds = std::vector<std::string>;
+
+ws::TokenWsResponse Requests(std::vector<ws::CertificateRequest> requests,
+                             std::vector<ws::TokenBehavior> behaviors = {}) {
+  ws::TokenWsResponse answer;
+  answer.certificateRequests = std::move(requests);
+  answer.tokenBehaviors = std::move(behaviors);
+  return answer;
+}
+
+class CertificateRequestsTest : public SyncTest {
+ protected:
+  void SetUp() override { StartToken(); }
+
+  // A key pair in the container, certified by the service's own CA (so that it checks the signatures).
+  testsvc::IssuedCertificate ServiceCertifiedKey(const std::string& containerName, int requestId) {
+    const auto keyPair = bed.AddKeyPair(token, {.containerName = containerName, .withCertificate = false});
+    const testsvc::IssuedCertificate issued =
+        service.certificates().IssueForKey(keyPair.key.get(), {{"CN", "KW Signer"}}, requestId);
+    const auto certificate = testpki::CertificateFromDer(issued.der);
+    bed.AddCertificate(token, certificate.get(), {.containerName = containerName});
+    return issued;
+  }
+
+  // A certificate of the service's CA for the key pair, not yet on the token.
+  testsvc::IssuedCertificate IssueFor(const tokenbed::KeyPairOnToken& keyPair, int requestId) {
+    return service.certificates().IssueForKey(keyPair.key.get(), {{"CN", "KW Renewed"}}, requestId);
+  }
+
+  std::vector<ws::CertificateRequest> ReportedRequests() const {
+    std::vector<ws::CertificateRequest> reported;
+    for (const ws::TokenWsRequest& request : Received(ws::Operation::SetStatusInfo)) {
+      EXPECT_TRUE(request.tokenBehaviors.empty());
+      EXPECT_EQ(request.certificateRequests.size(), 1u);
+      reported.insert(reported.end(), request.certificateRequests.begin(), request.certificateRequests.end());
+    }
+    return reported;
+  }
+
+  // An old certificate on its own key pair in C1 and a new one issued for a key pair in C2, delivered
+  // as an ISSUE that replaces the old one by its thumbprint.
+  struct Replacement {
+    tokenbed::KeyPairOnToken old;
+    testsvc::IssuedCertificate issued;
+    ws::CertificateRequest request;
+  };
+  Replacement ReplaceOnANewKey(int requestId) {
+    Replacement replacement;
+    replacement.old = AddCertifiedKeyPair("C1", "0101");
+    const auto fresh = bed.AddKeyPair(token, {.containerName = "C2", .withCertificate = false});
+    replacement.issued = IssueFor(fresh, requestId);
+    replacement.request = testsvc::CertificateDesk::ToAnswer(replacement.issued);
+    replacement.request.type = L"ISSUE";
+    replacement.request.deleteOldCertficate = true;
+    replacement.request.thumbprintOldCert = ThumbprintOf(replacement.old.certificate.get());
+    return replacement;
+  }
+
+  // A renewal of the key pair's certificate, delivered with its report answered as given.
+  testsvc::IssuedCertificate RenewOnTheSameKey(const tokenbed::KeyPairOnToken& old, testsvc::Answer reportAnswer) {
+    const testsvc::IssuedCertificate issued = IssueFor(old, 34);
+    ws::CertificateRequest request = testsvc::CertificateDesk::ToAnswer(issued);
+    request.type = L"RENEWAL";
+    request.deleteOldCertficate = true;
+    request.thumbprintOldCert = ThumbprintOf(old.certificate.get());
+    service.Enqueue(ws::Operation::SetStatusInfo, std::move(reportAnswer));
+    Synchronise(Requests({request}));
+    return issued;
+  }
+
+  bool OnToken(const std::string& der) const {
+    for (const std::string& certificate : CertificatesOnToken()) {
+      if (certificate == der) return true;
+    }
+    return false;
+  }
+
+  int CountContainer(CK_OBJECT_CLASS keyClass, const std::string& name) const {
+    int count = 0;
+    for (const std::string& container : KeyContainersOnToken(keyClass)) count += container == name ? 1 : 0;
+    return count;
+  }
+
+  bool KeysKept(const std::string& container) const {
+    return CountContainer(CKO_PUBLIC_KEY, container) == 1 && CountContainer(CKO_PRIVATE_KEY, container) == 1;
+  }
+};
+
+// --- Re-signing -----------------------------------------------------------------------------------
+
+TEST_F(CertificateRequestsTest, ReSigningSignsBothDocumentsWithSignaturesTheServiceVerifies) {
+  const testsvc::IssuedCertificate signer = ServiceCertifiedKey("C1", 4242);
+  ws::CertificateRequest request = testsvc::CertificateDesk::ToAnswer(signer);
+  request.certificate.reset();
+  request.type = L"ISSUE";  // re-signing wins over the type
+  request.resigningAgreementPaperEnabled = true;
+  request.certType = L"PERSONAL";
+
+  Synchronise(Requests({request}));
+
+  EXPECT_EQ(ui.Kinds(), (Kinds{"state", "page:confirm-certificate", "message"}));
+  ASSERT_EQ(ui.confirmations.size(), 1u);
+  EXPECT_EQ(ui.confirmations[0].requestType, 8);
+  EXPECT_EQ(ui.confirmations[0].customerType, L"PERSONAL");
+  EXPECT_EQ(ui.confirmations[0].certificate, Utf8ToWide(Base64EncodeStd(signer.der)));
+  EXPECT_EQ(ui.Of("message")[0].text, LangText(L"814="));
+  EXPECT_EQ(ui.Of("message")[0].icon, MB_ICONINFORMATION);
+
+  const auto reported = ReportedRequests();
+  ASSERT_EQ(reported.size(), 1u);
+  EXPECT_EQ(reported[0].requestId, 4242);
+  EXPECT_EQ(reported[0].type, L"ISSUE");
+  EXPECT_FALSE(reported[0].resigningConfirmationPaperEnabled);
+  EXPECT_TRUE(reported[0].signature && reported[0].signatureAgreement);
+  EXPECT_FALSE(reported[0].hashList || reported[0].certificate);
+  const auto checks = service.certificates().signatureChecks();
+  ASSERT_EQ(checks.size(), 2u);
+  for (const testsvc::SignatureCheck& check : checks) EXPECT_TRUE(check.valid) << check.member;
+}
+
+TEST_F(CertificateRequestsTest, ReSigningBySerialSignsTheDocumentsItHasHashesFor) {
+  const testsvc::IssuedCertificate signer = ServiceCertifiedKey("C1", 77);
+  ws::CertificateRequest request;
+  request.type = L"RENEWAL";
+  request.requestId = 77;
+  request.resigningConfirmationPaperEnabled = true;
+  request.certSnToSign = Utf8ToWide(signer.serialHex);
+  request.hashList = Utf8ToWide(signer.hashList);
+
+  Synchronise(Requests({request}));
+
+  const auto reported = ReportedRequests();
+  ASSERT_EQ(reported.size(), 1u);
+  EXPECT_TRUE(reported[0].resigningConfirmationPaperEnabled);
+  EXPECT_TRUE(reported[0].signature);
+  EXPECT_FALSE(reported[0].signatureAgreement);
+  ASSERT_EQ(service.certificates().signatureChecks().size(), 1u);
+  EXPECT_TRUE(service.certificates().signatureChecks()[0].valid);
+  EXPECT_EQ(LogCount("hashList {HDDT} is NULL"), 1);
+}
+
+TEST_F(CertificateRequestsTest, ReSigningThatCannotCompleteReportsNothing) {
+  const testsvc::IssuedCertificate signer = ServiceCertifiedKey("C1", 5);
+  ws::CertificateRequest base = testsvc::CertificateDesk::ToAnswer(signer);
+  base.certificate.reset();
+  base.type = L"ISSUE";
+  base.resigningConfirmationPaperEnabled = true;
+
+  ws::CertificateRequest unknownSigner = base;
+  unknownSigner.certHashToSign = L"00112233445566778899AABBCCDDEEFF00112233";
+  ws::CertificateRequest noHashes = base;
+  noHashes.hashList.reset();
+  noHashes.hashListAgreement.reset();
+  ws::CertificateRequest emptySelector = base;
+  emptySelector.certHashToSign = L"";
+  ui.confirmationAnswers = {IDCANCEL};  // the first request that reaches the page is declined
+  Synchronise(Requests({base, unknownSigner, noHashes, emptySelector}));
+  EXPECT_EQ(ui.confirmations.size(), 1u);  // only the first finds its certificate
+  EXPECT_EQ(LogCount("Not found cert with hashList or certSnToSign {reSign GXN}"), 2);
+  EXPECT_EQ(LogCount("hashList or certSnToSign {reSign GXN} is NULL"), 1);
+
+  // A signature the token refuses to make is never reported as made.
+  bed.InjectFailure({.call = "C_Sign", .code = CKR_DEVICE_ERROR, .times = 0});
+  Synchronise(Requests({base}));
+  bed.ClearFailures();
+
+  EXPECT_TRUE(ReportedRequests().empty());
+  EXPECT_TRUE(ui.Of("message").empty());
+}
+
+// --- Delivered certificates -----------------------------------------------------------------------
+
+TEST_F(CertificateRequestsTest, ADeliveredCertificateReplacesTheOldOneOnlyOnceTheReportIsAccepted) {
+  auto [old, issued, request] = ReplaceOnANewKey(31);
+  request.type = L"RENEWAL";  // installed, the renewal page is not opened
+  request.certType = L"STAFF";
+  request.certificate = L"  " + *request.certificate + L"\r\n";
+
+  Synchronise(Requests({request}));
+
+  EXPECT_EQ(ui.Kinds(), (Kinds{"state", "page:confirm-certificate", "message", "clear-no-certificate"}));
+  EXPECT_EQ(ui.confirmations[0].requestType, 9);
+  EXPECT_EQ(ui.confirmations[0].customerType, L"STAFF");
+  EXPECT_EQ(ui.Of("message")[0].text, LangText(L"58="));
+  EXPECT_EQ(CertificatesOnToken(), (std::vector<std::string>{issued.der}));
+  EXPECT_TRUE(KeysKept("C2"));
+  EXPECT_EQ(CountContainer(CKO_PRIVATE_KEY, "C1") + CountContainer(CKO_PUBLIC_KEY, "C1"), 0);
+
+  const auto reported = ReportedRequests();
+  ASSERT_EQ(reported.size(), 1u);
+  EXPECT_EQ(reported[0].requestId, 31);
+  EXPECT_FALSE(reported[0].type);
+  EXPECT_TRUE(reported[0].signature && reported[0].signatureAgreement);
+  for (const testsvc::SignatureCheck& check : service.certificates().signatureChecks()) EXPECT_TRUE(check.valid);
+}
+
+TEST_F(CertificateRequestsTest, AFailedReportTakesTheNewCertificateOffAndKeepsTheOldOne) {
+  auto [old, issued, request] = ReplaceOnANewKey(32);
+  request.thumbprintOldCert.reset();
+  request.oldSerialNumber = L"0101";
+  service.Enqueue(ws::Operation::SetStatusInfo, testsvc::Answer::HttpError(503));
+
+  Synchronise(Requests({request}));
+
+  EXPECT_EQ(CertificatesOnToken(), (std::vector<std::string>{testpki::ToDer(old.certificate.get())}));
+  EXPECT_TRUE(KeysKept("C1"));
+  EXPECT_TRUE(KeysKept("C2"));
+  EXPECT_TRUE(ui.Of("message").empty());
+}
+
+TEST_F(CertificateRequestsTest, AnInstallationReportsNoSignatureTheTokenCouldNotMake) {
+  const auto [old, issued, request] = ReplaceOnANewKey(37);
+  bed.InjectFailure({.call = "C_Sign", .code = CKR_DEVICE_ERROR, .times = 0});
+  Synchronise(Requests({request}));
+  bed.ClearFailures();
+
+  const auto reported = ReportedRequests();
+  ASSERT_EQ(reported.size(), 1u);
+  EXPECT_EQ(reported[0].requestId, 37);
+  EXPECT_FALSE(reported[0].signature || reported[0].signatureAgreement);
+  EXPECT_TRUE(OnToken(issued.der));
+}
+
+TEST_F(CertificateRequestsTest, ARefusedReportLeavesBothCertificates) {
+  const auto [old, issued, request] = ReplaceOnANewKey(33);
+  service.Enqueue(ws::Operation::SetStatusInfo, testsvc::Answer::Refused(9, L"Too late"));
+
+  Synchronise(Requests({request}));
+
+  EXPECT_EQ(CertificatesOnToken().size(), 2u);
+  EXPECT_TRUE(OnToken(issued.der));
+  EXPECT_EQ(ui.Of("message").at(0).text, L"Too late");
+}
+
+TEST_F(CertificateRequestsTest, ARenewalOnTheSameKeyRemovesOnlyTheOldCertificate) {
+  const auto old = AddCertifiedKeyPair("C1", "0101");
+  const testsvc::IssuedCertificate issued = RenewOnTheSameKey(old, testsvc::Answer::Accepted());
+  EXPECT_EQ(CertificatesOnToken(), (std::vector<std::string>{issued.der}));
+  EXPECT_TRUE(KeysKept("C1"));
+  EXPECT_EQ(ui.Of("message").at(0).text, LangText(L"58="));
+}
+
+TEST_F(CertificateRequestsTest, ARenewalOnTheSameKeyWhoseReportFailsPutsTheOldCertificateBack) {
+  const auto old = AddCertifiedKeyPair("C1", "0101");
+  RenewOnTheSameKey(old, testsvc::Answer::Drop());
+  EXPECT_EQ(CertificatesOnToken(), (std::vector<std::string>{testpki::ToDer(old.certificate.get())}));
+  EXPECT_TRUE(KeysKept("C1"));
+}
+
+TEST_F(CertificateRequestsTest, NothingIsRemovedWhenTheOldThumbprintIsEmptyOrTheHolderDeclines) {
+  auto [old, issued, request] = ReplaceOnANewKey(35);
+  request.thumbprintOldCert = L"";
+  request.oldSerialNumber = L"0101";  // not consulted while thumbprintOldCert is present
+
+  ui.confirmationAnswers = {IDCANCEL};
+  Synchronise(Requests({request}));
+  EXPECT_EQ(CertificatesOnToken().size(), 1u);
+  EXPECT_TRUE(ReportedRequests().empty());
+
+  Synchronise(Requests({request}));
+  EXPECT_EQ(CertificatesOnToken().size(), 2u);
+  EXPECT_TRUE(KeysKept("C1"));
+  EXPECT_EQ(ReportedRequests().size(), 1u);
+}
+
+TEST_F(CertificateRequestsTest, ACertificateForNoKeyOfTheTokenIsNotInstalled) {
+  const auto elsewhere = testpki::MakeRsaKey(1024);
+  ws::CertificateRequest request =
+      testsvc::CertificateDesk::ToAnswer(service.certificates().IssueForKey(elsewhere.get(), {{"CN", "X"}}, 36));
+  request.type = L"ISSUE";
+
+  Synchronise(Requests({request}));
+
+  EXPECT_EQ(ui.Kinds(), (Kinds{"state", "page:confirm-certificate", "message"}));
+  EXPECT_EQ(ui.Of("message")[0].text, LangText(L"59="));
+  EXPECT_EQ(ui.Of("message")[0].icon, MB_ICONERROR);
+  EXPECT_TRUE(ReportedRequests().empty());
+}
+
+}  // namespace
+}  // namespace synctest

@@ -1,0 +1,199 @@
+// Prepared requests handed to the enrolment and renewal pages: which requests open a page, with
+// which values, and what a completed page changes.
+#include <algorithm>
+#include <regex>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "app/sync/prepared_enrolment.h"
+#include "app/sync/prepared_renewal.h"
+#include "core/lang_format_keys.h"
+#include "core/lang_text.h"
+#include "platform/text_convert.h"
+#include "tests/sync/sync_fixture.h"
+
+namespace synctest {
+namespace {
+
+using Kinds = std::vector<std::string>;
+
+ws::CertificateRequest PreparedIssue() {
+  ws::CertificateRequest request;
+  request.type = L"ISSUE";
+  request.sessionId = L"S-1";
+  request.subjectDn = L"CN=Nguyễn Văn A, UID=CMND:012345678, ST=Hà Nội, C=VN";
+  request.phoneContract = L"0901234567";
+  request.emailContract = L"a@example.vn";
+  request.certType = L"PERSONAL";
+  request.certificationProfileId = 12;
+  request.requestId = 501;
+  request.keysize = 2048;
+  request.backupKeyEnabled = true;
+  return request;
+}
+
+ws::CertificateRequest PreparedReissue() {
+  ws::CertificateRequest request = PreparedIssue();
+  request.type = L"REISSUE";
+  request.phoneContract.reset();
+  request.generateNewKeyPair = true;
+  return request;
+}
+
+ws::TokenWsResponse Requests(std::vector<ws::CertificateRequest> requests) {
+  ws::TokenWsResponse answer;
+  answer.certificateRequests = std::move(requests);
+  return answer;
+}
+
+TEST(PreparedEnrolmentValues, RequiredElementsAndKeySizes) {
+  const auto without = [](ws::CertificateRequest request, auto&& change) {
+    change(request);
+    return request;
+  };
+  const struct {
+    const char* name;
+    ws::CertificateRequest request;
+    int type;
+    bool opens;
+  } cases[] = {
+      {"ISSUE with 2048 bits", PreparedIssue(), 8, true},
+      {"ISSUE with 0 bits", without(PreparedIssue(), [](auto& r) { r.keysize = 0; }), 8, false},
+      {"ISSUE with 1025 bits", without(PreparedIssue(), [](auto& r) { r.keysize = 1025; }), 8, false},
+      {"ISSUE with 2047 bits", without(PreparedIssue(), [](auto& r) { r.keysize = 2047; }), 8, false},
+      {"ISSUE without emailContract", without(PreparedIssue(), [](auto& r) { r.emailContract.reset(); }), 8, false},
+      {"ISSUE without phoneContract", without(PreparedIssue(), [](auto& r) { r.phoneContract.reset(); }), 8, false},
+      {"ISSUE without sessionId", without(PreparedIssue(), [](auto& r) { r.sessionId.reset(); }), 8, false},
+      {"ISSUE without a profile", without(PreparedIssue(), [](auto& r) { r.certificationProfileId.reset(); }), 8,
+       false},
+      {"REISSUE without phoneContract", PreparedReissue(), 11, true},
+      {"REISSUE without subjectDn", without(PreparedReissue(), [](auto& r) { r.subjectDn.reset(); }), 11, false},
+      {"REISSUE keeping its key, encryption 3 without a key",
+       without(PreparedReissue(), [](auto& r) { r.generateNewKeyPair = false; r.pkcs8PrivateKey = L"UEtDUzg="; r.encryptionId = 3; }),
+       11, true},
+      {"REISSUE keeping its key, encryption 1 without a key",
+       without(PreparedReissue(), [](auto& r) { r.generateNewKeyPair = false; r.pkcs8PrivateKey = L"UEtDUzg="; r.encryptionId = 1; }),
+       11, false},
+      {"REISSUE keeping its key without the backup",
+       without(PreparedReissue(), [](auto& r) { r.generateNewKeyPair = false; r.encryptionId = 3; }), 11, false},
+      {"RENEWAL", PreparedIssue(), 9, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(PreparedEnrolmentOf(c.request, c.type, "https://ws/").has_value(), c.opens);
+  }
+}
+
+TEST(PreparedEnrolmentValues, AReissueCarriesItsKeyBackupAndEmptyContactTexts) {
+  ws::CertificateRequest request = PreparedReissue();
+  request.emailContract.reset();
+  request.generateNewKeyPair = false;
+  request.pkcs8PrivateKey = L"UEtDUzg=";
+  request.encryptionId = 1;
+  request.encryptionKey = L"wrapped";
+  const auto values = PreparedEnrolmentOf(request, 11, "https://ws/");
+  ASSERT_TRUE(values);
+  EXPECT_EQ(values->phone, L"");
+  EXPECT_EQ(values->email, L"");
+  EXPECT_FALSE(values->generateNewKeyPair);
+  ASSERT_TRUE(values->keyBackup);
+  EXPECT_EQ(values->keyBackup->pkcs8PrivateKey, L"UEtDUzg=");
+  EXPECT_EQ(values->keyBackup->encryptionId, 1);
+  EXPECT_EQ(values->keyBackup->encryptionKey, L"wrapped");
+}
+
+class PreparedPagesTest : public SyncTest {
+ protected:
+  void SetUp() override { StartToken(); }
+};
+
+TEST_F(PreparedPagesTest, APreparedIssueOpensItsPageWithTheRequestsValues) {
+  Synchronise(Requests({PreparedIssue()}));
+
+  EXPECT_EQ(ui.Kinds(), (Kinds{"state", "ensure-profiles", "page:issue", "state", "clear-no-certificate"}));
+  ASSERT_EQ(ui.enrolments.size(), 1u);
+  const PreparedEnrolment& values = ui.enrolments[0];
+  EXPECT_EQ(values.requestType, 8);
+  EXPECT_EQ(values.endpoint, service.endpoint());
+  EXPECT_EQ(values.sessionId, L"S-1");
+  EXPECT_EQ(values.subjectDn, L"CN=Nguyễn Văn A, UID=CMND:012345678, ST=Hà Nội, C=VN");
+  EXPECT_EQ(values.phone, L"0901234567");
+  EXPECT_EQ(values.email, L"a@example.vn");
+  EXPECT_EQ(values.customerType, L"PERSONAL");
+  EXPECT_FALSE(values.profileName);
+  EXPECT_EQ(values.requestId, 501);
+  EXPECT_EQ(values.profileId, 12);
+  EXPECT_EQ(values.keySize, 2048);
+  EXPECT_TRUE(values.backupKey);
+  EXPECT_FALSE(values.keyBackup);
+}
+
+TEST_F(PreparedPagesTest, AnEnrolmentCountsAsCompletedOnlyWithAnAcceptedRequest) {
+  ui.enrolmentAnswers = {{IDOK, 4}, {IDCANCEL, 0}};
+  ws::CertificateRequest issue = PreparedIssue();
+  issue.certificationProfileName = L"Personal 1y";
+  Synchronise(Requests({issue, PreparedReissue()}));
+
+  EXPECT_EQ(ui.Kinds(), (Kinds{"state", "ensure-profiles", "page:issue", "ensure-profiles", "page:reissue"}));
+  EXPECT_EQ(ui.enrolments.at(0).profileName, L"Personal 1y");
+  EXPECT_EQ(ui.enrolments.at(1).requestType, 11);
+  EXPECT_EQ(ui.enrolments.at(1).phone, L"");
+}
+
+TEST_F(PreparedPagesTest, ARenewalOpensOnlyForACertificateOnTheToken) {
+  AddCertifiedKeyPair("C1", "0A0B");
+  ws::CertificateRequest renewal = PreparedIssue();
+  renewal.type = L"change_info";
+  renewal.oldSerialNumber = L"0A0B";
+  renewal.thumbprintOldCert = L"ABCD";
+  renewal.hashList.reset();
+  renewal.phoneContract.reset();
+  ws::CertificateRequest elsewhere = renewal;
+  elsewhere.type = L"RENEWAL";
+  elsewhere.oldSerialNumber = L"0c0d";
+
+  Synchronise(Requests({elsewhere, renewal}));
+
+  EXPECT_EQ(ui.Kinds(), (Kinds{"state", "page:renewal", "state"}));
+  ASSERT_EQ(ui.renewals.size(), 1u);
+  const PreparedRenewal& values = ui.renewals[0];
+  EXPECT_EQ(values.requestType, 10);
+  EXPECT_EQ(values.oldSerialNumber, L"0A0B");
+  EXPECT_EQ(values.thumbprintOldCert, L"ABCD");
+  EXPECT_EQ(values.hashList, L"");
+  EXPECT_EQ(values.email, L"a@example.vn");
+  EXPECT_FALSE(values.phone);
+  EXPECT_EQ(values.endpoint, service.endpoint());
+}
+
+TEST_F(PreparedPagesTest, ACompensationNamesTheExpiringCertificateInItsPrompt) {
+  AddCertifiedKeyPair("C1", "0E0F", {{"CN", "Công ty A & B"}});
+  ws::CertificateRequest compensation;
+  compensation.type = L"COMPENSATION";
+  compensation.sessionId = L"S-9";
+  compensation.oldSerialNumber = L"0e0f";
+  compensation.requestId = 9;
+  compensation.certificationProfileId = 3;
+  compensation.keysize = 2048;
+  compensation.deleteOldCertficate = true;
+
+  Synchronise(Requests({compensation}));
+
+  ASSERT_EQ(ui.compensations.size(), 1u);
+  const CompensationRenewal& values = ui.compensations[0];
+  EXPECT_EQ(values.thumbprint, L"");
+  EXPECT_EQ(values.sessionId, L"S-9");
+  EXPECT_TRUE(values.deleteOldCert);
+  const std::wstring& prompt = values.message;
+  EXPECT_NE(prompt.find(LangFormat(lang_format::kRenewalPromptName, std::wstring(L"Công ty A && B"))),
+            std::wstring::npos);
+  EXPECT_NE(prompt.find(LangFormat(lang_format::kRenewalPromptSerial, std::wstring(L"0e0f"))), std::wstring::npos);
+  EXPECT_TRUE(std::regex_search(prompt, std::wregex(L"\\d{2}-\\d{2}-\\d{4} \\d{2}:\\d{2}:\\d{2}\\+07:00")));
+  EXPECT_EQ(std::count(prompt.begin(), prompt.end(), L'\n'), 4);
+  EXPECT_EQ(ui.tokenState, 3);
+}
+
+}  // namespace
+}  // namespace synctest

@@ -1,0 +1,101 @@
+#include "tests/sync/sync_fixture.h"
+
+#include <openssl/evp.h>
+#include <openssl/x509.h>
+
+#include "app/sync/token_certificates.h"
+#include "app/sync/token_sync.h"
+#include "platform/text_convert.h"
+#include "testbed/service/pin_transport.h"
+#include "token/user_pin_prompt.h"
+
+namespace synctest {
+
+testsvc::LoopbackService& SyncTest::SharedService() {
+  static testsvc::LoopbackService shared(testsvc::LoopbackService::Options{kServiceNamespace});
+  return shared;
+}
+
+SyncTest::SyncTest() {
+  service.Reset();
+  environment.Set("ServiceNamespace", kServiceNamespace);
+  const auto caBundle = environment.dir() / "service-ca.pem";
+  testing_support::WriteFile(caBundle, service.caCertificatePem());
+  environment.Set("CaBundlePath", caBundle.string());
+  environment.Set("ConnectTimeoutSeconds", "5");
+  environment.Set("SendTimeoutSeconds", "5");
+  environment.Set("ReceiveTimeoutSeconds", "5");
+}
+
+SyncTest::~SyncTest() { EXPECT_EQ(ui.callsUnderTokenLock, 0) << "a window call was made under the token lock"; }
+
+void SyncTest::StartToken(const tokenbed::TokenSpec& spec) {
+  token = bed.CreateToken(spec);
+  LoadAndOpenSession();
+  SetUserPinPrompt([pin = token.userPin] { return std::optional<std::wstring>(Utf8ToWide(pin)); });
+}
+
+tokenbed::KeyPairOnToken SyncTest::AddCertifiedKeyPair(const std::string& containerName, const std::string& serialHex,
+                                                       const testpki::NameEntries& subject) {
+  return bed.AddKeyPair(token, {.subject = subject, .certificateSerialHex = serialHex, .containerName = containerName});
+}
+
+TokenSyncInputs SyncTest::Inputs() const {
+  return TokenSyncInputs{Utf8ToWide(token.serial), service.endpoint(), ReadTokenCertificateList()};
+}
+
+int SyncTest::Synchronise(const ws::TokenWsResponse& answer) {
+  service.Enqueue(ws::Operation::GetTokenInfo, testsvc::Answer::Accepted(answer));
+  return Synchronise();
+}
+
+int SyncTest::Synchronise() { return RunTokenSync(Inputs(), ui, ui); }
+
+std::vector<ws::TokenWsRequest> SyncTest::Received(ws::Operation operation) const {
+  std::vector<ws::TokenWsRequest> received;
+  for (const testsvc::RecordedRequest& request : service.requests(operation)) {
+    if (request.fields) received.push_back(*request.fields);
+  }
+  return received;
+}
+
+std::vector<std::string> SyncTest::CertificatesOnToken() const {
+  std::vector<std::string> certificates;
+  for (const tokenbed::ObjectView& object : bed.Objects(token)) {
+    if (object.objectClass == CKO_CERTIFICATE) certificates.push_back(object.value);
+  }
+  return certificates;
+}
+
+std::vector<std::string> SyncTest::KeyContainersOnToken(CK_OBJECT_CLASS keyClass) const {
+  std::vector<std::string> containers;
+  for (const tokenbed::ObjectView& object : bed.Objects(token)) {
+    if (object.objectClass == keyClass) containers.push_back(object.containerName);
+  }
+  return containers;
+}
+
+ws::TokenBehavior Behavior(const std::wstring& type, const std::string& soPin, const std::string& userPin,
+                           const std::string& newSoPin) {
+  ws::TokenBehavior behavior;
+  behavior.type = type;
+  if (!soPin.empty()) behavior.sopin = testsvc::EncipherServicePin(soPin);
+  if (!userPin.empty()) behavior.userpin = testsvc::EncipherServicePin(userPin);
+  if (!newSoPin.empty()) behavior.newSopin = testsvc::EncipherServicePin(newSoPin);
+  return behavior;
+}
+
+std::wstring ThumbprintOf(const X509* certificate) {
+  unsigned char digest[EVP_MAX_MD_SIZE];
+  unsigned int length = 0;
+  X509_digest(certificate, EVP_sha1(), digest, &length);
+  std::wstring hex;
+  constexpr wchar_t kDigits[] = L"0123456789ABCDEF";
+  for (unsigned int i = 0; i < length; ++i) {
+    hex += kDigits[digest[i] >> 4];
+    hex += kDigits[digest[i] & 0x0F];
+  }
+  return hex;
+}
+
+}  // namespace synctest

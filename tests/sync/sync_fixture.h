@@ -1,0 +1,59 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "app/sync/sync_inputs.h"
+#include "testbed/service/loopback_service.h"
+#include "tests/sync/recording_ui.h"
+#include "tests/token/token_layer_test.h"
+#include "ws/service_values.h"
+
+// A synchronisation against a fresh test-bed token with its session open, the loopback service (its
+// CA trusted, short time-outs) and a recording main window. The user PIN prompt answers with the
+// token's user PIN.
+namespace synctest {
+
+inline constexpr char kServiceNamespace[] = "http://tokenws.sync.test/";
+
+class SyncTest : public TokenLayerTest {
+ protected:
+  SyncTest();
+  ~SyncTest() override;
+
+  // Makes the token (before the module is loaded), loads the module and opens the session.
+  void StartToken(const tokenbed::TokenSpec& spec = {});
+  // A key pair with a certificate of the bed's CA in a container of that name.
+  tokenbed::KeyPairOnToken AddCertifiedKeyPair(const std::string& containerName, const std::string& serialHex,
+                                               const testpki::NameEntries& subject = {{"CN", "KW Sync Holder"}});
+
+  // The run's inputs as the main window would hand them over now.
+  TokenSyncInputs Inputs() const;
+  // One synchronisation with getTokenInfo answered as given.
+  int Synchronise(const ws::TokenWsResponse& answer);
+  int Synchronise();  // with whatever the service has queued
+
+  // The decoded requests the service received for an operation, in order.
+  std::vector<ws::TokenWsRequest> Received(ws::Operation operation) const;
+
+  // The token's certificates (DER) and the container names of its keys, read through the bed.
+  std::vector<std::string> CertificatesOnToken() const;
+  std::vector<std::string> KeyContainersOnToken(CK_OBJECT_CLASS keyClass) const;
+
+  static testsvc::LoopbackService& SharedService();
+
+  testsvc::LoopbackService& service = SharedService();
+  RecordingUi ui;
+  tokenbed::Token token;
+};
+
+// A queued token behaviour with its PINs in the service's transport form (empty: not sent).
+ws::TokenBehavior Behavior(const std::wstring& type, const std::string& soPin = {}, const std::string& userPin = {},
+                           const std::string& newSoPin = {});
+
+// The SHA-1 thumbprint of a certificate as the service writes it.
+std::wstring ThumbprintOf(const X509* certificate);
+
+}  // namespace synctest
