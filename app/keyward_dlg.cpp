@@ -36,7 +36,10 @@ constexpr COLORREF kRed = 0x0000FF;
 
 }  // namespace
 
-CKeywardDlg::CKeywardDlg() : CPopupDialog(102) {
+CKeywardDlg::CKeywardDlg()
+    : CPopupDialog(102),
+      m_syncPages({m_confirmCertInfo, m_cusInfo, m_regCert, m_reIssueCert, m_confirmReq, m_autoRenew},
+                  [this] { return EnrolmentProfiles{m_provinces, m_pDefaultProfiles, m_pProfilesAndCAs}; }) {
   OnNotify(kTreeId, Notify::TVN_SELCHANGING, [this] { OnTvnSelchangingTree(); });
   OnNotify(kTreeId, Notify::TVN_SELCHANGED, [this] { OnTvnSelchangedTree(); });
   OnNotify(kTreeId, Notify::NM_CLICK, [this] { OnNMClickTree(); });

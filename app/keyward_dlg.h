@@ -16,6 +16,8 @@
 
 #include "app/about_page.h"
 #include "app/inserted_token.h"
+#include "app/request_frame.h"
+#include "app/sync/sync_page_runner.h"
 #include "pages/certs/cert_delete.h"
 #include "pages/certs/certificates.h"
 #include "pages/certs/confirm_cert.h"
@@ -123,6 +125,14 @@ class CKeywardDlg : public CPopupDialog {
   // thread (a failure keeps what there was), then `then`.
   void GetCertificateTypes(std::function<void()> then);
   void GetCertificationProfilesAndCAs(std::function<void()> then);
+  // Keep an answer fetched by a worker: the certificate lists always, the service's records and the
+  // profile data only when the service accepted (a failure keeps what there was).
+  void KeepCertificateTypes(CertificateTypesAnswer& answer);
+  void KeepCertificationProfiles(const std::optional<ws::CertificationProfilesAndCAs>& answer);
+  // The province list or the default profile set is missing: the enrolment pages need them fetched.
+  bool ProfilesMissing() const;
+  // The tree emptied and built again (the token's state or its certificates changed).
+  void RebuildTree();
 
   // --- The window's state (the members the pages and the synchronisation read and write).
 
@@ -202,8 +212,10 @@ class CKeywardDlg : public CPopupDialog {
   // Runs the synchronisation of the token just read (its report to the service, the answer applied,
   // the queued operations carried out) on a worker of its own, which ends with EndTokenWork.
   void StartTokenSync();
-  // Fetches and carries out the request that the service prepared for m_strAuthCode.
+  // Fetches and carries out the request that the service prepared for m_strAuthCode, on a worker.
   void StartPreparedRequest();
+  // The pages that the synchronisation and the prepared-request worker run (UI thread).
+  SyncPageRunner& PageRunner() { return m_syncPages; }
   // The accepted token's work (reading, then synchronisation) has ended: a token accepted meanwhile
   // is read now, otherwise the tree's actions are free again (m_nTokenState 3).
   void EndTokenWork();
@@ -240,13 +252,13 @@ class CKeywardDlg : public CPopupDialog {
   void FollowPinChange();
   // The profiles step of the openers: fetched while missing, then `then`; "305=" when still missing.
   void WithProfiles(std::function<void()> then);
-  void RebuildTree();
 
   // Runs work on a worker; its result reaches `then` on the UI thread while the accepted token is the
   // one of the start. Tree actions wait meanwhile.
   template <class Result>
   void RunForToken(const char* name, std::function<Result()> work, std::function<void(CKeywardDlg&, Result&)> then);
 
+  SyncPageRunner m_syncPages;
   std::shared_ptr<CKeywardDlg*> m_self = std::make_shared<CKeywardDlg*>(this);
   // Set on close: downloads in flight end.
   std::shared_ptr<std::atomic<bool>> m_stopDownloads = std::make_shared<std::atomic<bool>>(false);

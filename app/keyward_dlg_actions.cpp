@@ -7,7 +7,6 @@
 #include "app/pin_gate.h"
 #include "app/request_frame.h"
 #include "app/service_requests.h"
-#include "app/token_certificates.h"
 #include "core/lang_format_keys.h"
 #include "core/lang_text.h"
 #include "ui/dir_tree_ctrl.h"
@@ -17,29 +16,6 @@
 namespace {
 
 bool IsKey(const std::wstring& text, const wchar_t* key) { return text == LangText(key); }
-
-// The answer of getCertificateTypes with the token's certificates read just before it.
-struct CertificateTypesAnswer {
-  TokenCertificates certificates;
-  std::optional<std::vector<ws::CertificateInfo>> certificateInfos;  // set when the service accepted
-};
-
-CertificateTypesAnswer FetchCertificateTypes(const std::string& endpoint, const std::wstring& tokenSerial) {
-  CertificateTypesAnswer answer;
-  answer.certificates = ReadTokenCertificates();
-  const ws::CallResult result = CallInFrame(endpoint, tokenSerial, ws::Operation::GetCertificateTypes,
-                                            CertificateTypesRequest(answer.certificates.contexts));
-  if (result.accepted()) answer.certificateInfos = result.response->certificateInfos;
-  return answer;
-}
-
-std::optional<ws::CertificationProfilesAndCAs> FetchProfiles(const std::string& endpoint,
-                                                             const std::wstring& tokenSerial) {
-  const ws::CallResult result =
-      CallInFrame(endpoint, tokenSerial, ws::Operation::GetCertificationProfilesAndCAs, ws::TokenWsRequest{});
-  if (!result.accepted()) return std::nullopt;
-  return result.response->certificationProfilesAndCAs;
-}
 
 }  // namespace
 
@@ -121,10 +97,7 @@ void CKeywardDlg::GetCertificateTypes(std::function<void()> then) {
   RunForToken<CertificateTypesAnswer>(
       "certificate types", [endpoint = m_strWsUrl, serial = m_strTokenSerial] { return FetchCertificateTypes(endpoint, serial); },
       [then](CKeywardDlg& dlg, CertificateTypesAnswer& answer) {
-        dlg.m_certNames = std::move(answer.certificates.names);
-        dlg.m_certContexts = std::move(answer.certificates.contexts);
-        dlg.m_certContainers = std::move(answer.certificates.containers);
-        if (answer.certificateInfos) dlg.m_certificateInfos = std::move(*answer.certificateInfos);
+        dlg.KeepCertificateTypes(answer);
         then();
       });
 }
@@ -132,15 +105,29 @@ void CKeywardDlg::GetCertificateTypes(std::function<void()> then) {
 void CKeywardDlg::GetCertificationProfilesAndCAs(std::function<void()> then) {
   using Answer = std::optional<ws::CertificationProfilesAndCAs>;
   RunForToken<Answer>(
-      "certification profiles", [endpoint = m_strWsUrl, serial = m_strTokenSerial] { return FetchProfiles(endpoint, serial); },
+      "certification profiles",
+      [endpoint = m_strWsUrl, serial = m_strTokenSerial] { return FetchCertificationProfiles(endpoint, serial); },
       [then](CKeywardDlg& dlg, Answer& answer) {
-        if (answer) KeepProfilesAnswer(*answer, dlg.m_provinces, dlg.m_pDefaultProfiles, dlg.m_pProfilesAndCAs);
+        dlg.KeepCertificationProfiles(answer);
         then();
       });
 }
 
+void CKeywardDlg::KeepCertificateTypes(CertificateTypesAnswer& answer) {
+  m_certNames = std::move(answer.certificates.names);
+  m_certContexts = std::move(answer.certificates.contexts);
+  m_certContainers = std::move(answer.certificates.containers);
+  if (answer.certificateInfos) m_certificateInfos = std::move(*answer.certificateInfos);
+}
+
+void CKeywardDlg::KeepCertificationProfiles(const std::optional<ws::CertificationProfilesAndCAs>& answer) {
+  if (answer) KeepProfilesAnswer(*answer, m_provinces, m_pDefaultProfiles, m_pProfilesAndCAs);
+}
+
+bool CKeywardDlg::ProfilesMissing() const { return m_provinces.empty() || !m_pDefaultProfiles; }
+
 void CKeywardDlg::WithProfiles(std::function<void()> then) {
-  const auto missing = [this] { return m_provinces.empty() || !m_pDefaultProfiles; };
+  const auto missing = [this] { return ProfilesMissing(); };
   if (!missing()) {
     then();
     return;

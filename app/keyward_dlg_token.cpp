@@ -3,6 +3,9 @@
 #include <memory>
 
 #include "app/keyward_dlg.h"
+#include "app/main_window_sync.h"
+#include "app/sync/prepared_requests.h"
+#include "app/sync/token_sync.h"
 #include "app/slot_watch.h"
 #include "core/lang_text.h"
 #include "core/log.h"
@@ -141,12 +144,24 @@ void CKeywardDlg::EndTokenWork() {
 }
 
 void CKeywardDlg::StartTokenSync() {
-  // The synchronisation with the service joins here; without it the token's work ends with its tree.
-  EndTokenWork();
+  auto inputs = std::make_shared<TokenSyncInputs>(
+      TokenSyncInputs{m_strTokenSerial, m_strWsUrl, CopyTokenCertificates(m_certNames, m_certContexts, m_certContainers)});
+  const bool started = ui::StartWorker("token sync", [self = WeakSelf(), inputs] {
+    MainWindowSyncHost host(self, MainWindowSyncHost::Run::kTokenSync);
+    MainWindowSyncPages pages(self);
+    RunTokenSync(*inputs, host, pages);
+    PostTo(self, [](CKeywardDlg& dlg) { dlg.EndTokenWork(); });
+  });
+  if (!started) EndTokenWork();
 }
 
 void CKeywardDlg::StartPreparedRequest() {
-  WriteLog("A prepared request for an authentication code cannot be carried out by this build");
+  ui::StartWorker("prepared request", [self = WeakSelf(),
+                                       inputs = PreparedRequestInputs{m_strTokenSerial, m_strWsUrl, m_strAuthCode}] {
+    MainWindowSyncHost host(self, MainWindowSyncHost::Run::kPreparedRequest);
+    MainWindowSyncPages pages(self);
+    RunPreparedRequests(inputs, host, pages);
+  });
 }
 
 void CKeywardDlg::OnSessionLoggedOut() {

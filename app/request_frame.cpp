@@ -1,5 +1,6 @@
 #include "app/request_frame.h"
 
+#include "app/service_requests.h"
 #include "core/lang_text.h"
 #include "ui/wait_dialog.h"
 #include "ws/refusal_notice.h"
@@ -16,4 +17,21 @@ ws::CallResult CallInFrame(const std::string& endpoint, const std::wstring& toke
   dialog.Close();
   if (result.refused()) ws::ShowRefusal(result.response->responseMessage.value_or(std::wstring()));
   return result;
+}
+
+CertificateTypesAnswer FetchCertificateTypes(const std::string& endpoint, const std::wstring& tokenSerial) {
+  CertificateTypesAnswer answer;
+  answer.certificates = ReadTokenCertificates();
+  const ws::CallResult result = CallInFrame(endpoint, tokenSerial, ws::Operation::GetCertificateTypes,
+                                            CertificateTypesRequest(answer.certificates.contexts));
+  if (result.accepted()) answer.certificateInfos = result.response->certificateInfos;
+  return answer;
+}
+
+std::optional<ws::CertificationProfilesAndCAs> FetchCertificationProfiles(const std::string& endpoint,
+                                                                          const std::wstring& tokenSerial) {
+  const ws::CallResult result =
+      CallInFrame(endpoint, tokenSerial, ws::Operation::GetCertificationProfilesAndCAs, ws::TokenWsRequest{});
+  if (!result.accepted()) return std::nullopt;
+  return result.response->certificationProfilesAndCAs;
 }

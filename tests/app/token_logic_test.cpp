@@ -5,6 +5,7 @@
 #include <atomic>
 #include <chrono>
 #include <mutex>
+#include <set>
 #include <thread>
 
 #include "app/inserted_token.h"
@@ -86,9 +87,14 @@ TEST_F(TokenLogicTest, AnAcceptedTokenIsReadWithItsCertificates) {
   const InsertedToken read = ReadInsertedToken();
   EXPECT_TRUE(read.readyForSync());
   EXPECT_EQ(read.serial, Utf8ToWide(token.serial));
-  EXPECT_EQ(read.certificates.names, (std::vector<std::wstring>{L"First Holder", L"Second Holder"}));
-  EXPECT_EQ(read.certificates.containers, (std::vector<std::wstring>{L"first", L"second"}));
+  // In the token's order, which is SoftHSM2's: the lists stay aligned.
+  ASSERT_EQ(read.certificates.names.size(), 2u);
+  ASSERT_EQ(read.certificates.containers.size(), 2u);
   EXPECT_EQ(read.certificates.contexts.size(), 2u);
+  std::set<std::pair<std::wstring, std::wstring>> pairs;
+  for (std::size_t i = 0; i < 2; ++i) pairs.emplace(read.certificates.names[i], read.certificates.containers[i]);
+  EXPECT_EQ(pairs, (std::set<std::pair<std::wstring, std::wstring>>{{L"First Holder", L"first"},
+                                                                    {L"Second Holder", L"second"}}));
 }
 
 TEST_F(TokenLogicTest, ATokenWhoseSessionOrInformationFailsIsNotSynchronised) {

@@ -1,0 +1,161 @@
+// The main window as the synchronisation's host: an accepted token is reported to the service, the
+// tree's actions wait until its synchronisation has ended, the answer reaches the window, a removal
+// cancels the synchronisation's page, one synchronisation runs at a time, and a chosen authentication
+// code fetches its prepared request.
+#include <gtest/gtest.h>
+#include <wx/dialog.h>
+
+#include <chrono>
+#include <mutex>
+
+#include "core/lang_text.h"
+#include "platform/text_convert.h"
+#include "tests/app/main_window_fixture.h"
+#include "tests/gui_support/event_pump.h"
+#include "tests/gui_support/modal_answerer.h"
+#include "ui/dir_tree_ctrl.h"
+#include "ui/ticker.h"
+#include "ui/worker_threads.h"
+
+using gui_test::ModalAnswerer;
+using gui_test::PumpUntil;
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+testsvc::Answer Delayed(testsvc::Answer answer, std::chrono::milliseconds delay) {
+  answer.delay = delay;
+  return answer;
+}
+
+class TokenSyncWiringTest : public MainWindowTest {
+ protected:
+  void SetUp() override {
+    token = world.bed.CreateToken({.inserted = false});
+    world.bed.AddKeyPair(token, {.subject = {{"CN", "Holder"}}, .containerName = "holder"});
+  }
+  bool SyncRequested(std::size_t count) {
+    return PumpUntil([&] { return world.service.requests(ws::Operation::GetTokenInfo).size() >= count; });
+  }
+
+  tokenbed::Token token;
+};
+
+TEST_F(TokenSyncWiringTest, TheTreesActionsWaitUntilTheSynchronisationHasEnded) {
+  world.service.Enqueue(ws::Operation::GetTokenInfo,
+                        Delayed(testsvc::Answer::Accepted(), std::chrono::milliseconds(1500)));
+  Open();
+  world.bed.Insert(token.serial);
+  ASSERT_TRUE(SyncRequested(1));
+  ASSERT_TRUE(PumpUntil([this] { return dlg->m_bTokenPresent && FindItem(Text(L"40=")).IsOk(); }));
+  EXPECT_LT(dlg->m_nTokenState, 3);
+  {
+    ModalAnswerer answerer;
+    answerer.Answer(IDOK);
+    dlg->m_bLoggedIn = 1;
+    Select(L"40=");
+    ASSERT_EQ(answerer.Seen().size(), 1u);
+    EXPECT_EQ(answerer.Seen()[0].text, Text(L"271="));
+  }
+  ASSERT_TRUE(WaitForToken());
+  EXPECT_EQ(dlg->m_nTokenState, 3);
+
+  const auto request = world.service.requests(ws::Operation::GetTokenInfo).at(0);
+  ASSERT_TRUE(request.fields);
+  EXPECT_EQ(request.fields->tokenInfo->tokenSn, Utf8ToWide(token.serial));
+  EXPECT_EQ(request.fields->certificateRequests.size(), 1u);
+}
+
+TEST_F(TokenSyncWiringTest, TheServicesAnswerReachesTheWindow) {
+  ws::TokenWsResponse answer;
+  answer.allowMultipleCertificatePerToken = true;
+  answer.tokenInfo.emplace();
+  answer.tokenInfo->stickerContent = L"Tin tức của dịch vụ";
+  answer.tokenInfo->stickerUrl = L"https://news.example/";
+  answer.tokenInfo->stickerTextColor = L"#FFFFFF";
+  answer.tokenInfo->stickerBgrColor = L"#3C5795";
+  answer.tokenInfo->enableMenulink = true;
+  answer.tokenInfo->menulinkName = L"Dịch vụ";
+  answer.tokenInfo->menulinkUrl = L"https://menu.example/";
+  world.service.Enqueue(ws::Operation::GetTokenInfo, testsvc::Answer::Accepted(answer));
+  Open();
+  world.bed.Insert(token.serial);
+  ASSERT_TRUE(WaitForToken());
+  ASSERT_TRUE(SyncRequested(1));
+  EXPECT_EQ(dlg->m_bAllowMultipleCerts, 1);
+  EXPECT_TRUE(FindItem(Text(L"239=")).IsOk());
+  EXPECT_EQ(dlg->m_strTickerText, L"Tin tức của dịch vụ");
+  EXPECT_EQ(dlg->m_strLinkUrl, L"https://news.example/");
+  EXPECT_EQ(dlg->m_clrTickerBack[0], 0x95573Cu);
+  EXPECT_EQ(dlg->m_strMenuLinkName, L" Dịch vụ");
+  EXPECT_EQ(dlg->m_about.m_strUrl, L"https://menu.example/");
+  EXPECT_EQ(SelectedText(), L" Dịch vụ");
+}
+
+TEST_F(TokenSyncWiringTest, ARemovalCancelsThePageTheSynchronisationRuns) {
+  ws::TokenWsResponse answer;
+  answer.requireCustomerInfo = true;
+  answer.tokenInfo.emplace();
+  world.service.Enqueue(ws::Operation::GetTokenInfo, testsvc::Answer::Accepted(answer));
+  Open();
+  ModalAnswerer answerer;
+  answerer.Then([&](wxDialog& page) {
+    EXPECT_EQ(page.GetName(), "dialog145");
+    EXPECT_TRUE(dlg->m_cusInfo.m_bAskContact);
+    world.bed.Remove(token.serial);
+    EXPECT_TRUE(PumpUntil([&] { return !page.IsModal(); }));
+    return gui_test::kLeaveAsEnded;
+  });
+  world.bed.Insert(token.serial);
+  ASSERT_TRUE(PumpUntil([&] { return answerer.Pending() == 0; }));
+  ASSERT_TRUE(WaitForNoToken());
+  EXPECT_EQ(dlg->m_nTokenState, 3);
+  EXPECT_EQ(answerer.Seen().size(), 1u);  // the token is gone: the page is not asked again
+}
+
+TEST_F(TokenSyncWiringTest, ATokenBackWhileItsSynchronisationRunsIsReadWhenItHasEnded) {
+  constexpr auto kDelay = std::chrono::milliseconds(1500);
+  std::mutex mutex;
+  std::vector<Clock::time_point> reports;
+  world.service.OnRequest([&](const testsvc::RecordedRequest& request) {
+    std::lock_guard lock(mutex);
+    if (request.operation == ws::Operation::GetTokenInfo) reports.push_back(Clock::now());
+  });
+  world.service.SetDefault(ws::Operation::GetTokenInfo, Delayed(testsvc::Answer::Accepted(), kDelay));
+  Open();
+  world.bed.Insert(token.serial);
+  ASSERT_TRUE(SyncRequested(1));
+  world.bed.Remove(token.serial);
+  ASSERT_TRUE(PumpUntil([this] { return !dlg->m_bTokenPresent; }));
+  world.bed.Insert(token.serial);
+  ASSERT_TRUE(PumpUntil([this] { return dlg->m_bTokenPresent; }));
+  EXPECT_LT(dlg->m_nTokenState, 3);
+  ASSERT_TRUE(SyncRequested(2));
+  ASSERT_TRUE(WaitForToken());
+  std::lock_guard lock(mutex);
+  ASSERT_EQ(reports.size(), 2u);
+  EXPECT_GE(reports[1] - reports[0], kDelay);  // the second report waited for the first answer
+}
+
+TEST_F(TokenSyncWiringTest, AnAuthenticationCodeFetchesItsPreparedRequest) {
+  Open();
+  world.bed.Insert(token.serial);
+  ASSERT_TRUE(WaitForToken());
+  dlg->m_bLoggedIn = 1;
+  dlg->m_bAllowMultipleCerts = 1;
+  dlg->RebuildTree();
+  ModalAnswerer answerer;
+  answerer.Then([&](wxDialog&) {
+    dlg->m_authInfo.m_strAuthCode = L"123456";
+    dlg->m_authInfo.EndDialog(IDOK);
+    return gui_test::kLeaveAsEnded;
+  });
+  Select(L"239=");
+  ASSERT_TRUE(PumpUntil([&] { return !world.service.requests(ws::Operation::GetRequest).empty(); }));
+  EXPECT_EQ(world.service.requests(ws::Operation::GetRequest)[0].fields->otp, L"123456");
+  EXPECT_EQ(dlg->m_strAuthCode, L"123456");
+  EXPECT_TRUE(PumpUntil([] { return ui::RunningWorkerCount() == 1; }));
+}
+
+}  // namespace
