@@ -3,6 +3,7 @@
 #include <wx/image.h>
 
 #include <chrono>
+#include <cstdlib>
 
 #include "app/keyward_dlg.h"
 #include "core/log.h"
@@ -26,6 +27,9 @@ bool CKeywardApp::OnInit() {
 
 int CKeywardApp::OnRun() {
   InitInstance();
+  // A worker still running (a service call that has not timed out) must not meet the process's own
+  // clean-up: the process ends here without it.
+  if (ui::RunningWorkerCount() > 0) std::quick_exit(m_exitCode);
   return m_exitCode;
 }
 

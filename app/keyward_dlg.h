@@ -245,6 +245,7 @@ class CKeywardDlg : public CPopupDialog {
   void OnTokenRead(unsigned generation, InsertedToken token);
 
   // Tree actions.
+  void ShowOnlyWebPanel();
   void ShowCertificatePage();
   void ShowWebPanel(bool navigate);
   void RunGatedAction(const std::wstring& text);

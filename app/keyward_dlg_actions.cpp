@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "app/keyward_dlg.h"
+#include "app/tree_item_text.h"
 #include "app/pin_gate.h"
 #include "app/request_frame.h"
 #include "app/service_requests.h"
@@ -12,12 +13,6 @@
 #include "ui/dir_tree_ctrl.h"
 #include "ui/pp_message_box.h"
 #include "ui/worker_threads.h"
-
-namespace {
-
-bool IsKey(const std::wstring& text, const wchar_t* key) { return text == LangText(key); }
-
-}  // namespace
 
 template <class Result>
 void CKeywardDlg::RunForToken(const char* name, std::function<Result()> work,
@@ -34,7 +29,7 @@ void CKeywardDlg::RunForToken(const char* name, std::function<Result()> work,
 void CKeywardDlg::RunGatedAction(const std::wstring& text) {
   if (m_bActionRunning) return;
   ShowWebPanel(false);
-  const bool busyChecked = IsKey(text, L"40=") || IsKey(text, L"239=") || IsKey(text, L"244=");
+  const bool busyChecked = IsAnyKey(text, {L"40=", L"239=", L"244="});
   if (busyChecked && m_nTokenState >= 0 && m_nTokenState <= 2) {
     MessageBox(LangText(L"271="), LangText(L"90="), MB_ICONINFORMATION);
     return;

@@ -91,11 +91,7 @@ void CKeywardDlg::EnterNoTokenState() {
   m_bLoggedIn = 0;
   m_bNoCertificate = 1;
   if (m_hWebPanelItem.IsOk()) m_tree->SelectItem(m_hWebPanelItem);
-  m_about.ShowWindow(true);
-  for (CPageDialog* page : std::initializer_list<CPageDialog*>{&m_pinCode, &m_certificates, &m_update, &m_resetPin,
-                                                                 &m_tokenInfo, &m_changeTokenName}) {
-    page->ShowWindow(false);
-  }
+  ShowOnlyWebPanel();
   // The next token starts logged out: the certificate page must not show its last log-in.
   m_certificates.m_bLoggedIn = false;
   m_certificates.ShowLoginMode();

@@ -3,6 +3,7 @@
 #include <wx/utils.h>
 
 #include "app/keyward_dlg.h"
+#include "app/tree_item_text.h"
 #include "core/lang_text.h"
 #include "ui/dir_tree_ctrl.h"
 
@@ -12,23 +13,18 @@ namespace {
 const std::vector<int> kStateImageBitmaps = {2013, 2013, 2014, 2017, 2015, 2016};
 constexpr COLORREF kMaskColour = 0x0000FF;
 
-bool IsKey(const std::wstring& text, const wchar_t* key) { return text == LangText(key); }
-
-bool IsAnyKey(const std::wstring& text, std::initializer_list<const wchar_t*> keys) {
-  for (const wchar_t* key : keys) {
-    if (IsKey(text, key)) return true;
-  }
-  return false;
-}
-
 }  // namespace
 
-void CKeywardDlg::FillTree() {
+void CKeywardDlg::ShowOnlyWebPanel() {
   m_about.ShowWindow(true);
   for (CPageDialog* page : std::initializer_list<CPageDialog*>{&m_pinCode, &m_certificates, &m_update, &m_resetPin,
                                                                  &m_tokenInfo, &m_changeTokenName}) {
     page->ShowWindow(false);
   }
+}
+
+void CKeywardDlg::FillTree() {
+  ShowOnlyWebPanel();
   m_tree->SetStateImages(wxSize(16, 24), kStateImageBitmaps, kMaskColour);
   const wxTreeItemId root = m_tree->GetRootItem();
   const auto branch = [this, &root](const std::wstring& text, int stateImage) {

@@ -5,16 +5,10 @@
 #include "app/service_requests.h"
 #include "platform/text_convert.h"
 #include "testbed/pki/test_pki.h"
+#include "tests/app/profile_sets.h"
 #include "token/cert_names.h"
 
 namespace {
-
-ws::CertificationProfiles Set(const wchar_t* caName, bool usedAsDefault) {
-  ws::CertificationProfiles set;
-  set.caName = caName;
-  set.usedAsDefault = usedAsDefault;
-  return set;
-}
 
 ws::CertificationProfilesAndCAs Answer(std::vector<ws::CertificationProfiles> sets,
                                        std::vector<std::wstring> provinces = {L"Ha Noi"}) {
@@ -38,7 +32,7 @@ TEST(DefaultProfilesTest, TheLastMarkedSetWinsAndTheFirstStandsInForNone) {
   };
   for (const auto& c : cases) {
     std::vector<ws::CertificationProfiles> sets;
-    for (const bool mark : c.marks) sets.push_back(Set(L"CA", mark));
+    for (const bool mark : c.marks) sets.push_back(ProfileSet(L"CA", mark));
     EXPECT_EQ(DefaultProfilesIndex(Answer(sets)), c.chosen) << ::testing::PrintToString(c.marks);
   }
 }
@@ -48,7 +42,7 @@ TEST(DefaultProfilesTest, AnswersReplaceThePointersAndLeaveHeldRecordsWhole) {
   std::shared_ptr<const ws::CertificationProfiles> defaultProfiles;
   std::shared_ptr<const ws::CertificationProfilesAndCAs> profilesAndCAs;
 
-  KeepProfilesAnswer(Answer({Set(L"A", false), Set(L"B", true), Set(L"C", true)}, {L"Ha Noi", L"Hue"}), provinces,
+  KeepProfilesAnswer(Answer({ProfileSet(L"A", false), ProfileSet(L"B", true), ProfileSet(L"C", true)}, {L"Ha Noi", L"Hue"}), provinces,
                      defaultProfiles, profilesAndCAs);
   ASSERT_TRUE(defaultProfiles);
   EXPECT_EQ(defaultProfiles->caName, L"C");
@@ -65,7 +59,7 @@ TEST(DefaultProfilesTest, AnswersReplaceThePointersAndLeaveHeldRecordsWhole) {
   EXPECT_TRUE(profilesAndCAs->certificationProfiles.empty());
   EXPECT_EQ(defaultProfiles, heldDefault);
 
-  KeepProfilesAnswer(Answer({Set(L"D", false)}), provinces, defaultProfiles, profilesAndCAs);
+  KeepProfilesAnswer(Answer({ProfileSet(L"D", false)}), provinces, defaultProfiles, profilesAndCAs);
   EXPECT_EQ(defaultProfiles->caName, L"D");
   EXPECT_EQ(heldDefault->caName, L"C");  // still whole
   EXPECT_EQ(heldAll->certificationProfiles.size(), 3u);

@@ -8,6 +8,7 @@
 #include "core/lang_text.h"
 #include "platform/text_convert.h"
 #include "tests/app/main_window_fixture.h"
+#include "tests/app/profile_sets.h"
 #include "tests/gui_support/event_pump.h"
 #include "tests/gui_support/input.h"
 #include "tests/gui_support/modal_answerer.h"
@@ -19,13 +20,6 @@ using gui_test::ModalAnswerer;
 using gui_test::PumpUntil;
 
 namespace {
-
-ws::CertificationProfiles ProfileSet(const wchar_t* caName, bool usedAsDefault) {
-  ws::CertificationProfiles set;
-  set.caName = caName;
-  set.usedAsDefault = usedAsDefault;
-  return set;
-}
 
 ws::TokenWsResponse ProfilesAnswer(std::vector<ws::CertificationProfiles> sets, std::vector<std::wstring> provinces) {
   ws::TokenWsResponse response;
