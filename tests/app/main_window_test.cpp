@@ -276,4 +276,46 @@ TEST_F(MainWindowTest, TheTickerOpensOnlyWebAddressesAndOnlyOnline) {
   EXPECT_EQ(openedText(), "https://news.example/a\nhttp://news.example/b\nhttps://news.example/clicked\n");
 }
 
+TEST_F(MainWindowTest, TheWebPanelShowsAReachablePageAndItsPictureOtherwise) {
+  Open();
+  world.env.Set("ForceOnline", "1");
+  world.service.SetFile("about.html", {.content = "<html><body>ZEL</body></html>"});
+  CAbout& panel = dlg->m_about;
+  wxWindow* browser = panel.browser();
+  CBitmapPicture* picture = panel.fallback();
+  ASSERT_NE(picture, nullptr);
+  EXPECT_TRUE(picture->IsShown());  // until a page is shown
+  EXPECT_TRUE(panel.PreTranslateMessage({WM_KEYDOWN, VK_ESCAPE, 0}));
+
+  const struct {
+    std::string url;
+    bool reachable;
+  } cases[] = {
+      {world.service.baseUrl() + "about.html", true},
+      {world.service.baseUrl() + "missing.html", false},
+  };
+  for (const auto& c : cases) {
+    panel.m_strUrl = L"  " + Utf8ToWide(c.url) + L" ";
+    panel.StartNavigate();
+    EXPECT_EQ(panel.m_strUrl, Utf8ToWide(c.url));
+    const bool showsBrowser = c.reachable && browser;
+    ASSERT_TRUE(PumpUntil([&] {
+      return ui::RunningWorkerCount() == 1 && picture->IsShown() != showsBrowser;
+    })) << c.url;
+    EXPECT_EQ(picture->IsEnabled(), !showsBrowser) << c.url;
+    if (browser) {
+      EXPECT_EQ(browser->IsShown(), showsBrowser) << c.url;
+    }
+  }
+
+  // Blank or not a web address: nothing starts, the panel stays as it is.
+  for (const wchar_t* address : {L"   ", L"file:///etc/hosts", L"javascript:alert(1)"}) {
+    panel.m_strUrl = address;
+    panel.StartNavigate();
+    EXPECT_EQ(ui::RunningWorkerCount(), 1u) << WideToUtf8(address);
+  }
+  EXPECT_EQ(world.LogCount("is not a web address and is not shown"), 2);
+  EXPECT_TRUE(picture->IsShown());
+}
+
 }  // namespace

@@ -140,6 +140,25 @@ TEST_F(TreeActionsTest, OnePassedGateOpensLaterDialogsAtOnceUntilThePinChanges) 
   }
 }
 
+TEST_F(TreeActionsTest, APinResetOnlineLogsOutAndShowsThePinChange) {
+  OpenWithToken();
+  dlg->m_bLoggedIn = 1;
+  dlg->m_certificates.m_bLoggedIn = true;
+  ModalAnswerer answerer;
+  answerer.Then([&](wxDialog&) {
+    EXPECT_EQ(dlg->m_forgotPin.m_strWsUrl, dlg->m_strWsUrl);
+    dlg->m_forgotPin.EndDialog(IDOK);
+    return gui_test::kLeaveAsEnded;
+  });
+  dlg->ShowForgotPin();
+  gui_test::PumpEvents();
+  EXPECT_EQ(answerer.Pending(), 0u);
+  EXPECT_EQ(dlg->m_bLoggedIn, 0);
+  EXPECT_FALSE(dlg->m_certificates.m_bLoggedIn);
+  EXPECT_EQ(SelectedText(), Text(L"2="));
+  EXPECT_TRUE(dlg->m_pinCode.GetWindow()->IsShown());
+}
+
 TEST_F(TreeActionsTest, EachItemOpensItsDialogWithWhatItNeeds) {
   OpenWithToken();
   const std::vector<ws::CertificateInfo> records = {CertificateRecord(L"0a1b2c"), CertificateRecord(L"0d0e0f")};
