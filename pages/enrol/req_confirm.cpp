@@ -3,16 +3,12 @@
 #include <wx/webview.h>
 
 #include "core/log.h"
+#include "core/web_address.h"
 #include "platform/text_convert.h"
 
 namespace {
 constexpr int kAgree = 2178;
 constexpr int kBrowser = 2179;
-
-bool IsWebAddress(const std::wstring& address) {
-  const wxString lower = wxString(address).Lower();
-  return lower.StartsWith("http://") || lower.StartsWith("https://");
-}
 }  // namespace
 
 CReqConfirm::CReqConfirm() : CPopupDialog(2177) {

@@ -92,8 +92,12 @@ ossl::X509Ptr TestCa::Issue(EVP_PKEY* publicKey, const X509_NAME* subject, const
     AddExtension(cert.get(), m_certificate.get(), NID_ext_key_usage, "codeSigning");
   }
   std::string altNames;
-  for (const auto& dns : options.dnsNames) altNames += (altNames.empty() ? "" : ",") + std::string("DNS:") + dns;
-  for (const auto& ip : options.ipAddresses) altNames += (altNames.empty() ? "" : ",") + std::string("IP:") + ip;
+  const auto addAltName = [&altNames](std::string_view kind, const std::string& value) {
+    if (!altNames.empty()) altNames += ',';
+    altNames.append(kind).append(value);
+  };
+  for (const auto& dns : options.dnsNames) addAltName("DNS:", dns);
+  for (const auto& ip : options.ipAddresses) addAltName("IP:", ip);
   if (!altNames.empty()) AddExtension(cert.get(), m_certificate.get(), NID_subject_alt_name, altNames);
   Check(X509_sign(cert.get(), m_key.get(), EVP_sha256()) > 0, "certificate signature");
   return cert;

@@ -5,6 +5,7 @@
 #include "core/log.h"
 #include "token/p11_session.h"
 #include "token/user_pin_prompt.h"
+#include "tests/support/test_log.h"
 
 AppWorld::AppWorld() {
   tokenbed::TokenBed::UseModule(env);
@@ -30,14 +31,6 @@ std::string AppWorld::ConfigPath() { return "download/tokenV1//zel_rar11_v1_mgr.
 
 void AppWorld::ServeConfig(const std::string& text) { service.SetFile(ConfigPath(), {.content = text}); }
 
-std::string AppWorld::LogText() const {
-  const std::string path = CurrentLogFilePath();
-  return path.empty() || !std::filesystem::exists(path) ? std::string() : testing_support::ReadFile(path);
-}
+std::string AppWorld::LogText() const { return testing_support::TodayLogText(); }
 
-int AppWorld::LogCount(const std::string& text) const {
-  const std::string log = LogText();
-  int count = 0;
-  for (std::size_t at = log.find(text); at != std::string::npos; at = log.find(text, at + text.size())) ++count;
-  return count;
-}
+int AppWorld::LogCount(const std::string& text) const { return testing_support::CountInLog(text); }

@@ -12,6 +12,7 @@
 #include "testbed/service/pin_transport.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/test_settings.h"
+#include "tests/support/test_log.h"
 
 namespace {
 
@@ -39,10 +40,7 @@ std::string Bytes(std::size_t count) { return std::string(count, 'x'); }
 
 class PinTransportTest : public ::testing::Test {
  protected:
-  std::string LogText() const {
-    const std::string path = CurrentLogFilePath();
-    return std::filesystem::exists(path) ? testing_support::ReadFile(path) : std::string();
-  }
+  std::string LogText() const { return testing_support::TodayLogText(); }
 
   testing_support::TestEnvironment environment;
 };

@@ -26,7 +26,9 @@ class SigningTest : public LoggedInTokenTest {
   void PutInStore(const std::string& certificateDer) {
     const auto store = environment.dir() / "my-store";
     std::filesystem::create_directories(store);
-    testing_support::WriteFile(store / ("c" + std::to_string(++stored) + ".cer"), certificateDer);
+    std::string name = std::to_string(++stored);
+    name.insert(0, 1, 'c').append(".cer");
+    testing_support::WriteFile(store / name, certificateDer);
     environment.Set(std::string(install::kCertificateStorePath), store.string());
   }
   EVP_PKEY* publicKey() const { return X509_get0_pubkey(pair.certificate.get()); }

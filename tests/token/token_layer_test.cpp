@@ -8,6 +8,7 @@
 #include "token/p11_pin.h"
 #include "token/p11_session.h"
 #include "token/user_pin_prompt.h"
+#include "tests/support/test_log.h"
 
 TokenLayerTest::TokenLayerTest() { tokenbed::TokenBed::UseModule(environment); }
 
@@ -22,17 +23,9 @@ void TokenLayerTest::LoadAndOpenSession() {
   ASSERT_EQ(P11OpenSession(), 0);
 }
 
-std::string TokenLayerTest::LogText() const {
-  const std::string path = CurrentLogFilePath();
-  return path.empty() || !std::filesystem::exists(path) ? std::string() : testing_support::ReadFile(path);
-}
+std::string TokenLayerTest::LogText() const { return testing_support::TodayLogText(); }
 
-int TokenLayerTest::LogCount(const std::string& text) const {
-  const std::string log = LogText();
-  int count = 0;
-  for (std::size_t at = log.find(text); at != std::string::npos; at = log.find(text, at + text.size())) ++count;
-  return count;
-}
+int TokenLayerTest::LogCount(const std::string& text) const { return testing_support::CountInLog(text); }
 
 void LoggedInTokenTest::SetUp() {
   token = bed.CreateToken();

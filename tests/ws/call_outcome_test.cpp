@@ -18,16 +18,14 @@
 #include "tests/support/temp_dir.h"
 #include "tests/ws/service_fixture.h"
 #include "ws/refusal_notice.h"
+#include "tests/support/test_log.h"
 
 namespace wstest {
 namespace {
 
 class CallOutcomeTest : public ServiceTest {
  protected:
-  static std::string Log() {
-    std::ifstream file(CurrentLogFilePath(), std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(file), {});
-  }
+  static std::string Log() { return testing_support::TodayLogText(); }
 };
 
 TEST_F(CallOutcomeTest, FaultCodesGiveTheirResults) {
