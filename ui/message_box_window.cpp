@@ -129,9 +129,9 @@ MessageBoxWindow::MessageBoxWindow(wxWindow* owner, const std::wstring& message,
 
 void MessageBoxWindow::AddButtons(wxSizer* row) {
   bool first = true;
-  for (const ButtonSpec& spec : Buttons(m_style)) {
-    auto* button = new wxButton(this, spec.code, spec.text);
-    button->Bind(wxEVT_BUTTON, [this, code = spec.code](wxCommandEvent&) { EndModal(code); });
+  for (const ButtonSpec& choice : Buttons(m_style)) {
+    auto* button = new wxButton(this, choice.code, choice.text);
+    button->Bind(wxEVT_BUTTON, [this, code = choice.code](wxCommandEvent&) { EndModal(code); });
     row->Add(button, 0, wxLEFT | wxRIGHT, 4);
     if (first) {
       button->SetDefault();
@@ -143,8 +143,8 @@ void MessageBoxWindow::AddButtons(wxSizer* row) {
 
 int MessageBoxWindow::EscapeCode() const {
   const auto buttons = Buttons(m_style);
-  for (const ButtonSpec& spec : buttons) {
-    if (spec.code == IDCANCEL) return IDCANCEL;
+  for (const ButtonSpec& choice : buttons) {
+    if (choice.code == IDCANCEL) return IDCANCEL;
   }
   return buttons.size() == 1 && buttons.front().code == IDOK ? IDOK : 0;
 }

@@ -29,9 +29,9 @@ void WriteText(const fs::path& path, const std::string& text) {
 // Makes the token in a bed of its own and copies the bed's token and module files into the folder.
 void MakeDemoToken(const fs::path& folder) {
   tokenbed::TokenBed bed;
-  tokenbed::TokenSpec spec;
-  spec.label = "ZEL Demo Token";
-  const tokenbed::Token token = bed.CreateToken(spec);
+  tokenbed::TokenSpec wanted;
+  wanted.label = "ZEL Demo Token";
+  const tokenbed::Token token = bed.CreateToken(wanted);
   tokenbed::KeyPairSpec pair;
   pair.subject = {{"C", "VN"}, {"L", "Ha Noi"}, {"O", "ZEL Demo"}, {"CN", "Nguyen Van An"}};
   pair.certificateSerialHex = "5A11D0";

@@ -46,8 +46,8 @@ ws::TokenWsResponse CertificateTypesAnswer(std::vector<ws::CertificateInfo> reco
 class TreeActionsTest : public MainWindowTest {
  protected:
   // A token with a certificate, accepted by the window.
-  void OpenWithToken(const tokenbed::TokenSpec& spec = {}) {
-    token = world.bed.CreateToken(spec);
+  void OpenWithToken(const tokenbed::TokenSpec& wanted = {}) {
+    token = world.bed.CreateToken(wanted);
     world.bed.AddKeyPair(token, {.subject = {{"CN", "Holder"}}, .containerName = "holder"});
     Open();
     ASSERT_TRUE(WaitForToken());

@@ -29,8 +29,8 @@ SyncTest::SyncTest() {
 
 SyncTest::~SyncTest() { EXPECT_EQ(ui.callsUnderTokenLock, 0) << "a window call was made under the token lock"; }
 
-void SyncTest::StartToken(const tokenbed::TokenSpec& spec) {
-  token = bed.CreateToken(spec);
+void SyncTest::StartToken(const tokenbed::TokenSpec& wanted) {
+  token = bed.CreateToken(wanted);
   LoadAndOpenSession();
   SetUserPinPrompt([pin = token.userPin] { return std::optional<std::wstring>(Utf8ToWide(pin)); });
 }

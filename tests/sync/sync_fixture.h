@@ -24,7 +24,7 @@ class SyncTest : public TokenLayerTest {
   ~SyncTest() override;
 
   // Makes the token (before the module is loaded), loads the module and opens the session.
-  void StartToken(const tokenbed::TokenSpec& spec = {});
+  void StartToken(const tokenbed::TokenSpec& wanted = {});
   // A key pair with a certificate of the bed's CA in a container of that name.
   tokenbed::KeyPairOnToken AddCertifiedKeyPair(const std::string& containerName, const std::string& serialHex,
                                                const testpki::NameEntries& subject = {{"CN", "KW Sync Holder"}});

@@ -30,7 +30,7 @@ bool VerifiesWith(X509* certificate, const std::string& data, const std::string&
 TEST_F(FixtureTest, KeyPairAndCertificateShareContainerAndIdAndKeepTheirSerialBytes) {
   const auto token = bed.CreateToken({.label = "Holder token"});
   struct Case {
-    tokenbed::KeyPairSpec spec;
+    tokenbed::KeyPairSpec wanted;
     std::string serialDer;
   };
   const Case cases[] = {
@@ -43,7 +43,7 @@ TEST_F(FixtureTest, KeyPairAndCertificateShareContainerAndIdAndKeepTheirSerialBy
        std::string("\x02\x04\x00\x8a\x1b\x2c", 6)},
   };
   std::vector<tokenbed::KeyPairOnToken> pairs;
-  for (const Case& c : cases) pairs.push_back(bed.AddKeyPair(token, c.spec));
+  for (const Case& c : cases) pairs.push_back(bed.AddKeyPair(token, c.wanted));
   ASSERT_EQ(Initialize(), CKR_OK);
   const CK_SESSION_HANDLE session = OpenSession(token);
   ASSERT_EQ(Login(session, CKU_USER, token.userPin), CKR_OK);

@@ -14,8 +14,8 @@ std::wstring Wide(const std::string& utf8) { return Utf8ToWide(utf8); }
 
 class PinTest : public TokenLayerTest {
  protected:
-  void Start(const tokenbed::TokenSpec& spec = {}) {
-    token = bed.CreateToken(spec);
+  void Start(const tokenbed::TokenSpec& wanted = {}) {
+    token = bed.CreateToken(wanted);
     LoadAndOpenSession();
   }
   CK_STATE SessionState() const {
