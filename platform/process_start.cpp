@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <filesystem>
 #include <thread>
 
 extern char** environ;
@@ -55,6 +56,19 @@ int Prepare(posix_spawn_file_actions_t* actions, const std::string& workingFolde
   return posix_spawn_file_actions_addclosefrom_np(actions, STDERR_FILENO + 1);
 }
 
+// The child enters the working folder before it looks the program up, so a relative path would name a
+// file below that folder, not the one the caller means (and may have checked): it is made absolute
+// here. A bare name stays a name for the PATH search.
+int ProgramPathAsGiven(const std::string& programPath, std::string& path) {
+  if (programPath.empty() || programPath.front() == '/' || programPath.find('/') == std::string::npos) {
+    path = programPath;
+    return 0;
+  }
+  std::error_code error;
+  path = std::filesystem::absolute(programPath, error).string();
+  return error ? error.value() : 0;
+}
+
 void ReapWhenItEnds(pid_t pid) {
   std::thread([pid] {
     while (waitpid(pid, nullptr, 0) < 0 && errno == EINTR) {
@@ -70,7 +84,9 @@ Started Start(const std::string& programPath, const std::vector<std::string>& ar
   Started started;
   SpawnAttributes attributes;
   FileActions actions;
-  started.error = Prepare(attributes.get());
+  std::string path;
+  started.error = ProgramPathAsGiven(programPath, path);
+  if (started.error == 0) started.error = Prepare(attributes.get());
   if (started.error == 0) started.error = Prepare(actions.get(), workingFolder);
   if (started.error == 0) {
     std::vector<char*> argv;
@@ -78,7 +94,7 @@ Started Start(const std::string& programPath, const std::vector<std::string>& ar
     for (const std::string& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
     argv.push_back(nullptr);
     pid_t pid = -1;
-    started.error = posix_spawnp(&pid, programPath.c_str(), actions.get(), attributes.get(), argv.data(), environ);
+    started.error = posix_spawnp(&pid, path.c_str(), actions.get(), attributes.get(), argv.data(), environ);
     if (started.error == 0) {
       started.pid = pid;
       ReapWhenItEnds(pid);

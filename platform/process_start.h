@@ -19,7 +19,8 @@ struct Started {
 };
 
 // The program gets its path as argument 0, then the arguments. A name without a "/" is looked up on
-// PATH; a path is used as it stands.
+// PATH; a path is used as it stands (a relative one from this process's current folder, not from the
+// working folder).
 Started Start(const std::string& programPath, const std::vector<std::string>& arguments,
               const std::string& workingFolder);
 

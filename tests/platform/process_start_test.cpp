@@ -43,6 +43,25 @@ TEST_F(ProcessStartTest, StartsTheProgramWithItsArgumentsAsGiven) {
   EXPECT_FALSE(std::filesystem::exists(m_folder / "injected"));
 }
 
+TEST_F(ProcessStartTest, RelativePathNamesTheCallersFileNotOneBelowTheWorkingFolder) {
+  std::filesystem::create_directories(m_folder / "bin");
+  std::filesystem::create_directories(m_environment.dir() / "bin");
+  std::filesystem::copy_file(KW_MARKER_PROGRAM, m_environment.dir() / "bin" / "program");
+  // The same relative name below the working folder holds another program, which must not run.
+  testing_support::WriteFile(m_folder / "bin" / "program", "#!/bin/sh\necho impostor > impostor.txt\n");
+  std::filesystem::permissions(m_folder / "bin" / "program", std::filesystem::perms::owner_all);
+
+  const std::filesystem::path previous = std::filesystem::current_path();
+  std::filesystem::current_path(m_environment.dir().path());
+  const auto started = process_start::Start("bin/program", {"relative"}, m_folder.string());
+  std::filesystem::current_path(previous);
+
+  ASSERT_TRUE(started) << started.error;
+  EXPECT_EQ(AwaitMarker(m_folder / "marker.txt"), "folder=" + std::filesystem::canonical(m_folder).string() +
+                                                      "\narg=relative\ninherited=0\nsession=1\nend\n");
+  EXPECT_FALSE(std::filesystem::exists(m_folder / "impostor.txt"));
+}
+
 TEST_F(ProcessStartTest, ReportsWhatKeptItFromStarting) {
   std::filesystem::create_directory(m_folder);
   const auto missingProgram = process_start::Start((m_folder / "none").string(), {}, m_folder.string());
