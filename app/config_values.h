@@ -22,7 +22,7 @@ struct ConfigValues {
 
 // Applies the file's keys in their order: "ID06=" 0 turns the service items off (any other number,
 // or no key, on), "ID04=" only when not empty, "ID05=" also when empty. The endpoint ("ID07=") and the
-// update base ("ID08=") are taken only when they are https addresses, since a file fetched over plain
-// HTTP could otherwise send the service calls and the updates elsewhere; anything else is logged and
-// left as it was.
-void ApplyRemoteConfig(const RemoteConfig& config, ConfigValues& values);
+// update base ("ID08=") are taken only from a file fetched over https (overTls) and only when they are
+// https addresses, since anyone on the way of a plain HTTP file could otherwise send the service calls
+// and the updates elsewhere; anything else is logged and left as it was.
+void ApplyRemoteConfig(const RemoteConfig& config, bool overTls, ConfigValues& values);

@@ -3,6 +3,7 @@
 #include "app/config_values.h"
 #include "app/keyward_dlg.h"
 #include "app/slot_watch.h"
+#include "core/web_address.h"
 #include "platform/online_check.h"
 #include "platform/text_convert.h"
 #include "ui/worker_threads.h"
@@ -29,7 +30,7 @@ void CKeywardDlg::OnConfigDownloaded(const std::optional<std::wstring>& text, bo
                         .configId11 = m_strConfigId11,
                         .configId22 = m_strConfigId22,
                         .configId32 = m_strConfigId32};
-    ApplyRemoteConfig(ParseRemoteConfig(*text), values);
+    ApplyRemoteConfig(ParseRemoteConfig(*text), IsHttpsAddress(m_strDownloadBaseUrl), values);
     m_bOnlineServices = values.onlineServices ? 1 : 0;
     m_nConfigId01 = values.configId01;
     m_strTickerText = values.tickerText;

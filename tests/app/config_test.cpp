@@ -24,6 +24,7 @@ TEST(ConfigValuesTest, FilesApplyByTheirRules) {
     const char* name;
     const wchar_t* text;
     std::function<void(ConfigValues&)> expect;  // changes from the start values
+    bool overTls = true;                         // the file came from a verified https server
   } cases[] = {
       {"no known key turns the services on", L"hello", [](ConfigValues&) {}},
       {"ID06=0 turns the services off", L"ID06=0\r\n", [](ConfigValues& v) { v.onlineServices = false; }},
@@ -52,6 +53,9 @@ TEST(ConfigValuesTest, FilesApplyByTheirRules) {
        }},
       {"plain http endpoint and update base are refused",
        L"ID07=http://ws.example/TokenService/TokenWS\r\nID08=http://dl.example/\r\n", [](ConfigValues&) {}},
+      {"a file fetched over plain http sets neither endpoint nor update base",
+       L"ID07=https://ws.example/TokenService/TokenWS\r\nID08=https://dl.example/download/tokenV1/\r\nID04=News\r\n",
+       [](ConfigValues& v) { v.tickerText = L"News"; }, false},
       {"other schemes are refused", L"ID07=file:///etc/passwd\r\nID08=ftp://dl.example/\r\n", [](ConfigValues&) {}},
       {"the web panel page and the stored values", L"ID09=https://ca.example/about\r\nID22=z\r\nID01=x\r\n",
        [](ConfigValues& v) {
@@ -63,7 +67,7 @@ TEST(ConfigValuesTest, FilesApplyByTheirRules) {
   for (const auto& c : cases) {
     ConfigValues values = StartValues();
     values.onlineServices = false;  // whatever it was, a file decides
-    ApplyRemoteConfig(ParseRemoteConfig(c.text), values);
+    ApplyRemoteConfig(ParseRemoteConfig(c.text), c.overTls, values);
     ConfigValues expected = StartValues();
     c.expect(expected);
     EXPECT_EQ(values.onlineServices, expected.onlineServices) << c.name;
