@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/file_bytes.h"
 #include "platform/install_settings.h"
 #include "platform/last_error.h"
 #include "platform/settings.h"
@@ -33,6 +34,17 @@ TEST(TextConvertTest, Utf16LeBothWays) {
   EXPECT_EQ(WideToUtf16Le(L"\U0001F511"), std::string("\x3d\xd8\x11\xdd", 4));
   EXPECT_EQ(Utf16LeToWide(std::string("\x3d\xd8\x11\xdd", 4)), L"\U0001F511");
   EXPECT_EQ(Utf16LeToWide(std::string("A\0B", 3)), L"A");  // odd trailing byte dropped
+}
+
+TEST(ReadFileBytesTest, GivesTheBytesOrNothingWithoutThrowing) {
+  const TempDir dir;
+  WriteFile(dir / "data.bin", std::string("a\0b", 3));
+  WriteFile(dir / "empty.bin", "");
+  EXPECT_EQ(ReadFileBytes((dir / "data.bin").string()), std::string("a\0b", 3));
+  EXPECT_EQ(ReadFileBytes((dir / "empty.bin").string()), std::string());
+  EXPECT_EQ(ReadFileBytes((dir / "missing.bin").string()), std::nullopt);
+  // A folder opens as a stream but cannot be read: a setting naming one must not end the program.
+  EXPECT_EQ(ReadFileBytes(dir.path().string()), std::nullopt);
 }
 
 TEST(LastErrorTest, IsPerThread) {
