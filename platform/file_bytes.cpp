@@ -7,10 +7,14 @@
 std::optional<std::string> ReadFileBytes(const std::string& path) {
   std::ifstream file(path, std::ios::binary);
   if (!file) return std::nullopt;
-  // A read error (a folder, a failing device) is thrown from inside the stream buffer.
+  return ReadStreamBytes(file);
+}
+
+std::optional<std::string> ReadStreamBytes(std::istream& stream) {
+  // A read error is thrown from inside the stream buffer, whatever the stream's exception mask.
   try {
-    std::string bytes(std::istreambuf_iterator<char>(file), {});
-    if (file.bad()) return std::nullopt;
+    std::string bytes(std::istreambuf_iterator<char>(stream), {});
+    if (stream.bad()) return std::nullopt;
     return bytes;
   } catch (const std::ios_base::failure&) {
     return std::nullopt;

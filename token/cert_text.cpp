@@ -1,10 +1,11 @@
 #include "token/cert_text.h"
 
 #include <fstream>
-#include <iterator>
+#include <optional>
 
 #include "core/base64.h"
 #include "core/log.h"
+#include "platform/file_bytes.h"
 #include "platform/text_convert.h"
 
 namespace {
@@ -52,10 +53,10 @@ CertContextPtr OpenCerFile(std::wstring_view path) {
     WriteLog("Failed to open \"CER\" file - %s", narrowPath.c_str());
     return nullptr;
   }
-  std::string bytes(std::istreambuf_iterator<char>(file), {});
-  if (file.bad()) {
+  std::optional<std::string> bytes = ReadStreamBytes(file);
+  if (!bytes) {
     WriteLog("Failed to read \"CER\" file.");
     return nullptr;
   }
-  return MakeContext(IsPem(bytes) ? DerOfCertificateText(std::move(bytes)) : bytes);
+  return MakeContext(IsPem(*bytes) ? DerOfCertificateText(std::move(*bytes)) : *bytes);
 }

@@ -54,6 +54,7 @@ TEST_F(CertTextTest, CerFilesInDerAndPem) {
   }
   EXPECT_FALSE(OpenCerFile(Utf8ToWide((env.dir() / "broken.cer").string())));
   EXPECT_FALSE(OpenCerFile(Utf8ToWide((env.dir() / "missing.cer").string())));
+  EXPECT_FALSE(OpenCerFile(Utf8ToWide(env.dir().path().string())));  // a folder opens but cannot be read
 }
 
 TEST_F(CertTextTest, NamesThumbprintAndSerial) {
