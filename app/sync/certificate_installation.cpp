@@ -92,7 +92,8 @@ void InstallDeliveredCertificate(ws::ServiceContext& service, TokenSyncHost& hos
                                  const ws::CertificateRequest& request, int requestType, DeliveryKind kind) {
   const std::wstring text = DeliveredCertificateText(request);
   const CertificateConfirmation confirmation{requestType, request.certType.value_or(std::wstring()), text};
-  if (pages.RunCertificateConfirmation(confirmation) == IDCANCEL) return;
+  // Only the holder's OK confirms: a page that could not run (already open elsewhere) confirms nothing.
+  if (pages.RunCertificateConfirmation(confirmation) != IDOK) return;
 
   try {
     const CertContextPtr delivered = CreateCertContextFromText(text);

@@ -277,6 +277,28 @@ TEST_F(CertificateRequestsTest, NothingIsRemovedWhenTheOldThumbprintIsEmptyOrThe
   EXPECT_EQ(ReportedRequests().size(), 1u);
 }
 
+// A confirmation page that could not run (it is open already for another request) ends with neither
+// OK nor Cancel: only the holder's OK lets a certificate be installed or documents be signed.
+TEST_F(CertificateRequestsTest, OnlyTheHoldersOkConfirmsAnInstallationOrAReSigning) {
+  constexpr int kPageCouldNotRun = -1;
+  const auto [old, issued, delivered] = ReplaceOnANewKey(38);
+  const testsvc::IssuedCertificate signer = ServiceCertifiedKey("C3", 39);
+  ws::CertificateRequest resigning = testsvc::CertificateDesk::ToAnswer(signer);
+  resigning.certificate.reset();
+  resigning.type = L"ISSUE";
+  resigning.resigningConfirmationPaperEnabled = true;
+
+  ui.confirmationAnswers = {kPageCouldNotRun, kPageCouldNotRun};
+  Synchronise(Requests({delivered, resigning}));
+
+  EXPECT_EQ(ui.confirmations.size(), 2u);
+  EXPECT_FALSE(OnToken(issued.der));
+  EXPECT_TRUE(OnToken(testpki::ToDer(old.certificate.get())));
+  EXPECT_TRUE(service.certificates().signatureChecks().empty());
+  EXPECT_TRUE(ReportedRequests().empty());
+  EXPECT_TRUE(ui.Of("message").empty());
+}
+
 TEST_F(CertificateRequestsTest, ACertificateForNoKeyOfTheTokenIsNotInstalled) {
   const auto elsewhere = testpki::MakeRsaKey(1024);
   ws::CertificateRequest request =
