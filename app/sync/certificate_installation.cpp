@@ -64,12 +64,20 @@ void RemoveReplacedCertificate(const ReplacedCertificate& replaced, const std::w
   if (!removed) WriteLog("The replaced certificate could not be removed completely");
 }
 
-void TakeBackInstallation(const std::string& deliveredDer, const std::optional<ReplacedCertificate>& replaced,
-                          const std::wstring& installedContainer) {
-  // In a shared container the new certificate took the old one's place: putting the old one back
-  // replaces the new one again.
-  if (replaced && replaced->containerName == installedContainer && !installedContainer.empty()) {
-    if (!CspInstallCertificate(Utf8ToWide(Base64EncodeStd(replaced->der)))) {
+// The certificate that the container held before the installation, which took its place (the
+// container keeps one certificate, whether or not the service asked for the old one to go).
+std::optional<std::string> HeldBefore(const std::vector<TokenCertificate>& onToken, const std::wstring& container) {
+  if (container.empty()) return std::nullopt;
+  for (const TokenCertificate& entry : onToken) {
+    if (entry.containerName == container) return entry.certificate->der();
+  }
+  return std::nullopt;
+}
+
+void TakeBackInstallation(const std::string& deliveredDer, const std::optional<std::string>& heldBefore) {
+  // Putting the container's own certificate back replaces the new one again.
+  if (heldBefore) {
+    if (!CspInstallCertificate(Utf8ToWide(Base64EncodeStd(*heldBefore)))) {
       WriteLog("The replaced certificate could not be put back");
     }
     return;
@@ -92,7 +100,8 @@ void InstallDeliveredCertificate(ws::ServiceContext& service, TokenSyncHost& hos
                                  const ws::CertificateRequest& request, int requestType, DeliveryKind kind) {
   const std::wstring text = DeliveredCertificateText(request);
   const CertificateConfirmation confirmation{requestType, request.certType.value_or(std::wstring()), text};
-  if (pages.RunCertificateConfirmation(confirmation) == IDCANCEL) return;
+  // Only the holder's OK confirms: a page that could not run (already open elsewhere) confirms nothing.
+  if (pages.RunCertificateConfirmation(confirmation) != IDOK) return;
 
   try {
     const CertContextPtr delivered = CreateCertContextFromText(text);
@@ -115,7 +124,7 @@ void InstallDeliveredCertificate(ws::ServiceContext& service, TokenSyncHost& hos
 
     switch (SendStatusReport(service, host, report)) {
       case ReportOutcome::Failed:
-        if (!wasOnToken) TakeBackInstallation(deliveredDer, replaced, installedContainer);
+        if (!wasOnToken) TakeBackInstallation(deliveredDer, HeldBefore(onToken, installedContainer));
         break;
       case ReportOutcome::NoAnswer:
       case ReportOutcome::Refused:

@@ -33,7 +33,7 @@ void ResignDocuments(SyncRun& run, const ws::CertificateRequest& request, Reques
     return;
   }
   const CertificateConfirmation confirmation{code, request.certType.value_or(std::wstring()), certificate};
-  if (run.pages.RunCertificateConfirmation(confirmation) == IDCANCEL) return;
+  if (run.pages.RunCertificateConfirmation(confirmation) != IDOK) return;  // only the holder's OK confirms
 
   const HashListSignatures signatures = SignHashLists(request);
   if (!signatures.allMade) {

@@ -4,6 +4,7 @@
 #include "app/sync/so_pin_failure.h"
 #include "app/sync/status_report.h"
 #include "app/sync/token_certificates.h"
+#include "core/log.h"
 #include "core/pin_transport.h"
 #include "core/service_enums.h"
 #include "token/cert_lookup.h"
@@ -13,15 +14,18 @@
 
 namespace {
 
-void DeleteRevoked(const std::vector<TokenCertificate>& certificates, const ws::CertificateRequest& request) {
+// True when every matching certificate went with its keys.
+bool DeleteRevoked(const std::vector<TokenCertificate>& certificates, const ws::CertificateRequest& request) {
   const bool byThumbprint = request.thumbprint && !request.thumbprint->empty();
   const CertMatcher matches = byThumbprint ? MatchThumbprint(*request.thumbprint)
                                            : MatchSerial(request.serialNumber.value_or(std::wstring()));
+  bool removed = true;
   for (const TokenCertificate& entry : certificates) {
     if (!matches(*entry.certificate)) continue;
-    DeleteContainerObjects(entry.containerName);
-    if (byThumbprint) return;
+    removed &= DeleteContainerObjects(entry.containerName);
+    if (byThumbprint) break;
   }
+  return removed;
 }
 
 }  // namespace
@@ -45,12 +49,18 @@ void RunRevocation(SyncRun& run, const ws::CertificateRequest& request) {
     ShowSoPinFailure(run.host);
     return;
   }
+  bool removed = false;
   {
     TokenLock lock;
     P11Logout();
     P11LoginUser(userPin->str());
-    DeleteRevoked(run.inputs.certificates, request);
+    removed = DeleteRevoked(run.inputs.certificates, request);
     P11Logout();
+  }
+  // The service is told of the revocation only once the certificate has left the token.
+  if (!removed) {
+    WriteLog("The revoked certificate could not be removed; the revocation is not reported");
+    return;
   }
   if (run.report.size() == 1) run.host.MarkNoCertificate();
 

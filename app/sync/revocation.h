@@ -7,5 +7,5 @@
 // run's report) leaves the token with its keys. It needs the PINs of a DELETE_REVOKED_CERT behaviour
 // of the same answer: the user PIN is reset with the SO PIN and the deletion runs logged in with it.
 // By thumbprint only the first match goes, by serial number every match. The removal is reported with
-// setStatusInfo; an accepted report shows nothing.
+// setStatusInfo only when every match went; an accepted report shows nothing.
 void RunRevocation(SyncRun& run, const ws::CertificateRequest& request);

@@ -261,6 +261,30 @@ TEST_F(CertificateRequestsTest, ARenewalOnTheSameKeyWhoseReportFailsPutsTheOldCe
   EXPECT_TRUE(KeysKept("C1"));
 }
 
+// The installation itself replaces the certificate of the key's container, whether or not the service
+// asks for the old one to go: a report that fails puts it back in every case.
+TEST_F(CertificateRequestsTest, AFailedReportPutsBackTheCertificateTheInstallationReplacedUnasked) {
+  const auto keptOld = AddCertifiedKeyPair("C1", "0101");
+  const auto unnamedOld = AddCertifiedKeyPair("C3", "0103");
+  ws::CertificateRequest notToBeDeleted = testsvc::CertificateDesk::ToAnswer(IssueFor(keptOld, 40));
+  notToBeDeleted.type = L"RENEWAL";
+  notToBeDeleted.deleteOldCertficate = false;
+  ws::CertificateRequest emptyOldThumbprint = testsvc::CertificateDesk::ToAnswer(IssueFor(unnamedOld, 41));
+  emptyOldThumbprint.type = L"RENEWAL";
+  emptyOldThumbprint.deleteOldCertficate = true;
+  emptyOldThumbprint.thumbprintOldCert = L"";
+  service.Enqueue(ws::Operation::SetStatusInfo, testsvc::Answer::Drop());
+  service.Enqueue(ws::Operation::SetStatusInfo, testsvc::Answer::Drop());
+
+  Synchronise(Requests({notToBeDeleted, emptyOldThumbprint}));
+
+  EXPECT_TRUE(OnToken(testpki::ToDer(keptOld.certificate.get())));
+  EXPECT_TRUE(OnToken(testpki::ToDer(unnamedOld.certificate.get())));
+  EXPECT_EQ(CertificatesOnToken().size(), 2u);
+  EXPECT_TRUE(KeysKept("C1"));
+  EXPECT_TRUE(KeysKept("C3"));
+}
+
 TEST_F(CertificateRequestsTest, NothingIsRemovedWhenTheOldThumbprintIsEmptyOrTheHolderDeclines) {
   auto [old, issued, request] = ReplaceOnANewKey(35);
   request.thumbprintOldCert = L"";
@@ -275,6 +299,28 @@ TEST_F(CertificateRequestsTest, NothingIsRemovedWhenTheOldThumbprintIsEmptyOrThe
   EXPECT_EQ(CertificatesOnToken().size(), 2u);
   EXPECT_TRUE(KeysKept("C1"));
   EXPECT_EQ(ReportedRequests().size(), 1u);
+}
+
+// A confirmation page that could not run (it is open already for another request) ends with neither
+// OK nor Cancel: only the holder's OK lets a certificate be installed or documents be signed.
+TEST_F(CertificateRequestsTest, OnlyTheHoldersOkConfirmsAnInstallationOrAReSigning) {
+  constexpr int kPageCouldNotRun = -1;
+  const auto [old, issued, delivered] = ReplaceOnANewKey(38);
+  const testsvc::IssuedCertificate signer = ServiceCertifiedKey("C3", 39);
+  ws::CertificateRequest resigning = testsvc::CertificateDesk::ToAnswer(signer);
+  resigning.certificate.reset();
+  resigning.type = L"ISSUE";
+  resigning.resigningConfirmationPaperEnabled = true;
+
+  ui.confirmationAnswers = {kPageCouldNotRun, kPageCouldNotRun};
+  Synchronise(Requests({delivered, resigning}));
+
+  EXPECT_EQ(ui.confirmations.size(), 2u);
+  EXPECT_FALSE(OnToken(issued.der));
+  EXPECT_TRUE(OnToken(testpki::ToDer(old.certificate.get())));
+  EXPECT_TRUE(service.certificates().signatureChecks().empty());
+  EXPECT_TRUE(ReportedRequests().empty());
+  EXPECT_TRUE(ui.Of("message").empty());
 }
 
 TEST_F(CertificateRequestsTest, ACertificateForNoKeyOfTheTokenIsNotInstalled) {

@@ -75,6 +75,18 @@ TEST_F(RevocationTest, BySerialNumberEveryCertificateWithThatSerialGoes) {
   EXPECT_EQ(Received(ws::Operation::SetStatusInfo).size(), 1u);
 }
 
+TEST_F(RevocationTest, ACertificateThatCouldNotBeRemovedIsNotReportedAsRevoked) {
+  const auto revoked = AddCertifiedKeyPair("C1", "0777");
+  bed.InjectFailure({.call = "C_DestroyObject", .code = CKR_DEVICE_ERROR, .times = 0});
+  Synchronise(Revoke(ByThumbprint(revoked.certificate.get())));
+  bed.ClearFailures();
+
+  EXPECT_EQ(Remaining(), (std::vector<std::string>{"C1"}));
+  EXPECT_EQ(CertificatesOnToken().size(), 1u);
+  EXPECT_TRUE(Received(ws::Operation::SetStatusInfo).empty());
+  EXPECT_TRUE(ui.Of("mark-no-certificate").empty());
+}
+
 TEST_F(RevocationTest, TheLastCertificateGoneLeavesTheTokenWithoutCertificates) {
   AddCertifiedKeyPair("C1", "0777");
   Synchronise(Revoke(BySerial(L"0777")));
