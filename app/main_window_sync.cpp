@@ -88,6 +88,10 @@ void MainWindowSyncHost::MarkNoCertificate() {
   });
 }
 
+void MainWindowSyncHost::SessionLoggedOut() {
+  WithWindow(m_self, [](CKeywardDlg& dlg) { dlg.OnSessionLoggedOut(); });
+}
+
 std::vector<ws::CertificateInfo> MainWindowSyncHost::RefreshCertificateInfos() {
   const RequestParties parties = WithWindow<RequestParties>(
       m_self, [](CKeywardDlg& dlg) { return RequestParties{true, dlg.m_strWsUrl, dlg.m_strTokenSerial}; }, {});

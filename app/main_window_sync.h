@@ -26,6 +26,7 @@ class MainWindowSyncHost : public UiTokenSyncHost {
   void SetMenuLink(const std::wstring& name, const std::wstring& url) override;
   void ClearNoCertificate() override;
   void MarkNoCertificate() override;
+  void SessionLoggedOut() override;
   std::vector<ws::CertificateInfo> RefreshCertificateInfos() override;
   void EnsureCertificationProfiles() override;
 

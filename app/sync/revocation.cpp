@@ -44,6 +44,7 @@ void RunRevocation(SyncRun& run, const ws::CertificateRequest& request) {
     P11Logout();
     rv = P11ResetUserPin(soPin->str(), userPin->str());
   }
+  run.host.SessionLoggedOut();
   if (rv == CKR_USER_ALREADY_LOGGED_IN) return;
   if (rv != CKR_OK) {
     ShowSoPinFailure(run.host);

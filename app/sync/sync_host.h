@@ -54,6 +54,9 @@ class TokenSyncHost {
   virtual void ClearNoCertificate() = 0;
   // m_bNoCertificate = 1, then the tree is rebuilt.
   virtual void MarkNoCertificate() = 0;
+  // The synchronisation logged the token's session out (a PIN reset or change, a revocation): the main
+  // window's log-in and the certificate page's follow, so a later action asks for the PIN again.
+  virtual void SessionLoggedOut() = 0;
 
   // GetCertificateTypes on this thread: the main window's certificate lists re-read from the token and
   // m_certificateInfos refreshed from the service; returns a copy of m_certificateInfos.

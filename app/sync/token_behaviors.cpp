@@ -63,6 +63,7 @@ bool RunPinOperation(SyncRun& run, RequestType code, const ServicePins& pins) {
     rv = code == CHANGE_SOPIN ? P11ChangeSoPin(pins.soPin.str(), pins.newPin.str())
                               : P11ResetUserPin(pins.soPin.str(), pins.newPin.str());
   }
+  run.host.SessionLoggedOut();
   if (rv == CKR_USER_ALREADY_LOGGED_IN) return false;
   if (rv != CKR_OK) {
     ShowSoPinFailure(run.host);

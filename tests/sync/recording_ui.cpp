@@ -69,6 +69,8 @@ void RecordingUi::MarkNoCertificate() {
   Record("mark-no-certificate");
 }
 
+void RecordingUi::SessionLoggedOut() { Record("logged-out"); }
+
 std::vector<ws::CertificateInfo> RecordingUi::RefreshCertificateInfos() {
   Record("refresh-certificate-infos");
   return certificateInfos;

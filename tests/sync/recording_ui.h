@@ -28,6 +28,7 @@ class RecordingUi : public TokenSyncHost, public SyncPages {
   void SetMenuLink(const std::wstring& name, const std::wstring& url) override;
   void ClearNoCertificate() override;
   void MarkNoCertificate() override;
+  void SessionLoggedOut() override;
   std::vector<ws::CertificateInfo> RefreshCertificateInfos() override;
   void EnsureCertificationProfiles() override;
   void ShowMessage(const std::wstring& text, unsigned icon) override;

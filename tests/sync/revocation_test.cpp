@@ -62,6 +62,7 @@ TEST_F(RevocationTest, ByThumbprintOnlyTheNamedCertificateGoesWithItsKeys) {
   EXPECT_EQ(reports[0].certificateRequests[0], expected);
   EXPECT_TRUE(ui.Of("message").empty());
   EXPECT_TRUE(ui.Of("mark-no-certificate").empty());
+  EXPECT_EQ(ui.Of("logged-out").size(), 1u);  // the PIN reset logged the window's session out
 }
 
 TEST_F(RevocationTest, BySerialNumberEveryCertificateWithThatSerialGoes) {

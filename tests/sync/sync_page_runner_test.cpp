@@ -239,6 +239,7 @@ class ScreenOnlyHost : public UiTokenSyncHost {
   void SetMenuLink(const std::wstring&, const std::wstring&) override {}
   void ClearNoCertificate() override {}
   void MarkNoCertificate() override {}
+  void SessionLoggedOut() override {}
   std::vector<ws::CertificateInfo> RefreshCertificateInfos() override { return {}; }
   void EnsureCertificationProfiles() override {}
 };

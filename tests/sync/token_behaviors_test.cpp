@@ -52,6 +52,7 @@ TEST_F(TokenBehaviorsTest, UnlockThenLockResetsThePinAndBlocksItAgain) {
   EXPECT_EQ(messages[0].text, LangFormat(lang_format::kUnlockedNewPin, std::string(kNewUserPin)));
   EXPECT_EQ(messages[0].icon, MB_ICONINFORMATION);
   EXPECT_TRUE(bed.PinTries(token.serial).user.IsLocked());
+  EXPECT_EQ(ui.Of("logged-out").size(), 1u);  // the window's log-in follows the reset
   EXPECT_EQ(LogCount(kNewUserPin), 0);
   EXPECT_EQ(LogCount(token.soPin), 0);
 }
@@ -115,7 +116,7 @@ TEST_F(TokenBehaviorsTest, InitialiseEmptiesTheTokenAndShowsTheNewPin) {
   EXPECT_TRUE(KeyContainersOnToken(CKO_PUBLIC_KEY).empty());
   EXPECT_TRUE(KeyContainersOnToken(CKO_PRIVATE_KEY).empty());
   EXPECT_EQ(ReportedTypes(), (std::vector<std::wstring>{L"PERMANENT_INITIALZED"}));
-  EXPECT_EQ(ui.Kinds(), (std::vector<std::string>{"state", "mark-no-certificate", "message"}));
+  EXPECT_EQ(ui.Kinds(), (std::vector<std::string>{"state", "logged-out", "mark-no-certificate", "message"}));
   EXPECT_EQ(ui.Of("message")[0].text, LangFormat(lang_format::kInitialisedNewPin, std::string(kNewUserPin)));
   EXPECT_TRUE(UserPinWorks(kNewUserPin));
 }
