@@ -60,10 +60,13 @@ class TreeActionsTest : public MainWindowTest {
       return gui_test::kLeaveAsEnded;
     };
   }
-  // Runs what follows a selection until the window is idle again.
+  // Runs what follows a selection until the window is idle again: an action's continuation may start
+  // the next worker (profiles, then certificate types), so idle means no worker after the events ran.
   void Settle() {
-    ASSERT_TRUE(PumpUntil([] { return ui::RunningWorkerCount() == 1; }));
-    gui_test::PumpEvents();
+    do {
+      ASSERT_TRUE(PumpUntil([] { return ui::RunningWorkerCount() == 1; }));
+      gui_test::PumpEvents();
+    } while (ui::RunningWorkerCount() != 1);
   }
   void Run(const wchar_t* key) {
     Select(L"5=");
