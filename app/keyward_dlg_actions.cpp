@@ -10,6 +10,7 @@
 #include "app/service_requests.h"
 #include "core/lang_format_keys.h"
 #include "core/lang_text.h"
+#include "core/pin_transport.h"
 #include "ui/dir_tree_ctrl.h"
 #include "ui/pp_message_box.h"
 #include "ui/worker_threads.h"
@@ -66,10 +67,11 @@ void CKeywardDlg::FollowPinChange() {
 
 void CKeywardDlg::PassPinGate(std::function<void()> onPassed) {
   if (m_password.DoModal() != IDOK) return;
-  std::wstring pin = std::exchange(m_password.m_strPassword, std::wstring());
+  // Shared by the worker's copies and wiped when the last one goes.
+  auto pin = std::make_shared<const SecretText>(std::exchange(m_password.m_strPassword, std::wstring()));
   m_password.ShowWindow(false);
   RunForToken<PinGateResult>(
-      "PIN gate", [pin] { return CheckPinAndLogIn(pin); },
+      "PIN gate", [pin] { return CheckPinAndLogIn(pin->str()); },
       [onPassed](CKeywardDlg& dlg, PinGateResult& result) {
         const std::wstring caption = LangText(L"90=");
         switch (result.outcome) {
