@@ -141,8 +141,9 @@ int P11OpenSession() {
     g_pSlotList.clear();
     return 4;
   }
-  // The replaced session is closed, so that sessions do not pile up in the module.
-  if (g_hSession != 0) (void)p11::CloseSession(g_hSession);
+  // The replaced session is closed, so that sessions do not pile up in the module. A module may give a
+  // lost session's handle to the new one; that handle is the new session's and stays open.
+  if (g_hSession != 0 && g_hSession != session) (void)p11::CloseSession(g_hSession);
   g_hSession = session;
   return 0;
 }

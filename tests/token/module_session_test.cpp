@@ -188,4 +188,23 @@ TEST_F(ModuleSessionTest, UnloadWaitsUntilTheSlotEventWaitHasReturned) {
   EXPECT_EQ(p11::GetTokenInfo(0, info).rv, CKR_CRYPTOKI_NOT_INITIALIZED);
 }
 
+TEST_F(ModuleSessionTest, ANewSessionWithTheLostSessionsHandleIsKept) {
+  const auto token = bed.CreateToken();
+  LoadAndOpenSession();
+  // A module may hand out the handle of a session it has lost (a token pulled out and put back) to the
+  // next session. The bed's module numbers sessions one after another, so the handle after a closed
+  // session is the one the next session gets.
+  CK_SESSION_HANDLE probe = 0;
+  ASSERT_TRUE(p11::OpenSession(g_pSlotList.front(), CKF_SERIAL_SESSION, nullptr, probe).ok());
+  ASSERT_TRUE(p11::CloseSession(probe).ok());
+  ASSERT_TRUE(p11::CloseSession(g_hSession).ok());
+  g_hSession = probe + 1;
+
+  ASSERT_EQ(P11OpenSession(), 0);
+  ASSERT_EQ(g_hSession, probe + 1) << "the module gave the new session another handle";
+  CK_SESSION_INFO info{};
+  EXPECT_TRUE(p11::GetSessionInfo(g_hSession, info).ok());
+  EXPECT_EQ(P11LoginUser(std::wstring(token.userPin.begin(), token.userPin.end())), CKR_OK);
+}
+
 }  // namespace
