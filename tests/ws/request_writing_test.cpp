@@ -50,8 +50,8 @@ TEST_F(RequestWritingTest, GetTokenInfoIsWrittenByteForByte) {
   EXPECT_EQ(received[0].body, expected);
   EXPECT_EQ(received[0].Header("Content-Length"), std::to_string(expected.size()));
   EXPECT_EQ(received[0].Header("Content-Type"), "text/xml; charset=utf-8");
-  EXPECT_EQ(received[0].Header("SOAPAction"),
-            "\"" + std::string(kServiceNamespace) + "TokenWS/getTokenInfoRequest\"");
+  const std::string action = std::string("\"").append(kServiceNamespace).append("TokenWS/getTokenInfoRequest\"");
+  EXPECT_EQ(received[0].Header("SOAPAction"), action);
 }
 
 TEST_F(RequestWritingTest, EveryOperationNamesItsElementAndAction) {
