@@ -60,7 +60,8 @@ int SetUpConnection(soap* context) {
   context->recv_timeout = TimeoutSeconds(install::kReceiveTimeoutSeconds);
 
   const std::string caBundle = install::Get(install::kCaBundlePath);
-  unsigned short flags = SOAP_SSL_DEFAULT;  // server authentication and the host-name check
+  // Server authentication and the host-name check, and TLS 1.2 or later whatever the system's policy allows.
+  unsigned short flags = SOAP_SSL_DEFAULT | SOAP_TLSv1_2 | SOAP_TLSv1_3;
   if (!caBundle.empty()) flags |= SOAP_SSL_NO_DEFAULT_CA_PATH;
   if (soap_ssl_client_context(context, flags, nullptr, nullptr, caBundle.empty() ? nullptr : caBundle.c_str(),
                               nullptr, nullptr) != SOAP_OK) {

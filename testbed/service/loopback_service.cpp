@@ -34,7 +34,8 @@ LoopbackService::LoopbackService(Options options)
       m_serverKey(testpki::MakeRsaKey(2048)),
       m_serverCertificate(m_ca.IssueServer(m_serverKey.get(), m_options.serverDnsNames, m_options.serverIpAddresses)) {
   m_server = std::make_unique<TlsServer>(m_serverKey.get(), std::vector<X509*>{m_serverCertificate.get()},
-                                         [this](TlsConnection& connection) { Handle(connection); });
+                                         [this](TlsConnection& connection) { Handle(connection); },
+                                         m_options.highestTlsVersion);
 }
 
 LoopbackService::~LoopbackService() { Stop(); }

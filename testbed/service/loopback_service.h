@@ -49,6 +49,7 @@ class LoopbackService {
     // The names the server certificate is issued for.
     std::vector<std::string> serverDnsNames{"localhost"};
     std::vector<std::string> serverIpAddresses{"127.0.0.1"};
+    int highestTlsVersion = 0;  // 0: every version; TLS1_1_VERSION for a server stuck on old versions
   };
 
   LoopbackService() : LoopbackService(Options{}) {}

@@ -38,11 +38,18 @@ bool TlsConnection::Hold(std::chrono::milliseconds duration) {
   return !m_server.m_stopped.wait_for(lock, duration, [this] { return m_server.m_stopping.load(); });
 }
 
-TlsServer::TlsServer(EVP_PKEY* key, const std::vector<X509*>& chain, Handler handler)
+TlsServer::TlsServer(EVP_PKEY* key, const std::vector<X509*>& chain, Handler handler, int highestVersion)
     : m_handler(std::move(handler)) {
   // A client that goes away mid-answer must not end the process on the next write.
   std::signal(SIGPIPE, SIG_IGN);
   m_context = SSL_CTX_new(TLS_server_method());
+  if (m_context != nullptr && highestVersion != 0) {
+    if (highestVersion < TLS1_2_VERSION) {
+      SSL_CTX_set_security_level(m_context, 0);
+      SSL_CTX_set_min_proto_version(m_context, 0);
+    }
+    SSL_CTX_set_max_proto_version(m_context, highestVersion);
+  }
   if (m_context == nullptr || chain.empty() || SSL_CTX_use_certificate(m_context, chain.front()) != 1 ||
       SSL_CTX_use_PrivateKey(m_context, key) != 1) {
     throw std::runtime_error("test service: TLS context set-up failed");

@@ -50,7 +50,9 @@ class TlsServer {
   using Handler = std::function<void(TlsConnection&)>;
 
   // The key and certificate chain the server presents (certificate first, then its issuers).
-  TlsServer(EVP_PKEY* key, const std::vector<X509*>& chain, Handler handler);
+  // highestVersion (TLS1_1_VERSION, say) limits the protocol versions offered; versions older than
+  // TLS 1.2 then run at security level 0, as an old server's would. 0: every version OpenSSL allows.
+  TlsServer(EVP_PKEY* key, const std::vector<X509*>& chain, Handler handler, int highestVersion = 0);
   ~TlsServer();
   TlsServer(const TlsServer&) = delete;
   TlsServer& operator=(const TlsServer&) = delete;
