@@ -53,7 +53,8 @@ std::wstring KeyForOid(const std::string& oid) {
 }
 
 std::wstring QuoteIfNeeded(const std::wstring& value) {
-  const bool needsQuotes = value.empty() || value.front() == L' ' || value.back() == L' ' ||
+  // White space at either end would be trimmed by the parser.
+  const bool needsQuotes = value.empty() || std::iswspace(value.front()) || std::iswspace(value.back()) ||
                            value.find_first_of(kSpecialCharacters) != std::wstring::npos;
   if (!needsQuotes) return value;
   std::wstring quoted = L"\"";
@@ -77,6 +78,20 @@ bool EqualsIgnoringCase(std::wstring_view a, std::wstring_view b) {
   return std::ranges::equal(a, b, [](wchar_t x, wchar_t y) { return std::towupper(x) == std::towupper(y); });
 }
 
+// Two or more arcs of digits joined by single dots.
+bool IsDottedOid(std::string_view text) {
+  int arcs = 0;
+  std::size_t start = 0;
+  while (true) {
+    const std::size_t dot = std::min(text.find('.', start), text.size());
+    const std::string_view arc = text.substr(start, dot - start);
+    if (arc.empty() || arc.find_first_not_of("0123456789") != std::string_view::npos) return false;
+    ++arcs;
+    if (dot == text.size()) return arcs >= 2;
+    start = dot + 1;
+  }
+}
+
 std::optional<std::string> OidForKey(std::wstring_view key) {
   for (std::span<const KeyName> table : {std::span<const KeyName>(kKeyNames), std::span<const KeyName>(kKeyAliases)}) {
     for (const auto& k : table) {
@@ -84,10 +99,8 @@ std::optional<std::string> OidForKey(std::wstring_view key) {
     }
   }
   if (key.size() > 4 && EqualsIgnoringCase(key.substr(0, 4), L"OID.")) key.remove_prefix(4);
-  if (key.empty() || !std::iswdigit(key.front())) return std::nullopt;
   const std::string dotted = WideToUtf8(key);
-  if (dotted.find_first_not_of("0123456789.") != std::string::npos) return std::nullopt;
-  return dotted;
+  return IsDottedOid(dotted) ? std::optional(dotted) : std::nullopt;
 }
 
 bool IsPrintableString(const std::wstring& value) {
@@ -200,8 +213,14 @@ ossl::X509NamePtr TextToName(std::wstring_view text, bool reverse) {
     for (std::size_t i = 0; i < rdn.size(); ++i) {
       const auto& item = rdn[i];
       const std::string utf8 = WideToUtf8(item.value);
+      if (utf8.empty() && !item.value.empty()) {  // a character that has no UTF-8 form
+        SetLastError(kCryptErrInvalidX500String);
+        return nullptr;
+      }
+      // The value's string type is set here and its bytes taken as they are, whatever its length:
+      // the authority decides which names it accepts.
       const bool ia5 = item.oid == "1.2.840.113549.1.9.1" || item.oid == "0.9.2342.19200300.100.1.25";
-      int type = MBSTRING_UTF8;
+      int type = V_ASN1_UTF8STRING;
       if (ia5) {
         if (!IsIa5String(item.value)) {
           SetLastError(kCryptErrInvalidX500String);

@@ -10,8 +10,8 @@
 // X.500 names as text in the platform's string form: "key=value" items joined by ", " with the
 // platform's key names (CN, L, O, OU, E, C, S for the province, STREET, T, G, I, SN, DC, SERIALNUMBER,
 // Phone, PostalCode, Description, POBox), "OID." and the dotted identifier for any other attribute,
-// and values that hold a special character (or begin or end with a blank) between double quotes with
-// inner double quotes doubled. Several values of one RDN are joined by " + ".
+// and values that hold a special character (or begin or end with white space) between double quotes
+// with inner double quotes doubled. Several values of one RDN are joined by " + ".
 
 // The name's text; with reverse the RDNs come in the reverse of their encoded order (most specific
 // first). Empty text for an empty name.
@@ -20,8 +20,8 @@ std::wstring NameToText(const X509_NAME* name, bool reverse);
 // Parses such text: keys are the names above (also ST, Email, Title) or object identifiers with or
 // without "OID."; values bare (trimmed) or quoted; items separated by "," or ";", values of one RDN by
 // "+". With reverse the last item becomes the first RDN. Values are encoded as PrintableString when
-// they fit it, IA5String for E and DC, UTF8String otherwise. Returns null (and sets the last error to
-// CRYPT_E_INVALID_X500_STRING) on text it cannot read.
+// they fit it, IA5String for E and DC, UTF8String otherwise, whatever their length. Returns null (and
+// sets the last error to CRYPT_E_INVALID_X500_STRING) on text it cannot read or encode.
 ossl::X509NamePtr TextToName(std::wstring_view text, bool reverse);
 
 inline constexpr std::uint32_t kCryptErrInvalidX500String = 0x80092023;  // CRYPT_E_INVALID_X500_STRING

@@ -79,7 +79,11 @@ TEST(TextToNameTest, StringTypesFollowTheValue) {
 }
 
 TEST(TextToNameTest, RefusesTextItCannotRead) {
-  for (const wchar_t* text : {L"", L"CN", L"XX=a", L"CN=\"open", L"CN=\"a\" b", L"E=Việt", L"OID.1.a=b"}) {
+  const std::wstring unpaired = std::wstring(L"CN=a") + static_cast<wchar_t>(0xD800);  // no UTF-8 for it
+  for (const std::wstring& text : {std::wstring(L""), std::wstring(L"CN"), std::wstring(L"XX=a"),
+                                  std::wstring(L"CN=\"open"), std::wstring(L"CN=\"a\" b"), std::wstring(L"E=Việt"),
+                                  std::wstring(L"OID.1.a=b"), std::wstring(L"1..2=x"), std::wstring(L"1.2.=x"),
+                                  std::wstring(L".1.2=x"), std::wstring(L"OID.1..2=x"), unpaired}) {
     SetLastError(0);
     EXPECT_FALSE(TextToName(text, true)) << WideToUtf8(text);
     EXPECT_EQ(GetLastError(), kCryptErrInvalidX500String);
@@ -87,11 +91,32 @@ TEST(TextToNameTest, RefusesTextItCannotRead) {
 }
 
 TEST(NameTextTest, RoundTripsThroughOpensslEncoding) {
-  const auto original = MakeName({{"C", "VN"}, {"ST", "Đà Nẵng"}, {"O", "A \"quoted\", name"}, {"CN", "B+C=D"}});
-  const std::wstring text = NameToText(original.get(), true);
-  const auto parsed = TextToName(text, true);
-  ASSERT_TRUE(parsed);
-  EXPECT_EQ(X509_NAME_cmp(parsed.get(), original.get()), 0) << WideToUtf8(text);
+  const std::vector<testpki::NameEntries> names = {
+      {{"C", "VN"}, {"ST", "Đà Nẵng"}, {"O", "A \"quoted\", name"}, {"CN", "B+C=D"}},
+      // White space other than blanks at either end is kept too.
+      {{"C", "VN"}, {"O", "\tTab first"}, {"OU", "tab last\t"}, {"L", "\rCR first"}, {"CN", "CR last\r"}},
+  };
+  for (const auto& entries : names) {
+    const auto original = MakeName(entries);
+    const std::wstring text = NameToText(original.get(), true);
+    const auto parsed = TextToName(text, true);
+    ASSERT_TRUE(parsed) << WideToUtf8(text);
+    // The comparison ignores white space at the ends of values; the text does not.
+    EXPECT_EQ(X509_NAME_cmp(parsed.get(), original.get()), 0) << WideToUtf8(text);
+    EXPECT_EQ(NameToText(parsed.get(), true), text);
+  }
+}
+
+TEST(TextToNameTest, LongValuesEncodeWhateverTheirStringType) {
+  // The authority decides what length it accepts; the name holds what the holder typed.
+  const std::wstring vietnamese = L"Công ty Trách nhiệm hữu hạn Thương mại và Dịch vụ Kỹ thuật Số Đông Nam Á Việt";
+  const std::wstring printable(80, L'A');
+  ASSERT_GT(vietnamese.size(), 64u);
+  for (const std::wstring& value : {vietnamese, printable}) {
+    const auto name = TextToName(L"CN=\"" + value + L"\", C=VN", false);
+    ASSERT_TRUE(name) << WideToUtf8(value);
+    EXPECT_EQ(NameToText(name.get(), false), L"CN=" + value + L", C=VN");
+  }
 }
 
 TEST(CertContextTest, ReadsDerAndPkcs7AndRefusesOtherBytes) {

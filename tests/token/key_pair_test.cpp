@@ -1,3 +1,5 @@
+#include <cstdio>
+
 #include <openssl/objects.h>
 #include <openssl/sha.h>
 #include <openssl/x509.h>
@@ -5,6 +7,7 @@
 #include "core/base64.h"
 #include "platform/name_text.h"
 #include "platform/text_convert.h"
+#include "tests/support/temp_dir.h"
 #include "tests/token/token_layer_test.h"
 #include "token/cert_install.h"
 #include "token/cert_names.h"
@@ -130,6 +133,45 @@ TEST_F(KeyPairTest, EverySignatureValueEncodesWhole) {
     ASSERT_TRUE(request);
     EXPECT_EQ(X509_REQ_verify(request.get(), X509_REQ_get0_pubkey(request.get())), 1) << i;
   }
+}
+
+// What the openssl command says of the request's self-signature: true only for "verify OK".
+bool OpensslVerifiesRequest(const std::string& der) {
+  const testing_support::TempDir dir;
+  const auto file = dir / "request.der";
+  testing_support::WriteFile(file, der);
+  const std::string command = "openssl req -inform DER -in '" + file.string() + "' -noout -verify 2>&1";
+  std::FILE* pipe = popen(command.c_str(), "r");
+  if (pipe == nullptr) return false;
+  std::string output;
+  char buffer[256];
+  for (std::size_t read; (read = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) output.append(buffer, read);
+  return pclose(pipe) == 0 && output.find("verify OK") != std::string::npos;
+}
+
+TEST_F(KeyPairTest, LongAndNonAsciiNamesMakeRequests) {
+  // Whatever the holder typed is requested; the authority decides what it accepts.
+  const std::wstring longVietnamese =
+      L"Công ty Trách nhiệm hữu hạn Thương mại và Dịch vụ Kỹ thuật Số Đông Nam Á Việt Nam";
+  const std::wstring subjects[] = {
+      L"CN=Nguyễn Thị Ánh Tuyết, O=" + longVietnamese + L", C=VN",
+      L"CN=" + std::wstring(80, L'A') + L", O=ABC, C=VN",
+      L"CN=" + longVietnamese + L", OU=" + longVietnamese + L" - " + longVietnamese + L", L=Hà Nội, S=Hà Nội, C=VN",
+      L"CN=𠀀𠀁 Lê Văn Tám, C=VN",  // characters outside the basic plane
+  };
+  const std::wstring container = CspGenerateKeyPair(1024);
+  ASSERT_FALSE(container.empty());
+  for (const std::wstring& subject : subjects) {
+    SCOPED_TRACE(WideToUtf8(subject));
+    const std::wstring base64 = CspCreateCsr(subject, container);
+    ASSERT_FALSE(base64.empty());
+    const std::string der = Base64DecodeStd(WideToUtf8(base64));
+    EXPECT_TRUE(OpensslVerifiesRequest(der));
+    const ossl::X509ReqPtr request = testpki::RequestFromDer(der);
+    ASSERT_TRUE(request);
+    EXPECT_EQ(NameToText(X509_REQ_get_subject_name(request.get()), true), subject);
+  }
+  EXPECT_EQ(LogCount("CertStrToName failed"), 0);
 }
 
 class PinPromptTest : public TokenLayerTest {
