@@ -1,5 +1,6 @@
 #include "app/remote_config.h"
 
+#include <algorithm>
 #include <climits>
 
 namespace {
@@ -22,10 +23,11 @@ int ReadConfigInteger(std::wstring_view value) {
   std::size_t pos = 0;
   bool negative = false;
   if (pos < value.size() && (value[pos] == L'+' || value[pos] == L'-')) negative = value[pos++] == L'-';
+  // Saturate rather than overflow; the negative side reaches one further.
+  const long long limit = negative ? -static_cast<long long>(INT_MIN) : INT_MAX;
   long long number = 0;
   for (; pos < value.size() && value[pos] >= L'0' && value[pos] <= L'9'; ++pos) {
-    number = number * 10 + (value[pos] - L'0');
-    if (number > INT_MAX) number = INT_MAX;  // saturate rather than overflow
+    number = std::min(number * 10 + (value[pos] - L'0'), limit);
   }
   return static_cast<int>(negative ? -number : number);
 }

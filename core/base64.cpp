@@ -1,6 +1,7 @@
 #include "core/base64.h"
 
 #include <array>
+#include <cstdint>
 
 const std::string g_base64Chars = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
 
@@ -111,7 +112,7 @@ std::string Base64DecodeAny(std::wstring_view text) {
     if (line.starts_with(L"-----")) continue;  // PEM header or footer
     for (wchar_t c : line) {
       if (c == L' ' || c == L'\t' || c == L'\r') continue;
-      if (c > 0x7F || (ValueOf(static_cast<char>(c)) == kInvalid && c != L'=')) return {};
+      if (static_cast<std::uint32_t>(c) > 0x7F || (ValueOf(static_cast<char>(c)) == kInvalid && c != L'=')) return {};
       flat += static_cast<char>(c);
     }
   }

@@ -35,7 +35,8 @@ TEST(RemoteConfigTest, IntegersReadTheirLeadingDigits) {
     const wchar_t* value;
     int number;
   } cases[] = {{L"0", 0}, {L"1", 1}, {L"-3", -3}, {L"+7x", 7}, {L"12abc", 12}, {L"abc", 0}, {L"", 0},
-               {L"99999999999", 2147483647}};
+               {L"99999999999", 2147483647}, {L"2147483647", 2147483647}, {L"-2147483648", -2147483647 - 1},
+               {L"-99999999999", -2147483647 - 1}};
   for (const auto& c : cases) EXPECT_EQ(ReadConfigInteger(c.value), c.number) << c.value;
 }
 

@@ -1,3 +1,5 @@
+#include <cstdint>
+
 #include <gtest/gtest.h>
 
 #include "core/base64.h"
@@ -57,6 +59,11 @@ TEST(Base64DecodeAnyTest, AcceptsPemAndLineBreaksButNothingElse) {
   EXPECT_EQ(Base64DecodeAny(L"YW*j"), "");       // foreign character
   EXPECT_EQ(Base64DecodeAny(L"YQ==YWJj"), "");   // data after the padding
   EXPECT_EQ(Base64DecodeAny(L""), "");
+  // Wide characters whose low byte is in the alphabet are foreign all the same.
+  for (const wchar_t foreign : {static_cast<wchar_t>(0xFFFFFF5A), static_cast<wchar_t>(0x15A),
+                                static_cast<wchar_t>(0x1005A)}) {
+    EXPECT_EQ(Base64DecodeAny(std::wstring(L"YWJ") + foreign), "") << static_cast<std::uint32_t>(foreign);
+  }
 }
 
 }  // namespace
