@@ -6,6 +6,7 @@
 #include <cstdlib>
 
 #include "app/keyward_dlg.h"
+#include "core/lang_text.h"
 #include "core/log.h"
 #include "platform/temp_folder.h"
 #include "token/p11_session.h"
@@ -59,6 +60,7 @@ int RunKeyward(std::unique_ptr<wxSingleInstanceChecker>& instanceChecker) {
     ui::BeginShutdown();
     if (!ui::WaitForWorkers(kWorkerWait)) WriteLog("Workers still running at exit: %zu", ui::RunningWorkerCount());
     P11UnloadModule();
+    RemoveLanguageTextCopy();
   }
   return 0;
 }

@@ -1,6 +1,6 @@
 #include "core/lang_text.h"
 
-#include <fstream>
+#include <unistd.h>
 
 #include "core/base64.h"
 #include "core/des3.h"
@@ -14,6 +14,7 @@ LanguageText g_langFileText;
 namespace {
 
 constexpr std::size_t kMaxRegistryValueBytes = 2048;
+constexpr char kLanguageTextCopy[] = "temp.lng";
 
 }  // namespace
 
@@ -46,15 +47,14 @@ bool LanguageText::Load(std::wstring_view languageFileName) {
   Des3Schedule schedule;
   if (!Des3SetSharedKey(schedule) || !Des3EcbCryptBuffer(schedule, plain, 1)) return false;
 
-  // The deciphered text goes through temp.lng in the private folder, as installed tools expect it there.
+  // The deciphered text goes through temp.lng in the private folder, as installed tools expect it there;
+  // the copy is the owner's only and is gone once it has been read back.
   const std::string folder = GetPrivateTempPath();
   if (folder.empty()) return false;
-  const std::string copyPath = folder + "temp.lng";
-  {
-    std::ofstream copy(copyPath, std::ios::binary | std::ios::trunc);
-    if (!copy || !copy.write(plain.data(), static_cast<std::streamsize>(plain.size()))) return false;
-  }
-  const auto copied = ReadFileBytes(copyPath);
+  const std::string copyPath = folder + kLanguageTextCopy;
+  const bool written = WriteOwnerOnlyFile(copyPath, plain);
+  const auto copied = written ? ReadFileBytes(copyPath) : std::nullopt;
+  ::unlink(copyPath.c_str());
   if (!copied) return false;
   m_text = Utf16LeToWide(*copied);
   return true;
@@ -91,4 +91,9 @@ std::wstring GetLangText(std::wstring_view languageFileName, std::wstring_view k
 
 std::wstring LangText(std::wstring_view key) {
   return GetLangText(GetLanguageFileName(ProductKeyPath()), key);
+}
+
+void RemoveLanguageTextCopy() {
+  const std::string folder = GetPrivateTempPath();
+  if (!folder.empty()) ::unlink((folder + kLanguageTextCopy).c_str());
 }

@@ -52,3 +52,7 @@ std::wstring GetLangText(std::wstring_view languageFileName, std::wstring_view k
 
 // The text of a key in the installed language: the product key, its language file, the lookup.
 std::wstring LangText(std::wstring_view key);
+
+// Removes the deciphered copy "temp.lng" from the private folder, if one is there (at exit: a run that
+// ended while loading may have left it).
+void RemoveLanguageTextCopy();

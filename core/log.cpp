@@ -1,5 +1,8 @@
 #include "core/log.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <cerrno>
 #include <cstdarg>
 #include <cstdio>
@@ -18,6 +21,15 @@ std::tm LocalTime(std::time_t when) {
   std::tm local{};
   localtime_r(&when, &local);
   return local;
+}
+
+// The log is created readable by its owner only.
+std::FILE* OpenForAppending(const std::string& path) {
+  const int fd = open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0600);
+  if (fd < 0) return nullptr;
+  std::FILE* file = fdopen(fd, "ab");
+  if (file == nullptr) close(fd);
+  return file;
 }
 
 }  // namespace
@@ -58,7 +70,7 @@ void WriteLog(const char* format, ...) {
   const int savedErrno = errno;
 
   const std::string path = CurrentLogFilePath();
-  std::FILE* file = path.empty() ? nullptr : std::fopen(path.c_str(), "ab");
+  std::FILE* file = path.empty() ? nullptr : OpenForAppending(path);
   std::FILE* out = file;
   if (!out) {
     out = stderr;

@@ -1,8 +1,14 @@
 #include "platform/file_bytes.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <fstream>
 #include <ios>
 #include <iterator>
+
+#include "platform/unique_fd.h"
 
 std::optional<std::string> ReadFileBytes(const std::string& path) {
   std::ifstream file(path, std::ios::binary);
@@ -19,4 +25,21 @@ std::optional<std::string> ReadStreamBytes(std::istream& stream) {
   } catch (const std::ios_base::failure&) {
     return std::nullopt;
   }
+}
+
+bool WriteOwnerOnlyFile(const std::string& path, std::string_view bytes) {
+  // A new file, so that neither an old file's mode nor a link planted at the path carries over.
+  if (::unlink(path.c_str()) != 0 && errno != ENOENT) return false;
+  const UniqueFd file(::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600));
+  if (!file.valid()) return false;
+  while (!bytes.empty()) {
+    const ssize_t written = ::write(file.get(), bytes.data(), bytes.size());
+    if (written < 0 && errno == EINTR) continue;
+    if (written <= 0) {
+      ::unlink(path.c_str());
+      return false;
+    }
+    bytes.remove_prefix(static_cast<std::size_t>(written));
+  }
+  return true;
 }

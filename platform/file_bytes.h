@@ -3,9 +3,14 @@
 #include <istream>
 #include <optional>
 #include <string>
+#include <string_view>
 
 // The whole content of a file, or nothing when it cannot be opened or read.
 std::optional<std::string> ReadFileBytes(const std::string& path);
+
+// Replaces whatever is at the path (a file, a link) with a new file of the bytes that only its owner
+// may read and write. False when it cannot be made or written whole (a partial file is removed).
+bool WriteOwnerOnlyFile(const std::string& path, std::string_view bytes);
 
 // The rest of an open stream, or nothing when a read fails (a folder, a failing device).
 std::optional<std::string> ReadStreamBytes(std::istream& stream);

@@ -5,13 +5,16 @@
 #include <wx/dialog.h>
 
 #include <chrono>
+#include <filesystem>
 
 #include "app/keyward_app.h"
 #include "app/keyward_dlg.h"
+#include "platform/temp_folder.h"
 #include "tests/app/app_world.h"
 #include "tests/gui_support/event_pump.h"
 #include "tests/gui_support/input.h"
 #include "tests/gui_support/modal_answerer.h"
+#include "tests/support/temp_dir.h"
 #include "token/p11_globals.h"
 #include "token/p11_session.h"
 #include "ui/ui_bridge.h"
@@ -55,9 +58,12 @@ TEST_F(ShutdownTest, TheCloseBoxStopsTheTimerAndEndsTheWatchersWait) {
 }
 
 TEST_F(ShutdownTest, EscapeLeavesTheSameWayAndTheModuleIsUnloadedAfterTheWindow) {
+  // A deciphered language text left in the private folder (by a run that ended while loading it).
+  const std::string leftCopy = GetPrivateTempPath() + "temp.lng";
   ModalAnswerer answerer;
   answerer.Then([&](wxDialog& window) {
     EXPECT_TRUE(Settled());
+    testing_support::WriteFile(leftCopy, "deciphered text");
     EXPECT_TRUE(g_pkcs11Initialized);
     gui_test::PressKey(&window, WXK_ESCAPE);
     EXPECT_FALSE(window.IsModal());
@@ -70,6 +76,7 @@ TEST_F(ShutdownTest, EscapeLeavesTheSameWayAndTheModuleIsUnloadedAfterTheWindow)
   EXPECT_EQ(world.LogCount("break on C_Finalize call or rv= 0x"), 1);
   EXPECT_EQ(world.LogCount("Successfully UnLoadPKCS11"), 1);
   EXPECT_EQ(m_pFuncList, nullptr);
+  EXPECT_FALSE(std::filesystem::exists(leftCopy));
 }
 
 }  // namespace

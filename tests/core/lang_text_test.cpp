@@ -4,6 +4,8 @@
 #include "core/des3.h"
 #include "core/lang_text.h"
 #include "platform/text_convert.h"
+#include "tests/support/build_values.h"
+#include "tests/support/temp_dir.h"
 #include "tests/support/test_settings.h"
 
 using testing_support::TestEnvironment;
@@ -46,6 +48,24 @@ TEST(ReadHklmStringTest, MissingAndOverlongValuesAreEmpty) {
   EXPECT_FALSE(IsWow64());
 }
 
+TEST(ReadmeSampleTest, ProductKeyValuesReadBackExactly) {
+  // Whoever copies the README's sample settings gets the install directory and language it shows.
+  const std::string readme = testing_support::ReadFile(std::filesystem::path(KW_SOURCE_DIR) / "README.md");
+  const std::size_t section = readme.find("## Configuration");
+  ASSERT_NE(section, std::string::npos);
+  const std::size_t start = readme.find("```ini\n", section);
+  ASSERT_NE(start, std::string::npos);
+  const std::size_t end = readme.find("```", start + 7);
+  ASSERT_NE(end, std::string::npos);
+
+  const testing_support::TempDir dir;
+  testing_support::WriteFile(dir / "settings.ini", readme.substr(start + 7, end - start - 7));
+  const testing_support::ScopedEnv settings("ZEL_KEYWARD_SETTINGS", (dir / "settings.ini").string());
+  EXPECT_EQ(ReadHklmString(kProductKey, L"Path"), L"/opt/zel-keyward");
+  EXPECT_EQ(ReadHklmString(kProductKey, L"InstallLanguageId"), L"1033");
+  EXPECT_EQ(GetLanguageFileName(kProductKey), kEnglishLanguageFile);
+}
+
 class LanguageTextTest : public ::testing::Test {
  protected:
   void SetUp() override { env.SetProduct("Path", env.dir().path().string()); }
@@ -77,11 +97,16 @@ TEST_F(LanguageTextTest, FileThatAppearsLaterIsLoadedOnTheNextLookup) {
   EXPECT_EQ(texts.Lookup(kEnglishLanguageFile, L"90="), L"Caption");
 }
 
-TEST_F(LanguageTextTest, WritesTheDecipheredCopyIntoThePrivateFolder) {
-  Install(L"90=Caption\r\n");
-  texts.Lookup(kEnglishLanguageFile, L"90=");
+TEST_F(LanguageTextTest, TheDecipheredCopyIsGoneOnceRead) {
   const auto copy = env.tmpDir() / ("zel-keyward-" + std::to_string(getuid())) / "temp.lng";
-  EXPECT_EQ(testing_support::ReadFile(copy), WideToUtf16Le(L"90=Caption\r\n"));  // 24 bytes: no pad
+  testing_support::WriteFile(copy, "left by an earlier run");
+  Install(L"90=Caption\r\n");
+  EXPECT_EQ(texts.Lookup(kEnglishLanguageFile, L"90="), L"Caption");
+  EXPECT_FALSE(std::filesystem::exists(copy));
+
+  testing_support::WriteFile(copy, "left by an earlier run");
+  RemoveLanguageTextCopy();
+  EXPECT_FALSE(std::filesystem::exists(copy));
 }
 
 TEST_F(LanguageTextTest, NoPathMeansTheCurrentDirectory) {

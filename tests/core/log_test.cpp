@@ -67,6 +67,9 @@ TEST(WriteLogTest, AppendsEntriesToTheDayFileWithArgumentsUnchanged) {
   EXPECT_EQ(ReadFile(file),
             "02/13 10:00:00 C_Login failed. rv= 0x000000A0\r\n"
             "02/13 10:00:00 text: one\ntwo\r\n");
+  struct stat st {};
+  ASSERT_EQ(stat(file.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0600u);  // the owner's only, whatever the umask
 }
 
 TEST(WriteLogTest, MidnightStartsTheNextDayFile) {

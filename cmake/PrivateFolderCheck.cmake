@@ -1,0 +1,16 @@
+# cmake -DMODE=prepare|check -DFOLDER=<the tests' temporary folder> -P PrivateFolderCheck.cmake
+# prepare: the folder exists and is empty. check: the program's private folders in it ("zel-keyward-*")
+# hold no file, so every test wrote only into its own sandbox.
+if(MODE STREQUAL "prepare")
+  file(REMOVE_RECURSE "${FOLDER}")
+  file(MAKE_DIRECTORY "${FOLDER}")
+elseif(MODE STREQUAL "check")
+  file(GLOB_RECURSE left LIST_DIRECTORIES false "${FOLDER}/zel-keyward-*/*")
+  if(left)
+    list(JOIN left "\n  " listing)
+    message(FATAL_ERROR "Tests left files in the private folder:\n  ${listing}")
+  endif()
+  message(STATUS "No test left a file in the private folder ${FOLDER}")
+else()
+  message(FATAL_ERROR "MODE must be prepare or check")
+endif()
