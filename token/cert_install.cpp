@@ -1,17 +1,13 @@
 #include "token/cert_install.h"
 
+#include <openssl/x509.h>
+
 #include "core/log.h"
 #include "platform/last_error.h"
 #include "token/cert_text.h"
-#include "token/cryptoki.h"
 #include "token/key_container.h"
-#include "token/p11_globals.h"
-#include "token/p11_objects.h"
-#include "token/vendor_extensions.h"
 
 namespace {
-
-constexpr std::size_t kPublicKeysSearched = 20;
 
 bool InstallOnItsContainer(const CertContextPtr& certificate, std::wstring* containerName) {
   if (!certificate) return false;
@@ -20,21 +16,12 @@ bool InstallOnItsContainer(const CertContextPtr& certificate, std::wstring* cont
     WriteLog("CryptAcquireContext failed. GetLastError= 0x%08X", GetLastError());
     return false;
   }
-  p11::AttributeTemplate search = p11::TokenObjects(CKO_PUBLIC_KEY);
-  std::vector<CK_OBJECT_HANDLE> publicKeys;
-  if (const p11::Result found = p11::FindObjects(g_hSession, search, publicKeys, kPublicKeysSearched); !found.ok()) {
-    found.Log();
-    return false;
-  }
-  for (const CK_OBJECT_HANDLE publicKey : publicKeys) {
-    std::string name;
-    if (!p11::ReadAttribute(g_hSession, publicKey, CKA_CONTAINER_NAME, name).ok()) continue;
-    const auto container = provider->OpenContainer(Utf8AttrToCString(name));
-    if (!container || !container->SetCertificate(*certificate)) continue;
-    if (containerName != nullptr) *containerName = container->name();
-    return true;
-  }
-  return false;
+  // The key is told by the public key the certificate holds, not by a container name: keys that other
+  // tools wrote carry none.
+  const auto container = provider->ContainerOfKey(X509_get0_pubkey(certificate->x509()));
+  if (!container || !container->SetCertificate(*certificate)) return false;
+  if (containerName != nullptr) *containerName = container->name();
+  return true;
 }
 
 }  // namespace

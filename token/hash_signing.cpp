@@ -1,7 +1,6 @@
 #include "token/hash_signing.h"
 
 #include <algorithm>
-#include <cwctype>
 #include <optional>
 #include <vector>
 
@@ -13,19 +12,15 @@
 #include "platform/text_convert.h"
 #include "token/cert_lookup.h"
 #include "token/cert_store.h"
+#include "token/certificate_keys.h"
 #include "token/cryptoki.h"
 #include "token/digest_info.h"
 #include "token/key_container.h"
 #include "token/p11_globals.h"
 #include "token/p11_objects.h"
 #include "token/token_lock.h"
-#include "token/vendor_extensions.h"
 
 namespace {
-
-bool SameIgnoringCase(std::wstring_view a, std::wstring_view b) {
-  return std::ranges::equal(a, b, [](wchar_t x, wchar_t y) { return std::towlower(x) == std::towlower(y); });
-}
 
 std::string LoggedSignature(const std::string& signature) {
   std::string encoded = Base64EncodeStd(signature);
@@ -50,7 +45,8 @@ std::string SignWithStoreCertificate(const CertContext& certificate, HashKind ki
   return LoggedSignature(*signature);
 }
 
-// Directly through PKCS#11 with the private key in the container of the token certificate.
+// Directly through PKCS#11 with the private key whose public half the token certificate holds; never
+// with another key, even one of the same container name.
 std::string SignOnToken(const CertMatcher& matches, HashKind kind, const std::string& hash) {
   TokenLock lock;
   std::vector<std::wstring> commonNames;
@@ -60,7 +56,6 @@ std::string SignOnToken(const CertMatcher& matches, HashKind kind, const std::st
   const auto match = std::find_if(certificates.begin(), certificates.end(),
                                   [&](const CertContextPtr& certificate) { return matches(*certificate); });
   if (match == certificates.end()) return {};
-  const std::wstring& containerName = containerNames[static_cast<std::size_t>(match - certificates.begin())];
 
   p11::AttributeTemplate search = p11::TokenObjects(CKO_PRIVATE_KEY);
   const std::vector<CK_OBJECT_HANDLE> keys = P11FindObjects(search);
@@ -68,22 +63,18 @@ std::string SignOnToken(const CertMatcher& matches, HashKind kind, const std::st
     WriteLog("CKO_PRIVATE_KEY not found");
     return {};
   }
-  for (const CK_OBJECT_HANDLE key : keys) {
-    std::string name;
-    if (const p11::Result read = p11::ReadAttribute(g_hSession, key, CKA_CONTAINER_NAME, name); !read.ok()) {
-      read.Log();
-      return {};
-    }
-    if (!SameIgnoringCase(Utf8AttrToCString(name), containerName)) continue;
-    std::string signature;
-    if (const p11::Result signed_ = p11::SignRsaPkcs(g_hSession, key, DigestInfo(kind, hash), signature);
-        !signed_.ok()) {
-      signed_.Log();
-      return {};
-    }
-    return LoggedSignature(signature);
+  const std::vector<CK_OBJECT_HANDLE> own = KeysOfCertificate({X509_get0_pubkey((*match)->x509()), {}}, keys);
+  if (own.empty()) {
+    WriteLog("No private key of the token belongs to the certificate: nothing is signed");
+    return {};
   }
-  return {};
+  std::string signature;
+  if (const p11::Result signed_ = p11::SignRsaPkcs(g_hSession, own.front(), DigestInfo(kind, hash), signature);
+      !signed_.ok()) {
+    signed_.Log();
+    return {};
+  }
+  return LoggedSignature(signature);
 }
 
 std::string SignHash(const CertMatcher& matches, const char* namedBy, const std::wstring& name,

@@ -9,6 +9,7 @@
 
 #include "platform/last_error.h"
 #include "platform/text_convert.h"
+#include "token/certificate_keys.h"
 #include "token/cryptoki.h"
 #include "token/p11_globals.h"
 #include "token/provider_errors.h"
@@ -41,9 +42,11 @@ std::string NewContainerName() {
   return name;
 }
 
-// Every object of a container carries its name, as container name and label, and its id.
+// Every object of a container carries its name, as container name and label, and its id. A key that
+// other tools wrote may have neither; its certificate then gets none either.
 void AddContainerAttributes(p11::AttributeTemplate& attributes, const std::string& name, const std::string& id) {
-  attributes.Bytes(CKA_ID, id).Bytes(CKA_LABEL, name).Bytes(CKA_CONTAINER_NAME, name);
+  if (!id.empty()) attributes.Bytes(CKA_ID, id);
+  if (!name.empty()) attributes.Bytes(CKA_LABEL, name).Bytes(CKA_CONTAINER_NAME, name);
 }
 
 // The key objects of a container: the private key stays on the token (sensitive, never extracted).
@@ -73,11 +76,6 @@ p11::AttributeTemplate PublicKeyTemplate(const std::string& name, const std::str
       .Bool(CKA_WRAP, true);
   AddContainerAttributes(publicKey, name, id);
   return publicKey;
-}
-
-std::string WithoutLeadingZeros(std::string_view bytes) {
-  const std::size_t first = bytes.find_first_not_of('\0');
-  return std::string(first == std::string_view::npos ? std::string_view() : bytes.substr(first));
 }
 
 // An RSA parameter of the key as big-endian bytes; empty when the key has none.
@@ -179,24 +177,17 @@ std::optional<KeyContainer> ProviderContext::OpenContainer(std::wstring_view nam
 }
 
 std::optional<KeyContainer> ProviderContext::ContainerOfKey(EVP_PKEY* publicKey) const {
-  const std::string modulus = BigNumberParam(publicKey, OSSL_PKEY_PARAM_RSA_N);
-  const std::string exponent = BigNumberParam(publicKey, OSSL_PKEY_PARAM_RSA_E);
   p11::AttributeTemplate search = p11::TokenObjects(CKO_PRIVATE_KEY);
   std::vector<CK_OBJECT_HANDLE> keys;
-  const p11::Result found = modulus.empty() ? p11::Result{} : p11::FindObjects(g_hSession, search, keys);
-  if (!found.ok()) {
+  if (const p11::Result found = p11::FindObjects(g_hSession, search, keys); !found.ok()) {
     TokenCallFailed(found);
     return std::nullopt;
   }
-  for (const CK_OBJECT_HANDLE key : keys) {
+  for (const CK_OBJECT_HANDLE key : KeysOfCertificate({publicKey, {}}, keys)) {
     std::vector<std::string> values;
     // Keys outside any container cannot be read here and are passed over.
-    if (!p11::ReadAttributes(g_hSession, key, {CKA_MODULUS, CKA_PUBLIC_EXPONENT, CKA_CONTAINER_NAME, CKA_ID}, values)
-             .ok()) {
-      continue;
-    }
-    if (WithoutLeadingZeros(values[0]) != modulus || WithoutLeadingZeros(values[1]) != exponent) continue;
-    return KeyContainer(Utf8ToWide(values[2]), values[3].empty() ? values[2] : values[3], key);
+    if (!p11::ReadAttributes(g_hSession, key, {CKA_CONTAINER_NAME, CKA_ID}, values).ok()) continue;
+    return KeyContainer(Utf8ToWide(values[0]), values[1].empty() ? values[0] : values[1], key);
   }
   SetLastError(kCryptNoKeyProperty);
   return std::nullopt;
@@ -304,7 +295,13 @@ bool KeyContainer::SetCertificate(const CertContext& certificate) const {
 
   const std::string name = WideToUtf8(m_name);
   p11::AttributeTemplate search = p11::TokenObjects(CKO_CERTIFICATE);
-  search.Bytes(CKA_CONTAINER_NAME, name);
+  // A key without a container name has no earlier certificate to replace (an empty name would select
+  // every unnamed certificate of the token); only the same certificate counts as stored already.
+  if (name.empty()) {
+    search.Bytes(CKA_VALUE, certificate.der());
+  } else {
+    search.Bytes(CKA_CONTAINER_NAME, name);
+  }
   std::vector<CK_OBJECT_HANDLE> earlier;
   const p11::Result found = p11::FindObjects(g_hSession, search, earlier);
   if (!found.ok()) {

@@ -28,6 +28,8 @@ void ReadKeyContainers(CK_OBJECT_CLASS objectClass, const char* notFoundText, st
 }
 
 CK_RV DeleteByContainer(CK_OBJECT_CLASS objectClass, const std::wstring& containerName) {
+  // Objects that other tools wrote carry no container name: an empty name would take any of them.
+  if (containerName.empty()) return CKR_OK;
   TokenLock lock;
   p11::AttributeTemplate search = p11::TokenObjects(objectClass);
   for (const CK_OBJECT_HANDLE object : P11FindObjects(search)) {
@@ -110,6 +112,19 @@ bool P11DeleteCertificateByValue(const std::string& der) {
   TokenLock lock;
   p11::AttributeTemplate search = p11::TokenObjects(CKO_CERTIFICATE);
   search.Bytes(CKA_VALUE, der);
+  bool deleted = true;
+  for (const CK_OBJECT_HANDLE object : P11FindObjects(search)) {
+    if (const p11::Result destroyed = p11::DestroyObject(g_hSession, object); !destroyed.ok()) {
+      destroyed.Log();
+      deleted = false;
+    }
+  }
+  return deleted;
+}
+
+bool P11DeleteEveryObject(CK_OBJECT_CLASS objectClass) {
+  TokenLock lock;
+  p11::AttributeTemplate search = p11::TokenObjects(objectClass);
   bool deleted = true;
   for (const CK_OBJECT_HANDLE object : P11FindObjects(search)) {
     if (const p11::Result destroyed = p11::DestroyObject(g_hSession, object); !destroyed.ok()) {

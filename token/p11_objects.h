@@ -10,8 +10,9 @@
 #include "token/cryptoki.h"
 
 // The token's objects as the pages see them: certificates with their common names and key-container
-// names, the container names of the keys, and deletion by container name. All of it on the one session
-// (a logged-in user for private objects), each call one whole operation under the token lock.
+// names, the container names of the keys, and deletion by container name, by value or by class. All of
+// it on the one session (a logged-in user for private objects), each call one whole operation under the
+// token lock.
 
 // The handles a search template finds; empty when no session is open or the template is empty.
 std::vector<CK_OBJECT_HANDLE> P11FindObjects(p11::AttributeTemplate& search);
@@ -31,7 +32,7 @@ void P11ReadPrivateKeyContainers(std::vector<std::wstring>& containerNames);
 void P11ReadPublicKeyContainers(std::vector<std::wstring>& containerNames);
 
 // Destroys the first object of the class whose container name equals the name exactly. CKR_OK also
-// when none matched; otherwise the failing call's code (logged).
+// when none matched; otherwise the failing call's code (logged). An empty name matches nothing.
 CK_RV P11DeletePrivateKeyByContainer(const std::wstring& containerName);
 CK_RV P11DeletePublicKeyByContainer(const std::wstring& containerName);
 CK_RV P11DeleteCertificateByContainer(const std::wstring& containerName);
@@ -40,3 +41,7 @@ CK_RV P11DeleteCertificateByContainer(const std::wstring& containerName);
 // keys stay, for a certificate replaced on the same key). True when none is left, also when there was
 // none; failures are logged.
 bool P11DeleteCertificateByValue(const std::string& der);
+
+// Every object of the class on the token (the token emptied). True when each one was destroyed, also
+// when there was none; failures are logged.
+bool P11DeleteEveryObject(CK_OBJECT_CLASS objectClass);

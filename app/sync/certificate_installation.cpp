@@ -15,14 +15,9 @@
 #include "token/cert_install.h"
 #include "token/cert_lookup.h"
 #include "token/cert_text.h"
+#include "token/certificate_keys.h"
 
 namespace {
-
-// The certificate that an installation replaces, as it was on the token before.
-struct ReplacedCertificate {
-  std::string der;
-  std::wstring containerName;
-};
 
 std::optional<CertMatcher> ReplacedCertificateMatcher(const ws::CertificateRequest& request, DeliveryKind kind) {
   if (!request.deleteOldCertficate) return std::nullopt;
@@ -38,17 +33,17 @@ std::optional<CertMatcher> ReplacedCertificateMatcher(const ws::CertificateReque
 
 // Looked up before the new certificate is installed, so that a new certificate that keeps the old
 // serial number is never taken for the one it replaces.
-std::optional<ReplacedCertificate> FindReplacedCertificate(const std::vector<TokenCertificate>& onToken,
-                                                           const ws::CertificateRequest& request, DeliveryKind kind,
-                                                           const std::string& deliveredDer) {
+const CertContext* FindReplacedCertificate(const std::vector<TokenCertificate>& onToken,
+                                           const ws::CertificateRequest& request, DeliveryKind kind,
+                                           const std::string& deliveredDer) {
   const std::optional<CertMatcher> matches = ReplacedCertificateMatcher(request, kind);
-  if (!matches) return std::nullopt;
+  if (!matches) return nullptr;
   for (const TokenCertificate& entry : onToken) {
     if (!(*matches)(*entry.certificate)) continue;
-    if (entry.certificate->der() == deliveredDer) return std::nullopt;
-    return ReplacedCertificate{entry.certificate->der(), entry.containerName};
+    if (entry.certificate->der() == deliveredDer) return nullptr;
+    return entry.certificate.get();
   }
-  return std::nullopt;
+  return nullptr;
 }
 
 bool Holds(const std::vector<TokenCertificate>& onToken, const std::string& der) {
@@ -56,12 +51,9 @@ bool Holds(const std::vector<TokenCertificate>& onToken, const std::string& der)
                      [&](const TokenCertificate& entry) { return entry.certificate->der() == der; });
 }
 
-void RemoveReplacedCertificate(const ReplacedCertificate& replaced, const std::wstring& installedContainer) {
-  // The keys of a shared container now belong to the new certificate.
-  const bool sharedKeys = replaced.containerName.empty() || replaced.containerName == installedContainer;
-  const bool removed =
-      sharedKeys ? P11DeleteCertificateByValue(replaced.der) : DeleteContainerObjects(replaced.containerName);
-  if (!removed) WriteLog("The replaced certificate could not be removed completely");
+// Its keys stay when the new certificate is for the same key.
+void RemoveReplacedCertificate(const CertContext& replaced) {
+  if (!P11DeleteCertificateWithKeys(replaced)) WriteLog("The replaced certificate could not be removed");
 }
 
 // The certificate that the container held before the installation, which took its place (the
@@ -107,7 +99,7 @@ void InstallDeliveredCertificate(ws::ServiceContext& service, TokenSyncHost& hos
     const CertContextPtr delivered = CreateCertContextFromText(text);
     const std::string deliveredDer = delivered ? delivered->der() : std::string();
     const std::vector<TokenCertificate> onToken = ReadTokenCertificateList();
-    const std::optional<ReplacedCertificate> replaced = FindReplacedCertificate(onToken, request, kind, deliveredDer);
+    const CertContext* replaced = FindReplacedCertificate(onToken, request, kind, deliveredDer);
     const bool wasOnToken = delivered && Holds(onToken, deliveredDer);
 
     std::wstring installedContainer;
@@ -130,7 +122,7 @@ void InstallDeliveredCertificate(ws::ServiceContext& service, TokenSyncHost& hos
       case ReportOutcome::Refused:
         break;
       case ReportOutcome::Accepted:
-        if (replaced) RemoveReplacedCertificate(*replaced, installedContainer);
+        if (replaced != nullptr) RemoveReplacedCertificate(*replaced);
         host.ShowMessage(LangText(L"58="), MB_ICONINFORMATION);
         host.ClearNoCertificate();
         break;

@@ -9,8 +9,8 @@
 // holder confirms it on CConfirmCertInfo, it goes onto the token beside its key, and the installation
 // is reported with setStatusInfo. The certificate it replaces (deleteOldCertficate with a thumbprint,
 // else a serial number) is removed only once the service has accepted the report: with its keys when
-// it had a container of its own, as a certificate object alone when it shared the new certificate's
-// container (a renewal that keeps its key). A report that fails in transport takes the new
+// no certificate left on the token is for them, as a certificate object alone when the new certificate
+// is for the same key (a renewal that keeps its key). A report that fails in transport takes the new
 // certificate off again and leaves the replaced one in place; a refused report leaves both.
 
 enum class DeliveryKind {

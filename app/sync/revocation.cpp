@@ -3,18 +3,19 @@
 #include "app/sync/certificate_report.h"
 #include "app/sync/so_pin_failure.h"
 #include "app/sync/status_report.h"
-#include "app/sync/token_certificates.h"
 #include "core/log.h"
 #include "core/pin_transport.h"
 #include "core/service_enums.h"
 #include "token/cert_lookup.h"
+#include "token/certificate_keys.h"
 #include "token/p11_pin.h"
 #include "token/p11_session.h"
 #include "token/token_lock.h"
 
 namespace {
 
-// True when every matching certificate went with its keys.
+// True when every matching certificate has left the token; its keys go with it unless another
+// certificate of the token is for the same key.
 bool DeleteRevoked(const std::vector<TokenCertificate>& certificates, const ws::CertificateRequest& request) {
   const bool byThumbprint = request.thumbprint && !request.thumbprint->empty();
   const CertMatcher matches = byThumbprint ? MatchThumbprint(*request.thumbprint)
@@ -22,7 +23,7 @@ bool DeleteRevoked(const std::vector<TokenCertificate>& certificates, const ws::
   bool removed = true;
   for (const TokenCertificate& entry : certificates) {
     if (!matches(*entry.certificate)) continue;
-    removed &= DeleteContainerObjects(entry.containerName);
+    removed &= P11DeleteCertificateWithKeys(*entry.certificate);
     if (byThumbprint) break;
   }
   return removed;

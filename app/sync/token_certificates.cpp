@@ -1,7 +1,6 @@
 #include "app/sync/token_certificates.h"
 
 #include "token/p11_objects.h"
-#include "token/token_lock.h"
 
 std::vector<TokenCertificate> ReadTokenCertificateList() {
   std::vector<std::wstring> commonNames;
@@ -14,12 +13,4 @@ std::vector<TokenCertificate> ReadTokenCertificateList() {
     list.push_back({commonNames[i], std::move(certificates[i]), containerNames[i]});
   }
   return list;
-}
-
-bool DeleteContainerObjects(const std::wstring& containerName) {
-  TokenLock lock;
-  const bool certificate = P11DeleteCertificateByContainer(containerName) == CKR_OK;
-  const bool publicKey = P11DeletePublicKeyByContainer(containerName) == CKR_OK;
-  const bool privateKey = P11DeletePrivateKeyByContainer(containerName) == CKR_OK;
-  return certificate && publicKey && privateKey;
 }

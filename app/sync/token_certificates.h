@@ -5,12 +5,6 @@
 
 #include "app/sync/sync_inputs.h"
 
-// Token work on whole certificates for the synchronisation. Each call takes the token lock for itself.
-
 // The certificates on the token now, with their common and container names, in the token's order.
 std::vector<TokenCertificate> ReadTokenCertificateList();
-
-// The certificate, the public key and the private key of a key container, in this order (a missing
-// object counts as deleted). True when every deletion succeeded; failures are logged.
-bool DeleteContainerObjects(const std::wstring& containerName);
 

@@ -1,9 +1,6 @@
 #include "app/sync/token_emptying.h"
 
-#include <vector>
-
 #include "core/log.h"
-#include "platform/cert_context.h"
 #include "token/p11_objects.h"
 #include "token/p11_pin.h"
 #include "token/p11_session.h"
@@ -16,19 +13,12 @@ bool EmptyToken(const std::wstring& newUserPin) {
     WriteLog("The token was not emptied: the login with the new user PIN failed");
     return false;
   }
-  std::vector<std::wstring> commonNames;
-  std::vector<CertContextPtr> certificates;
-  std::vector<std::wstring> certificateContainers;
-  std::vector<std::wstring> publicKeyContainers;
-  std::vector<std::wstring> privateKeyContainers;
-  P11ReadTokenCertificates(commonNames, certificates, certificateContainers);
-  P11ReadPublicKeyContainers(publicKeyContainers);
-  P11ReadPrivateKeyContainers(privateKeyContainers);
-
+  // Every object of the three classes, by handle: objects that other tools wrote carry no container
+  // name to find them by.
   bool emptied = true;
-  for (const std::wstring& name : certificateContainers) emptied &= P11DeleteCertificateByContainer(name) == CKR_OK;
-  for (const std::wstring& name : publicKeyContainers) emptied &= P11DeletePublicKeyByContainer(name) == CKR_OK;
-  for (const std::wstring& name : privateKeyContainers) emptied &= P11DeletePrivateKeyByContainer(name) == CKR_OK;
+  for (const CK_OBJECT_CLASS objectClass : {CKO_CERTIFICATE, CKO_PUBLIC_KEY, CKO_PRIVATE_KEY}) {
+    emptied &= P11DeleteEveryObject(objectClass);
+  }
   P11Logout();
   if (!emptied) WriteLog("The token was not emptied completely");
   return emptied;

@@ -1,11 +1,17 @@
 // A queued REVOKE with the PINs of the answer's DELETE_REVOKED_CERT behaviour.
+#include <algorithm>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include "core/base64.h"
 #include "platform/text_convert.h"
 #include "tests/sync/sync_fixture.h"
+#include "token/digest_info.h"
+#include "token/hash_signing.h"
+#include "token/p11_pin.h"
 
 namespace synctest {
 namespace {
@@ -43,7 +49,32 @@ class RevocationTest : public SyncTest {
     token.userPin = kNewUserPin;  // the revocation resets it
     return KeyContainersOnToken(CKO_PRIVATE_KEY);
   }
+
+  // The CKA_IDs of the token's keys of a class, sorted.
+  std::vector<std::string> KeyIdsOnToken(CK_OBJECT_CLASS keyClass) {
+    token.userPin = kNewUserPin;
+    std::vector<std::string> ids;
+    for (const tokenbed::ObjectView& object : bed.Objects(token)) {
+      if (object.objectClass == keyClass) ids.push_back(object.id);
+    }
+    std::sort(ids.begin(), ids.end());
+    return ids;
+  }
+
+  std::vector<std::string> SortedCertificatesOnToken() {
+    token.userPin = kNewUserPin;
+    std::vector<std::string> certificates = CertificatesOnToken();
+    std::sort(certificates.begin(), certificates.end());
+    return certificates;
+  }
 };
+
+std::vector<std::string> SortedDer(std::initializer_list<const X509*> certificates) {
+  std::vector<std::string> der;
+  for (const X509* certificate : certificates) der.push_back(testpki::ToDer(certificate));
+  std::sort(der.begin(), der.end());
+  return der;
+}
 
 TEST_F(RevocationTest, ByThumbprintOnlyTheNamedCertificateGoesWithItsKeys) {
   const auto revoked = AddCertifiedKeyPair("C1", "0777");
@@ -63,6 +94,40 @@ TEST_F(RevocationTest, ByThumbprintOnlyTheNamedCertificateGoesWithItsKeys) {
   EXPECT_TRUE(ui.Of("message").empty());
   EXPECT_TRUE(ui.Of("mark-no-certificate").empty());
   EXPECT_EQ(ui.Of("logged-out").size(), 1u);  // the PIN reset logged the window's session out
+}
+
+TEST_F(RevocationTest, WithoutContainerNamesExactlyTheRevokedCertificateAndItsKeysGo) {
+  const UnnamedObjects objects = AddUnnamedObjects(bed, token);
+  const X509* a = objects.a.certificate.get();
+
+  Synchronise(Revoke(ByThumbprint(objects.b.certificate.get())));
+
+  EXPECT_EQ(SortedCertificatesOnToken(), SortedDer({a, objects.c.get()}));
+  EXPECT_EQ(KeyIdsOnToken(CKO_PRIVATE_KEY), std::vector<std::string>{objects.a.id});
+  EXPECT_EQ(KeyIdsOnToken(CKO_PUBLIC_KEY), std::vector<std::string>{objects.a.id});
+  EXPECT_EQ(Received(ws::Operation::SetStatusInfo).size(), 1u);
+
+  // A's key still signs for A.
+  ASSERT_EQ(P11LoginUser(Utf8ToWide(kNewUserPin)), CKR_OK);
+  const std::string hash(20, '\x5A');
+  const std::string signature = SignHashByThumbprint(ThumbprintOf(a), Base64EncodeStd(hash));
+  ASSERT_FALSE(signature.empty());
+  EXPECT_EQ(OpensslVerifyRecover(a, Base64DecodeStd(signature)), DigestInfo(HashKind::Sha1, hash));
+}
+
+TEST_F(RevocationTest, KeysThatAnotherCertificateIsForStay) {
+  const auto old = AddCertifiedKeyPair("C1", "0777");
+  testpki::CertificateOptions options;
+  options.serialHex = "0778";
+  const ossl::X509Ptr renewed = bed.ca().Issue(old.key.get(), {{"CN", "KW Sync Holder"}}, options);
+  bed.AddCertificate(token, renewed.get(), {.containerName = "C1", .id = old.id});
+
+  Synchronise(Revoke(ByThumbprint(old.certificate.get())));
+
+  EXPECT_EQ(SortedCertificatesOnToken(), SortedDer({renewed.get()}));
+  EXPECT_EQ(Remaining(), (std::vector<std::string>{"C1"}));
+  EXPECT_EQ(KeyContainersOnToken(CKO_PUBLIC_KEY), (std::vector<std::string>{"C1"}));
+  EXPECT_EQ(Received(ws::Operation::SetStatusInfo).size(), 1u);
 }
 
 TEST_F(RevocationTest, BySerialNumberEveryCertificateWithThatSerialGoes) {
@@ -86,6 +151,18 @@ TEST_F(RevocationTest, ACertificateThatCouldNotBeRemovedIsNotReportedAsRevoked) 
   EXPECT_EQ(CertificatesOnToken().size(), 1u);
   EXPECT_TRUE(Received(ws::Operation::SetStatusInfo).empty());
   EXPECT_TRUE(ui.Of("mark-no-certificate").empty());
+}
+
+TEST_F(RevocationTest, KeysThatCouldNotBeDestroyedDoNotHoldBackTheReportOnceTheCertificateIsGone) {
+  const auto revoked = AddCertifiedKeyPair("C1", "0777");
+  bed.InjectFailure({.call = "C_DestroyObject", .code = CKR_DEVICE_ERROR, .after = 1, .times = 0});
+  Synchronise(Revoke(ByThumbprint(revoked.certificate.get())));
+  bed.ClearFailures();
+
+  EXPECT_TRUE(SortedCertificatesOnToken().empty());
+  EXPECT_EQ(Remaining(), (std::vector<std::string>{"C1"}));
+  EXPECT_EQ(LogCount("The keys of the removed certificate could not all be destroyed"), 1);
+  EXPECT_EQ(Received(ws::Operation::SetStatusInfo).size(), 1u);
 }
 
 TEST_F(RevocationTest, TheLastCertificateGoneLeavesTheTokenWithoutCertificates) {

@@ -108,6 +108,7 @@ TEST_F(TokenBehaviorsTest, InitialiseEmptiesTheTokenAndShowsTheNewPin) {
   AddCertifiedKeyPair("C1", "0101");
   AddCertifiedKeyPair("C2", "0102");
   bed.AddKeyPair(token, {.containerName = "C3", .withCertificate = false});
+  AddUnnamedObjects(bed, token);  // as another tool writes them: found by no container name
 
   Synchronise(Queue({Behavior(L"PERMANENT_INITIALZED", token.soPin, kNewUserPin)}));
 

@@ -1,4 +1,5 @@
 #include <map>
+#include <set>
 
 #include "platform/text_convert.h"
 #include "tests/token/token_layer_test.h"
@@ -67,6 +68,30 @@ TEST_F(CertInstallTest, ARenewedCertificateReplacesTheOldOneAndTheSameOneIsNotSt
   EXPECT_EQ(TokenCertificates().size(), 1u);
   ASSERT_TRUE(CspInstallCertificate(Pem(a.key.get(), "Renewed", "02")));
   EXPECT_EQ(TokenCertificates(), (std::multimap<std::wstring, std::wstring>{{L"kw-a", L"Renewed"}}));
+}
+
+TEST_F(CertInstallTest, AKeyWithoutContainerNameTakesItsCertificateAndOtherCertificatesStay) {
+  AddUnnamedObjects(bed, token);
+  const auto d = bed.AddKeyPair(token, {.keyBits = 1024, .withCertificate = false});
+  const std::wstring pem = Pem(d.key.get(), "D");
+  std::wstring container = L"unset";
+  ASSERT_TRUE(CspInstallCertificateEx(pem, container));
+  EXPECT_EQ(container, L"");
+  ASSERT_TRUE(CspInstallCertificate(pem));  // not stored twice
+  std::multiset<std::wstring> names;
+  for (const auto& [name, commonName] : TokenCertificates()) names.insert(commonName);
+  EXPECT_EQ(names, (std::multiset<std::wstring>{L"Unnamed A", L"Unnamed B", L"Unnamed C", L"D"}));
+  EXPECT_EQ(TokenCertificates().count(L""), 4u);
+
+  // The certificate takes the key's CKA_ID.
+  p11::AttributeTemplate search = p11::TokenObjects(CKO_CERTIFICATE);
+  std::multiset<std::string> ids;
+  for (const CK_OBJECT_HANDLE object : P11FindObjects(search)) {
+    std::string id;
+    ASSERT_TRUE(p11::ReadAttribute(g_hSession, object, CKA_ID, id).ok());
+    ids.insert(id);
+  }
+  EXPECT_EQ(ids.count(d.id), 1u);
 }
 
 TEST_F(CertInstallTest, FromACerFile) {

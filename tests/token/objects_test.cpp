@@ -125,6 +125,15 @@ TEST_F(ObjectsTest, DeletionTakesTheFirstExactMatchOnly) {
   EXPECT_EQ(LogCount("C_GetAttributeValue failed. rv= 0x00000030"), 1);
 }
 
+TEST_F(ObjectsTest, AnEmptyContainerNameDeletesNothing) {
+  AddUnnamedObjects(bed, token);
+  const std::size_t objects = bed.Objects(token).size();
+  EXPECT_EQ(P11DeleteCertificateByContainer(L""), CKR_OK);
+  EXPECT_EQ(P11DeletePublicKeyByContainer(L""), CKR_OK);
+  EXPECT_EQ(P11DeletePrivateKeyByContainer(L""), CKR_OK);
+  EXPECT_EQ(bed.Objects(token).size(), objects);
+}
+
 TEST_F(ObjectsTest, ThreadsReadingAtOnceEachSeeEveryCertificate) {
   AddPair("kw-a", "A");
   AddPair("kw-b", "B");

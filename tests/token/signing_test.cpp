@@ -110,6 +110,17 @@ TEST_F(SigningTest, TokenFailuresGiveNoSignature) {
 
 }
 
+TEST_F(SigningTest, ACertificateUnderAnotherKeysContainerNameSignsWithItsOwnKey) {
+  const auto own = bed.AddKeyPair(token, {.containerName = "kw-b", .keyBits = 1024, .withCertificate = false});
+  const ossl::X509Ptr misfiled = bed.ca().Issue(own.key.get(), {{"CN", "Misfiled"}});
+  bed.AddCertificate(token, misfiled.get(), {.containerName = "kw-a"});
+  const std::string hash = Bytes(20, 'm');
+  const std::string signature =
+      SignHashByThumbprint(Utf8ToWide(GetCertThumbprint(testpki::ToDer(misfiled.get()))), Base64EncodeStd(hash));
+  ASSERT_FALSE(signature.empty());
+  EXPECT_EQ(OpensslVerifyRecover(misfiled.get(), Base64DecodeStd(signature)), DigestInfo(HashKind::Sha1, hash));
+}
+
 TEST_F(SigningTest, ACertificateWithoutItsKeyOnTheTokenGivesNoSignature) {
   const ossl::PKey elsewhere = testpki::MakeRsaKey(1024);
   const ossl::X509Ptr lonely = bed.ca().Issue(elsewhere.get(), {{"CN", "Key elsewhere"}});
@@ -117,10 +128,49 @@ TEST_F(SigningTest, ACertificateWithoutItsKeyOnTheTokenGivesNoSignature) {
   const std::string hash = Base64EncodeStd(Bytes(20, 'g'));
   EXPECT_EQ(SignHashByThumbprint(Utf8ToWide(GetCertThumbprint(testpki::ToDer(lonely.get()))), hash), "");
   EXPECT_EQ(LogCount("sigVal: "), 0);
+  EXPECT_EQ(LogCount("No private key of the token belongs to the certificate"), 1);
 
   ASSERT_EQ(P11DeletePrivateKeyByContainer(L"kw-a"), CKR_OK);
   EXPECT_EQ(SignHashByThumbprint(thumbprint, hash), "");
   EXPECT_EQ(LogCount("CKO_PRIVATE_KEY not found"), 1);
+}
+
+// A token that another tool filled: no container name ties a certificate to its key.
+class UnnamedSigningTest : public LoggedInTokenTest {
+ protected:
+  void SetUp() override {
+    LoggedInTokenTest::SetUp();
+    objects = AddUnnamedObjects(bed, token);
+  }
+
+  UnnamedObjects objects;
+};
+
+TEST_F(UnnamedSigningTest, EachCertificateSignsWithItsOwnKeyOrNotAtAll) {
+  const std::string hash = Bytes(32, 'u');
+  const struct {
+    const char* name;
+    const X509* certificate;
+    bool signs;
+  } cases[] = {
+      {"A", objects.a.certificate.get(), true},
+      {"B", objects.b.certificate.get(), true},
+      {"C, whose key is not on the token", objects.c.get(), false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::wstring thumbprint = Utf8ToWide(GetCertThumbprint(testpki::ToDer(c.certificate)));
+    const std::string signature = SignHashByThumbprint(thumbprint, Base64EncodeStd(hash));
+    if (!c.signs) {
+      EXPECT_EQ(signature, "");
+      continue;
+    }
+    ASSERT_FALSE(signature.empty());
+    EXPECT_EQ(OpensslVerifyRecover(c.certificate, Base64DecodeStd(signature)), DigestInfo(HashKind::Sha256, hash));
+  }
+  EXPECT_EQ(SignHashBySerial(L"0c03", Base64EncodeStd(hash)), "");
+  EXPECT_EQ(LogCount("No private key of the token belongs to the certificate"), 2);
+  EXPECT_EQ(LogCount("sigVal: "), 2);
 }
 
 }  // namespace

@@ -1,5 +1,9 @@
 #include "tests/token/token_layer_test.h"
 
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <openssl/rsa.h>
 
 #include "core/log.h"
@@ -8,6 +12,7 @@
 #include "token/p11_pin.h"
 #include "token/p11_session.h"
 #include "token/user_pin_prompt.h"
+#include "tests/support/temp_dir.h"
 #include "tests/support/test_log.h"
 
 TokenLayerTest::TokenLayerTest() { tokenbed::TokenBed::UseModule(environment); }
@@ -45,4 +50,42 @@ std::string RecoverSignedData(EVP_PKEY* publicKey, const std::string& signature)
   }
   data.resize(length);
   return data;
+}
+
+std::string OpensslVerifyRecover(const X509* certificate, const std::string& signature) {
+  const testing_support::TempDir dir;
+  const std::string certificatePath = (dir / "certificate.pem").string();
+  const std::string signaturePath = (dir / "signature.bin").string();
+  const std::string recoveredPath = (dir / "recovered.bin").string();
+  testing_support::WriteFile(certificatePath, testpki::ToPem(certificate));
+  testing_support::WriteFile(signaturePath, signature);
+  std::vector<std::string> arguments{"openssl", "pkeyutl", "-verifyrecover", "-certin", "-inkey", certificatePath,
+                                     "-in",     signaturePath, "-out", recoveredPath};
+  std::vector<char*> argv;
+  for (std::string& argument : arguments) argv.push_back(argument.data());
+  argv.push_back(nullptr);
+  pid_t child = 0;
+  if (posix_spawnp(&child, "openssl", nullptr, nullptr, argv.data(), environ) != 0) return {};
+  int status = 0;
+  if (waitpid(child, &status, 0) != child || !WIFEXITED(status) || WEXITSTATUS(status) != 0) return {};
+  return testing_support::ReadFile(recoveredPath);
+}
+
+UnnamedObjects AddUnnamedObjects(tokenbed::TokenBed& bed, const tokenbed::Token& token) {
+  const auto issue = [&](EVP_PKEY* key, const std::string& commonName, const std::string& serialHex) {
+    testpki::CertificateOptions options;
+    options.serialHex = serialHex;
+    return bed.ca().Issue(key, {{"CN", commonName}}, options);
+  };
+  UnnamedObjects objects;
+  objects.a = bed.AddKeyPair(token, {.keyBits = 1024, .withCertificate = false});
+  objects.b = bed.AddKeyPair(token, {.keyBits = 1024, .withCertificate = false});
+  objects.a.certificate = issue(objects.a.key.get(), "Unnamed A", "0A01");
+  objects.b.certificate = issue(objects.b.key.get(), "Unnamed B", "0B02");
+  const ossl::PKey elsewhere = testpki::MakeRsaKey(1024);
+  objects.c = issue(elsewhere.get(), "Unnamed C", "0C03");
+  bed.AddCertificate(token, objects.a.certificate.get(), {.id = objects.a.id});
+  bed.AddCertificate(token, objects.c.get());
+  bed.AddCertificate(token, objects.b.certificate.get(), {.id = objects.b.id});
+  return objects;
 }

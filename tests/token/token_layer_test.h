@@ -5,6 +5,7 @@
 #include <string>
 
 #include <openssl/evp.h>
+#include <openssl/x509.h>
 
 #include "testbed/token/fixture/token_bed.h"
 #include "tests/support/test_settings.h"
@@ -40,3 +41,17 @@ class LoggedInTokenTest : public TokenLayerTest {
 // What a PKCS#1 v1.5 signature made with the key's private half signs (the DigestInfo); empty when the
 // signature does not open with the key.
 std::string RecoverSignedData(EVP_PKEY* publicKey, const std::string& signature);
+
+// What the openssl program's "pkeyutl -verifyrecover" opens of a PKCS#1 v1.5 signature with the
+// certificate's public key: the signed DigestInfo; empty when the signature does not open with it.
+std::string OpensslVerifyRecover(const X509* certificate, const std::string& signature);
+
+// Objects written as another PKCS#11 tool writes them: no container names, each certificate with its
+// key's CKA_ID. The key pairs of A and B go on first, then the certificates A, C (for a key that is not
+// on the token) and B, so that A's objects are the first of each class.
+struct UnnamedObjects {
+  tokenbed::KeyPairOnToken a;  // each with its certificate
+  tokenbed::KeyPairOnToken b;
+  ossl::X509Ptr c;
+};
+UnnamedObjects AddUnnamedObjects(tokenbed::TokenBed& bed, const tokenbed::Token& token);
