@@ -36,7 +36,8 @@ CPinCode::CPinCode() : CPageDialog(115) {
 
 bool CPinCode::OnInitDialog() {
   pages::SetItemsFont(*this, {kHiddenTitle, kTitle}, pages::PixelFont(12, 700));
-  pages::SetItemsFont(*this, {117, 118, 119, kAccept, kCancel, kOldPin, kNewPin, kConfirmPin}, pages::PointFont(14, 400));
+  pages::SetItemsFont(*this, {117, 118, 119, kAccept, kCancel, kOldPin, kNewPin, kConfirmPin},
+                      pages::PointFont(14, 400));
   ScaleFromTemplate();
   return true;
 }

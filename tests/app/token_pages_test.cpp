@@ -77,7 +77,8 @@ TEST_F(TokenPagesTest, ThePinChangeTellsEachRefusalAndFollowsTheTokensLogOut) {
     bool reachedToken;
   } cases[] = {
       {"old PIN too short", {}, L"123", L"24681357", L"24681357", L"MessageBox", bounds, -1, false, false},
-      {"confirmation too long", {}, userPin, L"24681357", std::wstring(256, L'7'), L"MessageBox", bounds, -1, false, false},
+      {"confirmation too long", {}, userPin, L"24681357", std::wstring(256, L'7'), L"MessageBox", bounds, -1, false,
+       false},
       {"case-only mismatch", {}, userPin, L"abcdefgh", L"ABCDEFGH", L"MessageBox", Text(L"52="), -1, false, false},
       {"wrong old PIN", [&] { world.bed.SetPinTries(token.serial, {.user = {10, 3}, .so = {10, 10}}); },
        L"00000000", L"24681357", L"24681357", L"MessageBox", Text(L"54=") + L"2", 2, true, true},
@@ -89,8 +90,9 @@ TEST_F(TokenPagesTest, ThePinChangeTellsEachRefusalAndFollowsTheTokensLogOut) {
          world.bed.InjectFailure({.call = "C_SetPIN", .code = CKR_PIN_LEN_RANGE});
        },
        userPin, L"24681357", L"24681357", L"MessageBox", bounds, 10, false, true},
-      {"tries unreadable after a wrong PIN", [&] { world.bed.InjectFailure({.call = "EP_GetPinInfo", .code = CKR_DEVICE_ERROR}); },
-       L"00000000", L"24681357", L"24681357", L"", L"", 9, true, true},
+      {"tries unreadable after a wrong PIN",
+       [&] { world.bed.InjectFailure({.call = "EP_GetPinInfo", .code = CKR_DEVICE_ERROR}); }, L"00000000",
+       L"24681357", L"24681357", L"", L"", 9, true, true},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
