@@ -92,6 +92,8 @@ void CKeywardDlg::EnterNoTokenState() {
   m_bNoCertificate = 1;
   if (m_hWebPanelItem.IsOk()) m_tree->SelectItem(m_hWebPanelItem);
   ShowOnlyWebPanel();
+  // PINs typed for the token that went do not stay behind.
+  m_pinCode.OnBnClickedCancel();
   // The next token starts logged out: the certificate page must not show its last log-in.
   m_certificates.m_bLoggedIn = false;
   m_certificates.ShowLoginMode();

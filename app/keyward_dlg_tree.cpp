@@ -36,7 +36,9 @@ void CKeywardDlg::FillTree() {
 
   const wxTreeItemId token = branch(LangText(L"1="), 1);
   m_tree->AppendItem(token, LangText(L"260="));
+  m_tree->AppendItem(token, LangText(L"38="));
   m_hPinItem = m_tree->AppendItem(token, LangText(L"2="));
+  m_tree->AppendItem(token, LangText(L"26="));
   m_tree->AppendItem(token, LangText(L"300="));
 
   const wxTreeItemId certificates = branch(LangText(L"3="), 2);

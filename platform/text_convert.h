@@ -15,3 +15,9 @@ std::wstring Utf8ToWide(std::string_view utf8);
 // An odd trailing byte and unpaired surrogates are dropped.
 std::wstring Utf16LeToWide(std::string_view bytes);
 std::string WideToUtf16Le(std::wstring_view text);
+
+// The C runtime's text-mode translation, for files that Windows tools write in text mode. On the way
+// to the file every 0x0A byte gets a 0x0D byte before it (in UTF-16LE text a line feed becomes
+// 0D 0A 00); on the way back every 0D 0A pair becomes 0A. It works on bytes, whatever they encode.
+std::string ToTextModeBytes(std::string_view bytes);
+std::string FromTextModeBytes(std::string_view bytes);

@@ -2,8 +2,11 @@
 
 #include "ui/dialog.h"
 
+struct TokenLabelRead;
+struct TokenRenameResult;
+
 // The token rename panel (template 2137): the token's current label and a new name of at most 20
-// characters.
+// characters, written to the token by a worker while OK waits.
 class CChangeTokenName : public CPageDialog {
  public:
   static constexpr int kMaxNameLength = 20;
@@ -11,7 +14,16 @@ class CChangeTokenName : public CPageDialog {
   CChangeTokenName();
 
   bool OnInitDialog() override;
-  // Enter (OK) must not end the panel.
-  void OnOK() override {}
+  void OnShowWindow(bool show) override;
+  // Enter in the panel renames.
+  void OnOK() override { OnBnClickedOk(); }
   bool PreTranslateMessage(const KeyMessage& message) override;
+
+  void OnBnClickedOk();
+
+ private:
+  void ShowOutcome(const TokenRenameResult& result);
+  void ShowLabel(const TokenLabelRead& read);
+
+  bool m_bRenaming = false;  // a rename is on its way to the token
 };

@@ -1,13 +1,29 @@
 #include "pages/token/reset_pin.h"
 
+#include <p11-kit/pkcs11.h>
+
+#include "core/challenge_record.h"
+#include "core/lang_text.h"
+#include "core/log.h"
+#include "core/unlock_challenge.h"
 #include "pages/page_frame.h"
+#include "platform/temp_folder.h"
+#include "token/p11_session.h"
+#include "token/token_serial_text.h"
 
 namespace {
-constexpr int kUnlockCode = 172;
+constexpr int kChallenge = 163;
 constexpr int kUnlock = 164;
+constexpr int kSerial = 168;
+constexpr int kChallengeText = 169;
+constexpr int kUnlockCode = 172;
+constexpr int kShown = 0;
+constexpr int kNoTokenInfo = 2;
 }  // namespace
 
 CResetPin::CResetPin() : CPageDialog(162) {
+  OnCommand(kChallenge, [this] { OnBnClickedChallenge(); });
+  OnCommand(kUnlock, [this] { OnBnClickedUnlock(); });
   OnNotify(kUnlockCode, Notify::EN_CHANGE, [this] { OnEnChangeUnlockCode(); });
   UseFocusColours({kUnlockCode});
 }
@@ -19,7 +35,36 @@ bool CResetPin::OnInitDialog() {
   return true;
 }
 
+void CResetPin::OnShowWindow(bool show) {
+  if (show) ShowTokenSerial();
+}
+
 bool CResetPin::PreTranslateMessage(const KeyMessage& message) { return pages::IsEscapeKeyDown(message); }
+
+int CResetPin::ShowTokenSerial() {
+  CK_TOKEN_INFO info{};
+  if (P11GetTokenInfo(&info) != 1) return kNoTokenInfo;
+  SetDlgItemText(kSerial, TokenSerialText(info.serialNumber));
+  return kShown;
+}
+
+void CResetPin::OnBnClickedChallenge() {
+  const std::wstring challenge = MakeUnlockChallenge(GetDlgItemText(kSerial));
+  SetDlgItemText(kChallengeText, challenge);
+  const std::wstring caption = LangText(L"90=");
+  if (challenge.empty()) {
+    WriteLog("The unlock challenge could not be made");
+    MessageBox(LangText(L"170="), caption, MB_ICONERROR);
+    return;
+  }
+  const std::string folder = GetPrivateTempPath();
+  if (folder.empty() || !RecordChallenge(folder + kChallengeRecordFileName, challenge)) {
+    MessageBox(LangText(L"170="), caption, MB_ICONERROR);
+    return;
+  }
+  MessageBox(LangText(L"172=") + L"\n" + LangText(L"173=") + L"\n" + LangText(L"174=") + L"\n\n" + LangText(L"175="),
+             caption, MB_ICONINFORMATION);
+}
 
 // Unlock is offered exactly while an unlock code is typed.
 void CResetPin::OnEnChangeUnlockCode() { EnableItem(kUnlock, !GetDlgItemText(kUnlockCode).empty()); }

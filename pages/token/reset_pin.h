@@ -2,16 +2,23 @@
 
 #include "ui/dialog.h"
 
-// The offline PIN-reset panel (template 162): the token serial, a challenge code made from it, and
-// the unlock code the holder gets back.
+// The offline PIN-reset panel (template 162): the token serial, a challenge code made from it and
+// recorded in the challenge record file, and the unlock code the holder gets back.
 class CResetPin : public CPageDialog {
  public:
   CResetPin();
 
   bool OnInitDialog() override;
+  void OnShowWindow(bool show) override;
   // Enter does nothing on this panel.
   void OnOK() override {}
   bool PreTranslateMessage(const KeyMessage& message) override;
 
+  // The token serial into its edit: 0, or 2 when the token information cannot be read (logged; the
+  // edit keeps its text).
+  int ShowTokenSerial();
+  void OnBnClickedChallenge();
+  // Nothing takes an unlock code in this program: the button has no action.
+  void OnBnClickedUnlock() {}
   void OnEnChangeUnlockCode();
 };

@@ -84,8 +84,9 @@ TEST_F(MainWindowTest, BuildsWithItsControlsAndPagesInPlace) {
 
 TEST_F(MainWindowTest, TheTreeHoldsTheItemsOfTheTokensState) {
   Open();
-  const std::vector<std::wstring> top = {Text(L"1=") + L" [1] *", L"  " + Text(L"260="), L"  " + Text(L"2="),
-                                         L"  " + Text(L"300="), Text(L"3=") + L" [2] *"};
+  const std::vector<std::wstring> top = {Text(L"1=") + L" [1] *", L"  " + Text(L"260="), L"  " + Text(L"38="),
+                                         L"  " + Text(L"2="),          L"  " + Text(L"26="),  L"  " + Text(L"300="),
+                                         Text(L"3=") + L" [2] *"};
   const struct {
     int onlineServices;
     int noCertificate;
@@ -132,7 +133,9 @@ TEST_F(MainWindowTest, SelectingItemsShowsTheirPagesAndHidesTheOnesLeft) {
     const wchar_t* selectedAfter;
   } steps[] = {
       {L"260=", {"tokenInfo"}, L"260="},
+      {L"38=", {"changeTokenName"}, L"38="},
       {L"2=", {"pinCode"}, L"2="},
+      {L"26=", {"resetPin"}, L"26="},
       {L"4=", {"update"}, L"4="},
       {L"3=", {"certificates"}, L"3="},
       {L"1=", {"tokenInfo"}, L"260="},  // the branch moves on to its first item

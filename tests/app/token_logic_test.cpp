@@ -14,6 +14,7 @@
 #include "platform/text_convert.h"
 #include "tests/app/app_world.h"
 #include "token/p11_session.h"
+#include "token/token_serial_text.h"
 
 namespace {
 

@@ -1,5 +1,6 @@
 // The child panels: made in a host as the main window makes them, shown and hidden by it, with the
-// main window's title font on their titles; neither Enter nor Escape ends a panel.
+// main window's title font on their titles; neither Enter nor Escape ends a panel, though Enter does a
+// panel's own work.
 #include <gtest/gtest.h>
 #include <wx/panel.h>
 
@@ -8,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "core/lang_text.h"
 #include "pages/certs/certificates.h"
 #include "pages/token/change_token_name.h"
 #include "pages/token/pin_code.h"
@@ -15,6 +17,7 @@
 #include "pages/token/token_info.h"
 #include "tests/gui_support/event_pump.h"
 #include "tests/gui_support/input.h"
+#include "tests/gui_support/modal_answerer.h"
 #include "tests/gui_support/scratch_window.h"
 #include "tests/gui_support/window_capture.h"
 #include "tests/pages/layout_check.h"
@@ -28,6 +31,7 @@ struct PanelCase {
   std::function<std::unique_ptr<CPageDialog>()> make;
   std::vector<int> titleIds;  // the controls the main window gives its title font
   int keyTarget;              // a control that takes keys
+  const wchar_t* enterMessage = nullptr;  // the key of what Enter's work tells without a token
 };
 
 template <class Page>
@@ -36,11 +40,11 @@ std::function<std::unique_ptr<CPageDialog>()> Make() {
 }
 
 const PanelCase kPanels[] = {
-    {"pin_code", Make<CPinCode>(), {1110}, 120},
+    {"pin_code", Make<CPinCode>(), {1110}, 120, L"50="},
     {"reset_pin", Make<CResetPin>(), {165, 170}, 172},
     {"certificates", Make<CCertificates>(), {1123}, 130},
     {"token_info", Make<CTokenInfo>(), {1261}, 1246},
-    {"change_token_name", Make<CChangeTokenName>(), {2138, 2133}, 2134},
+    {"change_token_name", Make<CChangeTokenName>(), {2138, 2133}, 2134, L"83="},
 };
 
 // The main window's page host: 282 x 175 dialog units of its template font.
@@ -84,10 +88,16 @@ TEST_P(EmbeddedPagesTest, EnterAndEscapeLeaveThePanelStanding) {
   ASSERT_TRUE(page->Create(host));
   page->MoveWindow(wxRect(host->GetClientSize()));
   page->ShowWindow(true);
-  for (int key : {WXK_RETURN, WXK_ESCAPE}) {
-    gui_test::PressKey(page->GetDlgItem(c.keyTarget), key);
-    EXPECT_TRUE(page->GetWindow()->IsShown()) << key;
+  gui_test::ModalAnswerer answerer;
+  if (c.enterMessage) answerer.Answer(IDOK);
+  gui_test::PressKey(page->GetDlgItem(c.keyTarget), WXK_RETURN);
+  if (c.enterMessage) {
+    ASSERT_TRUE(gui_test::PumpUntil([&] { return answerer.Seen().size() == 1; }));
+    EXPECT_EQ(answerer.Seen()[0].text, LangText(c.enterMessage));
   }
+  EXPECT_TRUE(page->GetWindow()->IsShown());
+  gui_test::PressKey(page->GetDlgItem(c.keyTarget), WXK_ESCAPE);
+  EXPECT_TRUE(page->GetWindow()->IsShown());
 }
 
 INSTANTIATE_TEST_SUITE_P(Pages, EmbeddedPagesTest, testing::ValuesIn(kPanels),

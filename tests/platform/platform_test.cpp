@@ -36,6 +36,24 @@ TEST(TextConvertTest, Utf16LeBothWays) {
   EXPECT_EQ(Utf16LeToWide(std::string("A\0B", 3)), L"A");  // odd trailing byte dropped
 }
 
+TEST(TextConvertTest, TextModeTranslationWorksOnBytes) {
+  const struct {
+    std::string inMemory;
+    std::string inFile;
+  } cases[] = {
+      {"", ""},
+      {std::string("R\0\n\0", 4), std::string("R\0\r\n\0", 5)},  // a UTF-16LE line feed
+      {"\n\n", "\r\n\r\n"},
+      {"\r", "\r"},  // a lone 0D stays
+      {std::string("\0\n", 2), std::string("\0\r\n", 3)},  // U+0A00: its high byte is translated too
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(ToTextModeBytes(c.inMemory), c.inFile);
+    EXPECT_EQ(FromTextModeBytes(c.inFile), c.inMemory);
+  }
+  EXPECT_EQ(FromTextModeBytes("\r\r\n"), "\r\n");  // a pair is turned once
+}
+
 TEST(ReadFileBytesTest, GivesTheBytesOrNothingWithoutThrowing) {
   const TempDir dir;
   WriteFile(dir / "data.bin", std::string("a\0b", 3));
