@@ -224,8 +224,11 @@ void LoopbackService::AnswerFile(TlsConnection& connection, const RecordedReques
     connection.Write(HttpResponse(405, "text/plain", "Method not allowed"));
     return;
   }
-  std::string path = request.target.substr(0, request.target.find('?'));
-  if (!path.empty() && path.front() == '/') path.erase(0, 1);
+  // Repeated slashes count as one, as common web servers take them ("<base>/" + "/VerIns.ini").
+  std::string path;
+  for (const char c : request.target.substr(0, request.target.find('?'))) {
+    if (c != '/' || (!path.empty() && path.back() != '/')) path += c;
+  }
   ServedFile file;
   {
     std::lock_guard lock(m_mutex);
