@@ -24,4 +24,12 @@ void KeepPresentSize(wxTopLevelWindow& window) {
   window.SetSizeHints(size, size);
 }
 
+void ResizeClient(wxWindow& window, const wxSize& clientSize) {
+  auto* frame = dynamic_cast<wxTopLevelWindow*>(&window);
+  const bool held = frame && frame->GetMinSize().IsFullySpecified() && frame->GetMinSize() == frame->GetMaxSize();
+  if (held) frame->SetSizeHints(wxDefaultSize, wxDefaultSize);
+  window.SetClientSize(clientSize);
+  if (held) KeepPresentSize(*frame);
+}
+
 }  // namespace ui

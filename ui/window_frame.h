@@ -18,4 +18,7 @@ bool IsFixedSize(std::uint32_t templateStyle);
 // managers take as "neither resize nor maximise". Run again after the window is given another size.
 void KeepPresentSize(wxTopLevelWindow& window);
 
+// Gives a window a new client size; a top-level window held at one size is held at the new one.
+void ResizeClient(wxWindow& window, const wxSize& clientSize);
+
 }  // namespace ui
