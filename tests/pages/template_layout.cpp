@@ -1,22 +1,19 @@
 #include "tests/pages/template_layout.h"
 
 #include <wx/bitmap.h>
-#include <wx/button.h>
-#include <wx/checkbox.h>
 #include <wx/dcmemory.h>
-#include <wx/radiobut.h>
-#include <wx/statbox.h>
+#include <wx/textctrl.h>
 #include <wx/treectrl.h>
 
 #include <algorithm>
 #include <optional>
 
+#include "platform/text_convert.h"
 #include "ui/action_button.h"
 #include "ui/dialog_units.h"
 #include "ui/draw_text.h"
 #include "ui/label.h"
 #include "ui/static_text.h"
-#include "platform/text_convert.h"
 
 namespace page_test {
 namespace {
