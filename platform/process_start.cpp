@@ -69,9 +69,17 @@ int ProgramPathAsGiven(const std::string& programPath, std::string& path) {
   return error ? error.value() : 0;
 }
 
-void ReapWhenItEnds(pid_t pid) {
-  std::thread([pid] {
-    while (waitpid(pid, nullptr, 0) < 0 && errno == EINTR) {
+void ReapWhenItEnds(pid_t pid, std::function<void(const Ended&)> onEnd) {
+  std::thread([pid, onEnd = std::move(onEnd)] {
+    int status = 0;
+    pid_t reaped = -1;
+    while ((reaped = waitpid(pid, &status, 0)) < 0 && errno == EINTR) {
+    }
+    if (!onEnd || reaped != pid) return;
+    if (WIFEXITED(status)) {
+      onEnd({.exitCode = WEXITSTATUS(status)});
+    } else {
+      onEnd({.exitCode = -1, .signal = WIFSIGNALED(status) ? WTERMSIG(status) : 0});
     }
   }).detach();
 }
@@ -80,6 +88,11 @@ void ReapWhenItEnds(pid_t pid) {
 
 Started Start(const std::string& programPath, const std::vector<std::string>& arguments,
               const std::string& workingFolder) {
+  return Start(programPath, arguments, workingFolder, nullptr);
+}
+
+Started Start(const std::string& programPath, const std::vector<std::string>& arguments,
+              const std::string& workingFolder, std::function<void(const Ended&)> onEnd) {
   const int savedErrno = errno;
   Started started;
   SpawnAttributes attributes;
@@ -97,7 +110,7 @@ Started Start(const std::string& programPath, const std::vector<std::string>& ar
     started.error = posix_spawnp(&pid, path.c_str(), actions.get(), attributes.get(), argv.data(), environ);
     if (started.error == 0) {
       started.pid = pid;
-      ReapWhenItEnds(pid);
+      ReapWhenItEnds(pid, std::move(onEnd));
     }
   }
   errno = savedErrno;

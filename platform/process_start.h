@@ -2,6 +2,7 @@
 
 #include <sys/types.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -23,5 +24,15 @@ struct Started {
 // working folder).
 Started Start(const std::string& programPath, const std::vector<std::string>& arguments,
               const std::string& workingFolder);
+
+// How a started program ended: its exit code, or -1 when a signal ended it (then the signal number).
+struct Ended {
+  int exitCode = 0;
+  int signal = 0;
+};
+
+// As Start, and once the program has ended, onEnd runs on the reaping thread (never the UI thread).
+Started Start(const std::string& programPath, const std::vector<std::string>& arguments,
+              const std::string& workingFolder, std::function<void(const Ended&)> onEnd);
 
 }  // namespace process_start

@@ -52,9 +52,16 @@ void CColorEdit::SetReadOnlyColored(int readOnly) {
   SetEditable(readOnly == 0);
 }
 
+bool CColorEdit::Enable(bool enable) {
+  const bool changed = wxTextCtrl::Enable(enable);
+  if (changed && m_hasBrush) ShowColours();
+  return changed;
+}
+
 void CColorEdit::ShowColours() {
   SetBackgroundColour(ui::ToWxColour(m_bkColor));
-  SetForegroundColour(ui::ToWxColour(m_textColor));
+  // Own colours hold in every state, so the disabled look has to be asked for.
+  SetForegroundColour(IsThisEnabled() ? ui::ToWxColour(m_textColor) : wxSystemSettings::GetColour(wxSYS_COLOUR_GRAYTEXT));
   Refresh();
   Update();
 }

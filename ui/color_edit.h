@@ -27,6 +27,9 @@ class CColorEdit : public wxTextCtrl {
   COLORREF GetTextColor() const { return m_textColor; }
   bool HasOwnColours() const { return m_hasBrush; }
 
+  // A disabled edit shows its text in the disabled colour, over its own background.
+  bool Enable(bool enable = true) override;
+
  private:
   void ShowColours();
 

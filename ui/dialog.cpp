@@ -24,6 +24,7 @@
 #include "ui/modal_stack.h"
 #include "ui/resources.h"
 #include "ui/ui_bridge.h"
+#include "ui/window_frame.h"
 
 struct CDialog::WindowLink {
   CDialog* dialog;
@@ -178,7 +179,13 @@ void CDialog::EnableWindow(bool enable) {
 }
 
 void CDialog::MoveWindow(const wxRect& place) {
-  if (m_window) m_window->SetSize(place);
+  if (!m_window) return;
+  // A window held at one size takes the new one and is held there.
+  auto* frame = dynamic_cast<wxTopLevelWindow*>(m_window);
+  const bool fixed = frame && m_template && ui::IsFixedSize(m_template->style);
+  if (fixed) frame->SetSizeHints(wxDefaultSize, wxDefaultSize);
+  m_window->SetSize(place);
+  if (fixed) ui::KeepPresentSize(*frame);
 }
 
 void CDialog::SetFont(const wxFont& font) {

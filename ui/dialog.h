@@ -17,6 +17,8 @@
 #include "res/dialog_template.h"
 #include "ui/win_types.h"
 
+class wxDialog;
+
 // What a dialog can be told about one of its controls (the notifications of the dialogs' message maps).
 enum class Notify {
   BN_CLICKED,       // a button, check box or radio button was clicked
@@ -219,7 +221,8 @@ class CPopupDialog : public CDialog {
   // IDCANCEL without a window once shutdown has begun, -1 when it cannot run.
   int DoModal(wxWindow* owner = nullptr);
 
-  // Makes the window modeless and shows it (unless hidden by the template is wanted: show = false).
+  // Makes the window modeless (owned by the main window unless given) and shows it (unless hidden by
+  // the template is wanted: show = false).
   bool Create(wxWindow* owner = nullptr, bool show = true);
   void DestroyWindow();
 
@@ -228,5 +231,7 @@ class CPopupDialog : public CDialog {
 
  private:
   wxWindow* MakePopupWindow(wxWindow* owner);
+  // Holds a fixed-size window at its laid-out size and centres it on its owner.
+  void FitFrame(wxDialog& window) const;
   int m_iconId = 128;
 };

@@ -1,6 +1,7 @@
 #include "ui/dialog_font_scaler.h"
 
 #include "core/log.h"
+#include "ui/window_frame.h"
 
 DialogFontScaler::~DialogFontScaler() { Restore(); }
 
@@ -32,7 +33,8 @@ void DialogFontScaler::Apply(wxWindow* dialog, int templateId, double dpi, const
   dialog->SetFont(m_scaledFont);
   m_baseUnits = ui::MeasureBaseUnits(m_scaledFont);
 
-  dialog->SetClientSize(ui::DluToPixelsX(dialogTemplate->cx, m_baseUnits), ui::DluToPixelsY(dialogTemplate->cy, m_baseUnits));
+  ui::ResizeClient(*dialog, wxSize(ui::DluToPixelsX(dialogTemplate->cx, m_baseUnits),
+                                   ui::DluToPixelsY(dialogTemplate->cy, m_baseUnits)));
   ForEachMatchedControl(*dialogTemplate, [this](const res::ControlTemplate& control, wxWindow* item) {
     ui::PlaceTemplateControl(item, ui::DluToPixels(control.x, control.y, control.cx, control.cy, m_baseUnits));
     item->SetFont(m_scaledFont);

@@ -1,6 +1,7 @@
 #include "ui/dir_tree_ctrl.h"
 
 #include <wx/imaglist.h>
+#include <wx/settings.h>
 
 #include <memory>
 #include <set>
@@ -74,3 +75,21 @@ int CDirTreeCtrl::GetItemStateImage(const wxTreeItemId& item) const {
 }
 
 void CDirTreeCtrl::DeleteAllItems() { DeleteChildren(GetRootItem()); }
+
+bool CDirTreeCtrl::Enable(bool enable) {
+  const bool changed = wxTreeCtrl::Enable(enable);
+  if (changed) ShowTextColour();
+  return changed;
+}
+
+bool CDirTreeCtrl::SetForegroundColour(const wxColour& colour) {
+  m_textColour = colour;
+  ShowTextColour();
+  return true;
+}
+
+void CDirTreeCtrl::ShowTextColour() {
+  const wxColour enabled = m_textColour.IsOk() ? m_textColour : GetDefaultAttributes().colFg;
+  wxTreeCtrl::SetForegroundColour(IsThisEnabled() ? enabled : wxSystemSettings::GetColour(wxSYS_COLOUR_GRAYTEXT));
+  Refresh();
+}

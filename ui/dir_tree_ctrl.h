@@ -11,7 +11,8 @@
 // click on a state image leaves it as it is). Its items hang under a hidden root, so that several items can
 // stand at the top; DeleteAllItems empties the tree and keeps that root. With TVS_SINGLEEXPAND the
 // selected item's branch is the one open: a selected item with children opens, and every other open
-// branch closes.
+// branch closes. Disabled, it draws its items in the disabled text colour (the generic tree would
+// keep them black, and the window would look alive while it ignores every click).
 class CDirTreeCtrl : public wxTreeCtrl {
  public:
   // style: the template's TVS_ bits.
@@ -24,7 +25,12 @@ class CDirTreeCtrl : public wxTreeCtrl {
   int GetItemStateImage(const wxTreeItemId& item) const;
 
   void DeleteAllItems() override;
+  bool Enable(bool enable = true) override;
+  bool SetForegroundColour(const wxColour& colour) override;
 
  private:
   void ExpandOnlySelectedBranch();
+  void ShowTextColour();
+
+  wxColour m_textColour;  // the enabled text colour; invalid: the default
 };

@@ -11,6 +11,7 @@
 
 #include "ui/resources.h"
 #include "ui/win_types.h"
+#include "ui/window_frame.h"
 
 namespace ui {
 namespace {
@@ -109,6 +110,7 @@ MessageBoxWindow::MessageBoxWindow(wxWindow* owner, const std::wstring& message,
   AddButtons(row);
   column->Add(row, 0, wxALIGN_CENTER | wxBOTTOM | wxLEFT | wxRIGHT, 12);
   SetSizerAndFit(column);
+  ui::KeepPresentSize(*this);
   CentreOnParent();
 
   Bind(wxEVT_CHAR_HOOK, [this](wxKeyEvent& event) {

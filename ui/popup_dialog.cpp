@@ -6,20 +6,20 @@
 #include "ui/modal_stack.h"
 #include "ui/resources.h"
 #include "ui/ui_bridge.h"
+#include "ui/window_frame.h"
 
 CPopupDialog::~CPopupDialog() { DestroyWindow(); }
 
 wxWindow* CPopupDialog::MakePopupWindow(wxWindow* owner) {
-  const std::uint32_t style = GetTemplate()->style;
-  long wxStyle = 0;
-  if (style & WS_CAPTION) wxStyle |= wxCAPTION;
-  if (style & WS_SYSMENU) wxStyle |= wxSYSTEM_MENU | wxCLOSE_BOX;
-  if (style & WS_MINIMIZEBOX) wxStyle |= wxMINIMIZE_BOX;
-  if (style & DS_SYSMODAL) wxStyle |= wxSTAY_ON_TOP;
-  if (!(style & WS_CAPTION)) wxStyle |= wxBORDER_SIMPLE;
-  auto* dialog = new wxDialog(owner, wxID_ANY, wxEmptyString, wxDefaultPosition, wxDefaultSize, wxStyle);
+  auto* dialog = new wxDialog(owner, wxID_ANY, wxEmptyString, wxDefaultPosition, wxDefaultSize,
+                              ui::FrameStyle(GetTemplate()->style));
   if (m_iconId != 0) dialog->SetIcon(ui::LoadIconResource(m_iconId));
   return dialog;
+}
+
+void CPopupDialog::FitFrame(wxDialog& window) const {
+  if (ui::IsFixedSize(GetTemplate()->style)) ui::KeepPresentSize(window);
+  window.CentreOnParent();
 }
 
 int CPopupDialog::DoModal(wxWindow* owner) {
@@ -32,7 +32,7 @@ int CPopupDialog::DoModal(wxWindow* owner) {
   }
   auto* dialog = static_cast<wxDialog*>(MakePopupWindow(owner ? owner : ui::GetMainWindow()));
   BuildWindow(dialog);
-  dialog->CentreOnParent();
+  FitFrame(*dialog);
   int code = GetEndCode();
   if (!HasEnded()) {
     SetModalRunning(true);
@@ -50,9 +50,9 @@ int CPopupDialog::DoModal(wxWindow* owner) {
 
 bool CPopupDialog::Create(wxWindow* owner, bool show) {
   if (IsWindow() || !GetTemplate()) return false;
-  wxWindow* window = MakePopupWindow(owner);
+  auto* window = static_cast<wxDialog*>(MakePopupWindow(owner ? owner : ui::GetMainWindow()));
   BuildWindow(window);
-  window->CentreOnParent();
+  FitFrame(*window);
   if (show) ShowWindow(true);
   return true;
 }

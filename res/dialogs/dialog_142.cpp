@@ -10,7 +10,7 @@ const DialogTemplate& DialogTemplate142() {
       .cx = 282,
       .cy = 175,
       .controls = {
-          {.id = 1004, .kind = ControlKind::Custom, .x = 0, .y = 0, .cx = 281, .cy = 174},
+          {.id = 1004, .kind = ControlKind::Custom, .x = 0, .y = 0, .cx = 281, .cy = 174, .hidden = true},
           {.id = 143, .kind = ControlKind::BitmapPicture, .x = 0, .y = 0, .cx = 282, .cy = 175},
       },
   };

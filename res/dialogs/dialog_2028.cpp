@@ -8,7 +8,7 @@ const DialogTemplate& DialogTemplate2028() {
   static const DialogTemplate t{
       .id = 2028,
       .cx = 500,
-      .cy = 359,
+      .cy = 366,
       .controls = {
           {.id = -1, .kind = ControlKind::Picture, .style = SS_BITMAP, .x = 10, .y = 6, .cx = 21, .cy = 20, .image = 138},
           {.id = 1241, .kind = ControlKind::Static, .style = SS_LEFT | SS_CENTERIMAGE, .x = 36, .y = 8, .cx = 454, .cy = 16, .langKey = L"244="},

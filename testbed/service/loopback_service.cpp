@@ -11,6 +11,16 @@
 namespace testsvc {
 namespace {
 
+// The key a file is served under: its path without leading slashes and with repeated slashes taken as
+// one, as common web servers take them ("<base>/" + "/VerIns.ini" finds "VerIns.ini").
+std::string FileKey(std::string_view path) {
+  std::string key;
+  for (const char c : path) {
+    if (c != '/' || (!key.empty() && key.back() != '/')) key += c;
+  }
+  return key;
+}
+
 constexpr std::string_view kXmlContentType = "text/xml; charset=utf-8";
 
 std::string ServiceNamespaceOf(const LoopbackService::Options& options) {
@@ -64,7 +74,7 @@ void LoopbackService::SetDefault(ws::Operation operation, Answer answer) {
 
 void LoopbackService::SetFile(const std::string& path, ServedFile file) {
   std::lock_guard lock(m_mutex);
-  m_scenario.files[path] = std::move(file);
+  m_scenario.files[FileKey(path)] = std::move(file);
 }
 
 void LoopbackService::Load(const Scenario& scenario) {
@@ -74,7 +84,7 @@ void LoopbackService::Load(const Scenario& scenario) {
     queue.insert(queue.end(), answers.begin(), answers.end());
   }
   for (const auto& [operation, answer] : scenario.defaults) m_scenario.defaults[operation] = answer;
-  for (const auto& [path, file] : scenario.files) m_scenario.files[path] = file;
+  for (const auto& [path, file] : scenario.files) m_scenario.files[FileKey(path)] = file;
 }
 
 void LoopbackService::Load(const nlohmann::json& scenario) {
@@ -225,8 +235,7 @@ void LoopbackService::AnswerFile(TlsConnection& connection, const RecordedReques
     connection.Write(HttpResponse(405, "text/plain", "Method not allowed"));
     return;
   }
-  std::string path = request.target.substr(0, request.target.find('?'));
-  if (!path.empty() && path.front() == '/') path.erase(0, 1);
+  const std::string path = FileKey(request.target.substr(0, request.target.find('?')));
   ServedFile file;
   {
     std::lock_guard lock(m_mutex);

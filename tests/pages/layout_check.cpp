@@ -1,5 +1,6 @@
 #include "tests/pages/layout_check.h"
 
+#include <wx/combobox.h>
 #include <wx/statbox.h>
 
 #include "ui/dialog_units.h"
@@ -20,6 +21,14 @@ std::vector<std::string> LayoutFaults(wxWindow* window) {
   for (wxWindow* child : window->GetChildren()) {
     if (!child->IsShown() || child->IsTopLevel()) continue;
     if (!client.Contains(child->GetRect())) faults.push_back(Describe(child) + " reaches out of the window");
+    // A list box shows its items whole: the toolkit's own need for the longest one, with its button.
+    if (auto* combo = dynamic_cast<wxComboBox*>(child); combo && combo->GetCount() > 0) {
+      const int needed = combo->GetBestSize().x;
+      if (needed > combo->GetSize().x) {
+        faults.push_back(Describe(child) + " cuts its items: needs " + std::to_string(needed) + " pixels across, has " +
+                         std::to_string(combo->GetSize().x));
+      }
+    }
     if (!dynamic_cast<wxStaticBox*>(child)) shown.push_back(child);
   }
   for (std::size_t i = 0; i < shown.size(); ++i) {

@@ -8,8 +8,9 @@
 // Checks of a page as the screen shows it.
 namespace page_test {
 
-// The faults of a window's layout: a shown control reaching out of the window's client area, or two
-// shown controls (group boxes aside, which frame others) covering each other. Empty when sound.
+// The faults of a window's layout: a shown control reaching out of the window's client area, a combo
+// box too narrow for its items, or two shown controls (group boxes aside, which frame others) covering
+// each other. Empty when sound.
 std::vector<std::string> LayoutFaults(wxWindow* window);
 
 // Whether the control shows its text in a bold font.

@@ -2,6 +2,7 @@
 
 #include "tests/support/build_values.h"
 
+#include <cstdlib>
 #include <fstream>
 
 namespace testing_support {
@@ -11,7 +12,9 @@ TestEnvironment::TestEnvironment()
       m_tmpEnv("TMPDIR", (m_dir / "tmp").string()) {
   std::filesystem::create_directories(tmpDir());
   m_sections[kProductSection]["Path"] = KW_BUILD_DIR;
-  m_sections[kProductSection]["InstallLanguageId"] = "1033";
+  // English, unless a run asks for another language (KW_TEST_LANGUAGE_ID=1066 for screenshots in Vietnamese).
+  const char* language = std::getenv("KW_TEST_LANGUAGE_ID");
+  m_sections[kProductSection]["InstallLanguageId"] = language && *language ? language : "1033";
   auto& installation = m_sections["Installation"];
   installation["Des3KeyHalf1"] = KW_DES3_KEY_HALF1;
   installation["Des3KeyHalf2"] = KW_DES3_KEY_HALF2;

@@ -85,8 +85,8 @@ UpdateTest::UpdateTest() {
 std::string UpdateTest::base() const { return m_service.baseUrl() + kFolder; }
 
 void UpdateTest::PublishVersion(const std::string& text) {
-  // The version file's address holds "//": the service sees the path after the first "/".
-  m_service.SetFile(std::string(kFolder) + "/VerIns.ini", {.content = text});
+  // The version file's address holds "//", which the service takes as "/".
+  m_service.SetFile(std::string(kFolder) + "VerIns.ini", {.content = text});
 }
 
 void UpdateTest::PublishUpdater(const std::string& bytes, const std::string& signature,
@@ -96,8 +96,8 @@ void UpdateTest::PublishUpdater(const std::string& bytes, const std::string& sig
     updater.chunkBytes = 1024;
     updater.chunkDelay = chunkDelay;
   }
+  // The size query's address holds "//" as well: it asks for the same file.
   m_service.SetFile(std::string(kFolder) + "zel_rar11_v1_mgr_update.exe", updater);
-  m_service.SetFile(std::string(kFolder) + "/zel_rar11_v1_mgr_update.exe", {.content = bytes});  // the size query
   if (!signature.empty())
     m_service.SetFile(std::string(kFolder) + "zel_rar11_v1_mgr_update.exe.p7s", {.content = signature});
 }

@@ -238,6 +238,18 @@ TEST_F(LoopbackServiceTest, ServesFilesOverHttps) {
   EXPECT_FALSE(received[0].operation.has_value());
 }
 
+// A base that ends in "/" joined with "/VerIns.ini" doubles the slash: one slash or many are the same.
+TEST_F(LoopbackServiceTest, RepeatedSlashesInAFilePathCountAsOne) {
+  m_service.Load(json::parse(R"({"files": {"VerIns.ini": {"text": "version"}, "update/tool": {"text": "tool"}}})"));
+  const std::string origin = m_service.baseUrl().substr(0, m_service.baseUrl().size() - 1);
+  for (const std::string path : {"/VerIns.ini", "//VerIns.ini", "///VerIns.ini", "//update//tool", "/update/tool"}) {
+    const Download got = Get(origin + path);
+    EXPECT_EQ(got.status, 200) << path;
+    EXPECT_EQ(got.body, path.ends_with("tool") ? "tool" : "version") << path;
+  }
+  EXPECT_EQ(Get(origin + "//update").status, 404);
+}
+
 TEST_F(LoopbackServiceTest, RunsAsAProgram) {
   const testing_support::TempDir files;
   const std::string program = KW_TEST_SERVICE_PROGRAM;

@@ -1,0 +1,35 @@
+#include "ui/window_frame.h"
+
+#include "res/dialog_styles.h"
+
+namespace ui {
+
+long FrameStyle(std::uint32_t templateStyle) {
+  long style = 0;
+  if (templateStyle & WS_CAPTION) style |= wxCAPTION;
+  if (templateStyle & WS_SYSMENU) style |= wxSYSTEM_MENU | wxCLOSE_BOX;
+  // Without a caption the two bits name WS_GROUP and WS_TABSTOP, not boxes.
+  if ((templateStyle & WS_CAPTION) && (templateStyle & WS_MINIMIZEBOX)) style |= wxMINIMIZE_BOX;
+  if ((templateStyle & WS_CAPTION) && (templateStyle & WS_MAXIMIZEBOX)) style |= wxMAXIMIZE_BOX;
+  if (templateStyle & WS_THICKFRAME) style |= wxRESIZE_BORDER;
+  if (templateStyle & DS_SYSMODAL) style |= wxSTAY_ON_TOP;
+  if (!(templateStyle & WS_CAPTION)) style |= wxBORDER_SIMPLE;
+  return style;
+}
+
+bool IsFixedSize(std::uint32_t templateStyle) { return !(templateStyle & WS_THICKFRAME); }
+
+void KeepPresentSize(wxTopLevelWindow& window) {
+  const wxSize size = window.GetSize();
+  window.SetSizeHints(size, size);
+}
+
+void ResizeClient(wxWindow& window, const wxSize& clientSize) {
+  auto* frame = dynamic_cast<wxTopLevelWindow*>(&window);
+  const bool held = frame && frame->GetMinSize().IsFullySpecified() && frame->GetMinSize() == frame->GetMaxSize();
+  if (held) frame->SetSizeHints(wxDefaultSize, wxDefaultSize);
+  window.SetClientSize(clientSize);
+  if (held) KeepPresentSize(*frame);
+}
+
+}  // namespace ui

@@ -1,0 +1,24 @@
+#pragma once
+
+#include <wx/toplevel.h>
+
+#include <cstdint>
+
+// The frame of a top-level window as its template's style describes it.
+namespace ui {
+
+// The wx frame style: a caption, a close box with the system menu, a minimise or maximise box only
+// when the template has one, and a resizing border only with WS_THICKFRAME.
+long FrameStyle(std::uint32_t templateStyle);
+
+// Whether a window of this style keeps one size (no resizing border).
+bool IsFixedSize(std::uint32_t templateStyle);
+
+// Holds a window of one size at its present size: smallest and largest size alike, which window
+// managers take as "neither resize nor maximise". Run again after the window is given another size.
+void KeepPresentSize(wxTopLevelWindow& window);
+
+// Gives a window a new client size; a top-level window held at one size is held at the new one.
+void ResizeClient(wxWindow& window, const wxSize& clientSize);
+
+}  // namespace ui
