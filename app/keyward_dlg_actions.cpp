@@ -5,12 +5,12 @@
 
 #include "app/keyward_dlg.h"
 #include "app/tree_item_text.h"
-#include "app/pin_gate.h"
 #include "app/request_frame.h"
 #include "app/service_requests.h"
 #include "core/lang_format_keys.h"
 #include "core/lang_text.h"
 #include "core/pin_transport.h"
+#include "token/pin_gate.h"
 #include "ui/dir_tree_ctrl.h"
 #include "ui/pp_message_box.h"
 #include "ui/worker_threads.h"
