@@ -62,6 +62,7 @@ void CDirTreeCtrl::SetStateImages(const wxSize& size, const std::vector<int>& bi
     images->Add(bitmap, ui::ToWxColour(maskColour));
   }
   AssignStateImageList(images.release());
+  KeepFixedItemHeight();
 }
 
 void CDirTreeCtrl::SetItemStateImage(const wxTreeItemId& item, int stateImage) {
@@ -74,3 +75,21 @@ int CDirTreeCtrl::GetItemStateImage(const wxTreeItemId& item) const {
 }
 
 void CDirTreeCtrl::DeleteAllItems() { DeleteChildren(GetRootItem()); }
+
+void CDirTreeCtrl::SetItemHeight(int height) {
+  m_fixedItemHeight = height;
+  KeepFixedItemHeight();
+}
+
+bool CDirTreeCtrl::SetFont(const wxFont& font) {
+  const bool changed = wxTreeCtrl::SetFont(font);
+  KeepFixedItemHeight();
+  return changed;
+}
+
+void CDirTreeCtrl::KeepFixedItemHeight() {
+  if (m_fixedItemHeight <= 0 || m_lineHeight == m_fixedItemHeight) return;
+  m_lineHeight = m_fixedItemHeight;
+  m_dirty = true;
+  Refresh();
+}

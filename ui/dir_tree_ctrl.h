@@ -25,6 +25,15 @@ class CDirTreeCtrl : public wxTreeCtrl {
 
   void DeleteAllItems() override;
 
+  // The height of every row in pixels, as the tree computes it from its font and images until
+  // SetItemHeight fixes it; a fixed height stays through later fonts and image lists.
+  int GetItemHeight() const { return m_lineHeight; }
+  void SetItemHeight(int height);
+  bool SetFont(const wxFont& font) override;
+
  private:
   void ExpandOnlySelectedBranch();
+  void KeepFixedItemHeight();
+
+  int m_fixedItemHeight = 0;  // 0: the tree's own
 };
