@@ -15,11 +15,13 @@
 #include "pages/token/token_info.h"
 #include "tests/gui_support/event_pump.h"
 #include "tests/gui_support/input.h"
+#include "tests/gui_support/modal_answerer.h"
 #include "tests/gui_support/scratch_window.h"
 #include "tests/gui_support/window_capture.h"
 #include "tests/pages/layout_check.h"
 #include "ui/dialog_units.h"
 #include "ui/fonts.h"
+#include "ui/worker_threads.h"
 
 namespace {
 
@@ -28,6 +30,7 @@ struct PanelCase {
   std::function<std::unique_ptr<CPageDialog>()> make;
   std::vector<int> titleIds;  // the controls the main window gives its title font
   int keyTarget;              // a control that takes keys
+  int boxesOnEnter = 0;       // the message boxes that the work of Enter shows without a token
 };
 
 template <class Page>
@@ -38,7 +41,7 @@ std::function<std::unique_ptr<CPageDialog>()> Make() {
 const PanelCase kPanels[] = {
     {"pin_code", Make<CPinCode>(), {1110}, 120},
     {"reset_pin", Make<CResetPin>(), {165, 170}, 172},
-    {"certificates", Make<CCertificates>(), {1123}, 130},
+    {"certificates", Make<CCertificates>(), {1123}, 130, 1},
     {"token_info", Make<CTokenInfo>(), {1261}, 1246},
     {"change_token_name", Make<CChangeTokenName>(), {2138, 2133}, 2134},
 };
@@ -84,10 +87,14 @@ TEST_P(EmbeddedPagesTest, EnterAndEscapeLeaveThePanelStanding) {
   ASSERT_TRUE(page->Create(host));
   page->MoveWindow(wxRect(host->GetClientSize()));
   page->ShowWindow(true);
+  gui_test::ModalAnswerer answerer;
+  for (int i = 0; i < c.boxesOnEnter; ++i) answerer.Answer(IDOK);
   for (int key : {WXK_RETURN, WXK_ESCAPE}) {
     gui_test::PressKey(page->GetDlgItem(c.keyTarget), key);
     EXPECT_TRUE(page->GetWindow()->IsShown()) << key;
   }
+  EXPECT_TRUE(gui_test::PumpUntil([&] { return ui::RunningWorkerCount() == 0 && answerer.Pending() == 0; }));
+  EXPECT_TRUE(page->GetWindow()->IsShown());
 }
 
 INSTANTIATE_TEST_SUITE_P(Pages, EmbeddedPagesTest, testing::ValuesIn(kPanels),
