@@ -6,11 +6,10 @@
 #include <memory>
 #include <utility>
 
-#include "core/lang_format.h"
-#include "core/lang_format_keys.h"
 #include "core/lang_text.h"
 #include "core/pin_transport.h"
 #include "pages/page_frame.h"
+#include "pages/pin_gate_messages.h"
 #include "token/cert_install.h"
 #include "token/p11_objects.h"
 #include "token/p11_session.h"
@@ -18,7 +17,6 @@
 #include "ui/dir_tree_ctrl.h"
 #include "ui/live_window.h"
 #include "ui/open_file_dialog.h"
-#include "ui/pp_message_box.h"
 #include "ui/worker_threads.h"
 
 namespace {
@@ -137,32 +135,17 @@ void CCertificates::OnBnClickedLogin() {
 }
 
 void CCertificates::OnLogInDone(CertificateLogIn& logIn) {
-  const std::wstring caption = LangText(L"90=");
-  const PinGateResult& gate = logIn.gate;
-  switch (gate.outcome) {
-    case PinGateResult::Outcome::kPassed:
-      SetDlgItemText(kPin, L"");
-      m_token = std::move(logIn.contents);
-      ShowListMode();
-      break;
-    case PinGateResult::Outcome::kNoTokenInfo:
-      MessageBox(LangText(L"50="), caption, MB_ICONERROR);
-      break;
-    case PinGateResult::Outcome::kBadLength:
-      MessageBox(LangFormat(lang_format::kPinLengthBounds, static_cast<int>(gate.minLength),
-                            static_cast<int>(gate.maxLength)),
-                 caption, MB_ICONWARNING);
-      break;
-    case PinGateResult::Outcome::kLocked:
-      ShowNoticeBox(LangText(L"53="));
-      SetDlgItemText(kPin, L"");
-      break;
-    case PinGateResult::Outcome::kWrongPin:
-      MessageBox(LangText(L"54=") + std::to_wstring(gate.triesLeft), caption, MB_ICONERROR);
-      SetDlgItemText(kPin, L"");
-      break;
-    case PinGateResult::Outcome::kSilent:
-      break;
+  const PinGateResult::Outcome outcome = logIn.gate.outcome;
+  if (outcome == PinGateResult::Outcome::kPassed) {
+    SetDlgItemText(kPin, L"");
+    m_token = std::move(logIn.contents);
+    ShowListMode();
+    return;
+  }
+  pages::ShowPinGateRefusal(*this, logIn.gate);
+  // A refused PIN is typed again; one outside the length limits stays to be mended.
+  if (outcome == PinGateResult::Outcome::kLocked || outcome == PinGateResult::Outcome::kWrongPin) {
+    SetDlgItemText(kPin, L"");
   }
 }
 
