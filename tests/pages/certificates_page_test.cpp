@@ -22,6 +22,7 @@
 #include "tests/gui_support/input.h"
 #include "tests/gui_support/modal_answerer.h"
 #include "tests/gui_support/scratch_window.h"
+#include "tests/gui_support/window_capture.h"
 #include "tests/support/temp_dir.h"
 #include "tests/token/token_layer_test.h"
 #include "token/p11_objects.h"
@@ -166,6 +167,7 @@ TEST_F(CertificatesPageTest, TheLogInShowsTheCertificatesAndKeyPairsAsATree) {
   const wxTreeItemId top = Tree().GetFirstChild(Tree().GetRootItem(), cookie);
   EXPECT_TRUE(Tree().IsBold(top));
   EXPECT_TRUE(Tree().IsBold(Tree().GetFirstChild(top, cookie)));
+  gui_test::SaveScreenshot(page.GetWindow(), "certificates_tree");
   EXPECT_EQ(LogCount("Srart read"), 1);
   EXPECT_EQ(LogCount("Finish read. total cert: 2, total keypair: 3"), 1);
 

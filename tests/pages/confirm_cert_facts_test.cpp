@@ -20,6 +20,7 @@
 #include "tests/gui_support/event_pump.h"
 #include "tests/gui_support/modal_answerer.h"
 #include "tests/gui_support/scratch_window.h"
+#include "tests/gui_support/window_capture.h"
 #include "tests/token/token_layer_test.h"
 #include "token/csp_keys.h"
 #include "token/csp_request.h"
@@ -65,8 +66,9 @@ class ConfirmCertFactsTest : public LoggedInTokenTest {
     Rows rows;
     dialog.m_strCustomerType = customerType;
     ModalAnswerer answerer;
-    answerer.Then([&](wxDialog&) {
+    answerer.Then([&](wxDialog& shown) {
       rows = ListRows(dialog);
+      gui_test::SaveScreenshot(&shown, "confirm_cert_info_" + WideToUtf8(customerType));
       return IDCANCEL;
     });
     EXPECT_EQ(dialog.DoModal(), IDCANCEL);
@@ -146,6 +148,7 @@ TEST_F(ConfirmCertFactsTest, TheViewButtonOpensTheViewerOnTheCertificate) {
       })
       .Then([&](wxDialog& viewer) {
         viewerTitle = viewer.GetTitle().ToStdWstring();
+        gui_test::SaveScreenshot(&viewer, "certificate_viewer");
         if (auto* shown = dynamic_cast<ui::CertificateViewer*>(&viewer)) viewerPem = shown->GetPem();
         return wxID_OK;
       });
