@@ -5,14 +5,13 @@
 
 #include "app/keyward_dlg.h"
 #include "app/tree_item_text.h"
-#include "app/pin_gate.h"
 #include "app/request_frame.h"
 #include "app/service_requests.h"
-#include "core/lang_format_keys.h"
 #include "core/lang_text.h"
 #include "core/pin_transport.h"
+#include "pages/pin_gate_messages.h"
+#include "token/pin_gate.h"
 #include "ui/dir_tree_ctrl.h"
-#include "ui/pp_message_box.h"
 #include "ui/worker_threads.h"
 
 template <class Result>
@@ -73,19 +72,10 @@ void CKeywardDlg::PassPinGate(std::function<void()> onPassed) {
   RunForToken<PinGateResult>(
       "PIN gate", [pin] { return CheckPinAndLogIn(pin->str()); },
       [onPassed](CKeywardDlg& dlg, PinGateResult& result) {
-        const std::wstring caption = LangText(L"90=");
-        switch (result.outcome) {
-          case PinGateResult::Outcome::kPassed: onPassed(); break;
-          case PinGateResult::Outcome::kNoTokenInfo: dlg.MessageBox(LangText(L"50="), caption, MB_ICONERROR); break;
-          case PinGateResult::Outcome::kBadLength:
-            dlg.MessageBox(LangFormat(lang_format::kPinLengthBounds, result.minLength, result.maxLength), caption,
-                           MB_ICONWARNING);
-            break;
-          case PinGateResult::Outcome::kLocked: ShowNoticeBox(LangText(L"53=")); break;
-          case PinGateResult::Outcome::kWrongPin:
-            dlg.MessageBox(LangText(L"54=") + std::to_wstring(result.triesLeft), caption, MB_ICONERROR);
-            break;
-          case PinGateResult::Outcome::kSilent: break;
+        if (result.outcome == PinGateResult::Outcome::kPassed) {
+          onPassed();
+        } else {
+          pages::ShowPinGateRefusal(dlg, result);
         }
       });
 }

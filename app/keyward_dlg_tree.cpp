@@ -164,7 +164,7 @@ void CKeywardDlg::ShowCertificatePage() {
   m_certificates.ShowWindow(true);
   if (m_certificates.m_bLoggedIn) {
     m_certificates.SetItemBitmap(108, 2006);
-    m_certificates.FillCertificateTree();
+    m_certificates.RefreshCertificateTree();
   } else {
     m_certificates.SetItemBitmap(108, 2004);
     m_certificates.SetItemFocus(130);

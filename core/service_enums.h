@@ -37,3 +37,24 @@ enum CustomerType {
 
 // Case-insensitive; any other text (an empty one too) gives ENTERPRISE.
 CustomerType CustomerTypeFromText(std::wstring_view text);
+
+// The identity document of a person on the subscriber forms; the name with ":" prefixes the number
+// in the subject ("CMND:", "HC:", ...).
+enum PersonIdType {
+  PERSON_ID_NONE = 0,
+  PERSON_ID_CMND = 1,
+  PERSON_ID_HC = 2,
+  PERSON_ID_CCCD = 3,
+  PERSON_ID_MST = 4,
+  PERSON_ID_BHXH = 5,
+};
+
+// The identity document of an organisation ("MDV:", "MNS:", "QĐ:", "MST:", "BHXH:").
+enum OrgIdType {
+  ORG_ID_NONE = 0,
+  ORG_ID_MDV = 1,
+  ORG_ID_MNS = 2,
+  ORG_ID_QD = 3,
+  ORG_ID_MST = 4,
+  ORG_ID_BHXH = 5,
+};

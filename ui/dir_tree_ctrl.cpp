@@ -63,6 +63,7 @@ void CDirTreeCtrl::SetStateImages(const wxSize& size, const std::vector<int>& bi
     images->Add(bitmap, ui::ToWxColour(maskColour));
   }
   AssignStateImageList(images.release());
+  KeepFixedItemHeight();
 }
 
 void CDirTreeCtrl::SetItemStateImage(const wxTreeItemId& item, int stateImage) {
@@ -91,5 +92,23 @@ bool CDirTreeCtrl::SetForegroundColour(const wxColour& colour) {
 void CDirTreeCtrl::ShowTextColour() {
   const wxColour enabled = m_textColour.IsOk() ? m_textColour : GetDefaultAttributes().colFg;
   wxTreeCtrl::SetForegroundColour(IsThisEnabled() ? enabled : wxSystemSettings::GetColour(wxSYS_COLOUR_GRAYTEXT));
+  Refresh();
+}
+
+void CDirTreeCtrl::SetItemHeight(int height) {
+  m_fixedItemHeight = height;
+  KeepFixedItemHeight();
+}
+
+bool CDirTreeCtrl::SetFont(const wxFont& font) {
+  const bool changed = wxTreeCtrl::SetFont(font);
+  KeepFixedItemHeight();
+  return changed;
+}
+
+void CDirTreeCtrl::KeepFixedItemHeight() {
+  if (m_fixedItemHeight <= 0 || m_lineHeight == m_fixedItemHeight) return;
+  m_lineHeight = m_fixedItemHeight;
+  m_dirty = true;
   Refresh();
 }

@@ -28,9 +28,17 @@ class CDirTreeCtrl : public wxTreeCtrl {
   bool Enable(bool enable = true) override;
   bool SetForegroundColour(const wxColour& colour) override;
 
+  // The height of every row in pixels, as the tree computes it from its font and images until
+  // SetItemHeight fixes it; a fixed height stays through later fonts and image lists.
+  int GetItemHeight() const { return m_lineHeight; }
+  void SetItemHeight(int height);
+  bool SetFont(const wxFont& font) override;
+
  private:
   void ExpandOnlySelectedBranch();
   void ShowTextColour();
+  void KeepFixedItemHeight();
 
-  wxColour m_textColour;  // the enabled text colour; invalid: the default
+  wxColour m_textColour;      // the enabled text colour; invalid: the default
+  int m_fixedItemHeight = 0;  // 0: the tree's own
 };

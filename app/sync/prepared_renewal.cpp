@@ -1,29 +1,14 @@
 #include "app/sync/prepared_renewal.h"
 
-#include <ctime>
-#include <iterator>
-
-#include <openssl/asn1.h>
 #include <openssl/x509.h>
 
 #include "app/sync/certificate_report.h"
 #include "app/sync/prepared_enrolment.h"
+#include "core/cert_time_text.h"
 #include "core/lang_format_keys.h"
 #include "core/lang_text.h"
 
 namespace {
-
-// The expiry time written in UTC+7 with the offset the service's texts carry.
-std::wstring ExpiryText(const CertContext& certificate) {
-  std::tm fields{};
-  if (ASN1_TIME_to_tm(X509_get0_notAfter(certificate.x509()), &fields) != 1) return {};
-  constexpr std::time_t kUtcPlus7 = 7 * 3600;
-  const std::time_t shifted = timegm(&fields) + kUtcPlus7;
-  gmtime_r(&shifted, &fields);
-  wchar_t text[64];
-  if (std::wcsftime(text, std::size(text), L"%d-%m-%Y %H:%M:%S+07:00", &fields) == 0) return {};
-  return text;
-}
 
 std::wstring DoubleAmpersands(const std::wstring& text) {
   std::wstring doubled;
@@ -94,7 +79,9 @@ std::wstring CompensationPrompt(const std::wstring& commonName, const std::wstri
                                 const CertContext& certificate) {
   const std::wstring text = LangFormat(lang_format::kRenewalPromptName, commonName) + L"\n" +
                             LangFormat(lang_format::kRenewalPromptSerial, oldSerialNumber) + L"\n" +
-                            LangFormat(lang_format::kRenewalPromptExpiry, ExpiryText(certificate)) + L"\n" +
+                            LangFormat(lang_format::kRenewalPromptExpiry,
+                                       CertTimeText(X509_get0_notAfter(certificate.x509()))) +
+                            L"\n" +
                             LangText(L"287=") + L"\n" + LangText(L"288=");
   return DoubleAmpersands(text);
 }

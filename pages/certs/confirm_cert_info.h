@@ -17,6 +17,10 @@ class CConfirmCertInfo : public CPopupDialog {
 
   // Confirm is offered exactly while the confirmation statement is ticked.
   void OnBnClickedConfirmCheck();
+  // Opens the certificate in the certificate viewer.
+  void OnBnClickedViewCert();
+  // Appends a row of the facts list; a row without a value is left out, label included.
+  void AddInfoRow(const std::wstring& label, const std::wstring& value);
 
   // The request type of the request that produced the certificate; chooses the statement.
   int m_nRequestType = ISSUE;

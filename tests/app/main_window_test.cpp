@@ -14,6 +14,7 @@
 #include "tests/gui_support/modal_answerer.h"
 #include "tests/gui_support/window_capture.h"
 #include "tests/support/temp_dir.h"
+#include "token/p11_objects.h"
 #include "ui/bitmap_picture.h"
 #include "ui/dir_tree_ctrl.h"
 #include "ui/label.h"
@@ -322,3 +323,39 @@ TEST_F(MainWindowTest, TheWebPanelShowsAReachablePageAndItsPictureOtherwise) {
 }
 
 }  // namespace
+
+namespace {
+
+bool CertificateTreeHas(CKeywardDlg& dlg, const std::wstring& text) {
+  const auto* tree = dlg.m_certificates.GetItem<CDirTreeCtrl>(135);
+  wxTreeItemIdValue cookie;
+  for (wxTreeItemId item = tree->GetFirstChild(tree->GetRootItem(), cookie); item.IsOk();
+       item = tree->GetNextChild(tree->GetRootItem(), cookie)) {
+    if (tree->GetItemText(item).ToStdWstring() == text) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+TEST_F(MainWindowTest, TheCertificatePageShownLoggedInListsWhatIsOnTheTokenNow) {
+  const tokenbed::Token token = world.bed.CreateToken();
+  world.bed.AddKeyPair(token, {.subject = {{"CN", "Nguyen Van An"}}, .containerName = "kw-a", .keyBits = 1024});
+  world.bed.AddKeyPair(token, {.subject = {{"CN", "Tran Thi Binh"}}, .certificateSerialHex = "0B02",
+                               .containerName = "kw-b", .keyBits = 1024});
+  Open();
+  ASSERT_TRUE(WaitForToken());
+  Select(L"3=");
+  dlg->m_certificates.SetDlgItemText(130, Utf8ToWide(token.userPin));
+  dlg->m_certificates.SendCommand(123);
+  ASSERT_TRUE(PumpUntil([this] { return CertificateTreeHas(*dlg, L"Nguyen Van An"); }, std::chrono::seconds(10)));
+
+  // A certificate deleted since the log-in is gone from the tree the next time the page shows.
+  ASSERT_EQ(P11DeleteCertificateByContainer(L"kw-a"), CKR_OK);
+  Select(L"260=");
+  Select(L"3=");
+  EXPECT_TRUE(PumpUntil([this] { return !CertificateTreeHas(*dlg, L"Nguyen Van An"); }, std::chrono::seconds(10)));
+  EXPECT_TRUE(CertificateTreeHas(*dlg, L"Tran Thi Binh"));
+  EXPECT_EQ(world.LogCount("Finish read. total cert: 2, total keypair: 2"), 1);
+  EXPECT_EQ(world.LogCount("Finish read."), 1);
+}

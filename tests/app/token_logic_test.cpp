@@ -9,12 +9,12 @@
 #include <thread>
 
 #include "app/inserted_token.h"
-#include "app/pin_gate.h"
 #include "app/slot_watch.h"
 #include "platform/text_convert.h"
 #include "tests/app/app_world.h"
 #include "token/p11_session.h"
 #include "token/token_serial_text.h"
+#include "token/pin_gate.h"
 
 namespace {
 

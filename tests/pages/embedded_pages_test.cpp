@@ -23,6 +23,7 @@
 #include "tests/pages/layout_check.h"
 #include "ui/dialog_units.h"
 #include "ui/fonts.h"
+#include "ui/worker_threads.h"
 
 namespace {
 
@@ -42,7 +43,7 @@ std::function<std::unique_ptr<CPageDialog>()> Make() {
 const PanelCase kPanels[] = {
     {"pin_code", Make<CPinCode>(), {1110}, 120, L"50="},
     {"reset_pin", Make<CResetPin>(), {165, 170}, 172},
-    {"certificates", Make<CCertificates>(), {1123}, 130},
+    {"certificates", Make<CCertificates>(), {1123}, 130, L"50="},
     {"token_info", Make<CTokenInfo>(), {1261}, 1246},
     {"change_token_name", Make<CChangeTokenName>(), {2138, 2133}, 2134, L"83="},
 };
@@ -98,6 +99,7 @@ TEST_P(EmbeddedPagesTest, EnterAndEscapeLeaveThePanelStanding) {
   EXPECT_TRUE(page->GetWindow()->IsShown());
   gui_test::PressKey(page->GetDlgItem(c.keyTarget), WXK_ESCAPE);
   EXPECT_TRUE(page->GetWindow()->IsShown());
+  EXPECT_TRUE(gui_test::PumpUntil([&] { return ui::RunningWorkerCount() == 0 && answerer.Pending() == 0; }));
 }
 
 INSTANTIATE_TEST_SUITE_P(Pages, EmbeddedPagesTest, testing::ValuesIn(kPanels),

@@ -1,4 +1,4 @@
-#include "app/pin_gate.h"
+#include "token/pin_gate.h"
 
 #include <p11-kit/pkcs11.h>
 
