@@ -1,23 +1,15 @@
 #include "app/inserted_token.h"
 
 #include "core/log.h"
-#include "platform/text_convert.h"
 #include "token/p11_session.h"
 #include "token/token_lock.h"
+#include "token/token_serial_text.h"
 
 namespace {
 
 constexpr int kSessionFailed = 4;  // P11OpenSession's code when C_OpenSession failed
 
 }  // namespace
-
-std::wstring TokenSerialText(const CK_CHAR (&serialNumber)[16]) {
-  const std::string field(reinterpret_cast<const char*>(serialNumber), sizeof serialNumber);
-  std::wstring serial = Utf8ToWide(field.substr(0, field.find('\0')));
-  const std::size_t first = serial.find_first_not_of(L' ');
-  if (first == std::wstring::npos) return {};
-  return serial.substr(first, serial.find_last_not_of(L' ') - first + 1);
-}
 
 InsertedToken ReadInsertedToken() {
   TokenLock lock;

@@ -2,8 +2,6 @@
 
 #include <string>
 
-#include <p11-kit/pkcs11.h>
-
 #include "app/token_certificates.h"
 
 // What the main window reads of a token that has just been accepted.
@@ -16,10 +14,6 @@ struct InsertedToken {
   // The synchronisation needs both: without them it would run with an empty serial.
   bool readyForSync() const { return sessionOpen && infoRead; }
 };
-
-// The token serial as the service knows it: the serial field's first 16 characters, blanks trimmed
-// at both ends.
-std::wstring TokenSerialText(const CK_CHAR (&serialNumber)[16]);
 
 // Opens the session, reads the token information and the certificates, as one token operation. A
 // session on a slot whose token has gone fails once and drops the slot list, so it is tried once more
