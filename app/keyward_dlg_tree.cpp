@@ -38,6 +38,7 @@ void CKeywardDlg::FillTree() {
   m_tree->AppendItem(token, LangText(L"260="));
   m_hPinItem = m_tree->AppendItem(token, LangText(L"2="));
   m_tree->AppendItem(token, LangText(L"300="));
+  m_tree->AppendItem(token, LangText(L"352="));
 
   const wxTreeItemId certificates = branch(LangText(L"3="), 2);
   if (m_bOnlineServices) {
@@ -198,10 +199,10 @@ void CKeywardDlg::ClosePopupPages() {
 void CKeywardDlg::ShowForgotPin() {
   m_forgotPin.ShowWindow(true);
   m_forgotPin.m_strWsUrl = m_strWsUrl;
-  if (m_forgotPin.DoModal() != IDOK) return;
-  // The PIN was reset: the session is no longer the user's.
-  OnSessionLoggedOut();
-  if (m_hPinItem.IsOk()) m_tree->SelectItem(m_hPinItem);
+  const int result = m_forgotPin.DoModal();
+  // A PIN reset logs the token's session out, also one the token refused.
+  if (m_forgotPin.m_bSessionLoggedOut) OnSessionLoggedOut();
+  if (result == IDOK && m_hPinItem.IsOk()) m_tree->SelectItem(m_hPinItem);
 }
 
 void CKeywardDlg::ShowReqUnlock() {
