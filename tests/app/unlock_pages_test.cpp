@@ -6,6 +6,7 @@
 
 #include <openssl/evp.h>
 
+#include <filesystem>
 #include <set>
 #include <utility>
 
@@ -18,6 +19,7 @@
 #include "testbed/pki/test_pki.h"
 #include "testbed/service/pin_transport.h"
 #include "tests/app/main_window_fixture.h"
+#include "tests/support/build_values.h"
 #include "tests/gui_support/event_pump.h"
 #include "tests/gui_support/input.h"
 #include "tests/gui_support/modal_answerer.h"
@@ -527,6 +529,30 @@ TEST_F(UnlockPagesTest, ConfirmWaitsForTheAnswerAndEnterEndsNothing) {
   ASSERT_EQ(answerer.Seen().size(), 3u);
   EXPECT_EQ(answerer.Seen()[2].text, L"wrong code");
   EXPECT_EQ(world.service.requests(ws::Operation::GetRequest).size(), 1u);
+}
+
+TEST_F(UnlockPagesTest, TheDemoServiceUnblocksABlockedToken) {
+  OpenWithToken({.userPinMaxTries = 3});
+  world.service.LoadFile(std::filesystem::path(KW_SOURCE_DIR) / "testbed/demo/demo_scenario.json");
+  {
+    TokenLock lock;
+    P11LockUserPin();
+    EXPECT_EQ(P11LoginUser(Utf8ToWide(token.userPin)), CKR_PIN_LOCKED);
+  }
+  ModalAnswerer answerer;
+  answerer.Then([&](wxDialog&) {
+    SendStep1(L"0123456789", PageText(kForgotEmail), false);
+    Confirm(L"97531");
+    return IDCANCEL;
+  });
+  answerer.Answer(IDOK);  // "358= "
+  answerer.Answer(IDOK);  // the new PIN
+  dlg->ShowForgotPin();
+  ASSERT_EQ(answerer.Seen().size(), 3u);
+  EXPECT_EQ(answerer.Seen()[2].text, LangFormat(lang_format::kUnlockedNewPin, Utf8ToWide(kNewPin)));
+  TokenLock lock;
+  EXPECT_EQ(P11LoginUser(Utf8ToWide(kNewPin)), CKR_OK);
+  P11Logout();
 }
 
 }  // namespace
