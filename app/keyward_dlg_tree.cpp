@@ -199,6 +199,7 @@ void CKeywardDlg::ClosePopupPages() {
 void CKeywardDlg::ShowForgotPin() {
   m_forgotPin.ShowWindow(true);
   m_forgotPin.m_strWsUrl = m_strWsUrl;
+  m_forgotPin.m_onLateLogout = [self = WeakSelf()] { PostTo(self, [](CKeywardDlg& dlg) { dlg.OnSessionLoggedOut(); }); };
   const int result = m_forgotPin.DoModal();
   // A PIN reset logs the token's session out, also one the token refused.
   if (m_forgotPin.m_bSessionLoggedOut) OnSessionLoggedOut();

@@ -13,7 +13,7 @@ namespace {
 bool BlocksUserPin(RequestType code) { return code == LOCK || code == LOST; }
 
 // The PIN that a behaviour working with the SO PIN sets; nothing for any other type.
-std::optional<NewPinField> PinsOf(RequestType code) {
+std::optional<NewPinField> NewPinOf(RequestType code) {
   switch (code) {
     case INITIALIZE:
     case PERMANENT_INITIALZED:
@@ -78,7 +78,7 @@ void RunTokenBehaviors(SyncRun& run, const std::vector<ws::TokenBehavior>& behav
       Report(run, code, nullptr);
       continue;
     }
-    const std::optional<NewPinField> needed = PinsOf(code);
+    const std::optional<NewPinField> needed = NewPinOf(code);
     if (!needed) continue;
     const std::optional<ServicePins> pins = DecipherServicePins(behavior, *needed);
     if (!pins || !RunPinOperation(run, code, *pins)) continue;

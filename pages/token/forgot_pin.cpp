@@ -33,10 +33,11 @@ std::wstring ServiceSerialText(const CertContext& certificate) {
 
 // What the unlock does to the windows once the service's PINs have arrived: its messages belong to
 // the main window, so the PIN is shown even when the dialog was closed meanwhile; the dialog hears of
-// the log-out while its window lives.
+// the log-out while its window lives, the main window's late-log-out call once it has gone.
 class UnlockHost : public FlowHost {
  public:
-  explicit UnlockHost(CDialog::WindowHandle window) : m_window(std::move(window)) {}
+  UnlockHost(CDialog::WindowHandle window, std::function<void()> onLateLogout)
+      : m_window(std::move(window)), m_onLateLogout(std::move(onLateLogout)) {}
 
   void ShowError(const std::wstring& text) override { ui::MessageBox(nullptr, text, LangText(L"90="), MB_ICONERROR); }
   void ShowInformation(const std::wstring& text) override {
@@ -44,11 +45,14 @@ class UnlockHost : public FlowHost {
   }
   void ShowNotice(const std::wstring& html) override { ShowNoticeBox(html); }
   void SessionLoggedOut() override {
-    m_window.Post([](CDialog& page) { static_cast<CForgotPIN&>(page).m_bSessionLoggedOut = true; });
+    const bool told =
+        m_window.RunAndWait([](CDialog& page) { static_cast<CForgotPIN&>(page).m_bSessionLoggedOut = true; });
+    if (!told && m_onLateLogout) m_onLateLogout();
   }
 
  private:
   CDialog::WindowHandle m_window;
+  std::function<void()> m_onLateLogout;
 };
 
 }  // namespace
@@ -168,8 +172,9 @@ void CForgotPIN::OnBnClickedConfirm() {
   request.otp = code;
   request.requestUnlock = UnlockObject();
   pages::AnswerHandlers handlers;
-  handlers.accepted = [](const CDialog::WindowHandle& window, const ws::TokenWsResponse& answer) {
-    UnlockHost host(window);
+  handlers.accepted = [onLateLogout = m_onLateLogout](const CDialog::WindowHandle& window,
+                                                     const ws::TokenWsResponse& answer) {
+    UnlockHost host(window, onLateLogout);
     switch (UnlockWithServicePins(host, answer.tokenBehaviors)) {
       case ServiceUnlockOutcome::Unlocked:
         window.RunAndWait([](CDialog& page) { page.EndDialog(IDOK); });

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -35,6 +36,9 @@ class CForgotPIN : public CPopupDialog {
   // Set when this run logged the token's session out (a PIN reset, whatever its result), for the main
   // window to follow after DoModal.
   bool m_bSessionLoggedOut = false;
+  // Called from the worker instead when the reset logged the session out after the dialog had closed
+  // (the service's PINs arrived late); set by the main window, it must be callable from any thread.
+  std::function<void()> m_onLateLogout;
 
  private:
   void SetTitleTexts();

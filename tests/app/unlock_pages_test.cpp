@@ -531,6 +531,32 @@ TEST_F(UnlockPagesTest, ConfirmWaitsForTheAnswerAndEnterEndsNothing) {
   EXPECT_EQ(world.service.requests(ws::Operation::GetRequest).size(), 1u);
 }
 
+TEST_F(UnlockPagesTest, PinsArrivingAfterTheDialogClosedStillSetThePinAndLogOut) {
+  OpenWithToken();
+  testsvc::Answer slow = Accepted(ServicePins(kSoPin));
+  slow.delay = std::chrono::milliseconds(1500);
+  world.service.Enqueue(ws::Operation::GetRequest, slow);
+  dlg->m_bLoggedIn = 1;
+  ModalAnswerer answerer;
+  answerer.Then([&](wxDialog&) {
+    SendStep1(L"0123456789", L"", false);
+    dlg->m_forgotPin.SetDlgItemText(kCode, L"97531");
+    dlg->m_forgotPin.SendCommand(kConfirm);
+    return IDCANCEL;  // closed while the code is checked
+  });
+  answerer.Answer(IDOK);  // "358= "
+  answerer.Answer(IDOK);  // the new PIN, over the main window
+  dlg->ShowForgotPin();
+  EXPECT_EQ(dlg->m_bLoggedIn, 1);
+  Settle();
+  ASSERT_EQ(answerer.Seen().size(), 3u);
+  EXPECT_EQ(answerer.Seen()[2].text, LangFormat(lang_format::kUnlockedNewPin, Utf8ToWide(kNewPin)));
+  EXPECT_EQ(dlg->m_bLoggedIn, 0);
+  TokenLock lock;
+  EXPECT_EQ(P11LoginUser(Utf8ToWide(kNewPin)), CKR_OK);
+  P11Logout();
+}
+
 TEST_F(UnlockPagesTest, TheDemoServiceUnblocksABlockedToken) {
   OpenWithToken({.userPinMaxTries = 3});
   world.service.LoadFile(std::filesystem::path(KW_SOURCE_DIR) / "testbed/demo/demo_scenario.json");
