@@ -24,6 +24,8 @@
 #include "tests/gui_support/input.h"
 #include "tests/gui_support/modal_answerer.h"
 #include "token/cert_names.h"
+#include "token/cryptoki.h"
+#include "token/p11_globals.h"
 #include "token/p11_pin.h"
 #include "token/p11_session.h"
 #include "token/token_lock.h"
@@ -464,6 +466,28 @@ TEST_F(UnlockPagesTest, AWrongSoPinShowsItsTriesAndStillLogsOut) {
 TEST_F(UnlockPagesTest, TheLastSoPinTryShowsTheBlockedNotice) {
   OpenWithToken({.soPinMaxTries = 1});
   RefuseWithWrongSoPin(L"PPMessageBox", LangText(L"53="));
+}
+
+TEST_F(UnlockPagesTest, ANewPinTheTokenRefusesLeavesNoSoLoggedIn) {
+  OpenWithToken();
+  // The SO PIN is right, the new user PIN too short for the token.
+  world.service.Enqueue(ws::Operation::GetRequest,
+                        Accepted(PinsAnswer(testsvc::EncipherServicePin(kSoPin), testsvc::EncipherServicePin("12"))));
+  ModalAnswerer answerer;
+  answerer.Then([&](wxDialog&) {
+    SendStep1(L"0123456789", L"", false);
+    Confirm(L"97531");
+    return IDCANCEL;
+  });
+  answerer.Answer(IDOK);  // "358= "
+  answerer.Answer(IDOK);  // the token's refusal
+  dlg->ShowForgotPin();
+  ASSERT_EQ(answerer.Seen().size(), 3u);
+  EXPECT_EQ(answerer.Seen()[2].text, LangFormat(lang_format::kSoPinTriesLeft, 10));
+  TokenLock lock;
+  CK_SESSION_INFO info{};
+  ASSERT_TRUE(p11::GetSessionInfo(g_hSession, info).ok());
+  EXPECT_NE(info.state, static_cast<CK_STATE>(CKS_RW_SO_FUNCTIONS));
 }
 
 TEST_F(UnlockPagesTest, ABrokenOrFailedConfirmationIsLoggedAndShown) {
