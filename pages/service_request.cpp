@@ -56,7 +56,11 @@ void RunRequest(const std::string& name, const CDialog::WindowHandle& window, co
   }
   if (!result.response) {
     WriteLog("The service's answer to the %s has no return record", name.c_str());
-    ShowTransportMessage(window, choices);
+    if (handlers.withoutReturn) {
+      handlers.withoutReturn(window);
+    } else {
+      ShowTransportMessage(window, choices);
+    }
     return;
   }
   if (result.refused()) {

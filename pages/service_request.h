@@ -28,7 +28,8 @@ struct RequestChoices {
   bool workerReadsSerial = false;
   // "Error communication with WS. ErrorCode = %i" for a failed call.
   bool logTransport = false;
-  // What a failed call, or an answer without its "return" record, shows (caption "90=").
+  // What a failed call shows (caption "90="), and an answer without its "return" record unless the
+  // page handles that itself.
   std::wstring_view transportKey = L"302=";
   unsigned transportIcon = MB_ICONWARNING;
 };
@@ -49,6 +50,8 @@ struct AnswerHandlers {
   std::function<void(const CDialog::WindowHandle& window, const ws::TokenWsResponse& answer)> refused;
   // An accepted answer.
   std::function<void(const CDialog::WindowHandle& window, const ws::TokenWsResponse& answer)> accepted;
+  // An answer without its "return" record (logged before); unset: the transport message.
+  std::function<void(const CDialog::WindowHandle& window)> withoutReturn;
 };
 
 // Starts the call on a worker named `name`. When the worker cannot start, that is logged, "302=" is

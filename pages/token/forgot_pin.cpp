@@ -31,6 +31,11 @@ std::wstring ServiceSerialText(const CertContext& certificate) {
   return text;
 }
 
+// An unusable answer to the confirmation: "302=" on the dialog while it lives.
+void ShowInvalidAnswer(const CDialog::WindowHandle& window) {
+  window.RunAndWait([](CDialog& page) { pages::ShowPageMessage(page, L"302=", MB_ICONERROR); });
+}
+
 // What the unlock does to the windows once the service's PINs have arrived: its messages belong to
 // the main window, so the PIN is shown even when the dialog was closed meanwhile; the dialog hears of
 // the log-out while its window lives, the main window's late-log-out call once it has gone.
@@ -180,12 +185,13 @@ void CForgotPIN::OnBnClickedConfirm() {
         window.RunAndWait([](CDialog& page) { page.EndDialog(IDOK); });
         break;
       case ServiceUnlockOutcome::InvalidAnswer:
-        window.RunAndWait([](CDialog& page) { pages::ShowPageMessage(page, L"302=", MB_ICONERROR); });
+        ShowInvalidAnswer(window);
         break;
       case ServiceUnlockOutcome::NotUnlocked:
         break;
     }
   };
+  handlers.withoutReturn = ShowInvalidAnswer;
   // Confirm stays disabled while the code is checked: two confirmations could set two PINs.
   pages::StartPageRequest(*this, "unlock confirmation",
                           {.disabledControl = kConfirm, .waitProgress = 0, .workerReadsSerial = false,

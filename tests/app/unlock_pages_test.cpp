@@ -499,6 +499,7 @@ TEST_F(UnlockPagesTest, ABrokenOrFailedConfirmationIsLoggedAndShown) {
     const wchar_t* message;
   } cases[] = {
       {"no behaviour", Accepted(), "Invalid response", L"302="},
+      {"without return", testsvc::Answer::WithoutReturn(), "has no return record", L"302="},
       {"no user PIN", Accepted(PinsAnswer(testsvc::EncipherServicePin(kSoPin), std::nullopt)),
        "Invalid response. userpin is NULL", L"302="},
       {"no SO PIN", Accepted(PinsAnswer(std::nullopt, testsvc::EncipherServicePin(kNewPin))),
