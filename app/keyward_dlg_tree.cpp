@@ -40,6 +40,7 @@ void CKeywardDlg::FillTree() {
   m_hPinItem = m_tree->AppendItem(token, LangText(L"2="));
   m_tree->AppendItem(token, LangText(L"26="));
   m_tree->AppendItem(token, LangText(L"300="));
+  m_tree->AppendItem(token, LangText(L"352="));
 
   const wxTreeItemId certificates = branch(LangText(L"3="), 2);
   if (m_bOnlineServices) {
@@ -200,10 +201,11 @@ void CKeywardDlg::ClosePopupPages() {
 void CKeywardDlg::ShowForgotPin() {
   m_forgotPin.ShowWindow(true);
   m_forgotPin.m_strWsUrl = m_strWsUrl;
-  if (m_forgotPin.DoModal() != IDOK) return;
-  // The PIN was reset: the session is no longer the user's.
-  OnSessionLoggedOut();
-  if (m_hPinItem.IsOk()) m_tree->SelectItem(m_hPinItem);
+  m_forgotPin.m_onLateLogout = [self = WeakSelf()] { PostTo(self, [](CKeywardDlg& dlg) { dlg.OnSessionLoggedOut(); }); };
+  const int result = m_forgotPin.DoModal();
+  // A PIN reset logs the token's session out, also one the token refused.
+  if (m_forgotPin.m_bSessionLoggedOut) OnSessionLoggedOut();
+  if (result == IDOK && m_hPinItem.IsOk()) m_tree->SelectItem(m_hPinItem);
 }
 
 void CKeywardDlg::ShowReqUnlock() {

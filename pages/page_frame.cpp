@@ -42,4 +42,8 @@ void CancelIfOpen(CDialog& popup) {
   popup.OnCancel();
 }
 
+int ShowPageMessage(CDialog& page, std::wstring_view key, unsigned type) {
+  return page.MessageBox(LangText(key), LangText(L"90="), type);
+}
+
 }  // namespace pages

@@ -35,6 +35,10 @@ bool IsEscapeKeyDown(const KeyMessage& message);
 // A list of facts: a label column and a value column (the texts of "803=" and "804="), with grid lines.
 void SetUpFactList(CDialog& dialog, int listId, int labelWidth, int valueWidth);
 
+// A message box of the page: the key's text under the caption "90=", with the MB_ flags; from any
+// thread. Returns the button pressed.
+int ShowPageMessage(CDialog& page, std::wstring_view key, unsigned type);
+
 // A popup whose window exists is hidden and cancelled, so that its modal run returns IDCANCEL.
 void CancelIfOpen(CDialog& popup);
 

@@ -294,6 +294,22 @@ void CDialog::UseFocusColours(std::initializer_list<int> editIds) {
   }
 }
 
+void CDialog::UseFlatEdits(std::initializer_list<int> editIds) { m_flatEdits.insert(editIds.begin(), editIds.end()); }
+
+void CDialog::WindowHandle::Post(std::function<void(CDialog&)> fn) const {
+  ui::RunOnUi([link = m_link, fn = std::move(fn)] {
+    if (IsLinked(link)) fn(*link->dialog);
+  });
+}
+
+bool CDialog::WindowHandle::RunAndWait(const std::function<void(CDialog&)>& fn) const {
+  return ui::RunOnUiAndWait([this, &fn] {
+    if (!IsLinked(m_link)) return false;
+    fn(*m_link->dialog);
+    return true;
+  });
+}
+
 // ---- Window making
 
 wxFont CDialog::TemplateFontForScreen() const {
@@ -335,6 +351,9 @@ void CDialog::CreateControls() {
     ui::PlaceTemplateControl(item, place);
     if (control.langKey) SetControlText(item, LangText(control.langKey));
     if (control.hidden) item->Hide();
+    if (m_flatEdits.contains(control.id)) {
+      item->SetWindowStyleFlag((item->GetWindowStyleFlag() & ~wxBORDER_MASK) | wxBORDER_SIMPLE);
+    }
     if (control.style & WS_DISABLED) item->Disable();
     if (auto* button = dynamic_cast<wxButton*>(item); button && (control.style & BS_TYPEMASK) == BS_DEFPUSHBUTTON) {
       button->SetDefault();

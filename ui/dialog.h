@@ -52,12 +52,36 @@ struct KeyMessage {
 // commands with no handler of their own reach OnOK (IDOK) and OnCancel (IDCANCEL).
 // Everything here runs on the UI thread, except what says otherwise.
 class CDialog {
+ protected:
+  // The tie between a window and its dialog object, cut when the dialog lets go of the window, so that
+  // late events of a window on its way out never reach the object.
+  struct WindowLink;
+
  public:
   explicit CDialog(int templateId);                         // a template of the program
   explicit CDialog(const res::DialogTemplate& dialogTemplate);  // a template the caller keeps alive
   virtual ~CDialog();
   CDialog(const CDialog&) = delete;
   CDialog& operator=(const CDialog&) = delete;
+
+  // The window of one run as a worker sees it: work handed to it reaches the dialog on the UI thread
+  // only while that same window lives, never a window the dialog makes later (a later DoModal of the
+  // same popup). Copyable; used from any thread.
+  class WindowHandle {
+   public:
+    WindowHandle() = default;
+    // Runs fn later on the UI thread, when the window still lives then; dropped otherwise.
+    void Post(std::function<void(CDialog&)> fn) const;
+    // Runs fn on the UI thread and waits for it; false when the window had gone (or shutdown began).
+    bool RunAndWait(const std::function<void(CDialog&)>& fn) const;
+
+   private:
+    friend class CDialog;
+    explicit WindowHandle(std::shared_ptr<WindowLink> link) : m_link(std::move(link)) {}
+    std::shared_ptr<WindowLink> m_link;
+  };
+  // The handle on the window that exists now (a handle on nothing when there is none).
+  WindowHandle GetWindowHandle() const { return WindowHandle(m_link); }
 
   int GetTemplateId() const { return m_templateId; }
   const res::DialogTemplate* GetTemplate() const { return m_template; }
@@ -119,9 +143,6 @@ class CDialog {
   virtual wxWindow* CreateCustomControl(wxWindow* parent, const res::ControlTemplate& control, const wxRect& place);
 
  protected:
-  // The tie between a window and its dialog object, cut when the dialog lets go of the window, so that
-  // late events of a window on its way out never reach the object.
-  struct WindowLink;
   static bool IsLinked(const std::shared_ptr<WindowLink>& link);
 
   // Message map: handlers declared before the window exists.
@@ -157,6 +178,9 @@ class CDialog {
   void SetCancelLikeButtons(std::initializer_list<int> ids);
   // These edits turn yellow with the focus and white without it.
   void UseFocusColours(std::initializer_list<int> editIds);
+  // These edits get a flat one-line border instead of the sunken one, where the toolkit draws it (GTK
+  // keeps the native frame of its entries).
+  void UseFlatEdits(std::initializer_list<int> editIds);
 
   // Window making for the two kinds: builds the controls into a new empty window, runs OnInitDialog.
   bool BuildWindow(wxWindow* window);
@@ -196,6 +220,7 @@ class CDialog {
   std::vector<ItemBinder> m_itemBinders;
   std::vector<std::function<void(wxWindow*, const std::shared_ptr<WindowLink>&)>> m_windowBinders;
   std::set<int> m_cancelLikeButtons;
+  std::set<int> m_flatEdits;
   std::map<int, std::unique_ptr<wxTimer>> m_timers;
 };
 

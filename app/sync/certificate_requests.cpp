@@ -1,14 +1,15 @@
 #include "app/sync/certificate_requests.h"
 
-#include "app/sync/certificate_installation.h"
-#include "app/sync/hash_list_signing.h"
 #include "app/sync/prepared_enrolment.h"
 #include "app/sync/prepared_renewal.h"
 #include "app/sync/revocation.h"
-#include "app/sync/status_report.h"
+#include "app/sync/sync_installation_host.h"
 #include "core/lang_text.h"
 #include "core/log.h"
 #include "core/service_enums.h"
+#include "flows/certificate_installation.h"
+#include "flows/hash_list_signing.h"
+#include "flows/status_report.h"
 #include "platform/text_convert.h"
 #include "token/cert_lookup.h"
 
@@ -71,7 +72,8 @@ void RunRequest(SyncRun& run, const ws::CertificateRequest& request) {
     return;
   }
   if (!DeliveredCertificateText(request).empty()) {
-    InstallDeliveredCertificate(run.service, run.host, run.pages, request, code, DeliveryKind::QueuedRequest);
+    SyncInstallationHost installation(run.host, run.pages);
+    InstallDeliveredCertificate(run.service, installation, request, code, DeliveryKind::QueuedRequest);
     return;
   }
   switch (code) {

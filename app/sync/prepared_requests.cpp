@@ -2,12 +2,13 @@
 
 #include <exception>
 
-#include "app/sync/certificate_installation.h"
 #include "app/sync/prepared_enrolment.h"
-#include "app/sync/status_report.h"
+#include "app/sync/sync_installation_host.h"
 #include "core/lang_text.h"
 #include "core/log.h"
 #include "core/service_enums.h"
+#include "flows/certificate_installation.h"
+#include "flows/status_report.h"
 #include "ws/service_context.h"
 
 namespace {
@@ -17,7 +18,8 @@ void HandleEntry(ws::ServiceContext& service, TokenSyncHost& host, SyncPages& pa
   if (!entry.type) return;
   const RequestType code = RequestTypeFromText(*entry.type);
   if (!DeliveredCertificateText(entry).empty()) {
-    InstallDeliveredCertificate(service, host, pages, entry, code, DeliveryKind::PreparedRequest);
+    SyncInstallationHost installation(host, pages);
+    InstallDeliveredCertificate(service, installation, entry, code, DeliveryKind::PreparedRequest);
     return;
   }
   if (!entry.sessionId) return;

@@ -1,11 +1,12 @@
 #include "app/sync/revocation.h"
 
 #include "app/sync/certificate_report.h"
-#include "app/sync/so_pin_failure.h"
-#include "app/sync/status_report.h"
 #include "core/log.h"
-#include "core/pin_transport.h"
 #include "core/service_enums.h"
+#include "flows/service_pins.h"
+#include "flows/so_pin_reset.h"
+#include "flows/status_report.h"
+#include "flows/token_certificates.h"
 #include "token/cert_lookup.h"
 #include "token/certificate_keys.h"
 #include "token/p11_pin.h"
@@ -33,29 +34,16 @@ bool DeleteRevoked(const std::vector<TokenCertificate>& certificates, const ws::
 
 void RunRevocation(SyncRun& run, const ws::CertificateRequest& request) {
   if (!FindInReport(run.report, request.thumbprint, request.serialNumber)) return;
-  if (!run.revocation || !run.revocation->sopin || !run.revocation->userpin) return;
-  const std::optional<SecretText> soPin = DecryptServicePin(*run.revocation->sopin, kSoPinField);
-  if (!soPin) return;
-  const std::optional<SecretText> userPin = DecryptServicePin(*run.revocation->userpin, kUserPinField);
-  if (!userPin) return;
-
-  CK_RV rv = CKR_OK;
-  {
-    TokenLock lock;
-    P11Logout();
-    rv = P11ResetUserPin(soPin->str(), userPin->str());
-  }
-  run.host.SessionLoggedOut();
-  if (rv == CKR_USER_ALREADY_LOGGED_IN) return;
-  if (rv != CKR_OK) {
-    ShowSoPinFailure(run.host);
-    return;
-  }
+  if (!run.revocation) return;
+  const std::optional<ServicePins> pins = DecipherServicePins(*run.revocation, NewPinField::UserPin);
+  if (!pins) return;
+  const SecretText& userPin = pins->newPin;
+  if (RunSoPinOperation(run.host, SoPinOperation::ResetUserPin, pins->soPin, userPin) != SoPinOutcome::Done) return;
   bool removed = false;
   {
     TokenLock lock;
     P11Logout();
-    P11LoginUser(userPin->str());
+    P11LoginUser(userPin.str());
     removed = DeleteRevoked(run.inputs.certificates, request);
     P11Logout();
   }

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "flows/flow_host.h"
 #include "ui/win_types.h"
 #include "ws/service_values.h"
 
@@ -35,9 +36,8 @@ struct TickerUpdate {
   std::optional<std::wstring> linkUrl;
 };
 
-class TokenSyncHost {
+class TokenSyncHost : public FlowHost {
  public:
-  virtual ~TokenSyncHost() = default;
 
   // m_nTokenState.
   virtual void SetTokenState(int state) = 0;
@@ -56,7 +56,7 @@ class TokenSyncHost {
   virtual void MarkNoCertificate() = 0;
   // The synchronisation logged the token's session out (a PIN reset or change, a revocation): the main
   // window's log-in and the certificate page's follow, so a later action asks for the PIN again.
-  virtual void SessionLoggedOut() = 0;
+  void SessionLoggedOut() override = 0;
 
   // GetCertificateTypes on this thread: the main window's certificate lists re-read from the token and
   // m_certificateInfos refreshed from the service; returns a copy of m_certificateInfos.
@@ -67,9 +67,11 @@ class TokenSyncHost {
 
   // A message box over the main window with the caption "90=" and an MB_ICON... flag.
   virtual void ShowMessage(const std::wstring& text, unsigned icon) = 0;
+  void ShowError(const std::wstring& text) final { ShowMessage(text, MB_ICONERROR); }
+  void ShowInformation(const std::wstring& text) final { ShowMessage(text, MB_ICONINFORMATION); }
   // The notice box (PPMessageBox with the program's icon, one OK button, no sound) over the main
   // window; its message is HTML-like text in which the caller has escaped any text from outside.
-  virtual void ShowNotice(const std::wstring& html) = 0;
+  void ShowNotice(const std::wstring& html) override = 0;
   // Opens a web address (http or https only) with the desktop's handler.
   virtual void OpenWebLink(const std::wstring& url) = 0;
   // The wait window ("290=" as text and caption, progress at 50).

@@ -3,17 +3,11 @@
 #include <string>
 #include <vector>
 
+#include "flows/token_certificates.h"
 #include "platform/cert_context.h"
 
 // What a synchronisation run takes from the main window when it starts. Copies: the main window may
 // change its own members while the run goes on.
-
-// One certificate of the token as the main window's three lists hold it.
-struct TokenCertificate {
-  std::wstring commonName;
-  CertContextPtr certificate;
-  std::wstring containerName;
-};
 
 struct TokenSyncInputs {
   std::wstring tokenSerial;  // m_strTokenSerial

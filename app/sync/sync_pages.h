@@ -4,19 +4,13 @@
 #include <string>
 #include <vector>
 
+#include "flows/certificate_installation.h"
 #include "ws/service_values.h"
 
 // The pages that the synchronisation and the prepared-request worker run modally, with the values of
 // the service's request that each page receives. SyncPageRunner (sync_page_runner.h) runs the main
 // window's pages; tests answer with their own. A run is called on the worker thread, never while the
 // token lock is held, and returns when the page has closed.
-
-// CConfirmCertInfo: the holder checks an issued certificate.
-struct CertificateConfirmation {
-  int requestType = 0;
-  std::wstring customerType;  // certType; empty when the service sent none
-  std::wstring certificate;   // PEM or base64 DER
-};
 
 // CCusInfo asking for the holder's contact data.
 struct ContactPrompt {

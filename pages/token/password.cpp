@@ -12,6 +12,7 @@ CPassword::CPassword() : CPopupDialog(2025) {
   OnCommand(IDOK, [this] { OnBnClickedOk(); });
   OnCommand(IDCANCEL, [this] { OnBnClickedCancel(); });
   UseFocusColours({kEntry});
+  UseFlatEdits({kEntry});
   SetCancelLikeButtons({IDCANCEL});
 }
 

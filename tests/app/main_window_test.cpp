@@ -87,7 +87,7 @@ TEST_F(MainWindowTest, TheTreeHoldsTheItemsOfTheTokensState) {
   Open();
   const std::vector<std::wstring> top = {Text(L"1=") + L" [1] *", L"  " + Text(L"260="), L"  " + Text(L"38="),
                                          L"  " + Text(L"2="),          L"  " + Text(L"26="),  L"  " + Text(L"300="),
-                                         Text(L"3=") + L" [2] *"};
+                                         L"  " + Text(L"352="),        Text(L"3=") + L" [2] *"};
   const struct {
     int onlineServices;
     int noCertificate;

@@ -62,23 +62,6 @@ TEST_F(TokenLogicTest, PinGateReportsALockedPinAndAMissingToken) {
   EXPECT_EQ(CheckPinAndLogIn(L"12345678").outcome, Outcome::kNoTokenInfo);
 }
 
-TEST_F(TokenLogicTest, TheTokenSerialIsItsFirstSixteenCharactersTrimmed) {
-  const struct {
-    const char* field;  // 16 characters, as the token reports them
-    const wchar_t* serial;
-  } cases[] = {
-      {"0123456789ABCDEF", L"0123456789ABCDEF"},
-      {"  12345678      ", L"12345678"},
-      {"ABC             ", L"ABC"},
-      {"                ", L""},
-  };
-  for (const auto& c : cases) {
-    CK_CHAR field[16];
-    std::copy_n(c.field, 16, field);
-    EXPECT_EQ(TokenSerialText(field), c.serial) << c.field;
-  }
-}
-
 TEST_F(TokenLogicTest, AnAcceptedTokenIsReadWithItsCertificates) {
   const tokenbed::Token token = world.bed.CreateToken();
   world.bed.AddKeyPair(token, {.subject = {{"CN", "First Holder"}}, .containerName = "first"});

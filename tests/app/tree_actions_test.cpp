@@ -150,6 +150,7 @@ TEST_F(TreeActionsTest, APinResetOnlineLogsOutAndShowsThePinChange) {
   ModalAnswerer answerer;
   answerer.Then([&](wxDialog&) {
     EXPECT_EQ(dlg->m_forgotPin.m_strWsUrl, dlg->m_strWsUrl);
+    dlg->m_forgotPin.m_bSessionLoggedOut = true;  // as the reset leaves it
     dlg->m_forgotPin.EndDialog(IDOK);
     return gui_test::kLeaveAsEnded;
   });
@@ -212,6 +213,7 @@ TEST_F(TreeActionsTest, EachItemOpensItsDialogWithWhatItNeeds) {
          EXPECT_EQ(dlg->m_cusInfo.m_certificateInfos, records);
        }},
       {L"300=", L"dialog141", [&] { EXPECT_EQ(dlg->m_reqUnlock.m_strWsUrl, endpoint); }},
+      {L"352=", L"dialog174", [&] { EXPECT_EQ(dlg->m_forgotPin.m_strWsUrl, endpoint); }},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(WideToUtf8(Text(c.key)));

@@ -3,8 +3,8 @@
 #include <openssl/evp.h>
 #include <openssl/x509.h>
 
-#include "app/sync/token_certificates.h"
 #include "app/sync/token_sync.h"
+#include "flows/token_certificates.h"
 #include "platform/text_convert.h"
 #include "testbed/service/pin_transport.h"
 #include "token/user_pin_prompt.h"

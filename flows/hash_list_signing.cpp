@@ -1,4 +1,4 @@
-#include "app/sync/hash_list_signing.h"
+#include "flows/hash_list_signing.h"
 
 #include "core/log.h"
 #include "platform/text_convert.h"

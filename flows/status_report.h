@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/sync/sync_host.h"
+#include "flows/flow_host.h"
 #include "ws/service_context.h"
 
 // setStatusInfo for one completed operation. A failed call is logged ("Error communication with WS.
@@ -13,7 +13,7 @@ enum class ReportOutcome {
   Accepted,
 };
 
-ReportOutcome SendStatusReport(ws::ServiceContext& service, TokenSyncHost& host, const ws::TokenWsRequest& request);
+ReportOutcome SendStatusReport(ws::ServiceContext& service, FlowHost& host, const ws::TokenWsRequest& request);
 
 // A refused answer's responseMessage (absent: empty) in a message box with the error icon.
-void ShowServiceRefusal(TokenSyncHost& host, const ws::TokenWsResponse& response);
+void ShowServiceRefusal(FlowHost& host, const ws::TokenWsResponse& response);

@@ -1,4 +1,4 @@
-#include "app/sync/token_certificates.h"
+#include "flows/token_certificates.h"
 
 #include "token/p11_objects.h"
 

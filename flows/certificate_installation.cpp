@@ -1,21 +1,21 @@
-#include "app/sync/certificate_installation.h"
+#include "flows/certificate_installation.h"
 
 #include <algorithm>
 #include <new>
 #include <optional>
 
-#include "app/sync/hash_list_signing.h"
-#include "app/sync/status_report.h"
-#include "app/sync/token_certificates.h"
 #include "core/base64.h"
 #include "core/lang_text.h"
 #include "core/log.h"
-#include "token/p11_objects.h"
+#include "flows/hash_list_signing.h"
+#include "flows/status_report.h"
+#include "flows/token_certificates.h"
 #include "platform/text_convert.h"
 #include "token/cert_install.h"
 #include "token/cert_lookup.h"
 #include "token/cert_text.h"
 #include "token/certificate_keys.h"
+#include "token/p11_objects.h"
 
 namespace {
 
@@ -88,12 +88,11 @@ std::wstring DeliveredCertificateText(const ws::CertificateRequest& request) {
   return text.substr(first, text.find_last_not_of(kBlanks) - first + 1);
 }
 
-void InstallDeliveredCertificate(ws::ServiceContext& service, TokenSyncHost& host, SyncPages& pages,
+void InstallDeliveredCertificate(ws::ServiceContext& service, InstallationHost& host,
                                  const ws::CertificateRequest& request, int requestType, DeliveryKind kind) {
   const std::wstring text = DeliveredCertificateText(request);
   const CertificateConfirmation confirmation{requestType, request.certType.value_or(std::wstring()), text};
-  // Only the holder's OK confirms: a page that could not run (already open elsewhere) confirms nothing.
-  if (pages.RunCertificateConfirmation(confirmation) != IDOK) return;
+  if (!host.ConfirmCertificate(confirmation)) return;
 
   try {
     const CertContextPtr delivered = CreateCertContextFromText(text);
@@ -104,7 +103,7 @@ void InstallDeliveredCertificate(ws::ServiceContext& service, TokenSyncHost& hos
 
     std::wstring installedContainer;
     if (!delivered || !CspInstallCertificateEx(text, installedContainer)) {
-      host.ShowMessage(LangText(L"59="), MB_ICONERROR);
+      host.ShowError(LangText(L"59="));
       return;
     }
 
@@ -123,11 +122,11 @@ void InstallDeliveredCertificate(ws::ServiceContext& service, TokenSyncHost& hos
         break;
       case ReportOutcome::Accepted:
         if (replaced != nullptr) RemoveReplacedCertificate(*replaced);
-        host.ShowMessage(LangText(L"58="), MB_ICONINFORMATION);
-        host.ClearNoCertificate();
+        host.ShowInformation(LangText(L"58="));
+        host.CertificateInstalled();
         break;
     }
   } catch (const std::bad_alloc&) {
-    host.ShowMessage(LangText(L"59="), MB_ICONERROR);
+    host.ShowError(LangText(L"59="));
   }
 }

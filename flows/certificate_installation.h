@@ -1,7 +1,8 @@
 #pragma once
 
-#include "app/sync/sync_host.h"
-#include "app/sync/sync_pages.h"
+#include <string>
+
+#include "flows/flow_host.h"
 #include "ws/service_context.h"
 #include "ws/service_values.h"
 
@@ -13,6 +14,23 @@
 // is for the same key (a renewal that keeps its key). A report that fails in transport takes the new
 // certificate off again and leaves the replaced one in place; a refused report leaves both.
 
+// CConfirmCertInfo: the holder checks an issued certificate.
+struct CertificateConfirmation {
+  int requestType = 0;
+  std::wstring customerType;  // certType; empty when the service sent none
+  std::wstring certificate;   // PEM or base64 DER
+};
+
+// What the installation needs of its caller's window besides messages.
+class InstallationHost : public FlowHost {
+ public:
+  // CConfirmCertInfo run modally; true only when the holder confirmed with OK (a page that could not
+  // run, being open elsewhere, confirms nothing).
+  virtual bool ConfirmCertificate(const CertificateConfirmation& values) = 0;
+  // The certificate is on the token and its installation reported (m_bNoCertificate cleared).
+  virtual void CertificateInstalled() = 0;
+};
+
 enum class DeliveryKind {
   // The synchronisation's queued request: the replaced certificate is named by thumbprintOldCert, and
   // the hash lists are signed and their signatures reported.
@@ -23,7 +41,7 @@ enum class DeliveryKind {
 };
 
 // requestType: the request's RequestType code, for the confirmation page.
-void InstallDeliveredCertificate(ws::ServiceContext& service, TokenSyncHost& host, SyncPages& pages,
+void InstallDeliveredCertificate(ws::ServiceContext& service, InstallationHost& host,
                                  const ws::CertificateRequest& request, int requestType, DeliveryKind kind);
 
 // The certificate element with blanks, tabs and line ends trimmed at both ends; empty when absent.

@@ -1,6 +1,6 @@
-#include "app/sync/status_report.h"
+#include "flows/status_report.h"
 
-ReportOutcome SendStatusReport(ws::ServiceContext& service, TokenSyncHost& host, const ws::TokenWsRequest& request) {
+ReportOutcome SendStatusReport(ws::ServiceContext& service, FlowHost& host, const ws::TokenWsRequest& request) {
   const ws::CallResult result =
       service.Call(ws::Operation::SetStatusInfo, request, ws::Reporting{.logFailure = true, .showRefusal = false});
   if (result.failed()) return ReportOutcome::Failed;
@@ -12,6 +12,6 @@ ReportOutcome SendStatusReport(ws::ServiceContext& service, TokenSyncHost& host,
   return ReportOutcome::Accepted;
 }
 
-void ShowServiceRefusal(TokenSyncHost& host, const ws::TokenWsResponse& response) {
-  host.ShowMessage(response.responseMessage.value_or(std::wstring()), MB_ICONERROR);
+void ShowServiceRefusal(FlowHost& host, const ws::TokenWsResponse& response) {
+  host.ShowError(response.responseMessage.value_or(std::wstring()));
 }
