@@ -1,6 +1,5 @@
 #pragma once
 
-#include <wx/weakref.h>
 #include <wx/window.h>
 
 #include <exception>
@@ -10,6 +9,7 @@
 #include <utility>
 
 #include "core/log.h"
+#include "ui/live_window.h"
 #include "ui/ui_bridge.h"
 #include "ui/worker_threads.h"
 
@@ -17,13 +17,12 @@ namespace ui {
 
 // Runs work on a worker of its own and hands its result to `then` on the UI thread, only while the
 // window still lives (a page's continuation may use the page then). Work that throws gives a
-// default Result. The weak reference to the window is made, used and let go on the UI thread only.
+// default Result.
 // Call on the UI thread; false when the worker could not start (then nothing runs).
 template <class Result>
 bool RunForWindow(wxWindow* window, std::string name, std::function<Result()> work,
                   std::function<void(Result&)> then) {
-  auto target = std::make_shared<wxWeakRef<wxWindow>>(window);
-  auto body = [target, work = std::move(work), then = std::move(then)]() mutable {
+  auto body = [target = LiveWindow(window), work = std::move(work), then = std::move(then)]() mutable {
     auto result = std::make_shared<Result>();
     try {
       *result = work();
@@ -32,9 +31,7 @@ bool RunForWindow(wxWindow* window, std::string name, std::function<Result()> wo
     } catch (...) {
       WriteLog("Worker failed: unknown exception");
     }
-    RunOnUiForCleanup([target = std::move(target), result, then = std::move(then)] {
-      if (*target && !IsShuttingDown()) then(*result);
-    });
+    RunOnUiWhileAlive(target, [result, then = std::move(then)] { then(*result); });
   };
   return StartWorker(std::move(name), std::move(body));
 }
