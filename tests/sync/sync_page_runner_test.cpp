@@ -89,7 +89,7 @@ TEST_F(SyncPageRunnerTest, APreparedIssueFillsTheRegistrationFormAndClearsItsPre
     EXPECT_EQ(regCert.m_strPhone, L"0901");
     EXPECT_EQ(regCert.m_strEmail, L"h@example.vn");
     EXPECT_EQ(regCert.m_strCustomerType, L"STAFF");
-    EXPECT_EQ(regCert.m_strProfileName, L"kept");  // no certificationProfileName in the request
+    EXPECT_EQ(regCert.m_strProfileName, L"");  // no certificationProfileName: found by its id
     EXPECT_EQ(regCert.m_nRequestId, 501);
     EXPECT_EQ(regCert.m_nProfileId, 12);
     EXPECT_EQ(regCert.m_nRequestType, 8);
