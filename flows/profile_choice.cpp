@@ -46,7 +46,10 @@ std::optional<ProfileMatch> FindListedProfile(const ws::CertificationProfilesAnd
     std::size_t position = 0;
     for (const auto& profile : group->profiles) {
       if (!IsListed(profile, listed)) continue;
-      if (profile.certificationProfileId == profileId) match = ProfileMatch{caIndex, position};
+      if (profile.certificationProfileId == profileId) {
+        match = ProfileMatch{caIndex, position};
+        break;
+      }
       ++position;
     }
   }

@@ -26,6 +26,7 @@ struct ProfileMatch {
   std::size_t position = 0;
 };
 
-// The prepared request's profile by id over every CA in order; the last CA that lists it wins.
+// The prepared request's profile by id over every CA in order: the first listed entry with the id in a
+// CA's group, and the last CA that lists one wins.
 std::optional<ProfileMatch> FindListedProfile(const ws::CertificationProfilesAndCAs& cas, int customerType,
                                               int profileId, ListedProfiles listed);

@@ -46,6 +46,10 @@ TEST(ProfileChoiceTest, FindsByIdCountingOnlyListedProfilesAndTheLastCaWins) {
   ASSERT_TRUE(any);
   EXPECT_EQ(any->caIndex, 2u);
   EXPECT_EQ(any->position, 2u);
+  cas.certificationProfiles[2].personalProfile->profiles.push_back(Profile(7, L"P7 again", true));
+  const auto first = FindListedProfile(cas, PERSONAL, 7, ListedProfiles::All);
+  ASSERT_TRUE(first);
+  EXPECT_EQ(first->position, 3u);
   EXPECT_FALSE(FindListedProfile(cas, ENTERPRISE, 7, ListedProfiles::All));
 }
 

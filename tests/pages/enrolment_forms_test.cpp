@@ -1,5 +1,6 @@
 // The registration form: free, with the rows and identity combos following the customer type, the
 // contact mirrors and the refused characters; prepared, split from the service's subject and locked.
+// The re-issue form: always prepared, listing every profile of the group.
 #include <gtest/gtest.h>
 #include <wx/clipbrd.h>
 #include <wx/dialog.h>
@@ -10,6 +11,7 @@
 
 #include "core/lang_text.h"
 #include "core/service_enums.h"
+#include "pages/enrol/re_issue_cert.h"
 #include "pages/enrol/reg_cert.h"
 #include "pages/page_frame.h"
 #include "tests/gui_support/event_pump.h"
@@ -39,14 +41,19 @@ ws::CertificationProfiles Ca(const std::wstring& name, std::vector<ws::Certifica
   return ca;
 }
 
-class RegCertTest : public testing::Test {
+std::shared_ptr<ws::CertificationProfilesAndCAs> TwoCas() {
+  auto cas = std::make_shared<ws::CertificationProfilesAndCAs>();
+  cas->certificationProfiles = {
+      Ca(L"CA one", {Profile(20, L"Staff A", true), Profile(21, L"Staff B", true)}),
+      Ca(L"CA two", {Profile(21, L"Staff old", false), Profile(22, L"Staff C", true), Profile(21, L"Staff B2", true)}),
+  };
+  return cas;
+}
+
+class EnrolmentFormsTest : public testing::Test {
  protected:
-  RegCertTest() {
-    auto cas = std::make_shared<ws::CertificationProfilesAndCAs>();
-    cas->certificationProfiles = {
-        Ca(L"CA one", {Profile(20, L"Staff A", true), Profile(21, L"Staff B", true)}),
-        Ca(L"CA two", {Profile(21, L"Staff old", false), Profile(22, L"Staff C", true), Profile(21, L"Staff B2", true)}),
-    };
+  EnrolmentFormsTest() {
+    const auto cas = TwoCas();
     page.m_pProfilesAndCAs = cas;
     page.m_pDefaultProfiles = std::shared_ptr<const ws::CertificationProfiles>(cas, &cas->certificationProfiles[0]);
     page.m_provinces = {L"Hà Nội", L"Hồ Chí Minh"};
@@ -88,7 +95,7 @@ class RegCertTest : public testing::Test {
   CRegCert page;
 };
 
-TEST_F(RegCertTest, FreeFormOpensForAnOrganisation) {
+TEST_F(EnrolmentFormsTest, FreeFormOpensForAnOrganisation) {
   ModalAnswerer answerer;
   answerer.Then([&](wxDialog& dialog) {
     EXPECT_EQ(dialog.GetTitle().ToStdWstring(), LangText(L"239="));
@@ -114,7 +121,7 @@ TEST_F(RegCertTest, FreeFormOpensForAnOrganisation) {
   EXPECT_EQ(page.DoModal(), IDCANCEL);
 }
 
-TEST_F(RegCertTest, TheCustomerTypeRelabelsAndHidesTheRows) {
+TEST_F(EnrolmentFormsTest, TheCustomerTypeRelabelsAndHidesTheRows) {
   ModalAnswerer answerer;
   answerer.Then([&](wxDialog&) {
     Choose(1235, PERSONAL);
@@ -153,7 +160,7 @@ TEST_F(RegCertTest, TheCustomerTypeRelabelsAndHidesTheRows) {
   EXPECT_EQ(page.DoModal(), IDCANCEL);
 }
 
-TEST_F(RegCertTest, ContactsMirrorTheirRowsByType) {
+TEST_F(EnrolmentFormsTest, ContactsMirrorTheirRowsByType) {
   ModalAnswerer answerer;
   answerer.Then([&](wxDialog&) {
     Choose(1235, PERSONAL);
@@ -176,7 +183,7 @@ TEST_F(RegCertTest, ContactsMirrorTheirRowsByType) {
   EXPECT_EQ(page.DoModal(), IDCANCEL);
 }
 
-TEST_F(RegCertTest, TypedAttributeCharactersAreRefusedPastedOnesKept) {
+TEST_F(EnrolmentFormsTest, TypedAttributeCharactersAreRefusedPastedOnesKept) {
   ModalAnswerer answerer;
   answerer.Then([&](wxDialog&) {
     gui_test::TypeText(page.GetDlgItem(1062), "a=b\\c+d\"e");
@@ -194,7 +201,7 @@ TEST_F(RegCertTest, TypedAttributeCharactersAreRefusedPastedOnesKept) {
   EXPECT_EQ(page.DoModal(), IDCANCEL);
 }
 
-TEST_F(RegCertTest, APreparedRequestIsSplitIntoLockedRowsWithTheProfileFoundById) {
+TEST_F(EnrolmentFormsTest, APreparedRequestIsSplitIntoLockedRowsWithTheProfileFoundById) {
   page.m_bPrepared = true;
   page.m_strCustomerType = L"STAFF";
   page.m_strSubjectDn =
@@ -236,7 +243,7 @@ TEST_F(RegCertTest, APreparedRequestIsSplitIntoLockedRowsWithTheProfileFoundById
   EXPECT_EQ(page.m_strCountry, L"VN");
 }
 
-TEST_F(RegCertTest, APreparedProfileNameIsShownAsTheOnlyChoice) {
+TEST_F(EnrolmentFormsTest, APreparedProfileNameIsShownAsTheOnlyChoice) {
   page.m_bPrepared = true;
   page.m_strCustomerType = L"PERSONAL";
   page.m_strSubjectDn = L"CN=A, 0.9.2342.19200300.100.1.1=CMND:1, ST=Hà Nội";
@@ -251,6 +258,67 @@ TEST_F(RegCertTest, APreparedProfileNameIsShownAsTheOnlyChoice) {
   });
   EXPECT_EQ(page.DoModal(), IDCANCEL);
   EXPECT_EQ(page.m_strCountry, L"");
+}
+
+TEST_F(EnrolmentFormsTest, TheReissueFormListsEveryProfileOfTheGroupAndKeepsItsContacts) {
+  CReIssueCert reissue;
+  const auto cas = TwoCas();
+  reissue.m_pProfilesAndCAs = cas;
+  reissue.m_pDefaultProfiles = std::shared_ptr<const ws::CertificationProfiles>(cas, &cas->certificationProfiles[0]);
+  reissue.m_provinces = {L"Hà Nội"};
+  reissue.m_bPrepared = true;
+  reissue.m_strCustomerType = L"STAFF";
+  reissue.m_strSubjectDn =
+      L"CN=A\\, B, 0.9.2342.19200300.100.1.1=CMND:12\\,34, O=Cty, 0.9.2342.19200300.100.1.1=MDV:7, "
+      L"telephoneNumber=0911, E=row@x.vn, ST=Hà Nội, C=VN";
+  reissue.m_nProfileId = 21;
+  reissue.m_strPhone = L"0903";
+  reissue.m_strEmail = L"contract@x.vn";
+  ModalAnswerer answerer;
+  answerer.Then([&](wxDialog& dialog) {
+    EXPECT_EQ(dialog.GetTitle().ToStdWstring(), LangText(L"252="));
+    // Every profile of the later CA's group, no prompt, the first entry with the id chosen.
+    auto* profiles = reissue.GetItem<CComboBox>(2053);
+    EXPECT_EQ(profiles->GetCount(), 3u);
+    if (profiles->GetCount() != 3u) return IDCANCEL;
+    EXPECT_EQ(profiles->GetLBText(0), L"Staff old");
+    EXPECT_EQ(profiles->GetCurSel(), 0);
+    EXPECT_FALSE(reissue.IsItemEnabled(2053));
+    EXPECT_EQ(reissue.GetDlgItemText(2061), L"A, B");
+    EXPECT_EQ(reissue.GetDlgItemText(2062), L"12\\");
+    EXPECT_EQ(reissue.GetDlgItemText(2068), L"Cty");
+    EXPECT_EQ(reissue.GetDlgItemText(2069), L"7");
+    EXPECT_EQ(reissue.GetDlgItemText(2070), L"0903");
+    EXPECT_EQ(reissue.GetDlgItemText(2071), L"contract@x.vn");
+    EXPECT_EQ(reissue.GetDlgItemText(2076), Required(L"330="));
+    EXPECT_FALSE(reissue.IsItemEnabled(2052));
+    EXPECT_FALSE(reissue.IsItemEnabled(1091));
+    EXPECT_FALSE(reissue.IsItemEnabled(1234));
+    EXPECT_EQ(reissue.GetItem<CComboBox>(2054)->GetCurSel(), 1);
+    gui_test::TypeText(reissue.GetDlgItem(2061), "x");
+    gui_test::PumpEvents();
+    EXPECT_EQ(reissue.GetDlgItemText(2061), L"A, B") << "the rows are read-only";
+    return IDCANCEL;
+  });
+  EXPECT_EQ(reissue.DoModal(), IDCANCEL);
+}
+
+TEST_F(EnrolmentFormsTest, AReissueWithoutProfileDataShowsAnEmptyProfileList) {
+  CReIssueCert reissue;
+  reissue.m_bPrepared = true;
+  reissue.m_strCustomerType = L"ENTERPRISE";
+  reissue.m_strSubjectDn = L"CN=A, 0.9.2342.19200300.100.1.1=MNS:7, O=B, ST=HN, C=VN";
+  reissue.m_nProfileId = 1;
+  ModalAnswerer answerer;
+  answerer.Then([&](wxDialog&) {
+    EXPECT_EQ(reissue.GetItem<CComboBox>(2053)->GetCount(), 0u);
+    const int rows[] = {2061, 2062, 2063, 2064, 2065, 2066, 2067, 2068, 2069};
+    for (int i = 0; i < 9; ++i) EXPECT_EQ(reissue.IsItemVisible(rows[i]), i < 7) << i;
+    EXPECT_EQ(reissue.GetDlgItemText(2078), Required(L"333="));
+    EXPECT_EQ(reissue.GetItem<CComboBox>(1091)->GetCurSel(), 0);
+    return IDCANCEL;
+  });
+  EXPECT_EQ(reissue.DoModal(), IDCANCEL);
 }
 
 }  // namespace
