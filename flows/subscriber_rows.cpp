@@ -55,14 +55,6 @@ const std::array<SubjectPart, kSubscriberRowCount>& SubscriberRows(int customerT
   }
 }
 
-std::optional<int> RowOf(int customerType, SubjectPart part) {
-  const auto& rows = SubscriberRows(customerType);
-  for (int row = 0; row < kSubscriberRowCount; ++row) {
-    if (rows[row] == part && part != None) return row;
-  }
-  return std::nullopt;
-}
-
 RowLabel SubscriberRowLabel(int customerType, int row, int personIdType, int orgIdType) {
   if (row < 0 || row >= kSubscriberRowCount) return {};
   switch (SubscriberRows(customerType)[row]) {

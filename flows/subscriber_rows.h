@@ -1,7 +1,6 @@
 #pragma once
 
 #include <array>
-#include <optional>
 #include <string_view>
 
 #include "core/service_enums.h"
@@ -40,9 +39,6 @@ int OfferedPersonIdKinds(int customerType);
 
 // What each row holds for the customer type; every row None for an unknown type.
 const std::array<SubjectPart, kSubscriberRowCount>& SubscriberRows(int customerType);
-
-// The row (0 to 8) that holds the part for the customer type.
-std::optional<int> RowOf(int customerType, SubjectPart part);
 
 // A row's label: its key ("" for a hidden row) and whether it is marked required ("%s (*)").
 struct RowLabel {
