@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "core/log.h"
+#include "core/subject_search.h"
 #include "core/text_helpers.h"
 #include "platform/text_convert.h"
 
@@ -19,33 +20,6 @@ constexpr std::array<IdentityPrefix, 3> kPersonPrefixes = {{{L"CMND:", L"CMND"},
 constexpr std::array<IdentityPrefix, 3> kOrganisationPrefixes = {{{L"MDV:", L"MDV"}, {L"MNS:", L"MNS"}, {L"QĐ:", L"QĐ"}}};
 constexpr std::wstring_view kCorporationPrefix = L"Corporation:";
 
-std::wstring Trim(std::wstring_view s) {
-  while (!s.empty() && s.front() == L' ') s.remove_prefix(1);
-  while (!s.empty() && s.back() == L' ') s.remove_suffix(1);
-  return std::wstring(s);
-}
-
-// A value runs from its start to the last comma before the next "=", or to the end of the text.
-std::wstring ValueFrom(std::wstring_view text, std::size_t start) {
-  const std::size_t nextEquals = text.find(L'=', start);
-  if (nextEquals == std::wstring_view::npos) return Trim(text.substr(start));
-  const std::size_t lastComma = text.rfind(L',', nextEquals);
-  const std::size_t end = (lastComma == std::wstring_view::npos || lastComma < start) ? start : lastComma;
-  return Trim(text.substr(start, end - start));
-}
-
-std::wstring KeyValue(std::wstring_view text, std::wstring_view key) {
-  const std::size_t at = text.find(key);
-  return at == std::wstring_view::npos ? std::wstring() : ValueFrom(text, at + key.size());
-}
-
-// "T=" also stands inside "ST=": a first find preceded by "S" gives way to the next "T=".
-std::wstring TitleValue(std::wstring_view text) {
-  std::size_t at = text.find(L"T=");
-  if (at != std::wstring_view::npos && at > 0 && text[at - 1] == L'S') at = text.find(L"T=", at + 2);
-  return at == std::wstring_view::npos ? std::wstring() : ValueFrom(text, at + 2);
-}
-
 struct Identity {
   std::wstring prefix;
   std::wstring number;
@@ -55,11 +29,7 @@ struct Identity {
 template <std::size_t N>
 Identity FindIdentity(std::wstring_view text, const std::array<IdentityPrefix, N>& prefixes) {
   for (const auto& prefix : prefixes) {
-    const std::size_t at = text.find(prefix.search);
-    if (at == std::wstring_view::npos) continue;
-    const std::size_t start = at + prefix.search.size();
-    const std::size_t comma = text.find(L',', start);
-    return {std::wstring(prefix.output), RemoveSpaces(text.substr(start, comma == std::wstring_view::npos ? comma : comma - start))};
+    if (const auto number = FindPrefixedNumber(text, prefix.search)) return {std::wstring(prefix.output), RemoveSpaces(*number)};
   }
   return {};
 }
@@ -102,19 +72,17 @@ std::wstring BuildSubjectDn(std::wstring_view subjectText) {
 
   const Identity person = FindIdentity(text, kPersonPrefixes);
   const Identity organisation = FindIdentity(text, kOrganisationPrefixes);
-  const std::size_t corporationAt = text.find(kCorporationPrefix);
-  const std::wstring corporation =
-      corporationAt == std::wstring::npos ? std::wstring() : ValueFrom(text, corporationAt + kCorporationPrefix.size());
+  const std::wstring corporation = FindAttributeValue(text, kCorporationPrefix);
 
-  const std::wstring cn = KeyValue(text, L"CN=");
-  const std::wstring o = KeyValue(text, L"O=");
-  const std::wstring ou = KeyValue(text, L"OU=");
-  const std::wstring e = KeyValue(text, L"E=");
-  const std::wstring l = KeyValue(text, L"L=");
-  const std::wstring st = KeyValue(text, L"ST=");
-  const std::wstring t = TitleValue(text);
-  const std::wstring c = KeyValue(text, L"C=");
-  const std::wstring phone = RemoveSpaces(KeyValue(text, L"telephoneNumber="));
+  const std::wstring cn = FindAttributeValue(text, L"CN=");
+  const std::wstring o = FindAttributeValue(text, L"O=");
+  const std::wstring ou = FindAttributeValue(text, L"OU=");
+  const std::wstring e = FindAttributeValue(text, L"E=");
+  const std::wstring l = FindAttributeValue(text, L"L=");
+  const std::wstring st = FindAttributeValue(text, L"ST=");
+  const std::wstring t = FindTitleValue(text);
+  const std::wstring c = FindAttributeValue(text, L"C=");
+  const std::wstring phone = RemoveSpaces(FindAttributeValue(text, L"telephoneNumber="));
 
   // C is written bare, so anything but a country code could add name parts of its own.
   if (!IsCountryCode(c)) {

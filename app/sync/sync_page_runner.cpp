@@ -29,7 +29,8 @@ void PrepareForm(CEnrolmentForm& form, const PreparedEnrolment& values, const En
   form.m_nRequestType = values.requestType;
   form.m_strCustomerType = values.customerType;
   form.m_nProfileId = values.profileId;
-  SetWhenPresent(form.m_strProfileName, values.profileName);
+  // Without a name the profile is found by its id, never by an earlier run's name.
+  form.m_strProfileName = values.profileName.value_or(std::wstring());
   form.m_nKeySize = values.keySize;
   form.m_bBackupKey = values.backupKey;
   form.m_pProfilesAndCAs = profiles.profilesAndCAs;

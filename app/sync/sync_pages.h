@@ -34,7 +34,7 @@ struct PreparedEnrolment {
   std::wstring phone;  // a REISSUE without phoneContract or emailContract gets empty text
   std::wstring email;
   std::wstring customerType;               // certType; empty when absent
-  std::optional<std::wstring> profileName;  // certificationProfileName; the page keeps its own when absent
+  std::optional<std::wstring> profileName;  // certificationProfileName; absent: the page finds the profile by its id
   std::optional<int> requestId;
   std::optional<int> profileId;
   int keySize = 0;

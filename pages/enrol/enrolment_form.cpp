@@ -1,7 +1,43 @@
 #include "pages/enrol/enrolment_form.h"
 
+#include <algorithm>
+#include <span>
+
 #include "core/lang_text.h"
 #include "pages/page_frame.h"
+#include "ui/combo_box.h"
+
+namespace {
+
+// The templates' combos sort what AddString adds; the forms' items keep their order, since an item's
+// index is its meaning (a customer type, a kind, a profile's position, the prompt first).
+void Append(CComboBox* combo, const std::wstring& text) { combo->InsertString(-1, text); }
+
+void FillWithKeys(CComboBox* combo, std::span<const std::wstring_view> keys) {
+  combo->ResetContent();
+  for (std::wstring_view key : keys) Append(combo, LangText(key));
+}
+
+// The combo emptied and filled with the first kinds.
+void FillWithKinds(CComboBox* combo, const std::array<IdKind, kIdKindCount>& kinds, int count) {
+  combo->ResetContent();
+  for (int i = 0; i < count; ++i) Append(combo, LangText(kinds[i].itemKey));
+}
+
+// The combo emptied to its prompt and one item, which is chosen.
+void ShowOnly(CComboBox* combo, const wchar_t* promptKey, const std::wstring& item) {
+  combo->ResetContent();
+  Append(combo, LangText(promptKey));
+  Append(combo, item);
+  combo->SetCurSel(1);
+}
+
+std::wstring Label(const RowLabel& label) {
+  if (label.key.empty()) return {};
+  return label.required ? pages::RequiredLabel(label.key) : LangText(label.key);
+}
+
+}  // namespace
 
 CEnrolmentForm::CEnrolmentForm(int templateId, int requestType, const FormControls& controls)
     : CPopupDialog(templateId), m_nRequestType(requestType), m_controls(controls) {
@@ -14,7 +50,13 @@ void CEnrolmentForm::OnBnClickedCancel() {
   OnCancel();
 }
 
+bool CEnrolmentForm::PreTranslateMessage(const KeyMessage& message) {
+  if (message.message == WM_CHAR && IsRefusedTypedChar(static_cast<wchar_t>(message.key))) return true;
+  return CPopupDialog::PreTranslateMessage(message);
+}
+
 void CEnrolmentForm::InitForm(const wchar_t* captionKey) {
+  m_strCountry = L"VN";
   SetWindowText(LangText(captionKey));
   SetItemFont(m_controls.title, pages::PointFont(14, 700));
   SetDlgItemLangText(m_controls.title, L"239=");
@@ -24,10 +66,15 @@ void CEnrolmentForm::InitForm(const wchar_t* captionKey) {
                       {m_controls.provinceLabel, m_controls.customerTypeLabel, m_controls.profileLabel,
                        m_controls.organisationFrame, m_controls.personFrame},
                       labelFont);
-  SetDlgItemText(m_controls.rowLabels[0], pages::RequiredLabel(L"327="));
-  SetDlgItemText(m_controls.rowLabels[1], pages::RequiredLabel(L"328="));
-  SetDlgItemText(m_controls.rowLabels[3], pages::RequiredLabel(L"337="));
+  SetDlgItemLangText(m_controls.customerTypeLabel, L"240=");
+  const std::array<std::wstring, kSubscriberRowCount> labels = {
+      pages::RequiredLabel(L"327="), pages::RequiredLabel(L"328="), LangText(L"329="),
+      pages::RequiredLabel(L"337="), LangText(L"195="),            LangText(L"221="),
+      LangText(L"234="),            L"",                           L""};
+  for (int row = 0; row < kSubscriberRowCount; ++row) SetDlgItemText(m_controls.rowLabels[row], labels[row]);
   SetDlgItemText(m_controls.provinceLabel, pages::RequiredLabel(L"235="));
+  SetDlgItemLangText(m_controls.organisationFrame, L"281=");
+  SetDlgItemLangText(m_controls.personFrame, L"280=");
   SetDlgItemText(m_controls.contactPhoneLabel, pages::RequiredLabel(L"303="));
   SetDlgItemText(m_controls.contactEmailLabel, pages::RequiredLabel(L"304="));
   ScaleFromTemplate();
@@ -41,4 +88,137 @@ void CEnrolmentForm::ShowForm(const wchar_t* titleKey) {
 void CEnrolmentForm::ShowContact() {
   SetDlgItemText(m_controls.contactPhone, m_strPhone);
   SetDlgItemText(m_controls.contactEmail, m_strEmail);
+}
+
+void CEnrolmentForm::ShowSelectors() {
+  auto* person = GetItem<CComboBox>(m_controls.personIdType);
+  auto* organisation = GetItem<CComboBox>(m_controls.orgIdType);
+  auto* customerType = GetItem<CComboBox>(m_controls.customerType);
+  FillWithKinds(person, kPersonIdKinds, kIdKindCount);
+  person->SetCurSel(0);
+  FillWithKinds(organisation, kOrgIdKinds, kIdKindCount);
+  organisation->SetCurSel(0);
+  FillWithKeys(customerType, kCustomerTypeItemKeys);
+  customerType->SetCurSel(ENTERPRISE);
+
+  auto* province = GetItem<CComboBox>(m_controls.province);
+  province->ResetContent();
+  Append(province, LangText(L"307= "));
+  for (const auto& name : m_provinces) Append(province, name);
+  province->SetCurSel(0);
+  OnCbnSelchangeCustomerType();
+
+  // The province is no longer marked; the organisation starts on its first document kind while its
+  // row keeps the label of none until the kind is changed.
+  SetDlgItemText(m_controls.provinceLabel, LangText(L"235="));
+  organisation->SetCurSel(ORG_ID_MDV);
+  EnableItem(m_controls.personIdType, false);
+}
+
+int CEnrolmentForm::CustomerTypeChosen() const {
+  const auto* combo = GetItem<CComboBox>(m_controls.customerType);
+  return combo ? combo->GetCurSel() : CB_ERR;
+}
+
+void CEnrolmentForm::LayOutCustomerType(bool refillPersonKinds, ListedProfiles listed) {
+  for (int id : m_controls.rowEdits) ShowItem(id, true);
+  const int type = CustomerTypeChosen();
+  if (type != PERSONAL && type != ENTERPRISE && type != STAFF) return;
+
+  auto* person = GetItem<CComboBox>(m_controls.personIdType);
+  auto* organisation = GetItem<CComboBox>(m_controls.orgIdType);
+  if (refillPersonKinds) {
+    FillWithKinds(person, kPersonIdKinds, OfferedPersonIdKinds(type));
+    person->SetCurSel(0);
+  }
+  if (type == ENTERPRISE) person->SetCurSel(0);
+  if (type == PERSONAL) organisation->SetCurSel(0);
+  EnableItem(m_controls.personIdType, type != ENTERPRISE);
+  EnableItem(m_controls.orgIdType, type != PERSONAL);
+
+  const auto& rows = SubscriberRows(type);
+  for (int row = 0; row < kSubscriberRowCount; ++row) {
+    SetDlgItemText(m_controls.rowLabels[row],
+                   Label(SubscriberRowLabel(type, row, person->GetCurSel(), organisation->GetCurSel())));
+    if (rows[row] == SubjectPart::None) ShowItem(m_controls.rowEdits[row], false);
+  }
+
+  auto* profiles = GetItem<CComboBox>(m_controls.profile);
+  profiles->ResetContent();
+  if (listed == ListedProfiles::ForIssue) Append(profiles, LangText(L"306= "));
+  const ws::ProfileGroup* group = m_pDefaultProfiles ? ProfileGroupOf(*m_pDefaultProfiles, type) : nullptr;
+  for (const auto& name : ListedProfileNames(group, listed)) Append(profiles, name);
+  if (profiles->GetCount() > 0) profiles->SetCurSel(0);
+}
+
+void CEnrolmentForm::RelabelIdentityRows() {
+  const int type = CustomerTypeChosen();
+  const int person = GetItem<CComboBox>(m_controls.personIdType)->GetCurSel();
+  const int organisation = GetItem<CComboBox>(m_controls.orgIdType)->GetCurSel();
+  const auto& rows = SubscriberRows(type);
+  for (int row = 0; row < kSubscriberRowCount; ++row) {
+    if (rows[row] == SubjectPart::PersonNumber || rows[row] == SubjectPart::OrgNumber) {
+      SetDlgItemText(m_controls.rowLabels[row], Label(SubscriberRowLabel(type, row, person, organisation)));
+    }
+  }
+}
+
+void CEnrolmentForm::ReadPreparedSubject(EscapedCommas commas) {
+  const SubjectReading reading = ReadServiceSubject(m_strSubjectDn, m_strCustomerType, commas);
+  m_nCustomerType = reading.customerType;
+  std::copy(reading.rows.begin(), reading.rows.end(), m_strSubjectFields.begin());
+  m_strSubjectFields[kSubscriberRowCount] = reading.province;
+  m_strCountry = reading.country;
+  if (reading.personIdType) GetItem<CComboBox>(m_controls.personIdType)->SetCurSel(*reading.personIdType);
+  if (reading.orgIdType) GetItem<CComboBox>(m_controls.orgIdType)->SetCurSel(*reading.orgIdType);
+
+  GetItem<CComboBox>(m_controls.customerType)->SetCurSel(m_nCustomerType);
+  EnableItem(m_controls.customerType, false);
+  OnCbnSelchangeCustomerType();
+}
+
+void CEnrolmentForm::ShowPreparedProfile(ListedProfiles listed) {
+  auto* profiles = GetItem<CComboBox>(m_controls.profile);
+  if (!m_strProfileName.empty()) {
+    ShowOnly(profiles, L"306= ", m_strProfileName);
+  } else if (m_pProfilesAndCAs && m_nProfileId) {
+    if (const auto match = FindListedProfile(*m_pProfilesAndCAs, m_nCustomerType, *m_nProfileId, listed)) {
+      // The CA that lists the profile becomes the form's: its profiles are the ones shown.
+      m_pDefaultProfiles = std::shared_ptr<const ws::CertificationProfiles>(
+          m_pProfilesAndCAs, &m_pProfilesAndCAs->certificationProfiles[match->caIndex]);
+      OnCbnSelchangeCustomerType();
+      const int prompt = listed == ListedProfiles::ForIssue ? 1 : 0;
+      profiles->SetCurSel(static_cast<int>(match->position) + prompt);
+    }
+  }
+  EnableItem(m_controls.profile, false);
+}
+
+void CEnrolmentForm::ShowPreparedProvince() {
+  const std::wstring& province = m_strSubjectFields[kSubscriberRowCount];
+  if (!province.empty()) ShowOnly(GetItem<CComboBox>(m_controls.province), L"307= ", province);
+  EnableItem(m_controls.province, false);
+}
+
+void CEnrolmentForm::ShowPreparedRows() {
+  for (int row = 0; row < kSubscriberRowCount; ++row) SetDlgItemText(m_controls.rowEdits[row], m_strSubjectFields[row]);
+  EnableItem(m_controls.personIdType, false);
+  EnableItem(m_controls.orgIdType, false);
+}
+
+void CEnrolmentForm::MirrorRow(int row, bool intoOrganisationRow) {
+  const std::wstring text = GetDlgItemText(m_controls.rowEdits[row]);
+  switch (MirrorOf(CustomerTypeChosen(), row)) {
+    case MirrorTarget::OrganisationRow:
+      if (intoOrganisationRow) SetDlgItemText(m_controls.rowEdits[1], text);
+      break;
+    case MirrorTarget::ContractPhone:
+      SetDlgItemText(m_controls.contactPhone, text);
+      break;
+    case MirrorTarget::ContractEmail:
+      SetDlgItemText(m_controls.contactEmail, text);
+      break;
+    case MirrorTarget::None:
+      break;
+  }
 }

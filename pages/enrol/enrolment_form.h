@@ -6,6 +6,9 @@
 #include <string>
 #include <vector>
 
+#include "core/service_enums.h"
+#include "flows/profile_choice.h"
+#include "flows/subject_text.h"
 #include "pages/certs/confirm_cert_info.h"
 #include "ui/dialog.h"
 #include "ws/service_values.h"
@@ -20,6 +23,10 @@ class CEnrolmentForm : public CPopupDialog {
 
   // Closes the issued-certificate check when it is open, then ends the form with IDCANCEL.
   void OnBnClickedCancel();
+  // Typed "=", "\", "+" and double quotes are refused in every field; pasting passes.
+  bool PreTranslateMessage(const KeyMessage& message) override;
+  // The customer type chosen: the rows' meanings and labels, the identity combos and the profiles.
+  virtual void OnCbnSelchangeCustomerType() = 0;
 
   // The service endpoint (UTF-8), copied in by the main window before every run.
   std::string m_strWsUrl;
@@ -44,6 +51,10 @@ class CEnrolmentForm : public CPopupDialog {
   std::vector<std::wstring> m_provinces;
   std::shared_ptr<const ws::CertificationProfiles> m_pDefaultProfiles;
   std::shared_ptr<const ws::CertificationProfilesAndCAs> m_pProfilesAndCAs;
+  // The customer type of the prepared subject.
+  int m_nCustomerType = ENTERPRISE;
+  // The country of the subject ("VN" unless a prepared subject names another).
+  std::wstring m_strCountry = L"VN";
   // The responseCode of the form's last certificate request (0: accepted).
   int m_nSendResult = 0;
   // The check of the issued certificate before it is installed.
@@ -54,7 +65,13 @@ class CEnrolmentForm : public CPopupDialog {
   struct FormControls {
     int title;
     int cancelButton;
-    std::array<int, 9> rowLabels;  // the subscriber rows 1 to 9
+    std::array<int, kSubscriberRowCount> rowEdits;   // the subscriber rows 1 to 9
+    std::array<int, kSubscriberRowCount> rowLabels;
+    int customerType;
+    int profile;
+    int province;
+    int personIdType;
+    int orgIdType;
     int customerTypeLabel;
     int profileLabel;
     int provinceLabel;
@@ -74,6 +91,28 @@ class CEnrolmentForm : public CPopupDialog {
   void ShowForm(const wchar_t* titleKey);
   // The contact edits show the request's telephone number and e-mail.
   void ShowContact();
+
+  // The customer type, identity-kind and province combos filled afresh, then the layout; the rows
+  // labelled as for an organisation with its first document kind chosen.
+  void ShowSelectors();
+  int CustomerTypeChosen() const;
+  // The rows, identity combos and profiles for the chosen customer type (nothing for none). The free
+  // form refills the person kinds it offers; the profiles are listed after a prompt when only those
+  // for issue are listed.
+  void LayOutCustomerType(bool refillPersonKinds, ListedProfiles listed);
+  // The identity rows labelled by the chosen kinds.
+  void RelabelIdentityRows();
+  // The prepared subject read into the rows, the country and the combos, the customer type locked.
+  void ReadPreparedSubject(EscapedCommas commas);
+  // The prepared request's profile, by name or else by id, and its province, shown and locked.
+  void ShowPreparedProfile(ListedProfiles listed);
+  void ShowPreparedProvince();
+  // The rows take the subject's texts; the combos are locked.
+  void ShowPreparedRows();
+  // A row changed: its text copied where the customer type mirrors it.
+  void MirrorRow(int row, bool intoOrganisationRow);
+
+  const FormControls& Controls() const { return m_controls; }
 
  private:
   FormControls m_controls;

@@ -15,6 +15,9 @@ class CReIssueCert : public CEnrolmentForm {
   // Enter leaves the form open: nothing is submitted on it.
   void OnOK() override {}
 
+  // The layout of the request's type; the rows stay read-only and every profile of the group is listed.
+  void OnCbnSelchangeCustomerType() override;
+
   // The request asks for a new key pair; otherwise the service's key backup below is restored.
   bool m_bGenerateNewKeyPair = false;
   // The service's key backup: the enciphered PKCS#8 key, the cipher's id and its key (none for id 3).

@@ -1,10 +1,32 @@
 #include "pages/enrol/reg_cert.h"
 
+#include <array>
+
+#include "ui/color_edit.h"
+
+namespace {
+
+constexpr int kBackupKey = 1185;
+constexpr int kContactPhone = 1101;
+constexpr int kContactEmail = 1216;
+constexpr std::array<int, kSubscriberRowCount> kRowEdits = {1062, 1063, 1065, 1203, 1067, 1022, 1069, 1071, 1213};
+constexpr std::array<int, kSubscriberRowCount + 2> kEdits = {1062, 1063, 1065, 1203, 1067,         1022,
+                                                              1069, 1071, 1213, kContactPhone, kContactEmail};
+constexpr COLORREF kLockedColour = 0xC8C8C8;
+
+}  // namespace
+
 CRegCert::CRegCert()
     : CEnrolmentForm(1230, ISSUE,
                      {.title = 1241,
                       .cancelButton = 1240,
+                      .rowEdits = kRowEdits,
                       .rowLabels = {1073, 1074, 1076, 1152, 1078, 1029, 1080, 1082, 1171},
+                      .customerType = 1235,
+                      .profile = 1097,
+                      .province = 1088,
+                      .personIdType = 1229,
+                      .orgIdType = 1231,
                       .customerTypeLabel = 1025,
                       .profileLabel = 1085,
                       .provinceLabel = 1084,
@@ -12,18 +34,61 @@ CRegCert::CRegCert()
                       .organisationFrame = 1041,
                       .contactPhoneLabel = 1094,
                       .contactEmailLabel = 1175,
-                      .contactPhone = 1101,
-                      .contactEmail = 1216}) {
-  UseFocusColours({1062, 1063, 1065, 1203, 1067, 1022, 1069, 1071, 1213, 1101, 1216});
+                      .contactPhone = kContactPhone,
+                      .contactEmail = kContactEmail}) {
+  UseFocusColours({1062, 1063, 1065, 1203, 1067, 1022, 1069, 1071, 1213, kContactPhone, kContactEmail});
+  OnNotify(Controls().customerType, Notify::CBN_SELCHANGE, [this] { OnCbnSelchangeCustomerType(); });
+  OnNotify(Controls().personIdType, Notify::CBN_SELCHANGE, [this] { OnCbnSelchangePersonIdType(); });
+  OnNotify(Controls().orgIdType, Notify::CBN_SELCHANGE, [this] { OnCbnSelchangeOrgIdType(); });
+  for (int row = 0; row < kSubscriberRowCount; ++row) {
+    OnNotify(kRowEdits[row], Notify::EN_CHANGE, [this, row] { MirrorRow(row, true); });
+  }
 }
 
 bool CRegCert::OnInitDialog() {
-  m_strCountry = L"VN";
+  SetDlgItemLangText(Controls().profileLabel, L"194=");
+  SetDlgItemLangText(1237, L"150=");
+  SetDlgItemLangText(Controls().cancelButton, L"151=");
+  SetDlgItemLangText(kBackupKey, L"320=");
   InitForm(L"239=");
   return true;
 }
 
 void CRegCert::OnShowWindow(bool show) {
-  if (show) ShowForm(L"239=");
+  if (show) {
+    ShowForm(L"239=");
+    ShowSelectors();
+    EnableItem(kBackupKey, true);
+    if (m_bPrepared) {
+      ShowPreparedRequest();
+    } else {
+      for (int id : kEdits) GetItem<CColorEdit>(id)->SetReadOnlyColored(0);
+      EnableItem(Controls().orgIdType, true);
+      CheckDlgButton(kBackupKey, BST_UNCHECKED);
+    }
+  }
   ShowContact();
+}
+
+void CRegCert::OnCbnSelchangeCustomerType() {
+  for (int id : kRowEdits) GetItem<CColorEdit>(id)->SetReadOnlyColored(0);
+  LayOutCustomerType(!m_bPrepared, ListedProfiles::ForIssue);
+}
+
+void CRegCert::OnCbnSelchangePersonIdType() { RelabelIdentityRows(); }
+
+void CRegCert::OnCbnSelchangeOrgIdType() { RelabelIdentityRows(); }
+
+void CRegCert::ShowPreparedRequest() {
+  CheckDlgButton(kBackupKey, m_bBackupKey ? BST_CHECKED : BST_UNCHECKED);
+  EnableItem(kBackupKey, false);
+  ReadPreparedSubject(EscapedCommas::WholeText);
+  ShowPreparedProfile(ListedProfiles::ForIssue);
+  ShowPreparedProvince();
+  ShowPreparedRows();
+  for (int id : kEdits) {
+    auto* edit = GetItem<CColorEdit>(id);
+    edit->SetBkColor(kLockedColour);
+    edit->SetReadOnlyColored(1);
+  }
 }

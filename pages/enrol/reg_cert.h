@@ -1,11 +1,9 @@
 #pragma once
 
-#include <string>
-
 #include "pages/enrol/enrolment_form.h"
 
 // The registration of a new certificate (template 1230): the subscriber form, free for the user to
-// fill in, or filled from a request that the service prepared.
+// fill in, or filled from a request that the service prepared and then locked.
 class CRegCert : public CEnrolmentForm {
  public:
   CRegCert();
@@ -15,6 +13,13 @@ class CRegCert : public CEnrolmentForm {
   // Enter leaves the form open: nothing is submitted on it.
   void OnOK() override {}
 
-  // The country of the subject ("VN" unless a prepared subject names another).
-  std::wstring m_strCountry = L"VN";
+  // Every row editable and white again, then the layout of the chosen type.
+  void OnCbnSelchangeCustomerType() override;
+  // An identity kind chosen: the identity rows take its label.
+  void OnCbnSelchangePersonIdType();
+  void OnCbnSelchangeOrgIdType();
+
+ private:
+  // The prepared request split into the rows and locked.
+  void ShowPreparedRequest();
 };

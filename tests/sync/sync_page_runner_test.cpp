@@ -82,14 +82,16 @@ TEST_F(SyncPageRunnerTest, APreparedIssueFillsTheRegistrationFormAndClearsItsPre
   answerer.Then([&](wxDialog&) {
     EXPECT_TRUE(regCert.m_bPrepared);
     EXPECT_EQ(regCert.m_nSendResult, 0);
-    for (const std::wstring& field : regCert.m_strSubjectFields) EXPECT_EQ(field, L"");
+    // The form reads the request's subject; nothing of the earlier run stays.
+    EXPECT_EQ(regCert.m_strSubjectFields[0], L"Holder");
+    for (std::size_t i = 1; i < regCert.m_strSubjectFields.size(); ++i) EXPECT_EQ(regCert.m_strSubjectFields[i], L"");
     EXPECT_EQ(regCert.m_strWsUrl, "https://ws.example/TokenService/TokenWS");
     EXPECT_EQ(regCert.m_strSessionId, L"S-1");
     EXPECT_EQ(regCert.m_strSubjectDn, L"CN=Holder, C=VN");
     EXPECT_EQ(regCert.m_strPhone, L"0901");
     EXPECT_EQ(regCert.m_strEmail, L"h@example.vn");
     EXPECT_EQ(regCert.m_strCustomerType, L"STAFF");
-    EXPECT_EQ(regCert.m_strProfileName, L"kept");  // no certificationProfileName in the request
+    EXPECT_EQ(regCert.m_strProfileName, L"");  // no certificationProfileName: found by its id
     EXPECT_EQ(regCert.m_nRequestId, 501);
     EXPECT_EQ(regCert.m_nProfileId, 12);
     EXPECT_EQ(regCert.m_nRequestType, 8);

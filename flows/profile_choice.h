@@ -1,0 +1,32 @@
+#pragma once
+
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "ws/service_values.h"
+
+// Which certificate profiles the subscriber forms offer, and which of them a prepared request names.
+// An absent profile group, name or id is skipped.
+
+// A CA's profile group for the customer type (personal, enterprise or staff); null when absent or for
+// another type.
+const ws::ProfileGroup* ProfileGroupOf(const ws::CertificationProfiles& ca, int customerType);
+
+// Which profiles of a group a form lists: those enabled for issue (registration) or all (re-issue).
+enum class ListedProfiles { ForIssue, All };
+
+// The names the form lists for the group, in order.
+std::vector<std::wstring> ListedProfileNames(const ws::ProfileGroup* group, ListedProfiles listed);
+
+// A profile found by its id: the CA whose list shows it and its position in that list (0 first).
+struct ProfileMatch {
+  std::size_t caIndex = 0;
+  std::size_t position = 0;
+};
+
+// The prepared request's profile by id over every CA in order: the first listed entry with the id in a
+// CA's group, and the last CA that lists one wins.
+std::optional<ProfileMatch> FindListedProfile(const ws::CertificationProfilesAndCAs& cas, int customerType,
+                                              int profileId, ListedProfiles listed);
