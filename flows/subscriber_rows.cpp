@@ -21,21 +21,21 @@ int OrgKindOf(int orgIdType) { return orgIdType >= 1 && orgIdType < kIdKindCount
 }  // namespace
 
 const std::array<IdKind, kIdKindCount> kPersonIdKinds = {{
-    {L"336= ", L"330=", L"CMND"},
-    {L"330= ", L"330=", L"CMND"},
-    {L"331= ", L"331=", L"HC"},
-    {L"334= ", L"334=", L"CCCD"},
-    {L"337= ", L"337=", L"MST"},
-    {L"338= ", L"338=", L"BHXH"},
+    {L"336= ", L"CMND"},
+    {L"330= ", L"CMND"},
+    {L"331= ", L"HC"},
+    {L"334= ", L"CCCD"},
+    {L"337= ", L"MST"},
+    {L"338= ", L"BHXH"},
 }};
 
 const std::array<IdKind, kIdKindCount> kOrgIdKinds = {{
-    {L"336= ", L"337=", L"MDV"},
-    {L"332= ", L"332=", L"MDV"},
-    {L"333= ", L"333=", L"MNS"},
-    {L"335= ", L"335=", L"QĐ"},
-    {L"337= ", L"337=", L"MST"},
-    {L"338= ", L"338=", L"BHXH"},
+    {L"336= ", L"MDV"},
+    {L"332= ", L"MDV"},
+    {L"333= ", L"MNS"},
+    {L"335= ", L"QĐ"},
+    {L"337= ", L"MST"},
+    {L"338= ", L"BHXH"},
 }};
 
 const std::array<std::wstring_view, 3> kCustomerTypeItemKeys = {L"280= ", L"281= ", L"282= "};
@@ -83,10 +83,8 @@ RowLabel SubscriberRowLabel(int customerType, int row, int personIdType, int org
 }
 
 std::wstring_view PersonIdLabelKey(int customerType, int personIdType) {
-  return kPersonIdKinds[PersonKindOf(customerType, personIdType)].labelKey;
+  return PersonIdLabelKey(PersonKindOf(customerType, personIdType));
 }
-
-std::wstring_view OrgIdLabelKey(int orgIdType) { return kOrgIdKinds[OrgKindOf(orgIdType)].labelKey; }
 
 std::wstring_view PersonUidPrefix(int customerType, int personIdType) {
   return kPersonIdKinds[PersonKindOf(customerType, personIdType)].prefix;

@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "core/service_enums.h"
+#include "token/certificate_facts.h"
 
 // The subscriber form shared by enrolment and renewal: its customer types, identity-document kinds,
 // nine rows and what each row holds per customer type, the contact mirrors and the typed characters
@@ -14,18 +15,13 @@ inline constexpr int kSubscriberRowCount = 9;
 // The attribute a subscriber row holds; None: the row is hidden.
 enum class SubjectPart { None, CN, PersonNumber, OrgNumber, O, OU, T, Phone, E, L };
 
-// The identity document of a person: 0 none, 1 CMND, 2 HC, 3 CCCD, 4 MST, 5 BHXH (the combo item).
-enum PersonIdType { PERSON_ID_NONE = 0, PERSON_ID_CMND, PERSON_ID_HC, PERSON_ID_CCCD, PERSON_ID_MST, PERSON_ID_BHXH };
-// The identity document of an organisation: 0 none, 1 MDV, 2 MNS, 3 QĐ, 4 MST, 5 BHXH.
-enum OrgIdType { ORG_ID_NONE = 0, ORG_ID_MDV, ORG_ID_MNS, ORG_ID_QD, ORG_ID_MST, ORG_ID_BHXH };
-
+// PersonIdType and OrgIdType (core/service_enums.h) are the indices of the kind tables below.
 inline constexpr int kIdKindCount = 6;
 
-// One identity-document kind: its combo item key (with the blank), its row label key and the word
-// that prefixes its number in a subject.
+// One identity-document kind: its combo item key (with the blank) and the word that prefixes its
+// number in a subject. Its row label is the certificate facts' (PersonIdLabelKey, OrgIdLabelKey).
 struct IdKind {
   std::wstring_view itemKey;
-  std::wstring_view labelKey;
   std::wstring_view prefix;
 };
 extern const std::array<IdKind, kIdKindCount> kPersonIdKinds;
@@ -50,7 +46,6 @@ RowLabel SubscriberRowLabel(int customerType, int row, int personIdType, int org
 // The label keys of the identity rows. A STAFF subscriber's person number has its own label only for
 // CMND, HC and CCCD.
 std::wstring_view PersonIdLabelKey(int customerType, int personIdType);
-std::wstring_view OrgIdLabelKey(int orgIdType);
 
 // The prefix words written into a request subject. A STAFF subscriber's MST and BHXH belong to the
 // organisation, so the person prefix is then "CMND"; kinds outside 1 to 5 give "CMND" and "MDV".
