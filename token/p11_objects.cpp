@@ -43,6 +43,19 @@ CK_RV DeleteByContainer(CK_OBJECT_CLASS objectClass, const std::wstring& contain
   return CKR_OK;
 }
 
+// Destroys every object the search finds; false when one of them stays.
+bool DestroyEveryMatch(p11::AttributeTemplate& search) {
+  TokenLock lock;
+  bool deleted = true;
+  for (const CK_OBJECT_HANDLE object : P11FindObjects(search)) {
+    if (const p11::Result destroyed = p11::DestroyObject(g_hSession, object); !destroyed.ok()) {
+      destroyed.Log();
+      deleted = false;
+    }
+  }
+  return deleted;
+}
+
 }  // namespace
 
 std::vector<CK_OBJECT_HANDLE> P11FindObjects(p11::AttributeTemplate& search) {
@@ -109,28 +122,12 @@ CK_RV P11DeleteCertificateByContainer(const std::wstring& containerName) {
 }
 
 bool P11DeleteCertificateByValue(const std::string& der) {
-  TokenLock lock;
   p11::AttributeTemplate search = p11::TokenObjects(CKO_CERTIFICATE);
   search.Bytes(CKA_VALUE, der);
-  bool deleted = true;
-  for (const CK_OBJECT_HANDLE object : P11FindObjects(search)) {
-    if (const p11::Result destroyed = p11::DestroyObject(g_hSession, object); !destroyed.ok()) {
-      destroyed.Log();
-      deleted = false;
-    }
-  }
-  return deleted;
+  return DestroyEveryMatch(search);
 }
 
 bool P11DeleteEveryObject(CK_OBJECT_CLASS objectClass) {
-  TokenLock lock;
   p11::AttributeTemplate search = p11::TokenObjects(objectClass);
-  bool deleted = true;
-  for (const CK_OBJECT_HANDLE object : P11FindObjects(search)) {
-    if (const p11::Result destroyed = p11::DestroyObject(g_hSession, object); !destroyed.ok()) {
-      destroyed.Log();
-      deleted = false;
-    }
-  }
-  return deleted;
+  return DestroyEveryMatch(search);
 }

@@ -6,19 +6,6 @@
 namespace ui {
 namespace {
 
-std::wstring RemovePrefixMarks(const std::wstring& text) {
-  std::wstring out;
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    if (text[i] != L'&') {
-      out += text[i];
-    } else if (i + 1 < text.size() && text[i + 1] == L'&') {
-      out += L'&';
-      ++i;
-    }  // a single '&' marks the next character and is not drawn
-  }
-  return out;
-}
-
 std::wstring ExpandTabs(const std::wstring& text) {
   std::wstring out;
   for (wchar_t c : text) {
@@ -74,6 +61,19 @@ int AlignedX(const wxRect& rect, int textWidth, unsigned format) {
 }
 
 }  // namespace
+
+std::wstring RemovePrefixMarks(const std::wstring& text) {
+  std::wstring out;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] != L'&') {
+      out += text[i];
+    } else if (i + 1 < text.size() && text[i + 1] == L'&') {
+      out += L'&';
+      ++i;
+    }  // a single '&' marks the next character and is not drawn
+  }
+  return out;
+}
 
 void DrawTextInRect(wxDC& dc, const std::wstring& text, const wxRect& rect, unsigned format) {
   std::wstring shown = (format & DT_NOPREFIX) ? text : RemovePrefixMarks(text);

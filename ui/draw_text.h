@@ -26,6 +26,9 @@ inline constexpr unsigned DT_NOPREFIX = 0x0800;
 // "&" is dropped. Clipped to the rectangle unless DT_NOCLIP.
 void DrawTextInRect(wxDC& dc, const std::wstring& text, const wxRect& rect, unsigned format);
 
+// The text as drawn without DT_NOPREFIX: "&&" gives "&", and a single "&" (the mnemonic mark) is dropped.
+std::wstring RemovePrefixMarks(const std::wstring& text);
+
 // The text with its lines broken at blanks (joined by "\n") so that each fits the width in the DC's
 // font; a word wider than the width stands on its own line.
 std::wstring BreakTextAtWords(wxDC& dc, const std::wstring& text, int width);

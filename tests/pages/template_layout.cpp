@@ -29,22 +29,9 @@ constexpr int kActionButtonPadding = 2;
 // The most of a template's left and top margin that its controls keep from the right and bottom edges.
 constexpr int kMarginToKeep = 3;
 
-std::wstring WithoutPrefixMarks(const std::wstring& text) {
-  std::wstring out;
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    if (text[i] != L'&') {
-      out += text[i];
-    } else if (i + 1 < text.size() && text[i + 1] == L'&') {
-      out += L'&';
-      ++i;
-    }
-  }
-  return out;
-}
-
 // The size a text takes drawn with a DT_ format into a rectangle of this width.
 wxSize TextSize(wxDC& dc, std::wstring text, unsigned format, int width) {
-  if (!(format & ui::DT_NOPREFIX)) text = WithoutPrefixMarks(text);
+  if (!(format & ui::DT_NOPREFIX)) text = ui::RemovePrefixMarks(text);
   if (format & ui::DT_SINGLELINE) std::erase_if(text, [](wchar_t c) { return c == L'\r' || c == L'\n'; });
   const std::wstring laidOut =
       (format & ui::DT_WORDBREAK) && !(format & ui::DT_SINGLELINE) ? ui::BreakTextAtWords(dc, text, width) : text;
