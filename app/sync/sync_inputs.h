@@ -5,8 +5,8 @@
 
 #include "platform/cert_context.h"
 
-// What a synchronisation run takes from the main window when it starts. Copies: the main window may
-// change its own members while the run goes on.
+// What a synchronisation run takes from the main window when it starts. Its own values: the main window
+// may change its members while the run goes on.
 
 // One certificate of the token as the main window's three lists hold it.
 struct TokenCertificate {
@@ -20,12 +20,6 @@ struct TokenSyncInputs {
   std::string endpoint;      // m_strWsUrl
   std::vector<TokenCertificate> certificates;
 };
-
-// Copies of the main window's index-aligned lists (m_certNames, m_certContexts, m_certContainers);
-// a certificate missing from a shorter list is left out.
-std::vector<TokenCertificate> CopyTokenCertificates(const std::vector<std::wstring>& commonNames,
-                                                    const std::vector<CertContextPtr>& certificates,
-                                                    const std::vector<std::wstring>& containerNames);
 
 // What the prepared-request worker takes from the main window when it starts.
 struct PreparedRequestInputs {
