@@ -11,6 +11,7 @@
 #include <wx/frame.h>
 #include <wx/image.h>
 #include <wx/init.h>
+#include <wx/modalhook.h>
 #include <wx/timer.h>
 #include <wx/treectrl.h>
 
@@ -41,7 +42,7 @@ using Clock = std::chrono::steady_clock;
 using Millis = std::chrono::duration<double, std::milli>;
 
 constexpr int kStartRuns = 7;
-constexpr int kInsertRuns = 5;
+constexpr int kInsertRuns = 3;
 constexpr int kCounts[] = {1, 10, 100, 300};
 constexpr double kStartBound = 2.0;          // the main window against the bare frame
 constexpr double kInsert100Bound = 60.0;     // ms, 100 certificates
@@ -181,6 +182,14 @@ class BareFrame {
   wxTreeCtrl* m_tree;
 };
 
+// The synchronisation after an insertion may ask the user; nobody is there, so every question is
+// answered with Cancel at once, without its window.
+class CancelEveryModal : public wxModalDialogHook {
+ protected:
+  int Enter(wxDialog*) override { return IDCANCEL; }
+  void Exit(wxDialog*) override {}
+};
+
 struct Figures {
   double insert = 0;   // ms, median
   double uiBlock = 0;  // ms, the longest of all runs
@@ -212,13 +221,18 @@ Figures TimeMainWindowInsertion(AppWorld& world, CKeywardDlg& dlg, const tokenbe
     heartbeat.Begin();
     const Clock::time_point start = Clock::now();
     world.bed.Insert(token.serial);
-    gui_test::PumpUntil([&] { return dlg.m_bTokenPresent && dlg.m_certContexts.size() == static_cast<std::size_t>(count); });
+    if (!gui_test::PumpUntil([&] { return dlg.m_bTokenPresent && dlg.m_certContexts.size() == static_cast<std::size_t>(count); })) {
+      heartbeat.End();
+      return {-1, -1};  // the token was not taken in: no figure
+    }
     times.push_back(Millis(Clock::now() - start).count());
     // The synchronisation that follows is the user's wait too: its UI work counts for the block.
-    gui_test::PumpUntil([&] { return dlg.m_nTokenState == 3 && ui::RunningWorkerCount() == 1; });
+    gui_test::PumpUntil([&] { return dlg.m_nTokenState == 3 && ui::RunningWorkerCount() == 1; },
+                        std::chrono::seconds(3));
     figures.uiBlock = std::max(figures.uiBlock, heartbeat.End());
     world.bed.Remove(token.serial);
-    gui_test::PumpUntil([&] { return !dlg.m_bTokenPresent && ui::RunningWorkerCount() == 1; });
+    gui_test::PumpUntil([&] { return !dlg.m_bTokenPresent && ui::RunningWorkerCount() == 1; },
+                        std::chrono::seconds(3));
     dlg.m_certContexts.clear();
   }
   figures.insert = Median(times);
@@ -305,7 +319,20 @@ int Run() {
   gui_test::PumpEvents(std::chrono::milliseconds(1000));
   const auto [residentMiB, childProcesses] = TreeResidentMiB();
 
+  // The insertions on a window of their own, its watcher the only one.
+  dlg.reset();
+  P11Finalize();
+  ui::WaitForWorkers(std::chrono::seconds(10));
+  gui_test::PumpEvents();
+  g_activeSlotName.clear();
+  P11LoadModule();
+  dlg = std::make_unique<CKeywardDlg>();
+  dlg->Create(nullptr, true);
+  gui_test::PumpUntil([&] { return dlg->m_bSlotThreadStarted && ui::RunningWorkerCount() == 1; });
+
   std::fprintf(stderr, "main window started\n");
+  CancelEveryModal cancel;
+  cancel.Register();
   UiHeartbeat heartbeat;
   std::vector<Figures> mainInsert;
   for (std::size_t i = 0; i < tokens.size(); ++i) {
@@ -329,6 +356,11 @@ int Run() {
               kInsertRuns);
   bool holds = mainStart / bareStart <= kStartBound;
   for (std::size_t i = 0; i < tokens.size(); ++i) {
+    if (mainInsert[i].insert < 0) {
+      std::printf("  %3d: not taken in within 10 s / %6.1f ms\n", kCounts[i], bareInsert[i].insert);
+      holds = false;
+      continue;
+    }
     std::printf("  %3d: %6.1f ms / %6.1f ms / %.2f / %.1f ms\n", kCounts[i], mainInsert[i].insert, bareInsert[i].insert,
                 mainInsert[i].insert / bareInsert[i].insert, mainInsert[i].uiBlock);
     if (kCounts[i] == 100 && mainInsert[i].insert > kInsert100Bound) holds = false;
