@@ -299,10 +299,12 @@ int Run() {
   // Each start on a freshly loaded module, so that no watcher of a window before waits on the slots.
   std::unique_ptr<CKeywardDlg> dlg;
   P11Finalize();
+  P11UnloadModule();
   for (int run = 0; run <= kStartRuns; ++run) {
     if (dlg) {
       dlg.reset();
       P11Finalize();
+      P11UnloadModule();
       ui::WaitForWorkers(std::chrono::seconds(10));
       gui_test::PumpEvents();
     }
@@ -322,6 +324,7 @@ int Run() {
   // The insertions on a window of their own, its watcher the only one.
   dlg.reset();
   P11Finalize();
+  P11UnloadModule();
   ui::WaitForWorkers(std::chrono::seconds(10));
   gui_test::PumpEvents();
   g_activeSlotName.clear();
@@ -340,6 +343,7 @@ int Run() {
   }
   dlg.reset();
   P11Finalize();
+  P11UnloadModule();
   ui::WaitForWorkers(std::chrono::seconds(10));
   gui_test::PumpEvents();
 
