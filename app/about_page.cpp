@@ -37,7 +37,7 @@ bool CAbout::OnInitDialog() {
   m_strUrl.clear();
   ScaleFromTemplate();
   // Until a page is shown, the picture stands in the panel.
-  if (m_browser) m_browser->Hide();
+  if (wxWindow* area = GetDlgItem(kBrowserId)) area->Hide();
   return true;
 }
 
@@ -45,11 +45,17 @@ bool CAbout::PreTranslateMessage(const KeyMessage& message) {
   return message.message == WM_KEYDOWN && message.key == VK_ESCAPE;
 }
 
-wxWindow* CAbout::CreateCustomControl(wxWindow* parent, const res::ControlTemplate& control, const wxRect& place) {
-  if (control.id != kBrowserId || !wxWebView::IsBackendAvailable(wxWebViewBackendDefault)) return nullptr;
-  wxWebView* view = wxWebView::New(parent, control.id, wxWebViewDefaultURLStr, place.GetPosition(), place.GetSize());
+bool CAbout::MakeBrowser() {
+  if (m_browser) return true;
+  wxWindow* area = GetDlgItem(kBrowserId);
+  if (!area || !wxWebView::IsBackendAvailable(wxWebViewBackendDefault)) return false;
+  const wxRect place = area->GetRect();
+  area->Destroy();
+  wxWebView* view = wxWebView::New(GetWindow(), kBrowserId, wxWebViewDefaultURLStr, place.GetPosition(), place.GetSize());
+  if (!view) return false;
+  view->Hide();
   m_browser = view;
-  return view;
+  return true;
 }
 
 CBitmapPicture* CAbout::fallback() const { return GetItem<CBitmapPicture>(kFallbackId); }
@@ -66,7 +72,7 @@ void CAbout::StartNavigate() {
   ui::StartWorker("web panel", [url, navigation, alive = std::weak_ptr<bool>(m_alive), this] {
     if (!IsOnline()) return;
     ui::RunOnUi([alive, navigation, url, this] {
-      if (alive.expired() || navigation != m_navigation || !m_browser) return;
+      if (alive.expired() || navigation != m_navigation || !MakeBrowser()) return;
       m_browser->Hide();
       m_browser->LoadURL(wxString::FromUTF8(url));
     });

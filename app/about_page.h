@@ -12,7 +12,8 @@ class CBitmapPicture;
 
 // The web panel (template 142), embedded in the main window's page host: a page of the certificate
 // authority in a web view, or the fallback picture when the page cannot be reached. Only web
-// addresses (http, https) are shown.
+// addresses (http, https) are shown. The web view, and with it the web engine's processes, is made
+// only when the first address is loaded: until then its place is an empty area.
 class CAbout : public CPageDialog {
  public:
   static constexpr int kBrowserId = 1004;
@@ -23,7 +24,6 @@ class CAbout : public CPageDialog {
   bool OnInitDialog() override;
   // Escape never ends the panel or the main window through it.
   bool PreTranslateMessage(const KeyMessage& message) override;
-  wxWindow* CreateCustomControl(wxWindow* parent, const res::ControlTemplate& control, const wxRect& place) override;
 
   // Shows m_strUrl (blanks trimmed): a worker checks that it can be reached while the view loads it,
   // then the view or the fallback picture is shown. An empty address starts nothing; when several
@@ -33,11 +33,14 @@ class CAbout : public CPageDialog {
   // The address of the page to show.
   std::wstring m_strUrl;
 
+  // The web view; null until the first address is loaded, and when no web engine is available.
   wxWebView* browser() const { return m_browser; }
   CBitmapPicture* fallback() const;
 
  private:
   void ShowNavigationResult(unsigned navigation, bool reachable);
+  // Makes the web view in the place of its empty area, once; false when no web engine is available.
+  bool MakeBrowser();
 
   wxWeakRef<wxWebView> m_browser;
   unsigned m_navigation = 0;  // counts the navigations started

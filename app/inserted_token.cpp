@@ -23,6 +23,7 @@ InsertedToken ReadInsertedToken() {
   token.infoRead = P11GetTokenInfo(&info) == 1;  // a failure is logged there
   if (token.infoRead) token.serial = TokenSerialText(info.serialNumber);
   token.certificates = ReadTokenCertificates();
+  token.syncCertificates = ShareForSync(token.certificates);
   if (!token.readyForSync()) WriteLog("The token is not synchronised: its session or information is missing");
   return token;
 }

@@ -10,12 +10,15 @@ struct InsertedToken {
   bool infoRead = false;     // C_GetTokenInfo succeeded
   std::wstring serial;       // empty unless the information was read
   TokenCertificates certificates;
+  // The same certificates for the synchronisation, made beside them on the reading worker.
+  std::vector<TokenCertificate> syncCertificates;
 
   // The synchronisation needs both: without them it would run with an empty serial.
   bool readyForSync() const { return sessionOpen && infoRead; }
 };
 
-// Opens the session, reads the token information and the certificates, as one token operation. A
+// Opens the session, reads the token information and the certificates, as one token operation, and
+// makes the synchronisation's certificate list from them. A
 // session on a slot whose token has gone fails once and drops the slot list, so it is tried once more
 // on the slots as they are now. Failures are logged.
 InsertedToken ReadInsertedToken();

@@ -210,8 +210,9 @@ class CKeywardDlg : public CPopupDialog {
   // --- Hooks of the token synchronisation.
 
   // Runs the synchronisation of the token just read (its report to the service, the answer applied,
-  // the queued operations carried out) on a worker of its own, which ends with EndTokenWork.
-  void StartTokenSync();
+  // the queued operations carried out) on a worker of its own, which ends with EndTokenWork. The
+  // certificates are the synchronisation's own, made by the worker that read the token.
+  void StartTokenSync(std::vector<TokenCertificate> certificates);
   // Fetches and carries out the request that the service prepared for m_strAuthCode, on a worker.
   void StartPreparedRequest();
   // The pages that the synchronisation and the prepared-request worker run (UI thread).

@@ -127,7 +127,7 @@ void CKeywardDlg::OnTokenRead(unsigned generation, InsertedToken token) {
     EndTokenWork();
     return;
   }
-  StartTokenSync();
+  StartTokenSync(std::move(token.syncCertificates));
 }
 
 void CKeywardDlg::EndTokenWork() {
@@ -141,9 +141,8 @@ void CKeywardDlg::EndTokenWork() {
   m_nTokenState = 3;
 }
 
-void CKeywardDlg::StartTokenSync() {
-  auto inputs = std::make_shared<TokenSyncInputs>(
-      TokenSyncInputs{m_strTokenSerial, m_strWsUrl, CopyTokenCertificates(m_certNames, m_certContexts, m_certContainers)});
+void CKeywardDlg::StartTokenSync(std::vector<TokenCertificate> certificates) {
+  auto inputs = std::make_shared<TokenSyncInputs>(TokenSyncInputs{m_strTokenSerial, m_strWsUrl, std::move(certificates)});
   const bool started = ui::StartWorker("token sync", [self = WeakSelf(), inputs] {
     MainWindowSyncHost host(self, MainWindowSyncHost::Run::kTokenSync);
     MainWindowSyncPages pages(self);

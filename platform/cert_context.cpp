@@ -21,6 +21,11 @@ ossl::X509Ptr FirstCertificateOfPkcs7(std::string_view bytes) {
 CertContext::CertContext(ossl::X509Ptr certificate, std::string der)
     : m_certificate(std::move(certificate)), m_der(std::move(der)) {}
 
+std::unique_ptr<CertContext> CertContext::Share() const {
+  X509_up_ref(m_certificate.get());
+  return std::unique_ptr<CertContext>(new CertContext(ossl::X509Ptr(m_certificate.get()), m_der));
+}
+
 std::unique_ptr<CertContext> CertContext::FromEncoded(std::string_view bytes) {
   const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
   ossl::X509Ptr certificate(d2i_X509(nullptr, &p, static_cast<long>(bytes.size())));

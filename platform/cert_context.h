@@ -15,6 +15,10 @@ class CertContext {
   // Returns null when the bytes are neither; sets the last error to CRYPT_E_ASN1_BADTAG then.
   static std::unique_ptr<CertContext> FromEncoded(std::string_view bytes);
 
+  // Another holder of this certificate: the parsed OpenSSL object is shared (its reference count
+  // raised), not parsed again. Holders on other threads only read it.
+  std::unique_ptr<CertContext> Share() const;
+
   X509* x509() const { return m_certificate.get(); }
   const std::string& der() const { return m_der; }
 

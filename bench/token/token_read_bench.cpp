@@ -1,17 +1,18 @@
 // Reading the token's certificates and signing hash lists, against the test-bed module. Reading 100
-// certificates through the token layer must cost at most 1.5 times a bare Cryptoki loop that finds the
-// same certificates and reads the same attributes: the run ends with that check (on the medians when
-// the benchmarks are repeated) and fails when it does not hold. The ratio to a loop that reads CKA_VALUE
-// alone is shown beside it.
+// certificates through the token layer must cost at most 1.2 times a bare Cryptoki loop that finds the
+// same certificates, reads the same attributes and parses each certificate once: the run ends with that
+// check (on the medians when the benchmarks are repeated) and fails when it does not hold.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
 #include <map>
-#include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
+#include <openssl/x509.h>
+
+#include "bench/support/bound_check.h"
 #include "core/base64.h"
 #include "platform/text_convert.h"
 #include "testbed/token/fixture/token_bed.h"
@@ -25,7 +26,7 @@
 
 namespace {
 
-constexpr double kReadCostBound = 1.5;
+constexpr double kReadCostBound = 1.2;
 constexpr int kBoundCertificates = 100;
 constexpr int kHashesPerList = 50;
 
@@ -105,12 +106,11 @@ BENCHMARK(BM_ReadTokenCertificates)
     ->Arg(kBoundCertificates)
     ->Unit(benchmark::kMillisecond);
 
-// The same certificates found and read with plain Cryptoki calls, each attribute read with two calls
-// (length, then value) as the token layer reads: CKA_VALUE alone (range 1 = 0), or CKA_VALUE with the
-// container name as P11ReadTokenCertificates reads them (range 1 = 1).
+// The same certificates found and read with plain Cryptoki calls, each object's CKA_VALUE and container
+// name read with two calls (lengths, then values) as the token layer reads them, and each certificate
+// parsed once.
 void BM_BareCryptokiRead(benchmark::State& state) {
   g_world->Select(static_cast<int>(state.range(0)));
-  const CK_ULONG attributeCount = state.range(1) != 0 ? 2 : 1;
   CK_OBJECT_CLASS certificateClass = CKO_CERTIFICATE;
   CK_BBOOL onToken = CK_TRUE;
   CK_ATTRIBUTE search[] = {{CKA_CLASS, &certificateClass, sizeof certificateClass},
@@ -125,24 +125,29 @@ void BM_BareCryptokiRead(benchmark::State& state) {
       objects.insert(objects.end(), batch, batch + count);
     }
     m_pFuncList->C_FindObjectsFinal(g_hSession);
-    std::vector<std::string> values;
+    std::vector<ossl::X509Ptr> certificates;
+    std::vector<std::string> containerNames;
     for (const CK_OBJECT_HANDLE object : objects) {
       CK_ATTRIBUTE read[] = {{CKA_VALUE, nullptr, 0}, {CKA_CONTAINER_NAME, nullptr, 0}};
-      m_pFuncList->C_GetAttributeValue(g_hSession, object, read, attributeCount);
+      m_pFuncList->C_GetAttributeValue(g_hSession, object, read, 2);
       std::string value(read[0].ulValueLen, '\0');
-      std::string containerName(attributeCount == 2 ? read[1].ulValueLen : 0, '\0');
+      std::string containerName(read[1].ulValueLen, '\0');
       read[0].pValue = value.data();
       read[1].pValue = containerName.data();
-      m_pFuncList->C_GetAttributeValue(g_hSession, object, read, attributeCount);
-      values.push_back(std::move(value));
+      m_pFuncList->C_GetAttributeValue(g_hSession, object, read, 2);
+      const auto* der = reinterpret_cast<const unsigned char*>(value.data());
+      certificates.emplace_back(d2i_X509(nullptr, &der, static_cast<long>(value.size())));
+      containerNames.push_back(std::move(containerName));
     }
-    if (values.size() != static_cast<std::size_t>(state.range(0))) state.SkipWithError("certificates missing");
-    benchmark::DoNotOptimize(values.data());
+    if (certificates.size() != static_cast<std::size_t>(state.range(0))) state.SkipWithError("certificates missing");
+    benchmark::DoNotOptimize(certificates.data());
   }
 }
 BENCHMARK(BM_BareCryptokiRead)
-    ->ArgNames({"certificates", "withContainerNames"})
-    ->ArgsProduct({{1, 10, kBoundCertificates}, {0, 1}})
+    ->ArgName("certificates")
+    ->Arg(1)
+    ->Arg(10)
+    ->Arg(kBoundCertificates)
     ->Unit(benchmark::kMillisecond);
 
 void BM_SignHashList(benchmark::State& state) {
@@ -157,33 +162,13 @@ void BM_SignHashList(benchmark::State& state) {
 }
 BENCHMARK(BM_SignHashList)->Unit(benchmark::kMillisecond);
 
-// Shows the runs as usual and keeps the time per iteration of each, by name ("..._median" for medians).
-class RecordingReporter : public benchmark::ConsoleReporter {
- public:
-  void ReportRuns(const std::vector<Run>& runs) override {
-    ConsoleReporter::ReportRuns(runs);
-    for (const Run& run : runs) {
-      if (!run.error_occurred) m_times[run.benchmark_name()] = run.GetAdjustedRealTime();
-    }
-  }
-  // The median of the repetitions, else the single run; none when the benchmark did not run.
-  std::optional<double> TimeOf(const std::string& name) const {
-    for (const std::string& key : {name + "_median", name}) {
-      if (const auto time = m_times.find(key); time != m_times.end()) return time->second;
-    }
-    return std::nullopt;
-  }
-
- private:
-  std::map<std::string, double> m_times;
-};
-
 }  // namespace
 
 int main(int argc, char** argv) {
+  const double margin = bench::TakeNoiseMargin(argc, argv);
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  RecordingReporter reporter;
+  bench::RecordingReporter reporter;
   {
     BenchWorld world;
     g_world = &world;
@@ -194,22 +179,14 @@ int main(int argc, char** argv) {
 
   const std::string count = "certificates:" + std::to_string(kBoundCertificates);
   const auto layer = reporter.TimeOf("BM_ReadTokenCertificates/" + count);
-  const auto sameAttributes = reporter.TimeOf("BM_BareCryptokiRead/" + count + "/withContainerNames:1");
-  const auto valueOnly = reporter.TimeOf("BM_BareCryptokiRead/" + count + "/withContainerNames:0");
-  if (!layer || !sameAttributes) {
+  const auto bare = reporter.TimeOf("BM_BareCryptokiRead/" + count);
+  if (!layer || !bare) {
     std::printf("read-cost check skipped: the token layer's and the bare loop's reads of %d certificates must run\n",
                 kBoundCertificates);
-    return 0;
+    return reporter.failed() ? 1 : 0;
   }
-  const double ratio = *layer / *sameAttributes;
-  const bool holds = ratio <= kReadCostBound;
-  std::printf("read-cost check: P11ReadTokenCertificates / bare Cryptoki loop reading the same attributes, %d "
-              "certificates = %.2f (bound %.2f): %s\n",
-              kBoundCertificates, ratio, kReadCostBound, holds ? "PASS" : "FAIL");
-  if (valueOnly) {
-    std::printf("for comparison: / bare loop reading CKA_VALUE alone = %.2f (the module serves container names "
-                "from its side file)\n",
-                *layer / *valueOnly);
-  }
-  return holds ? 0 : 1;
+  const bool holds = bench::CheckRatio("read-cost check: P11ReadTokenCertificates / bare Cryptoki loop, " +
+                                           std::to_string(kBoundCertificates) + " certificates",
+                                       *layer / *bare, kReadCostBound, margin);
+  return holds && !reporter.failed() ? 0 : 1;
 }

@@ -1,8 +1,9 @@
 // One getTokenInfo round trip with ten certificate records over loopback TLS against the test service,
-// beside a bare OpenSSL connect-send-receive of the same request bytes to the same service. The run
-// fails (exit status 1) when the client's time exceeds 1.3 times that floor.
+// beside a bare OpenSSL connect-send-receive of the same request bytes to the same service. Both keep
+// the TLS session of their last connection and resume it on the next, as the client's runtime does, so
+// that the floor pays for the same handshakes. The run fails (exit status 1) when the client's time
+// exceeds 1.2 times that floor.
 #include <cstdio>
-#include <map>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -16,6 +17,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include "bench/support/bound_check.h"
 #include "testbed/service/loopback_service.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/test_settings.h"
@@ -25,7 +27,7 @@ namespace {
 
 constexpr char kServiceNamespace[] = "http://tokenws.bench.zel/";
 constexpr wchar_t kTokenSerial[] = L"ZT01A2B3C4D5E6F7";
-constexpr double kAllowedRatio = 1.3;
+constexpr double kAllowedRatio = 1.2;
 constexpr int kCertificates = 10;
 
 // The settings, the service and the request that both benchmarks share.
@@ -93,8 +95,12 @@ bool AnswerComplete(const std::string& answer) {
   return answer.size() >= headEnd + 4 + std::stoul(answer.substr(field + 16));
 }
 
-// Connect, verify the server as the client does, send the bytes, read the answer to its end.
-bool BareExchange(SSL_CTX* tls, int port, const std::string& bytes, std::string& answer) {
+using SessionPtr = std::unique_ptr<SSL_SESSION, decltype(&SSL_SESSION_free)>;
+
+// Connect, verify the server as the client does, resume the session of the last exchange when there is
+// one, send the bytes, read the answer to its end, and keep this connection's session for the next.
+bool BareExchange(SSL_CTX* tls, int port, const std::string& bytes, SessionPtr& session, std::string& answer,
+                  int& resumed) {
   const int socket = ::socket(AF_INET, SOCK_STREAM, 0);
   sockaddr_in address{};
   address.sin_family = AF_INET;
@@ -106,6 +112,7 @@ bool BareExchange(SSL_CTX* tls, int port, const std::string& bytes, std::string&
   SSL* ssl = SSL_new(tls);
   SSL_set_fd(ssl, socket);
   SSL_set1_host(ssl, "127.0.0.1");
+  if (session) SSL_set_session(ssl, session.get());
   ok = ok && SSL_connect(ssl) == 1 && SSL_write(ssl, bytes.data(), static_cast<int>(bytes.size())) > 0;
   answer.clear();
   char buffer[16384];
@@ -113,6 +120,10 @@ bool BareExchange(SSL_CTX* tls, int port, const std::string& bytes, std::string&
     const int count = SSL_read(ssl, buffer, sizeof buffer);
     ok = count > 0;
     if (ok) answer.append(buffer, static_cast<size_t>(count));
+  }
+  if (ok) {
+    resumed += SSL_session_reused(ssl);
+    session.reset(SSL_get1_session(ssl));
   }
   SSL_shutdown(ssl);
   SSL_free(ssl);
@@ -127,54 +138,37 @@ void BareTlsRoundTrip(benchmark::State& state) {
   SSL_CTX_set_verify(tls.get(), SSL_VERIFY_PEER, nullptr);
   SSL_CTX_set_options(tls.get(), SSL_OP_NO_TICKET);  // as the runtime's client context: no session tickets
   SSL_CTX_load_verify_locations(tls.get(), bench.caBundle.c_str(), nullptr);
+  SessionPtr session(nullptr, SSL_SESSION_free);
   std::string answer;
+  int resumed = 0;
   for (auto _ : state) {
-    if (!BareExchange(tls.get(), bench.service.port(), bytes, answer)) {
+    if (!BareExchange(tls.get(), bench.service.port(), bytes, session, answer, resumed)) {
       state.SkipWithError("the exchange failed");
       break;
     }
     benchmark::DoNotOptimize(answer);
   }
+  // The share of connections that resumed: near 1 shows the floor follows the client's policy.
+  state.counters["resumed"] = benchmark::Counter(resumed, benchmark::Counter::kAvgIterations);
 }
 
 BENCHMARK(BareTlsRoundTrip)->Unit(benchmark::kMicrosecond)->UseRealTime();
 BENCHMARK(GsoapRoundTrip)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
-// Keeps each benchmark's time per iteration (the median when repeated) beside the console output.
-class RatioReporter : public benchmark::ConsoleReporter {
- public:
-  void ReportRuns(const std::vector<Run>& runs) override {
-    ConsoleReporter::ReportRuns(runs);
-    for (const Run& run : runs) {
-      if (run.error_occurred) failed = true;
-      const bool aggregate = run.run_type == Run::RT_Aggregate;
-      if (!aggregate || run.aggregate_name == "median") times[run.run_name.function_name] = run.GetAdjustedRealTime();
-    }
-  }
-
-  std::map<std::string, double> times;
-  bool failed = false;
-};
-
 }  // namespace
 
 int main(int argc, char** argv) {
+  const double margin = bench::TakeNoiseMargin(argc, argv);
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  RatioReporter reporter;
+  bench::RecordingReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
   benchmark::Shutdown();
-  const auto bare = reporter.times.find("BareTlsRoundTrip");
-  const auto client = reporter.times.find("GsoapRoundTrip");
-  if (reporter.failed || bare == reporter.times.end() || client == reporter.times.end() || bare->second <= 0) {
+  const auto bare = reporter.TimeOf("BareTlsRoundTrip/real_time");
+  const auto client = reporter.TimeOf("GsoapRoundTrip/real_time");
+  if (reporter.failed() || !bare || !client || *bare <= 0) {
     std::printf("FAILED: both benchmarks must run without error\n");
     return 1;
   }
-  const double ratio = client->second / bare->second;
-  std::printf("client / bare TLS = %.3f (bound %.1f)\n", ratio, kAllowedRatio);
-  if (ratio > kAllowedRatio) {
-    std::printf("FAILED: the client's round trip exceeds %.1f times the bare TLS exchange\n", kAllowedRatio);
-    return 1;
-  }
-  return 0;
+  return bench::CheckRatio("client / bare TLS, both resuming", *client / *bare, kAllowedRatio, margin) ? 0 : 1;
 }

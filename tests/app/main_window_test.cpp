@@ -2,6 +2,7 @@
 // keys, the configuration it applies, its timer, the link area and the About box.
 #include <gtest/gtest.h>
 #include <wx/dialog.h>
+#include <wx/webview.h>
 
 #include <filesystem>
 #include <fstream>
@@ -285,10 +286,12 @@ TEST_F(MainWindowTest, TheWebPanelShowsAReachablePageAndItsPictureOtherwise) {
   world.env.Set("ForceOnline", "1");
   world.service.SetFile("about.html", {.content = "<html><body>ZEL</body></html>"});
   CAbout& panel = dlg->m_about;
-  wxWindow* browser = panel.browser();
   CBitmapPicture* picture = panel.fallback();
   ASSERT_NE(picture, nullptr);
   EXPECT_TRUE(picture->IsShown());  // until a page is shown
+  // No address yet: no web view, so no web engine running.
+  EXPECT_EQ(panel.browser(), nullptr);
+  const bool webEngine = wxWebView::IsBackendAvailable(wxWebViewBackendDefault);
   EXPECT_TRUE(panel.PreTranslateMessage({WM_KEYDOWN, VK_ESCAPE, 0}));
 
   const struct {
@@ -302,10 +305,12 @@ TEST_F(MainWindowTest, TheWebPanelShowsAReachablePageAndItsPictureOtherwise) {
     panel.m_strUrl = L"  " + Utf8ToWide(c.url) + L" ";
     panel.StartNavigate();
     EXPECT_EQ(panel.m_strUrl, Utf8ToWide(c.url));
-    const bool showsBrowser = c.reachable && browser;
+    const bool showsBrowser = c.reachable && webEngine;
     ASSERT_TRUE(PumpUntil([&] {
       return ui::RunningWorkerCount() == 1 && picture->IsShown() != showsBrowser;
     })) << c.url;
+    wxWindow* browser = panel.browser();  // made by the first navigation
+    EXPECT_EQ(browser != nullptr, webEngine) << c.url;
     EXPECT_EQ(picture->IsEnabled(), !showsBrowser) << c.url;
     if (browser) {
       EXPECT_EQ(browser->IsShown(), showsBrowser) << c.url;

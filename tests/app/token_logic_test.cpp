@@ -79,6 +79,13 @@ TEST_F(TokenLogicTest, AnAcceptedTokenIsReadWithItsCertificates) {
   for (std::size_t i = 0; i < 2; ++i) pairs.emplace(read.certificates.names[i], read.certificates.containers[i]);
   EXPECT_EQ(pairs, (std::set<std::pair<std::wstring, std::wstring>>{{L"First Holder", L"first"},
                                                                     {L"Second Holder", L"second"}}));
+  // The synchronisation's list holds the same parsed certificates, in the same order.
+  ASSERT_EQ(read.syncCertificates.size(), 2u);
+  for (std::size_t i = 0; i < 2; ++i) {
+    EXPECT_EQ(read.syncCertificates[i].certificate->x509(), read.certificates.contexts[i]->x509());
+    EXPECT_EQ(read.syncCertificates[i].commonName, read.certificates.names[i]);
+    EXPECT_EQ(read.syncCertificates[i].containerName, read.certificates.containers[i]);
+  }
 }
 
 TEST_F(TokenLogicTest, ATokenWhoseSessionOrInformationFailsIsNotSynchronised) {

@@ -125,9 +125,17 @@ TEST(CertContextTest, ReadsDerAndPkcs7AndRefusesOtherBytes) {
   const auto cert = ca.Issue(key.get(), {{"CN", "A"}});
   const std::string der = testpki::ToDer(cert.get());
 
-  const auto context = CertContext::FromEncoded(der);
+  auto context = CertContext::FromEncoded(der);
   ASSERT_TRUE(context);
   EXPECT_EQ(context->der(), der);
+
+  // A shared holder keeps the same parsed certificate alive after the first one is gone.
+  auto shared = context->Share();
+  X509* const parsed = context->x509();
+  EXPECT_EQ(shared->x509(), parsed);
+  context.reset();
+  EXPECT_EQ(shared->der(), der);
+  EXPECT_EQ(X509_cmp(shared->x509(), cert.get()), 0);
 
   std::unique_ptr<PKCS7, ossl::Deleter<PKCS7_free>> pkcs7(PKCS7_new());
   PKCS7_set_type(pkcs7.get(), NID_pkcs7_signed);

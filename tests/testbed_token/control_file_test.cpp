@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "testbed/token/common/control_file.h"
+#include "testbed/token/common/token_state.h"
+#include "tests/support/temp_dir.h"
 
 namespace {
 
@@ -34,6 +38,34 @@ TEST(ControlFileTest, LaterLinesWinAndUnreadableLinesAreIgnored) {
   EXPECT_EQ(again.failures, state.failures);
   EXPECT_EQ(again.presence.size(), 2u);
   EXPECT_EQ(again.presence[1].serial, "AAAA");
+}
+
+// The module keeps both side files parsed and looks again only when they changed. Another process
+// (here: another reader and writer) may replace them many times a second with files of the same size;
+// every change must be seen at the next look.
+TEST(ControlFileTest, KeptCopiesFollowEveryReplacementOfTheFiles) {
+  testing_support::TempDir dir;
+  const tokenbed::ControlFile reader(dir / "control");
+  const tokenbed::ControlFile writer(dir / "control");
+  const tokenbed::TokenStateStore looker(dir.path(), 3, 5);
+  const tokenbed::TokenStateStore changer(dir.path(), 3, 5);
+  EXPECT_TRUE(reader.Read().presence.empty());  // no file yet
+  EXPECT_FALSE(looker.ContainerName("T1", "key").has_value());
+
+  for (int i = 0; i < 50; ++i) {
+    const bool even = i % 2 == 0;
+    writer.Update([&](ControlState& state) { state.SetInserted("T1", even); });
+    EXPECT_EQ(reader.Read().IsInserted("T1"), even) << i;
+    changer.Update("T1", [&](tokenbed::TokenRecord& record) { record.containers["key"] = even ? "aaaa" : "bbbb"; });
+    EXPECT_EQ(looker.ContainerName("T1", "key"), even ? "aaaa" : "bbbb") << i;
+  }
+
+  // A failure that is due is counted down in the file, for every reader.
+  writer.Update([](ControlState& state) { state.failures.push_back({.call = "C_Login", .times = 2}); });
+  EXPECT_TRUE(reader.TakeFailure("C_Login").second.has_value());
+  EXPECT_FALSE(reader.TakeFailure("C_Sign").second.has_value());
+  EXPECT_TRUE(writer.TakeFailure("C_Login").second.has_value());
+  EXPECT_FALSE(reader.TakeFailure("C_Login").second.has_value());
 }
 
 }  // namespace

@@ -93,12 +93,11 @@ std::string FormatControl(const ControlState& state) {
   return text;
 }
 
-ControlFile::ControlFile(std::filesystem::path path) : m_path(std::move(path)) {}
+ControlFile::ControlFile(std::filesystem::path path)
+    : m_path(std::move(path)),
+      m_parsed(m_path, [](const std::optional<std::string>& text) { return ParseControl(text.value_or("")); }) {}
 
-ControlState ControlFile::Read() const {
-  FileLock lock(m_path);
-  return ParseControl(ReadFileIfExists(m_path).value_or(""));
-}
+ControlState ControlFile::Read() const { return *m_parsed.Get(); }
 
 void ControlFile::Update(const std::function<void(ControlState&)>& change) const {
   FileLock lock(m_path);
@@ -108,10 +107,14 @@ void ControlFile::Update(const std::function<void(ControlState&)>& change) const
 }
 
 std::pair<ControlState, std::optional<InjectedFailure>> ControlFile::TakeFailure(std::string_view call) const {
+  const auto isDue = [&](const InjectedFailure& failure) { return failure.call == call; };
+  // Most calls have no failure waiting: they only look. Counting one down is a change, made under the lock.
+  if (const auto current = m_parsed.Get(); std::none_of(current->failures.begin(), current->failures.end(), isDue)) {
+    return {*current, std::nullopt};
+  }
   FileLock lock(m_path);
   ControlState state = ParseControl(ReadFileIfExists(m_path).value_or(""));
-  const auto due = std::find_if(state.failures.begin(), state.failures.end(),
-                                [&](const InjectedFailure& failure) { return failure.call == call; });
+  const auto due = std::find_if(state.failures.begin(), state.failures.end(), isDue);
   if (due == state.failures.end()) return {std::move(state), std::nullopt};
 
   std::optional<InjectedFailure> taken;

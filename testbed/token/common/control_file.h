@@ -10,8 +10,10 @@
 
 #include <p11-kit/pkcs11.h>
 
+#include "testbed/token/common/parsed_file.h"
+
 // The control channel: a text file, one directive a line, that tests and the demo write and the module
-// reads on every call.
+// looks at on every call (kept parsed, read again only when it changed).
 //
 //   insert <serial>          the token is in its slot
 //   remove <serial>          the token is out of its slot
@@ -66,6 +68,7 @@ class ControlFile {
 
  private:
   std::filesystem::path m_path;
+  ParsedFile<ControlState> m_parsed;
 };
 
 }  // namespace tokenbed

@@ -1,7 +1,5 @@
 #include "testbed/token/common/token_state.h"
 
-#include <sys/stat.h>
-
 #include <algorithm>
 
 #include <nlohmann/json.hpp>
@@ -49,8 +47,7 @@ Json RecordToJson(const TokenRecord& record) {
   return json;
 }
 
-Json ReadTokens(const std::filesystem::path& file) {
-  const auto text = ReadFileIfExists(file);
+Json ParseTokens(const std::optional<std::string>& text) {
   if (!text) return Json::object();
   Json json = Json::parse(*text, nullptr, false);
   if (!json.is_object() || !json.contains("tokens") || !json["tokens"].is_object()) return Json::object();
@@ -60,7 +57,15 @@ Json ReadTokens(const std::filesystem::path& file) {
 }  // namespace
 
 TokenStateStore::TokenStateStore(std::filesystem::path folder, int defaultUserTries, int defaultSoTries)
-    : m_folder(std::move(folder)), m_defaultUserTries(defaultUserTries), m_defaultSoTries(defaultSoTries) {}
+    : m_folder(std::move(folder)),
+      m_defaultUserTries(defaultUserTries),
+      m_defaultSoTries(defaultSoTries),
+      m_records(File(), [this](const std::optional<std::string>& text) {
+        std::map<std::string, TokenRecord> records;
+        const Json tokens = ParseTokens(text);
+        for (const auto& [serial, json] : tokens.items()) records.emplace(serial, RecordFromJson(json, FreshRecord()));
+        return records;
+      }) {}
 
 TokenRecord TokenStateStore::FreshRecord() const {
   TokenRecord record;
@@ -70,27 +75,24 @@ TokenRecord TokenStateStore::FreshRecord() const {
 }
 
 TokenRecord TokenStateStore::Read(const std::string& serial) const {
-  struct stat st {};
-  if (::stat(File().c_str(), &st) != 0) return FreshRecord();
-  const FileVersion version{st.st_dev, st.st_ino, st.st_mtim.tv_sec * 1000000000LL + st.st_mtim.tv_nsec, st.st_size};
-  std::lock_guard lock(m_cacheMutex);
-  if (m_cachedVersion != version) {
-    // Writers replace the file whole, so it can be read without their lock.
-    m_cachedRecords.clear();
-    const Json tokens = ReadTokens(File());
-    for (const auto& [tokenSerial, json] : tokens.items()) {
-      m_cachedRecords.emplace(tokenSerial, RecordFromJson(json, FreshRecord()));
-    }
-    m_cachedVersion = version;
-  }
-  const auto found = m_cachedRecords.find(serial);
-  return found == m_cachedRecords.end() ? FreshRecord() : found->second;
+  const auto records = m_records.Get();
+  const auto found = records->find(serial);
+  return found == records->end() ? FreshRecord() : found->second;
+}
+
+std::optional<std::string> TokenStateStore::ContainerName(const std::string& serial, const std::string& objectKey) const {
+  const auto records = m_records.Get();
+  const auto record = records->find(serial);
+  if (record == records->end()) return std::nullopt;
+  const auto name = record->second.containers.find(objectKey);
+  if (name == record->second.containers.end()) return std::nullopt;
+  return name->second;
 }
 
 void TokenStateStore::Update(const std::string& serial, const std::function<void(TokenRecord&)>& change) const {
   std::filesystem::create_directories(m_folder);
   FileLock lock(File());
-  Json tokens = ReadTokens(File());
+  Json tokens = ParseTokens(ReadFileIfExists(File()));
   TokenRecord record = RecordFromJson(tokens.value(serial, Json()), FreshRecord());
   change(record);
   tokens[serial] = RecordToJson(record);

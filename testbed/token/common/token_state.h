@@ -3,11 +3,10 @@
 #include <filesystem>
 #include <functional>
 #include <map>
-#include <mutex>
 #include <optional>
 #include <string>
 
-#include <sys/types.h>
+#include "testbed/token/common/parsed_file.h"
 
 // The module's side file "tokens.json" in the state folder: per token serial, the label set through
 // EP_setTokenName, the PIN retry counters and the container names of the token's objects. PINs are
@@ -35,6 +34,8 @@ class TokenStateStore {
   TokenStateStore(std::filesystem::path folder, int defaultUserTries, int defaultSoTries);
 
   TokenRecord Read(const std::string& serial) const;
+  // One container name of the token, without copying its record; none when the object has no name.
+  std::optional<std::string> ContainerName(const std::string& serial, const std::string& objectKey) const;
   void Update(const std::string& serial, const std::function<void(TokenRecord&)>& change) const;
 
  private:
@@ -46,18 +47,8 @@ class TokenStateStore {
   int m_defaultUserTries;
   int m_defaultSoTries;
 
-  // The file is read on every attribute lookup; its parsed records are kept until the file changes
-  // (every write renames a new file into place, so its identity and time change).
-  struct FileVersion {
-    dev_t device = 0;
-    ino_t inode = 0;
-    long long modifiedNs = 0;
-    off_t size = -1;
-    bool operator==(const FileVersion&) const = default;
-  };
-  mutable std::mutex m_cacheMutex;
-  mutable std::optional<FileVersion> m_cachedVersion;
-  mutable std::map<std::string, TokenRecord> m_cachedRecords;
+  // Read on every attribute call that needs a container name, so kept parsed until the file changes.
+  ParsedFile<std::map<std::string, TokenRecord>> m_records;
 };
 
 }  // namespace tokenbed

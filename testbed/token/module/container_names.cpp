@@ -11,9 +11,7 @@ std::string SessionObjectKey(const std::string& serial, const tokenbed::ObjectId
 
 std::string ContainerNames::Lookup(const std::string& serial, const tokenbed::ObjectIdentity& object) {
   if (object.onToken) {
-    const auto record = m_store.Read(serial);
-    const auto name = record.containers.find(object.Key());
-    return name == record.containers.end() ? std::string() : name->second;
+    return m_store.ContainerName(serial, object.Key()).value_or(std::string());
   }
   std::lock_guard lock(m_mutex);
   const auto name = m_sessionObjects.find(SessionObjectKey(serial, object));

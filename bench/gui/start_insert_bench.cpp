@@ -1,0 +1,399 @@
+// Start and token insertion of the main window, beside a bare wxWidgets frame with a tree, on the test
+// world (test-bed token, loopback service) under Xvfb. It prints, as medians:
+//   - start: window made to its first paint (so mapped and drawn), the main window against the bare frame;
+//   - insertion: the token put into its slot to the tree rebuilt for it, for 1, 10, 100 and 300
+//     certificates, with the longest time the user-interface thread did not answer meanwhile;
+//   - the resident memory of the process and of any child process (a web engine) once the window idles.
+// The bare frame's insertion reads the same certificates with a bare Cryptoki loop on a worker (each
+// parsed once) and fills its tree with their names. Run it under xvfb-run.
+#include <wx/app.h>
+#include <wx/evtloop.h>
+#include <wx/frame.h>
+#include <wx/image.h>
+#include <wx/init.h>
+#include <wx/modalhook.h>
+#include <wx/timer.h>
+#include <wx/treectrl.h>
+
+#include <openssl/x509.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "app/keyward_dlg.h"
+#include "platform/openssl_handles.h"
+#include "tests/app/app_world.h"
+#include "tests/gui_support/event_pump.h"
+#include "token/p11_globals.h"
+#include "token/p11_session.h"
+#include "ui/dir_tree_ctrl.h"
+#include "ui/worker_threads.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+using Millis = std::chrono::duration<double, std::milli>;
+
+constexpr int kStartRuns = 7;
+constexpr int kInsertRuns = 3;
+constexpr int kCounts[] = {1, 10, 100, 300};
+constexpr double kStartBound = 2.0;          // the main window against the bare frame
+constexpr double kInsert100Bound = 60.0;     // ms, 100 certificates
+constexpr double kUiBlockBound = 5.0;        // ms, the longest the UI thread does not answer
+
+double Median(std::vector<double> values) {
+  std::sort(values.begin(), values.end());
+  return values[values.size() / 2];
+}
+
+// The longest gap between two runs of the user-interface thread's 1 ms timer while it is armed.
+class UiHeartbeat : public wxTimer {
+ public:
+  void Begin() {
+    m_last = Clock::now();
+    m_longest = 0;
+    Start(1);
+  }
+  double End() {
+    Stop();
+    return m_longest;
+  }
+  void Notify() override {
+    const Clock::time_point now = Clock::now();
+    m_longest = std::max(m_longest, Millis(now - m_last).count());
+    m_last = now;
+  }
+
+ private:
+  Clock::time_point m_last;
+  double m_longest = 0;
+};
+
+// Notes the first paint of the window or of any window in it.
+void BindFirstPaint(wxWindow* window, bool& painted) {
+  window->Bind(wxEVT_PAINT, [&painted](wxPaintEvent& event) {
+    painted = true;
+    event.Skip();
+  });
+  for (wxWindow* child : window->GetChildren()) BindFirstPaint(child, painted);
+}
+
+// Milliseconds from now until the window made is first painted (so mapped and drawn).
+template <typename Make>
+double TimeToFirstPaint(Make&& make) {
+  bool painted = false;
+  const Clock::time_point start = Clock::now();
+  BindFirstPaint(make(), painted);
+  gui_test::PumpUntil([&] { return painted; });
+  return Millis(Clock::now() - start).count();
+}
+
+// Resident kilobytes of a process, from /proc.
+long ResidentKiB(const std::string& pid) {
+  std::ifstream status("/proc/" + pid + "/status");
+  for (std::string line; std::getline(status, line);) {
+    if (line.rfind("VmRSS:", 0) == 0) return std::stol(line.substr(6));
+  }
+  return 0;
+}
+
+// This process's and its descendants' resident memory, and how many descendants there are.
+std::pair<double, int> TreeResidentMiB() {
+  std::vector<std::string> pids{std::to_string(getpid())};
+  long total = 0;
+  int children = 0;
+  while (!pids.empty()) {
+    const std::string pid = pids.back();
+    pids.pop_back();
+    total += ResidentKiB(pid);
+    std::ifstream list("/proc/" + pid + "/task/" + pid + "/children");
+    for (std::string child; list >> child;) {
+      pids.push_back(child);
+      ++children;
+    }
+  }
+  return {total / 1024.0, children};
+}
+
+// A bare frame with a tree, filled on the UI thread from a worker's bare Cryptoki read.
+class BareFrame {
+ public:
+  BareFrame() : m_frame(new wxFrame(nullptr, wxID_ANY, "bare")) {
+    m_tree = new wxTreeCtrl(m_frame, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxTR_HIDE_ROOT | wxTR_HAS_BUTTONS);
+    m_tree->AddRoot("root");
+    m_frame->SetClientSize(640, 480);
+    m_frame->Show();
+  }
+  ~BareFrame() { m_frame->Destroy(); }
+  wxWindow* window() const { return m_frame; }
+
+  // Reads the token's certificates on a worker and fills the tree with one item each.
+  void ReadToken(std::size_t& filled) {
+    std::thread([this, &filled] {
+      std::vector<std::string> names = BareRead();
+      wxTheApp->CallAfter([this, &filled, names = std::move(names)] {
+        m_tree->DeleteChildren(m_tree->GetRootItem());
+        for (const std::string& name : names) m_tree->AppendItem(m_tree->GetRootItem(), name);
+        filled = names.size();
+      });
+    }).detach();
+  }
+
+ private:
+  // The certificates' common names, each certificate read (value and container name) and parsed once.
+  static std::vector<std::string> BareRead() {
+    std::vector<std::string> names;
+    CK_OBJECT_CLASS certificateClass = CKO_CERTIFICATE;
+    CK_BBOOL onToken = CK_TRUE;
+    CK_ATTRIBUTE search[] = {{CKA_CLASS, &certificateClass, sizeof certificateClass},
+                             {CKA_TOKEN, &onToken, sizeof onToken}};
+    std::vector<CK_OBJECT_HANDLE> objects;
+    m_pFuncList->C_FindObjectsInit(g_hSession, search, 2);
+    CK_OBJECT_HANDLE batch[64];
+    for (CK_ULONG count = 0; m_pFuncList->C_FindObjects(g_hSession, batch, 64, &count) == CKR_OK && count > 0;) {
+      objects.insert(objects.end(), batch, batch + count);
+    }
+    m_pFuncList->C_FindObjectsFinal(g_hSession);
+    for (const CK_OBJECT_HANDLE object : objects) {
+      CK_ATTRIBUTE read[] = {{CKA_VALUE, nullptr, 0}, {CKA_CONTAINER_NAME, nullptr, 0}};
+      m_pFuncList->C_GetAttributeValue(g_hSession, object, read, 2);
+      std::string value(read[0].ulValueLen, '\0');
+      std::string container(read[1].ulValueLen, '\0');
+      read[0].pValue = value.data();
+      read[1].pValue = container.data();
+      m_pFuncList->C_GetAttributeValue(g_hSession, object, read, 2);
+      const auto* der = reinterpret_cast<const unsigned char*>(value.data());
+      const ossl::X509Ptr certificate(d2i_X509(nullptr, &der, static_cast<long>(value.size())));
+      char name[256] = "";
+      if (certificate) X509_NAME_get_text_by_NID(X509_get_subject_name(certificate.get()), NID_commonName, name, sizeof name);
+      names.emplace_back(name);
+    }
+    return names;
+  }
+
+  wxFrame* m_frame;
+  wxTreeCtrl* m_tree;
+};
+
+// The synchronisation after an insertion may ask the user; nobody is there, so every question is
+// answered with Cancel at once, without its window.
+class CancelEveryModal : public wxModalDialogHook {
+ protected:
+  int Enter(wxDialog*) override { return IDCANCEL; }
+  void Exit(wxDialog*) override {}
+};
+
+struct Figures {
+  double insert = 0;   // ms, median
+  double uiBlock = 0;  // ms, the longest of all runs
+};
+
+// The token with that many certificates, made once and then put in and out of its slot.
+std::vector<tokenbed::Token> MakeTokens(AppWorld& world) {
+  const ossl::PKey key = testpki::MakeRsaKey(1024);
+  std::vector<tokenbed::Token> tokens;
+  for (const int count : kCounts) {
+    const tokenbed::Token token =
+        world.bed.CreateToken({.label = "Bench " + std::to_string(count), .inserted = false});
+    for (int i = 0; i < count; ++i) {
+      testpki::CertificateOptions options;
+      options.serialHex = std::to_string(1000 + i);
+      const auto certificate = world.bed.ca().Issue(key.get(), {{"CN", "Holder " + std::to_string(i)}}, options);
+      world.bed.AddCertificate(token, certificate.get(), {.containerName = "kw-" + std::to_string(i)});
+    }
+    tokens.push_back(token);
+  }
+  return tokens;
+}
+
+Figures TimeMainWindowInsertion(AppWorld& world, CKeywardDlg& dlg, const tokenbed::Token& token, int count,
+                                UiHeartbeat& heartbeat) {
+  std::vector<double> times;
+  Figures figures;
+  for (int run = 0; run < kInsertRuns; ++run) {
+    heartbeat.Begin();
+    const Clock::time_point start = Clock::now();
+    world.bed.Insert(token.serial);
+    if (!gui_test::PumpUntil([&] { return dlg.m_bTokenPresent && dlg.m_certContexts.size() == static_cast<std::size_t>(count); })) {
+      heartbeat.End();
+      return {-1, -1};  // the token was not taken in: no figure
+    }
+    times.push_back(Millis(Clock::now() - start).count());
+    // The synchronisation that follows is the user's wait too: its UI work counts for the block.
+    gui_test::PumpUntil([&] { return dlg.m_nTokenState == 3 && ui::RunningWorkerCount() == 1; },
+                        std::chrono::seconds(3));
+    figures.uiBlock = std::max(figures.uiBlock, heartbeat.End());
+    world.bed.Remove(token.serial);
+    gui_test::PumpUntil([&] { return !dlg.m_bTokenPresent && ui::RunningWorkerCount() == 1; },
+                        std::chrono::seconds(3));
+    dlg.m_certContexts.clear();
+  }
+  figures.insert = Median(times);
+  return figures;
+}
+
+// Waits for the module's next slot event, polling as the UI thread would (at most five seconds).
+void AwaitSlotEvent() {
+  CK_SLOT_ID slot = 0;
+  const Clock::time_point end = Clock::now() + std::chrono::seconds(5);
+  while (m_pFuncList->C_WaitForSlotEvent(CKF_DONT_BLOCK, &slot, nullptr) == CKR_NO_EVENT && Clock::now() < end) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+}
+
+Figures TimeBareInsertion(AppWorld& world, BareFrame& frame, const tokenbed::Token& token, int count) {
+  std::vector<double> times;
+  for (int run = 0; run < kInsertRuns; ++run) {
+    std::size_t filled = 0;
+    const Clock::time_point start = Clock::now();
+    world.bed.Insert(token.serial);
+    // The same way to the token as the program's: the slot event, then a session on it.
+    AwaitSlotEvent();
+    if (P11OpenSession() != 0) P11OpenSession();
+    frame.ReadToken(filled);
+    gui_test::PumpUntil([&] { return filled == static_cast<std::size_t>(count); });
+    times.push_back(Millis(Clock::now() - start).count());
+    world.bed.Remove(token.serial);
+    AwaitSlotEvent();
+  }
+  return {Median(times), 0};
+}
+
+int Run() {
+  AppWorld world;
+  const std::vector<tokenbed::Token> tokens = MakeTokens(world);
+  if (P11LoadModule() != 1) {
+    std::printf("the module does not load\n");
+    return 1;
+  }
+  std::vector<double> bareStarts;
+  std::vector<double> mainStarts;
+  for (int run = 0; run <= kStartRuns; ++run) {
+    std::unique_ptr<BareFrame> bare;
+    const double start = TimeToFirstPaint([&] {
+      bare = std::make_unique<BareFrame>();
+      return bare->window();
+    });
+    if (run > 0) bareStarts.push_back(start);
+    bare.reset();
+    gui_test::PumpEvents();
+  }
+
+  std::fprintf(stderr, "bare frame started\n");
+  // Bare insertion first, while no watcher of the program's waits on the slots.
+  std::vector<Figures> bareInsert;
+  {
+    BareFrame frame;
+    gui_test::PumpEvents();
+    for (std::size_t i = 0; i < tokens.size(); ++i) bareInsert.push_back(TimeBareInsertion(world, frame, tokens[i], kCounts[i]));
+  }
+
+  std::fprintf(stderr, "bare insertion done\n");
+  // Each start on a freshly loaded module, so that no watcher of a window before waits on the slots.
+  std::unique_ptr<CKeywardDlg> dlg;
+  P11Finalize();
+  P11UnloadModule();
+  for (int run = 0; run <= kStartRuns; ++run) {
+    if (dlg) {
+      dlg.reset();
+      P11Finalize();
+      P11UnloadModule();
+      ui::WaitForWorkers(std::chrono::seconds(10));
+      gui_test::PumpEvents();
+    }
+    g_activeSlotName.clear();
+    P11LoadModule();
+    const double start = TimeToFirstPaint([&] {
+      dlg = std::make_unique<CKeywardDlg>();
+      dlg->Create(nullptr, true);
+      return dlg->GetWindow();
+    });
+    if (run > 0) mainStarts.push_back(start);  // the first start loads what later ones find loaded
+  }
+  gui_test::PumpUntil([&] { return dlg->m_bSlotThreadStarted; });
+  gui_test::PumpEvents(std::chrono::milliseconds(1000));
+  const auto [residentMiB, childProcesses] = TreeResidentMiB();
+
+  // The insertions on a window of their own, its watcher the only one.
+  dlg.reset();
+  P11Finalize();
+  P11UnloadModule();
+  ui::WaitForWorkers(std::chrono::seconds(10));
+  gui_test::PumpEvents();
+  g_activeSlotName.clear();
+  P11LoadModule();
+  dlg = std::make_unique<CKeywardDlg>();
+  dlg->Create(nullptr, true);
+  gui_test::PumpUntil([&] { return dlg->m_bSlotThreadStarted && ui::RunningWorkerCount() == 1; });
+
+  std::fprintf(stderr, "main window started\n");
+  CancelEveryModal cancel;
+  cancel.Register();
+  UiHeartbeat heartbeat;
+  std::vector<Figures> mainInsert;
+  for (std::size_t i = 0; i < tokens.size(); ++i) {
+    mainInsert.push_back(TimeMainWindowInsertion(world, *dlg, tokens[i], kCounts[i], heartbeat));
+  }
+  dlg.reset();
+  P11Finalize();
+  P11UnloadModule();
+  ui::WaitForWorkers(std::chrono::seconds(10));
+  gui_test::PumpEvents();
+
+  const double bareStart = Median(bareStarts);
+  const double mainStart = Median(mainStarts);
+  std::printf("cores: %u\n", std::thread::hardware_concurrency());
+  std::printf("start to first paint (median of %d): main window %.1f ms, bare frame %.1f ms, ratio %.2f (target %.1f)\n",
+              kStartRuns, mainStart, bareStart, mainStart / bareStart, kStartBound);
+  std::printf("resident memory once idle: %.1f MiB in this process and %d child processes (the bench's own\n"
+              "test service and token bed included)\n",
+              residentMiB, childProcesses);
+  std::printf("insertion to tree rebuilt (median of %d), certificates: main window / bare frame / ratio / "
+              "longest UI-thread block\n",
+              kInsertRuns);
+  bool holds = mainStart / bareStart <= kStartBound;
+  for (std::size_t i = 0; i < tokens.size(); ++i) {
+    if (mainInsert[i].insert < 0) {
+      std::printf("  %3d: not taken in within 10 s / %6.1f ms\n", kCounts[i], bareInsert[i].insert);
+      holds = false;
+      continue;
+    }
+    std::printf("  %3d: %6.1f ms / %6.1f ms / %.2f / %.1f ms\n", kCounts[i], mainInsert[i].insert, bareInsert[i].insert,
+                mainInsert[i].insert / bareInsert[i].insert, mainInsert[i].uiBlock);
+    if (kCounts[i] == 100 && mainInsert[i].insert > kInsert100Bound) holds = false;
+    if (mainInsert[i].uiBlock > kUiBlockBound) holds = false;
+  }
+  std::printf("targets (start ratio %.1f, 100 certificates within %.0f ms, UI block within %.0f ms): %s\n",
+              kStartBound, kInsert100Bound, kUiBlockBound, holds ? "MET" : "NOT MET");
+  return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  setenv("NO_AT_BRIDGE", "1", 1);
+  setenv("GSETTINGS_BACKEND", "memory", 1);
+  setenv("GDK_BACKEND", "x11", 1);
+  wxApp::SetInstance(new wxApp);
+  if (!wxEntryStart(argc, argv) || !wxTheApp->CallOnInit()) {
+    std::fprintf(stderr, "wx could not start: run under xvfb-run\n");
+    return 1;
+  }
+  wxInitAllImageHandlers();
+  int status = 0;
+  {
+    wxGUIEventLoop loop;
+    wxEventLoopActivator activate(&loop);
+    status = Run();
+  }
+  wxTheApp->OnExit();
+  wxEntryCleanup();
+  return status;
+}
