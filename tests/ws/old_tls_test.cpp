@@ -1,7 +1,11 @@
 // The service client under a system policy that still allows TLS 1.0 and 1.1: it speaks TLS 1.2 or
 // later all the same. The policy is OpenSSL's configuration file, read once per process, so this
 // program sets it before anything else runs.
+#include <chrono>
 #include <cstdlib>
+#include <memory>
+#include <string>
+#include <thread>
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -60,6 +64,11 @@ TEST_F(OldTlsTest, ServerOfferingOnlyTls11GetsNoRequest) {
   const testsvc::ConnectionStats before = m_oldServer.stats();
 
   EXPECT_EQ(NewContext(m_oldServer.endpoint())->Call(ws::Operation::GetTokenInfo, {}).error, 30);
+  // The server's thread counts the failed handshake on its own time, possibly after the client gave up.
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (m_oldServer.stats().handshakesFailed == before.handshakesFailed && std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
   const testsvc::ConnectionStats after = m_oldServer.stats();
   EXPECT_EQ(after.accepted - before.accepted, 1);
   EXPECT_EQ(after.handshakesFailed - before.handshakesFailed, 1);
