@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <wx/dialog.h>
 
+#include <filesystem>
 #include <set>
 #include <string>
 #include <vector>
@@ -17,6 +18,7 @@
 #include "tests/gui_support/event_pump.h"
 #include "tests/gui_support/input.h"
 #include "tests/gui_support/modal_answerer.h"
+#include "tests/support/build_values.h"
 #include "tests/support/test_log.h"
 #include "token/cert_names.h"
 #include "ui/combo_box.h"
@@ -218,7 +220,7 @@ TEST_F(ContactPageTest, AFailedOrRefusedRecordRequestClosesThePage) {
 
 TEST_F(ContactPageTest, TheListAndUpdateWaitForTheRecords) {
   OpenWithTwoCertificates();
-  auto slow = Records({Record(L"01AB", L"0912345678", L"an@zel.vn")});
+  auto slow = Records({Record(L"01AB", L"0912345678", L"held@zel.vn"), Record(L"0B02", L"0912345678", L"held@zel.vn")});
   slow.delay = std::chrono::milliseconds(1500);
   world.service.Enqueue(ws::Operation::GetCustomerInfo, slow);
   ModalAnswerer answerer;
@@ -230,7 +232,7 @@ TEST_F(ContactPageTest, TheListAndUpdateWaitForTheRecords) {
     Settle();
     EXPECT_TRUE(page.IsItemEnabled(kCertificate));
     EXPECT_TRUE(page.IsItemEnabled(kUpdate));
-    EXPECT_EQ(page.GetDlgItemText(kEmail), L"an@zel.vn");
+    EXPECT_EQ(page.GetDlgItemText(kEmail), L"held@zel.vn");
     return IDCANCEL;
   });
   EXPECT_EQ(page.DoModal(), IDCANCEL);
@@ -316,6 +318,26 @@ TEST_F(ContactPageTest, TheNoteNamesThePersonOrTheOrganisation) {
       return IDCANCEL;
     });
   }
+}
+
+TEST_F(ContactPageTest, TheDemoServiceHoldsAndTakesTheDemoCertificatesContactData) {
+  token = world.bed.CreateToken({});
+  world.bed.AddKeyPair(token, {.subject = {{"O", "ZEL Demo"}, {"CN", "Nguyen Van An"}},
+                               .certificateSerialHex = "5A11D0", .containerName = "zel-demo-key"});
+  Open();
+  ASSERT_TRUE(WaitForToken());
+  world.service.LoadFile(std::filesystem::path(KW_SOURCE_DIR) / "testbed/demo/demo_scenario.json");
+  page.m_strWsUrl = dlg->m_strWsUrl;
+  const PageRun run = RunPage(1, [&] {
+    EXPECT_EQ(page.GetDlgItemText(kPhone), L"0912345678");
+    EXPECT_EQ(page.GetDlgItemText(kEmail), L"an.nguyen@demo.example");
+    Update(L"0912345678", L"an@demo.example");
+    return kLeaveAsEnded;
+  });
+  EXPECT_EQ(run.result, IDOK);
+  const auto sent = LastSent(ws::Operation::SetCustomerInfo);
+  ASSERT_EQ(sent.size(), 1u);
+  EXPECT_EQ(sent[0].email, L"an@demo.example");
 }
 
 // The synchronisation's prompt: getTokenInfo asks for the contact data.
