@@ -1,16 +1,10 @@
 #include "flows/contact_records.h"
 
 #include <algorithm>
-#include <cwctype>
 
 #include "core/text_helpers.h"
 
 namespace {
-
-bool EqualIgnoringCase(std::wstring_view a, std::wstring_view b) {
-  return std::equal(a.begin(), a.end(), b.begin(), b.end(),
-                    [](wchar_t x, wchar_t y) { return std::towupper(x) == std::towupper(y); });
-}
 
 ws::CustomerInfo WithContact(ws::CustomerInfo record, const std::wstring& phone, const std::wstring& email) {
   record.phone = RemoveSpaces(phone);
@@ -21,7 +15,7 @@ ws::CustomerInfo WithContact(ws::CustomerInfo record, const std::wstring& phone,
 }  // namespace
 
 bool BelongsToCertificate(const ws::CustomerInfo& record, std::wstring_view serialText) {
-  return record.serialNumber && EqualIgnoringCase(*record.serialNumber, serialText);
+  return record.serialNumber && EqualsIgnoringCase(*record.serialNumber, serialText);
 }
 
 const ws::CustomerInfo* FindContactRecord(const std::vector<ws::CustomerInfo>& records, std::wstring_view serialText) {

@@ -1,7 +1,5 @@
 #include "pages/subscriber/cus_info.h"
 
-#include <algorithm>
-#include <cwctype>
 #include <utility>
 
 #include "core/contact_checks.h"
@@ -28,17 +26,12 @@ constexpr int kUpdate = 1169;
 constexpr int kCancel = 1172;
 constexpr COLORREF kNoteColour = 0x95573C;
 
-bool SameTextIgnoringCase(std::wstring_view a, std::wstring_view b) {
-  return std::equal(a.begin(), a.end(), b.begin(), b.end(),
-                    [](wchar_t x, wchar_t y) { return std::towupper(x) == std::towupper(y); });
-}
-
 // The customer type of a certificate: the certType of the service's first record with its thumbprint,
 // else what its identity numbers suggest.
 CustomerType CustomerTypeOf(const CertificateFacts& facts, const std::vector<ws::CertificateInfo>& infos) {
   const std::wstring thumbprint = Utf8ToWide(facts.thumbprint);
   for (const ws::CertificateInfo& info : infos) {
-    if (info.thumbprint && SameTextIgnoringCase(*info.thumbprint, thumbprint)) {
+    if (info.thumbprint && EqualsIgnoringCase(*info.thumbprint, thumbprint)) {
       return CustomerTypeFromText(info.certType.value_or(std::wstring()));
     }
   }
