@@ -239,6 +239,27 @@ TEST_F(ContactPageTest, TheListAndUpdateWaitForTheRecords) {
   EXPECT_TRUE(world.service.requests(ws::Operation::SetCustomerInfo).empty());
 }
 
+TEST_F(ContactPageTest, AnswersWithoutTheirRecordShowNothingAndKeepThePage) {
+  OpenWithTwoCertificates();
+  world.service.Enqueue(ws::Operation::GetCustomerInfo, testsvc::Answer::WithoutReturn());
+  world.service.Enqueue(ws::Operation::SetCustomerInfo, testsvc::Answer::WithoutReturn());
+  const PageRun run = RunPage(0, [&] {
+    // The page's own records stand in for the service's.
+    EXPECT_TRUE(page.IsItemEnabled(kCertificate));
+    EXPECT_TRUE(page.IsItemEnabled(kUpdate));
+    ChooseSerial(L"0B02");
+    Update(L"", L"binh@zel.vn");
+    EXPECT_TRUE(page.GetWindow()->IsShown());
+    EXPECT_TRUE(page.IsItemEnabled(kUpdate));
+    return IDCANCEL;
+  });
+  EXPECT_EQ(run.result, IDCANCEL);
+  EXPECT_EQ(run.seen.size(), 1u);
+  ws::CustomerInfo expected = Record(L"0B02", L"", L"binh@zel.vn");
+  expected.thumbprint = Thumbprint(second);
+  EXPECT_EQ(LastSent(ws::Operation::SetCustomerInfo), std::vector<ws::CustomerInfo>{expected});
+}
+
 TEST_F(ContactPageTest, AFailedOrRefusedUpdateKeepsThePageAndItsRecords) {
   OpenWithTwoCertificates();
   world.service.Enqueue(ws::Operation::GetCustomerInfo, Records({Record(L"01AB", L"0912345678", L"an@zel.vn"),
