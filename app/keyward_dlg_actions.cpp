@@ -169,7 +169,8 @@ void CKeywardDlg::ShowReqLicense() {
 
 void CKeywardDlg::ShowCusInfo() {
   m_cusInfo.m_strWsUrl = m_strWsUrl;
-  m_cusInfo.m_bAskContact = false;
+  m_cusInfo.m_strTokenSerial = m_strTokenSerial;
+  m_cusInfo.m_bContactRequired = false;
   GetCertificateTypes([this] {
     m_cusInfo.m_certificateInfos = m_certificateInfos;
     m_cusInfo.ShowWindow(true);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <ctime>
+#include <cwctype>
 
 namespace {
 
@@ -27,6 +28,10 @@ std::wstring RemoveSpaces(std::wstring_view text) {
   std::wstring out(text);
   std::erase(out, L' ');
   return out;
+}
+
+bool EqualsIgnoringCase(std::wstring_view a, std::wstring_view b) {
+  return std::ranges::equal(a, b, [](wchar_t x, wchar_t y) { return std::towupper(x) == std::towupper(y); });
 }
 
 bool IsDigits4to20(std::wstring_view text) {

@@ -11,6 +11,9 @@ std::wstring UnescapeDnCommas(std::wstring_view text);
 // The text without blanks (U+0020), as serial numbers and thumbprints are compared.
 std::wstring RemoveSpaces(std::wstring_view text);
 
+// True when the texts are the same but for the case of their letters (serial numbers, thumbprints).
+bool EqualsIgnoringCase(std::wstring_view a, std::wstring_view b);
+
 // True for 4 to 20 characters, all of them "0" to "9" (an authentication code the user types).
 bool IsDigits4to20(std::wstring_view text);
 

@@ -52,6 +52,7 @@ void RunRequest(const std::string& name, const CDialog::WindowHandle& window, co
                            : service.Call(call.operation, call.request, reporting);
   if (result.failed()) {
     ShowTransportMessage(window, choices);
+    if (handlers.failed) handlers.failed(window);
     return;
   }
   if (!result.response) {

@@ -50,6 +50,8 @@ struct AnswerHandlers {
   std::function<void(const CDialog::WindowHandle& window, const ws::TokenWsResponse& answer)> refused;
   // An accepted answer.
   std::function<void(const CDialog::WindowHandle& window, const ws::TokenWsResponse& answer)> accepted;
+  // A failed call, after its message.
+  std::function<void(const CDialog::WindowHandle& window)> failed;
   // An answer without its "return" record (logged before); unset: the transport message.
   std::function<void(const CDialog::WindowHandle& window)> withoutReturn;
 };

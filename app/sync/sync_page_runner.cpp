@@ -57,8 +57,9 @@ int SyncPageRunner::RunContactPrompt(const ContactPrompt& values) {
   return ui::RunOnUiAndWait([&] {
     CCusInfo& page = m_pages.cusInfo;
     page.m_strWsUrl = values.endpoint;
-    page.m_bAskContact = true;
+    page.m_bContactRequired = true;
     page.m_certificateInfos = values.certificateInfos;
+    page.m_strTokenSerial = values.tokenSerial;
     return page.DoModal();
   });
 }

@@ -16,6 +16,7 @@
 struct ContactPrompt {
   std::string endpoint;
   std::vector<ws::CertificateInfo> certificateInfos;  // the main window's, just refreshed
+  std::wstring tokenSerial;  // the page's when it cannot read the token's own
 };
 
 // The service's key backup of a prepared re-issue that keeps its key.

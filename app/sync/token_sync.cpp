@@ -38,7 +38,7 @@ void ApplySticker(TokenSyncHost& host, const ws::TokenInfo& info) {
 
 PromptEnd AskForContactData(SyncRun& run) {
   for (int round = 0; round < kContactPromptRounds; ++round) {
-    const ContactPrompt prompt{run.inputs.endpoint, run.host.RefreshCertificateInfos()};
+    const ContactPrompt prompt{run.inputs.endpoint, run.host.RefreshCertificateInfos(), run.inputs.tokenSerial};
     if (run.pages.RunContactPrompt(prompt) == IDOK) return PromptEnd::Confirmed;
     if (P11OpenSession() != 0) return PromptEnd::SessionLost;
   }

@@ -9,11 +9,14 @@
 
 namespace {
 constexpr int kMethod = 1090;
+constexpr int kCodeLabel = 1178;
 constexpr int kCode = 1181;
+constexpr int kList = 1096;
 }  // namespace
 
 CAuthInfo::CAuthInfo() : CPopupDialog(147) {
   OnCommand(IDCANCEL, [this] { OnBnClickedCancel(); });
+  OnNotify(kMethod, Notify::CBN_SELCHANGE, [this] { OnCbnSelchangeMethod(); });
   UseFocusColours({kCode});
   SetCancelLikeButtons({IDCANCEL});
 }
@@ -25,6 +28,7 @@ bool CAuthInfo::OnInitDialog() {
     methods->AddString(LangText(L"313= "));
     methods->SetCurSel(0);
   }
+  ShowCodeEntry();
   SetWindowText(LangText(L"311="));
   ScaleFromTemplate();
   return true;
@@ -34,6 +38,16 @@ void CAuthInfo::OnShowWindow(bool show) {
   if (!show) return;
   SetDlgItemText(kCode, L"");
   SetItemFocus(kCode);
+}
+
+// Every method asks for the authentication code.
+void CAuthInfo::OnCbnSelchangeMethod() { ShowCodeEntry(); }
+
+void CAuthInfo::ShowCodeEntry() {
+  SetDlgItemLangText(kCodeLabel, L"314=");
+  ShowItem(kCodeLabel, true);
+  ShowItem(kCode, true);
+  ShowItem(kList, false);
 }
 
 void CAuthInfo::OnBnClickedOk() {

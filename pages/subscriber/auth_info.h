@@ -15,6 +15,8 @@ class CAuthInfo : public CPopupDialog {
   // Enter runs the same checks as OK.
   void OnOK() override { OnBnClickedOk(); }
 
+  // The chosen method: the code's label and edit shown, the other list hidden.
+  void OnCbnSelchangeMethod();
   // Takes the code; the page ends with IDOK only for a code of 4 to 20 digits.
   void OnBnClickedOk();
   void OnBnClickedCancel();
@@ -24,4 +26,7 @@ class CAuthInfo : public CPopupDialog {
   std::wstring m_strTokenSerial;
   // The code as OK last took it, blanks trimmed; read by the main window after IDOK.
   std::wstring m_strAuthCode;
+
+ private:
+  void ShowCodeEntry();
 };

@@ -118,6 +118,7 @@ const OpenPopupCase kOpenPopups[] = {
          return gui_test::kLeaveAsEnded;
        });
        answerer.Then(pull);
+       dlg.m_cusInfo.m_strWsUrl = dlg.m_strWsUrl;  // the page asks the service for its records at once
        const int code = dlg.m_cusInfo.DoModal();
        EXPECT_EQ(boxCode, IDCANCEL);
        return code;

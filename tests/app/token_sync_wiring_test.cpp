@@ -102,7 +102,7 @@ TEST_F(TokenSyncWiringTest, ARemovalCancelsThePageTheSynchronisationRuns) {
   ModalAnswerer answerer;
   answerer.Then([&](wxDialog& page) {
     EXPECT_EQ(page.GetName(), "dialog145");
-    EXPECT_TRUE(dlg->m_cusInfo.m_bAskContact);
+    EXPECT_TRUE(dlg->m_cusInfo.m_bContactRequired);
     world.bed.Remove(token.serial);
     EXPECT_TRUE(PumpUntil([&] { return !page.IsModal(); }));
     return gui_test::kLeaveAsEnded;

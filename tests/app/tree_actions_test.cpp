@@ -209,7 +209,7 @@ TEST_F(TreeActionsTest, EachItemOpensItsDialogWithWhatItNeeds) {
        }},
       {L"45=", L"dialog145", [&] {
          EXPECT_EQ(dlg->m_cusInfo.m_strWsUrl, endpoint);
-         EXPECT_FALSE(dlg->m_cusInfo.m_bAskContact);
+         EXPECT_FALSE(dlg->m_cusInfo.m_bContactRequired);
          EXPECT_EQ(dlg->m_cusInfo.m_certificateInfos, records);
        }},
       {L"300=", L"dialog141", [&] { EXPECT_EQ(dlg->m_reqUnlock.m_strWsUrl, endpoint); }},

@@ -30,6 +30,7 @@
 #include "tests/gui_support/input.h"
 #include "tests/gui_support/modal_answerer.h"
 #include "tests/gui_support/scratch_window.h"
+#include "ui/combo_box.h"
 
 using gui_test::kLeaveAsEnded;
 using gui_test::ModalAnswerer;
@@ -127,6 +128,32 @@ TEST_F(PageBehaviourTest, TheAuthenticationCodeIsTrimmedAndTakenOnlyWith4To20Dig
       EXPECT_EQ(page.m_strAuthCode, c.code);
     }
   }
+}
+
+TEST_F(PageBehaviourTest, ChoosingTheCodeMethodShowsTheCodeEntryWhateverWasShownBefore) {
+  CAuthInfo page;
+  ModalAnswerer answerer;
+  answerer.Then([&](wxDialog& dialog) {
+    const auto codeEntryShown = [&] {
+      EXPECT_EQ(page.GetDlgItemText(1178), LangText(L"314="));
+      EXPECT_TRUE(page.IsItemVisible(1178));
+      EXPECT_TRUE(page.IsItemVisible(1181));
+      EXPECT_FALSE(page.IsItemVisible(1096));
+    };
+    codeEntryShown();
+    // What another method would have shown: its list in place of the code.
+    page.SetDlgItemText(1178, L"");
+    page.ShowItem(1181, false);
+    page.ShowItem(1096, true);
+    auto* methods = page.GetItem<CComboBox>(1090);
+    methods->SetSelection(0);
+    wxCommandEvent event(wxEVT_COMBOBOX, 1090);
+    event.SetEventObject(methods);
+    methods->GetEventHandler()->ProcessEvent(event);
+    codeEntryShown();
+    return EndCodeOf(dialog);
+  });
+  EXPECT_EQ(page.DoModal(), IDCANCEL);
 }
 
 TEST_F(PageBehaviourTest, ConfirmIsOfferedExactlyWhileTheStatementIsTicked) {

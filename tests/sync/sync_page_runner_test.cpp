@@ -221,12 +221,13 @@ TEST_F(SyncPageRunnerTest, TheCertificateCheckAndTheContactPromptGetTheirValues)
       })
       .Then([&](wxDialog&) {
         EXPECT_EQ(cusInfo.m_strWsUrl, "https://ws.example/");
-        EXPECT_TRUE(cusInfo.m_bAskContact);
+        EXPECT_TRUE(cusInfo.m_bContactRequired);
         EXPECT_EQ(cusInfo.m_certificateInfos.size(), 1u);
+        EXPECT_EQ(cusInfo.m_strTokenSerial, L"0123456789ABCDEF");
         return IDOK;
       });
   EXPECT_EQ(FromWorker([&] { return runner.RunCertificateConfirmation({9, L"PERSONAL", L"MIIB"}); }), IDCANCEL);
-  ContactPrompt prompt{"https://ws.example/", std::vector<ws::CertificateInfo>(1)};
+  ContactPrompt prompt{"https://ws.example/", std::vector<ws::CertificateInfo>(1), L"0123456789ABCDEF"};
   EXPECT_EQ(FromWorker([&] { return runner.RunContactPrompt(prompt); }), IDOK);
   EXPECT_EQ(answerer.Pending(), 0u);
 }
