@@ -1,8 +1,8 @@
 #include "core/service_enums.h"
 
-#include <algorithm>
 #include <array>
-#include <cwctype>
+
+#include "core/text_helpers.h"
 
 namespace {
 
@@ -11,10 +11,6 @@ constexpr std::array<std::wstring_view, 14> kRequestTypeNames = {
     L"LOST",         L"RE_OPERATION",         L"DELETE_REVOKED_CERT", L"ISSUE", L"RENEWAL",
     L"CHANGE_INFO",  L"REISSUE",              L"COMPENSATION", L"REVOKE",
 };
-
-bool EqualsIgnoringCase(std::wstring_view a, std::wstring_view b) {
-  return std::ranges::equal(a, b, [](wchar_t x, wchar_t y) { return std::towupper(x) == std::towupper(y); });
-}
 
 }  // namespace
 

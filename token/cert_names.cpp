@@ -6,6 +6,7 @@
 #include <openssl/evp.h>
 
 #include "core/log.h"
+#include "core/text_helpers.h"
 #include "platform/last_error.h"
 #include "platform/name_text.h"
 #include "platform/text_convert.h"
@@ -73,6 +74,4 @@ std::string GetCertSerialText(const CertContext& certificate) {
   return Hex(reinterpret_cast<const unsigned char*>(der.data()) + header, der.size() - header, "%02x");
 }
 
-bool HexTextEquals(std::wstring_view a, std::wstring_view b) {
-  return std::ranges::equal(a, b, [](wchar_t x, wchar_t y) { return std::towlower(x) == std::towlower(y); });
-}
+bool HexTextEquals(std::wstring_view a, std::wstring_view b) { return EqualsIgnoringCase(a, b); }
