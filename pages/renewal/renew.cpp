@@ -8,10 +8,14 @@ constexpr int kTitle = 1118;
 constexpr int kNewKeyPair = 1186;
 constexpr int kBackupKey = 1196;
 constexpr int kCancel = 1042;
+constexpr int kCertificate = 1020;
+const pages::ReadOnlyRowIds kRows = {{1054, 1064, 1072, 1075, 1079, 1083, 1138, 1143, 1023, 1026},
+                                     {1030, 1034, 1037, 1040, 1045, 1208, 1179, 1218, 1190, 1193}};
 }  // namespace
 
 Renew::Renew() : CPopupDialog(139) {
   OnCommand(kCancel, [this] { OnBnClickedCancel(); });
+  OnNotify(kCertificate, Notify::CBN_SELCHANGE, [this] { OnCbnSelchangeCertificate(); });
   SetCancelLikeButtons({kCancel});
 }
 
@@ -32,6 +36,20 @@ void Renew::OnShowWindow(bool show) {
   CheckDlgButton(kNewKeyPair, m_bNewKeyPair ? BST_CHECKED : BST_UNCHECKED);
   ShowItem(kBackupKey, m_bNewKeyPair);
   CheckDlgButton(kBackupKey, m_bBackupKey ? BST_CHECKED : BST_UNCHECKED);
+  m_certificates.Read(*this, kCertificate);
+  OnCbnSelchangeCertificate();
+}
+
+void Renew::OnCbnSelchangeCertificate() {
+  if (const CertContext* certificate = m_certificates.Chosen(*this, kCertificate)) FillFormFromCertificate(*certificate);
+}
+
+void Renew::FillFormFromCertificate(const CertContext& certificate) {
+  const CertificateFacts facts = ReadCertificateFacts(certificate);
+  m_nCustomerType = CertificateCustomerType(facts, m_certificateInfos);
+  pages::ShowReadOnlyRows(*this, kRows, ReadOnlySubscriberRows(ReadCertificateSubscriber(facts, m_nCustomerType)));
+  m_strSubjectDn = facts.subjectText;
+  m_requestInfo = RequestInfoFromCertificate(facts, m_nCustomerType);
 }
 
 void Renew::OnBnClickedCancel() {

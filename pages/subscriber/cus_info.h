@@ -3,6 +3,8 @@
 #include <string>
 #include <vector>
 
+#include "core/service_enums.h"
+#include "pages/subscriber/certificate_rows.h"
 #include "ui/dialog.h"
 #include "ws/service_values.h"
 
@@ -18,6 +20,11 @@ class CCusInfo : public CPopupDialog {
   void OnOK() override {}
 
   void OnBnClickedCancel();
+  // Another certificate chosen: the page is laid out for it.
+  void OnCbnSelchangeCertificate();
+
+  // Reads the certificate into the ten rows, laid out for its customer type.
+  void FillFormFromCertificate(const CertContext& certificate);
 
   // The service endpoint (UTF-8), copied in before every run.
   std::string m_strWsUrl;
@@ -26,4 +33,10 @@ class CCusInfo : public CPopupDialog {
   bool m_bAskContact = false;
   // The service's records of the token's certificates, copied in before every run.
   std::vector<ws::CertificateInfo> m_certificateInfos;
+  // The customer type of the certificate shown, and the name the contact note addresses.
+  CustomerType m_nCustomerType = ENTERPRISE;
+  std::wstring m_strContactName;
+
+ private:
+  pages::TokenCertificateChoice m_certificates;
 };

@@ -1,0 +1,175 @@
+// The subscriber contact page and the renewal page on the test-bed token: the token's certificates
+// listed by serial number, and the chosen one's subscriber rows laid out for its customer type.
+#include <gtest/gtest.h>
+#include <wx/event.h>
+
+#include <algorithm>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "core/lang_text.h"
+#include "pages/renewal/renew.h"
+#include "pages/subscriber/cus_info.h"
+#include "platform/text_convert.h"
+#include "testbed/pki/test_pki.h"
+#include "tests/gui_support/event_pump.h"
+#include "tests/gui_support/scratch_window.h"
+#include "tests/gui_support/window_capture.h"
+#include "tests/token/token_layer_test.h"
+#include "token/cert_names.h"
+#include "ui/combo_box.h"
+
+namespace {
+
+constexpr const char* kUid = "UID";
+
+// One page under test: how to make it, its certificate combo and its ten rows.
+struct PageKind {
+  const char* name;
+  std::unique_ptr<CPopupDialog> (*make)(std::vector<ws::CertificateInfo> records);
+  int combo;
+  pages::ReadOnlyRowIds rows;
+};
+
+template <class Page>
+std::unique_ptr<CPopupDialog> Make(std::vector<ws::CertificateInfo> records) {
+  auto page = std::make_unique<Page>();
+  page->m_certificateInfos = std::move(records);
+  return page;
+}
+
+const PageKind kContactPage{"cus_info", Make<CCusInfo>, 1103,
+                            {{1105, 1107, 1109, 1111, 1113, 1115, 1117, 1120, 1122, 1124},
+                             {1132, 1134, 1137, 1139, 1142, 1144, 1147, 1150, 1153, 1156}}};
+const PageKind kRenewalPage{"renew", Make<Renew>, 1020,
+                            {{1054, 1064, 1072, 1075, 1079, 1083, 1138, 1143, 1023, 1026},
+                             {1030, 1034, 1037, 1040, 1045, 1208, 1179, 1218, 1190, 1193}}};
+
+// A row as the page shows it: its label, and its value or "(hidden)".
+std::vector<std::wstring> Rows(CDialog& page, const pages::ReadOnlyRowIds& ids) {
+  std::vector<std::wstring> rows;
+  for (int row = 0; row < kReadOnlyRowCount; ++row) {
+    rows.push_back(page.GetDlgItemText(ids.labels[row]) + L": " +
+                   (page.IsItemVisible(ids.edits[row]) ? page.GetDlgItemText(ids.edits[row]) : L"(hidden)"));
+  }
+  return rows;
+}
+
+std::wstring Row(const wchar_t* key, const std::wstring& value) { return LangText(key) + L": " + value; }
+const std::wstring kHidden = L": (hidden)";
+
+class SubscriberPagesTest : public TokenLayerTest {
+ protected:
+  void SetUp() override {
+    token = bed.CreateToken();
+    personal = bed.AddKeyPair(token, {.subject = {{"C", "VN"}, {"CN", "Nguyen Van An"}, {kUid, "CMND:0123"},
+                                                  {kUid, "MST:8001"}, {"emailAddress", "an@example.vn"}},
+                                      .certificateSerialHex = "8A01", .containerName = "kw-a", .keyBits = 1024});
+    enterprise = bed.AddKeyPair(token, {.subject = {{"C", "VN"}, {"O", "Cong ty A"}, {"CN", "Cong ty A"},
+                                                    {kUid, "MST:0101"}, {"telephoneNumber", "024 12"}},
+                                        .certificateSerialHex = "0B02", .containerName = "kw-b", .keyBits = 1024});
+    LoadAndOpenSession();
+  }
+
+  // The page made with the records and shown, once it has listed the token's certificates.
+  std::unique_ptr<CPopupDialog> Show(const PageKind& kind, std::vector<ws::CertificateInfo> records = {}) {
+    auto page = kind.make(std::move(records));
+    EXPECT_TRUE(page->Create(main.frame(), false));
+    page->ShowWindow(true);
+    auto* combo = page->GetItem<CComboBox>(kind.combo);
+    EXPECT_TRUE(gui_test::PumpUntil([&] { return combo && combo->GetCount() == 2; }));
+    gui_test::PumpEvents();
+    return page;
+  }
+  // Chooses the certificate by its serial text as the user does.
+  static void Choose(CDialog& page, int comboId, const std::wstring& serial) {
+    auto* combo = page.GetItem<CComboBox>(comboId);
+    ASSERT_TRUE(combo);
+    for (int i = 0; i < static_cast<int>(combo->GetCount()); ++i) {
+      if (combo->GetLBText(i) == serial) {
+        combo->SetSelection(i);
+        wxCommandEvent event(wxEVT_COMBOBOX, comboId);
+        event.SetEventObject(combo);
+        event.SetInt(i);
+        combo->GetEventHandler()->ProcessEvent(event);
+        gui_test::PumpEvents();
+        return;
+      }
+    }
+    FAIL() << "no item " << WideToUtf8(serial);
+  }
+  static std::wstring Thumbprint(const X509* certificate) {
+    return Utf8ToWide(GetCertThumbprint(testpki::ToDer(certificate)));
+  }
+
+  tokenbed::Token token;
+  tokenbed::KeyPairOnToken personal;
+  tokenbed::KeyPairOnToken enterprise;
+  gui_test::ScratchWindow main{gui_test::ScratchWindow::Role::MainWindow};
+};
+
+TEST_F(SubscriberPagesTest, TheChosenCertificateIsLaidOutForItsCustomerType) {
+  for (const PageKind* kind : {&kContactPage, &kRenewalPage}) {
+    SCOPED_TRACE(kind->name);
+    const auto page = Show(*kind);
+    auto* combo = page->GetItem<CComboBox>(kind->combo);
+    ASSERT_TRUE(combo);
+    std::vector<std::wstring> items;
+    for (int i = 0; i < static_cast<int>(combo->GetCount()); ++i) items.push_back(combo->GetLBText(i));
+    std::ranges::sort(items);
+    EXPECT_EQ(items, (std::vector<std::wstring>{L"008A01", L"0B02"}));
+
+    // No service record: the card and the tax number make a person, whose tax number counts.
+    Choose(*page, kind->combo, L"008A01");
+    std::vector<std::wstring> rows = Rows(*page, kind->rows);
+    EXPECT_EQ(std::vector<std::wstring>(rows.begin(), rows.begin() + 4),
+              (std::vector<std::wstring>{Row(L"326=", L"Nguyen Van An"), Row(L"337=", L"8001"),
+                                         Row(L"195=", L"an@example.vn"), Row(L"221=", L"")}));
+    EXPECT_TRUE(rows[4].starts_with(LangText(L"247=") + L": ")) << WideToUtf8(rows[4]);
+    EXPECT_TRUE(rows[5].ends_with(L"+07:00")) << WideToUtf8(rows[5]);
+    EXPECT_EQ(std::vector<std::wstring>(rows.begin() + 6, rows.end()), std::vector<std::wstring>(4, kHidden));
+    gui_test::SaveScreenshot(page->GetWindow(), std::string("subscriber_") + kind->name + "_personal");
+
+    // Another certificate lays the page out anew: the hidden rows come back for an organisation.
+    Choose(*page, kind->combo, L"0B02");
+    rows = Rows(*page, kind->rows);
+    EXPECT_EQ(std::vector<std::wstring>(rows.begin(), rows.begin() + 6),
+              (std::vector<std::wstring>{Row(L"327=", L"Cong ty A"), Row(L"328=", L"Cong ty A"), Row(L"329=", L""),
+                                         Row(L"337=", L"0101"), Row(L"195=", L""), Row(L"221=", L"02412")}));
+    EXPECT_EQ(std::vector<std::wstring>(rows.begin() + 8, rows.end()), std::vector<std::wstring>(2, kHidden));
+    page->DestroyWindow();
+  }
+}
+
+TEST_F(SubscriberPagesTest, TheServiceRecordNamesTheTypeAndTheRenewalKeepsTheValues) {
+  const std::wstring thumbprint = Thumbprint(personal.certificate.get());
+  std::wstring lower;
+  for (wchar_t c : thumbprint) lower += static_cast<wchar_t>(std::towlower(c));
+  ws::CertificateInfo record;
+  record.thumbprint = lower;
+  record.certType = L"staff";
+
+  const auto contact = Show(kContactPage, {record});
+  Choose(*contact, kContactPage.combo, L"008A01");
+  const std::vector<std::wstring> rows = Rows(*contact, kContactPage.rows);
+  // A STAFF subscriber's tax number is the organisation's; the card labels the person's row.
+  EXPECT_EQ(rows[1], Row(L"330=", L"0123"));
+  EXPECT_EQ(rows[9], Row(L"337=", L"8001"));
+  EXPECT_EQ(static_cast<CCusInfo&>(*contact).m_nCustomerType, STAFF);
+  contact->DestroyWindow();
+
+  const auto renewal = Show(kRenewalPage, {record});
+  Choose(*renewal, kRenewalPage.combo, L"008A01");
+  const Renew& renew = static_cast<Renew&>(*renewal);
+  EXPECT_EQ(renew.m_nCustomerType, STAFF);
+  EXPECT_EQ(WideToUtf8(renew.m_strSubjectDn),
+            "E=an@example.vn, OID.0.9.2342.19200300.100.1.1=MST:8001, OID.0.9.2342.19200300.100.1.1=CMND:0123, "
+            "CN=Nguyen Van An, C=VN");
+  EXPECT_EQ(renew.m_requestInfo.personId, L"0123");
+  EXPECT_EQ(renew.m_requestInfo.orgId, L"8001");
+  EXPECT_EQ(renew.m_requestInfo.c, L"VN");
+  renewal->DestroyWindow();
+}
+
+}  // namespace
