@@ -9,8 +9,10 @@
 #include <vector>
 
 #include "core/lang_text.h"
+#include "pages/page_frame.h"
 #include "pages/renewal/renew.h"
 #include "pages/subscriber/cus_info.h"
+#include "pages/subscriber/req_change_info.h"
 #include "platform/text_convert.h"
 #include "testbed/pki/test_pki.h"
 #include "tests/gui_support/event_pump.h"
@@ -18,6 +20,7 @@
 #include "tests/gui_support/window_capture.h"
 #include "tests/token/token_layer_test.h"
 #include "token/cert_names.h"
+#include "ui/color_edit.h"
 #include "ui/combo_box.h"
 
 namespace {
@@ -66,7 +69,7 @@ class SubscriberPagesTest : public TokenLayerTest {
     personal = bed.AddKeyPair(token, {.subject = {{"C", "VN"}, {"CN", "Nguyen Van An"}, {kUid, "CMND:0123"},
                                                   {kUid, "MST:8001"}, {"emailAddress", "an@example.vn"}},
                                       .certificateSerialHex = "8A01", .containerName = "kw-a", .keyBits = 1024});
-    enterprise = bed.AddKeyPair(token, {.subject = {{"C", "VN"}, {"O", "Cong ty A"}, {"CN", "Cong ty A"},
+    enterprise = bed.AddKeyPair(token, {.subject = {{"C", "VN"}, {"ST", "Ha Noi"}, {"O", "Cong ty A"}, {"CN", "Cong ty A"},
                                                     {kUid, "MST:0101"}, {"telephoneNumber", "024 12"}},
                                         .certificateSerialHex = "0B02", .containerName = "kw-b", .keyBits = 1024});
     LoadAndOpenSession();
@@ -170,6 +173,77 @@ TEST_F(SubscriberPagesTest, TheServiceRecordNamesTheTypeAndTheRenewalKeepsTheVal
   EXPECT_EQ(renew.m_requestInfo.orgId, L"8001");
   EXPECT_EQ(renew.m_requestInfo.c, L"VN");
   renewal->DestroyWindow();
+}
+
+constexpr std::array<int, kSubscriberRowCount> kChangeLabels = {1128, 1192, 1149, 1141, 1036, 1131, 1146, 1136, 1155};
+constexpr std::array<int, kSubscriberRowCount> kChangeEdits = {1158, 1224, 1199, 1188, 1033, 1161, 1195, 1174, 1206};
+
+// A row of the change form: its label, and its value with "[grey]" when locked, or "(hidden)".
+std::vector<std::wstring> ChangeRows(CReqChangeInfo& page) {
+  std::vector<std::wstring> rows;
+  for (int row = 0; row < kSubscriberRowCount; ++row) {
+    const auto* edit = page.GetItem<CColorEdit>(kChangeEdits[row]);
+    std::wstring value = L"(hidden)";
+    if (page.IsItemVisible(kChangeEdits[row])) {
+      value = page.GetDlgItemText(kChangeEdits[row]);
+      if (!edit->IsEditable() && edit->GetBkColor() == 0xC8C8C8) value += L" [grey]";
+    }
+    rows.push_back(page.GetDlgItemText(kChangeLabels[row]) + L": " + value);
+  }
+  return rows;
+}
+
+std::wstring Required(const wchar_t* key, const std::wstring& value) { return pages::RequiredLabel(key) + L": " + value; }
+
+// A combo's state: its item count, its selection and whether it is enabled.
+std::string ComboState(CDialog& page, int id) {
+  auto* combo = page.GetItem<CComboBox>(id);
+  return std::to_string(combo->GetCount()) + " items, " + std::to_string(combo->GetCurSel()) +
+         (combo->IsEnabled() ? " enabled" : " disabled");
+}
+
+TEST_F(SubscriberPagesTest, TheChangeFormIsLaidOutForEachCustomerType) {
+  ws::CertificateInfo staff;
+  staff.thumbprint = Thumbprint(enterprise.certificate.get());
+  staff.certType = L"STAFF";
+  CReqChangeInfo page;
+  page.m_provinces = {L"Hue", L" Ha Noi "};
+  page.m_certificateInfos = {staff};
+  ASSERT_TRUE(page.Create(main.frame(), false));
+  page.ShowWindow(true);
+  auto* combo = page.GetItem<CComboBox>(2029);
+  ASSERT_TRUE(gui_test::PumpUntil([&] { return combo->GetCount() == 2; }));
+  gui_test::PumpEvents();
+
+  // A person: the tax number in the locked row 2, rows 6 to 9 hidden, the organisation kind off.
+  page.GetItem<CComboBox>(1089)->SetCurSel(0);
+  Choose(page, 2029, L"008A01");
+  EXPECT_EQ(page.m_nCustomerType, PERSONAL);
+  EXPECT_EQ(ChangeRows(page), (std::vector<std::wstring>{
+                                  Required(L"326=", L"Nguyen Van An"), Required(L"337=", L"8001 [grey]"),
+                                  Row(L"195=", L"an@example.vn"), Row(L"221=", L""), Row(L"234=", L""),
+                                  L": (hidden)", L": (hidden)", L": (hidden)", L": (hidden)"}));
+  EXPECT_EQ(ComboState(page, 1236), "6 items, 4 enabled");
+  EXPECT_EQ(ComboState(page, 1239), "6 items, 0 disabled");
+  EXPECT_EQ(page.GetDlgItemText(1165), LangText(L"235="));
+  EXPECT_EQ(page.GetItem<CComboBox>(1089)->GetCurSel(), 0) << "a province that matches no entry leaves the combo";
+  EXPECT_EQ(page.m_loadedFields[1], L"8001");
+  EXPECT_EQ(page.m_nLoadedPersonIdType, 4);
+  EXPECT_EQ(page.m_nLoadedOrgIdType, 0);
+  gui_test::SaveScreenshot(page.GetWindow(), "subscriber_req_change_info_personal");
+
+  // The service names the organisation's certificate STAFF: no card, so the person's row is empty.
+  Choose(page, 2029, L"0B02");
+  EXPECT_EQ(page.m_nCustomerType, STAFF);
+  EXPECT_EQ(ChangeRows(page), (std::vector<std::wstring>{
+                                  Required(L"326=", L"Cong ty A"), Required(L"330=", L" [grey]"), Row(L"195=", L""),
+                                  Row(L"221=", L"02412"), Row(L"234=", L""), Row(L"246=", L""), Row(L"329=", L""),
+                                  Required(L"328=", L"Cong ty A"), Required(L"337=", L"0101 [grey]")}));
+  EXPECT_EQ(ComboState(page, 1236), "4 items, 1 enabled");
+  EXPECT_EQ(ComboState(page, 1239), "6 items, 4 enabled");
+  EXPECT_EQ(page.GetItem<CComboBox>(1089)->GetCurSel(), 1) << "names are compared trimmed";
+  EXPECT_EQ(page.m_nLoadedProvince, 1);
+  page.DestroyWindow();
 }
 
 }  // namespace
