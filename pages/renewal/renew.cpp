@@ -1,7 +1,9 @@
 #include "pages/renewal/renew.h"
 
 #include "core/lang_text.h"
+#include "flows/profile_choice.h"
 #include "pages/page_frame.h"
+#include "ui/combo_box.h"
 
 namespace {
 constexpr int kTitle = 1118;
@@ -9,6 +11,7 @@ constexpr int kNewKeyPair = 1186;
 constexpr int kBackupKey = 1196;
 constexpr int kCancel = 1042;
 constexpr int kCertificate = 1020;
+constexpr int kProfile = 1007;
 const pages::ReadOnlyRowIds kRows = {{1054, 1064, 1072, 1075, 1079, 1083, 1138, 1143, 1023, 1026},
                                      {1030, 1034, 1037, 1040, 1045, 1208, 1179, 1218, 1190, 1193}};
 }  // namespace
@@ -50,6 +53,19 @@ void Renew::FillFormFromCertificate(const CertContext& certificate) {
   pages::ShowReadOnlyRows(*this, kRows, ReadOnlySubscriberRows(ReadCertificateSubscriber(facts, m_nCustomerType)));
   m_strSubjectDn = facts.subjectText;
   m_requestInfo = RequestInfoFromCertificate(facts, m_nCustomerType);
+  ListProfiles();
+}
+
+void Renew::ListProfiles() {
+  const ws::ProfileGroup* group = m_pDefaultProfiles ? ProfileGroupOf(*m_pDefaultProfiles, m_nCustomerType) : nullptr;
+  m_profiles = group ? group->profiles : std::vector<ws::CertificationProfileDetail>();
+  auto* combo = GetItem<CComboBox>(kProfile);
+  if (!combo) return;
+  combo->ResetContent();
+  // Appended, not added: the combo sorts what it adds, and an entry's position names its profile.
+  combo->InsertString(-1, LangText(L"306= "));
+  for (const std::wstring& name : RenewalProfileNames(m_profiles)) combo->InsertString(-1, name);
+  combo->SetCurSel(0);
 }
 
 void Renew::OnBnClickedCancel() {

@@ -45,7 +45,12 @@ class Renew : public CPopupDialog {
   CustomerType m_nCustomerType = ENTERPRISE;
   std::wstring m_strSubjectDn;
   CRequestInfo m_requestInfo;
+  // The default authority's profiles for the customer type; the profile combo lists those not for issue.
+  std::vector<ws::CertificationProfileDetail> m_profiles;
 
  private:
+  // The profile combo: the placeholder, then the profiles of m_profiles not for issue.
+  void ListProfiles();
+
   pages::TokenCertificateChoice m_certificates;
 };

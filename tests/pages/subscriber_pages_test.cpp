@@ -162,9 +162,24 @@ TEST_F(SubscriberPagesTest, TheServiceRecordNamesTheTypeAndTheRenewalKeepsTheVal
   EXPECT_EQ(static_cast<CCusInfo&>(*contact).m_nCustomerType, STAFF);
   contact->DestroyWindow();
 
-  const auto renewal = Show(kRenewalPage, {record});
+  auto defaults = std::make_shared<ws::CertificationProfiles>();
+  defaults->staffProfile = ws::ProfileGroup{{{1, L"Staff new", true}, {2, L"Staff renewal", false}}};
+  defaults->enterpriseProfile = ws::ProfileGroup{{{3, L"Enterprise renewal", false}}};
+  auto renewal = kRenewalPage.make({record});
+  static_cast<Renew&>(*renewal).m_pDefaultProfiles = defaults;
+  ASSERT_TRUE(renewal->Create(main.frame(), false));
+  renewal->ShowWindow(true);
+  auto* certificates = renewal->GetItem<CComboBox>(kRenewalPage.combo);
+  ASSERT_TRUE(gui_test::PumpUntil([&] { return certificates->GetCount() == 2; }));
+  gui_test::PumpEvents();
   Choose(*renewal, kRenewalPage.combo, L"008A01");
   const Renew& renew = static_cast<Renew&>(*renewal);
+  auto* profiles = renewal->GetItem<CComboBox>(1007);
+  EXPECT_EQ(profiles->GetCount(), 2u);
+  EXPECT_EQ(profiles->GetLBText(0), LangText(L"306= "));
+  EXPECT_EQ(profiles->GetLBText(1), L"Staff renewal");
+  EXPECT_EQ(profiles->GetCurSel(), 0);
+  EXPECT_EQ(renew.m_profiles.size(), 2u);
   EXPECT_EQ(renew.m_nCustomerType, STAFF);
   EXPECT_EQ(WideToUtf8(renew.m_strSubjectDn),
             "E=an@example.vn, OID.0.9.2342.19200300.100.1.1=MST:8001, OID.0.9.2342.19200300.100.1.1=CMND:0123, "
@@ -172,6 +187,11 @@ TEST_F(SubscriberPagesTest, TheServiceRecordNamesTheTypeAndTheRenewalKeepsTheVal
   EXPECT_EQ(renew.m_requestInfo.personId, L"0123");
   EXPECT_EQ(renew.m_requestInfo.orgId, L"8001");
   EXPECT_EQ(renew.m_requestInfo.c, L"VN");
+
+  // The organisation's certificate, without a record, lists the enterprise profiles.
+  Choose(*renewal, kRenewalPage.combo, L"0B02");
+  EXPECT_EQ(profiles->GetCount(), 2u);
+  EXPECT_EQ(profiles->GetLBText(1), L"Enterprise renewal");
   renewal->DestroyWindow();
 }
 
