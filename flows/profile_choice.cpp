@@ -37,6 +37,14 @@ std::vector<std::wstring> ListedProfileNames(const ws::ProfileGroup* group, List
   return names;
 }
 
+std::vector<std::wstring> RenewalProfileNames(const std::vector<ws::CertificationProfileDetail>& profiles) {
+  std::vector<std::wstring> names;
+  for (const auto& profile : profiles) {
+    if (!profile.useForIssue) names.push_back(profile.certificationProfileName.value_or(std::wstring()));
+  }
+  return names;
+}
+
 std::optional<ProfileMatch> FindListedProfile(const ws::CertificationProfilesAndCAs& cas, int customerType,
                                               int profileId, ListedProfiles listed) {
   std::optional<ProfileMatch> match;

@@ -20,6 +20,10 @@ enum class ListedProfiles { ForIssue, All };
 // The names the form lists for the group, in order.
 std::vector<std::wstring> ListedProfileNames(const ws::ProfileGroup* group, ListedProfiles listed);
 
+// The names the renewal page lists: those of the profiles not for issue, in order, an absent name as
+// an empty text, so that the n-th entry is the n-th such profile.
+std::vector<std::wstring> RenewalProfileNames(const std::vector<ws::CertificationProfileDetail>& profiles);
+
 // A profile found by its id: the CA whose list shows it and its position in that list (0 first).
 struct ProfileMatch {
   std::size_t caIndex = 0;

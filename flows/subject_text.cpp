@@ -142,6 +142,15 @@ std::wstring Join(const std::vector<Attribute>& items, Render render) {
   return text;
 }
 
+constexpr std::wstring_view kProvinceLabelKey = L"235=";
+
+std::wstring Trim(std::wstring_view text) {
+  constexpr std::wstring_view kWhiteSpace = L" \t\r\n";
+  const std::size_t first = text.find_first_not_of(kWhiteSpace);
+  if (first == std::wstring_view::npos) return {};
+  return std::wstring(text.substr(first, text.find_last_not_of(kWhiteSpace) - first + 1));
+}
+
 bool IsCountryCode(std::wstring_view c) {
   return c.size() == 2 && std::all_of(c.begin(), c.end(), [](wchar_t ch) {
            return (ch >= L'A' && ch <= L'Z') || (ch >= L'a' && ch <= L'z');
@@ -187,6 +196,40 @@ SubjectReading ReadServiceSubject(std::wstring_view subject, std::wstring_view c
   }
   reading.province = FormValue(found.st);
   return reading;
+}
+
+PreparedSubject ReadPreparedSubject(std::wstring_view subject, std::wstring_view certType) {
+  const SubjectReading reading = ReadServiceSubject(subject, certType);
+  PreparedSubject prepared;
+  prepared.customerType = reading.customerType;
+  std::copy(reading.rows.begin(), reading.rows.end(), prepared.values.begin());
+  prepared.values[kSubscriberRowCount] = reading.province;
+  prepared.country = Trim(reading.country);
+  prepared.personIdType = reading.personIdType.value_or(PERSON_ID_CMND);
+  prepared.orgIdType = reading.orgIdType.value_or(ORG_ID_MDV);
+
+  auto list = [&](RowLabel label, std::wstring_view value) {
+    std::wstring shown = Trim(value);
+    if (!shown.empty()) prepared.rows.push_back({label, std::move(shown)});
+  };
+  for (int row = 0; row < kSubscriberRowCount; ++row) {
+    const RowLabel label = SubscriberRowLabel(prepared.customerType, row, prepared.personIdType, prepared.orgIdType);
+    if (!label.key.empty()) list(label, prepared.values[row]);
+  }
+  // The province is required only where a STAFF subscriber's page marks it.
+  list({kProvinceLabelKey, prepared.customerType == STAFF}, prepared.values[kSubscriberRowCount]);
+  return prepared;
+}
+
+SubscriberForm FormFromPrepared(const PreparedSubject& prepared) {
+  SubscriberForm form;
+  form.customerType = prepared.customerType;
+  std::copy_n(prepared.values.begin(), kSubscriberRowCount, form.rows.begin());
+  form.province = prepared.values[kSubscriberRowCount];
+  form.country = prepared.country;
+  form.personIdType = prepared.personIdType;
+  form.orgIdType = prepared.orgIdType;
+  return form;
 }
 
 SubjectFields SubjectFieldsFromForm(const SubscriberForm& form) {
@@ -240,5 +283,12 @@ std::wstring ToServiceSubject(const SubjectFields& fields) {
   return Join(SubjectAttributes(fields), [](const Attribute& item) {
     if (item.key == Key::C) return L"C=" + item.value;
     return std::wstring(ServiceName(item.key)) + L"=" + EscapeDnCommas(DoubleQuoteChars(item.value));
+  });
+}
+
+std::wstring ToQuotedServiceSubject(const SubjectFields& fields) {
+  return Join(SubjectAttributes(fields), [](const Attribute& item) {
+    if (item.key == Key::C) return L"C=" + item.value;
+    return std::wstring(ServiceName(item.key)) + L"=\"" + EscapeDnCommas(DoubleQuoteChars(item.value)) + L"\"";
   });
 }

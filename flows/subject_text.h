@@ -4,6 +4,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "core/service_enums.h"
 #include "flows/subscriber_rows.h"
@@ -23,6 +24,27 @@ struct SubscriberForm {
   int personIdType = PERSON_ID_NONE;
   int orgIdType = ORG_ID_NONE;
 };
+
+// A prepared request's subject read for its confirmation page: the ten values (the nine rows, then
+// the province), the country, both kinds (CMND and MDV when the subject names none) and the rows the
+// page lists, with their label keys, in the order it lists them; empty values give no row.
+inline constexpr int kPreparedValueCount = kSubscriberRowCount + 1;
+struct ListedRow {
+  RowLabel label;
+  std::wstring value;  // trimmed, never empty
+};
+struct PreparedSubject {
+  int customerType = ENTERPRISE;
+  std::array<std::wstring, kPreparedValueCount> values;
+  std::wstring country;
+  int personIdType = PERSON_ID_CMND;
+  int orgIdType = ORG_ID_MDV;
+  std::vector<ListedRow> rows;
+};
+PreparedSubject ReadPreparedSubject(std::wstring_view subject, std::wstring_view certType);
+
+// The subscriber form the prepared values stand for, from which its request subject is built.
+SubscriberForm FormFromPrepared(const PreparedSubject& prepared);
 
 // The values of one request; fields the customer type does not use stay empty.
 struct SubjectFields {
@@ -73,3 +95,7 @@ std::wstring FormatRequestSubject(const SubjectFields& fields);
 // The service subject: the attributes of the request subject in the same order, the telephone named
 // "telephoneNumber", values without their enclosing quotes and with every comma written "\,".
 std::wstring ToServiceSubject(const SubjectFields& fields);
+
+// The service subject of a prepared request: as ToServiceSubject, but every value but C keeps its
+// enclosing quotes (and its doubled inner ones).
+std::wstring ToQuotedServiceSubject(const SubjectFields& fields);

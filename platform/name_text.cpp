@@ -5,6 +5,7 @@
 #include <cwctype>
 #include <optional>
 #include <span>
+#include <utility>
 #include <vector>
 
 #include <openssl/objects.h>
@@ -50,19 +51,6 @@ std::wstring KeyForOid(const std::string& oid) {
     if (oid == k.oid) return std::wstring(k.key);
   }
   return L"OID." + Utf8ToWide(oid);
-}
-
-std::wstring QuoteIfNeeded(const std::wstring& value) {
-  // White space at either end would be trimmed by the parser.
-  const bool needsQuotes = value.empty() || std::iswspace(value.front()) || std::iswspace(value.back()) ||
-                           value.find_first_of(kSpecialCharacters) != std::wstring::npos;
-  if (!needsQuotes) return value;
-  std::wstring quoted = L"\"";
-  for (wchar_t c : value) {
-    quoted += c;
-    if (c == L'"') quoted += c;
-  }
-  return quoted + L"\"";
 }
 
 std::wstring EntryValue(const X509_NAME_ENTRY* entry) {
@@ -171,25 +159,45 @@ std::optional<std::vector<ParsedItem>> ParseItems(std::wstring_view text) {
 
 }  // namespace
 
-std::wstring NameToText(const X509_NAME* name, bool reverse) {
+std::vector<NameRdn> NameRdns(const X509_NAME* name, bool reverse) {
   const int count = name ? X509_NAME_entry_count(name) : 0;
-  // Group the entries by RDN first, so that reversing keeps the values of one RDN together.
-  std::vector<std::wstring> rdns;
+  std::vector<NameRdn> rdns;
   int currentSet = -1;
   for (int i = 0; i < count; ++i) {
     const X509_NAME_ENTRY* entry = X509_NAME_get_entry(name, i);
-    const std::wstring item = KeyForOid(DottedOid(X509_NAME_ENTRY_get_object(entry))) + L"=" +
-                              QuoteIfNeeded(EntryValue(entry));
-    if (X509_NAME_ENTRY_set(entry) == currentSet && !rdns.empty()) {
-      rdns.back() += L" + " + item;
-    } else {
-      rdns.push_back(item);
+    NameAttribute attribute{KeyForOid(DottedOid(X509_NAME_ENTRY_get_object(entry))), EntryValue(entry)};
+    if (X509_NAME_ENTRY_set(entry) != currentSet || rdns.empty()) {
+      rdns.emplace_back();
       currentSet = X509_NAME_ENTRY_set(entry);
     }
+    rdns.back().push_back(std::move(attribute));
   }
   if (reverse) std::reverse(rdns.begin(), rdns.end());
+  return rdns;
+}
+
+std::wstring QuoteNameValue(std::wstring_view value) {
+  // White space at either end would be trimmed by the parser.
+  const bool needsQuotes = value.empty() || std::iswspace(value.front()) || std::iswspace(value.back()) ||
+                           value.find_first_of(kSpecialCharacters) != std::wstring_view::npos;
+  if (!needsQuotes) return std::wstring(value);
+  std::wstring quoted = L"\"";
+  for (wchar_t c : value) {
+    quoted += c;
+    if (c == L'"') quoted += c;
+  }
+  return quoted + L"\"";
+}
+
+std::wstring NameToText(const X509_NAME* name, bool reverse) {
   std::wstring text;
-  for (const auto& rdn : rdns) text += (text.empty() ? L"" : L", ") + rdn;
+  for (const NameRdn& rdn : NameRdns(name, reverse)) {
+    if (!text.empty()) text += L", ";
+    for (std::size_t i = 0; i < rdn.size(); ++i) {
+      if (i > 0) text += L" + ";
+      text += rdn[i].key + L"=" + QuoteNameValue(rdn[i].value);
+    }
+  }
   return text;
 }
 

@@ -2,6 +2,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include <openssl/x509.h>
 
@@ -12,6 +13,21 @@
 // Phone, PostalCode, Description, POBox), "OID." and the dotted identifier for any other attribute,
 // and values that hold a special character (or begin or end with white space) between double quotes
 // with inner double quotes doubled. Several values of one RDN are joined by " + ".
+
+// One attribute of a name: the platform's key name (or "OID." and the dotted identifier) and the
+// value as the certificate holds it, unquoted.
+struct NameAttribute {
+  std::wstring key;
+  std::wstring value;
+};
+using NameRdn = std::vector<NameAttribute>;
+
+// The name's RDNs; with reverse in the reverse of their encoded order (most specific first).
+std::vector<NameRdn> NameRdns(const X509_NAME* name, bool reverse);
+
+// A value as the text form writes it: between double quotes, inner ones doubled, when it holds a
+// special character or begins or ends with white space; otherwise as it is.
+std::wstring QuoteNameValue(std::wstring_view value);
 
 // The name's text; with reverse the RDNs come in the reverse of their encoded order (most specific
 // first). Empty text for an empty name.

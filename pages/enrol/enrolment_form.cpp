@@ -5,6 +5,7 @@
 
 #include "core/lang_text.h"
 #include "pages/page_frame.h"
+#include "pages/subscriber_form_items.h"
 #include "ui/combo_box.h"
 
 namespace {
@@ -18,23 +19,12 @@ void FillWithKeys(CComboBox* combo, std::span<const std::wstring_view> keys) {
   for (std::wstring_view key : keys) Append(combo, LangText(key));
 }
 
-// The combo emptied and filled with the first kinds.
-void FillWithKinds(CComboBox* combo, const std::array<IdKind, kIdKindCount>& kinds, int count) {
-  combo->ResetContent();
-  for (int i = 0; i < count; ++i) Append(combo, LangText(kinds[i].itemKey));
-}
-
 // The combo emptied to its prompt and one item, which is chosen.
 void ShowOnly(CComboBox* combo, const wchar_t* promptKey, const std::wstring& item) {
   combo->ResetContent();
   Append(combo, LangText(promptKey));
   Append(combo, item);
   combo->SetCurSel(1);
-}
-
-std::wstring Label(const RowLabel& label) {
-  if (label.key.empty()) return {};
-  return label.required ? pages::RequiredLabel(label.key) : LangText(label.key);
 }
 
 }  // namespace
@@ -94,9 +84,9 @@ void CEnrolmentForm::ShowSelectors() {
   auto* person = GetItem<CComboBox>(m_controls.personIdType);
   auto* organisation = GetItem<CComboBox>(m_controls.orgIdType);
   auto* customerType = GetItem<CComboBox>(m_controls.customerType);
-  FillWithKinds(person, kPersonIdKinds, kIdKindCount);
+  pages::FillWithKinds(*person, kPersonIdKinds, kIdKindCount);
   person->SetCurSel(0);
-  FillWithKinds(organisation, kOrgIdKinds, kIdKindCount);
+  pages::FillWithKinds(*organisation, kOrgIdKinds, kIdKindCount);
   organisation->SetCurSel(0);
   FillWithKeys(customerType, kCustomerTypeItemKeys);
   customerType->SetCurSel(ENTERPRISE);
@@ -128,7 +118,7 @@ void CEnrolmentForm::LayOutCustomerType(bool refillPersonKinds, ListedProfiles l
   auto* person = GetItem<CComboBox>(m_controls.personIdType);
   auto* organisation = GetItem<CComboBox>(m_controls.orgIdType);
   if (refillPersonKinds) {
-    FillWithKinds(person, kPersonIdKinds, OfferedPersonIdKinds(type));
+    pages::FillWithKinds(*person, kPersonIdKinds, OfferedPersonIdKinds(type));
     person->SetCurSel(0);
   }
   if (type == ENTERPRISE) person->SetCurSel(0);
@@ -139,7 +129,7 @@ void CEnrolmentForm::LayOutCustomerType(bool refillPersonKinds, ListedProfiles l
   const auto& rows = SubscriberRows(type);
   for (int row = 0; row < kSubscriberRowCount; ++row) {
     SetDlgItemText(m_controls.rowLabels[row],
-                   Label(SubscriberRowLabel(type, row, person->GetCurSel(), organisation->GetCurSel())));
+                   pages::RowLabelText(SubscriberRowLabel(type, row, person->GetCurSel(), organisation->GetCurSel())));
     if (rows[row] == SubjectPart::None) ShowItem(m_controls.rowEdits[row], false);
   }
 
@@ -158,7 +148,7 @@ void CEnrolmentForm::RelabelIdentityRows() {
   const auto& rows = SubscriberRows(type);
   for (int row = 0; row < kSubscriberRowCount; ++row) {
     if (rows[row] == SubjectPart::PersonNumber || rows[row] == SubjectPart::OrgNumber) {
-      SetDlgItemText(m_controls.rowLabels[row], Label(SubscriberRowLabel(type, row, person, organisation)));
+      SetDlgItemText(m_controls.rowLabels[row], pages::RowLabelText(SubscriberRowLabel(type, row, person, organisation)));
     }
   }
 }

@@ -5,7 +5,10 @@
 #include <vector>
 
 #include "pages/certs/confirm_cert_info.h"
+#include "core/service_enums.h"
+#include "flows/request_info.h"
 #include "pages/enrol/req_confirm.h"
+#include "pages/subscriber/certificate_rows.h"
 #include "ui/dialog.h"
 #include "ws/service_values.h"
 
@@ -20,6 +23,11 @@ class Renew : public CPopupDialog {
 
   // Closes the nested dialogs that are open, then ends the page with IDCANCEL.
   void OnBnClickedCancel();
+  // Another certificate chosen: the page is laid out for it.
+  void OnCbnSelchangeCertificate();
+
+  // Reads the certificate into the ten rows, laid out for its customer type, and keeps its subject.
+  void FillFormFromCertificate(const CertContext& certificate);
 
   // The service endpoint (UTF-8), copied in by the main window before every run.
   std::string m_strWsUrl;
@@ -33,4 +41,16 @@ class Renew : public CPopupDialog {
   std::vector<ws::CertificateInfo> m_certificateInfos;
   CConfirmCertInfo m_confirmCertInfo;
   CReqConfirm m_reqConfirm;
+  // The certificate shown: its customer type, its subject text and its values.
+  CustomerType m_nCustomerType = ENTERPRISE;
+  std::wstring m_strSubjectDn;
+  CRequestInfo m_requestInfo;
+  // The default authority's profiles for the customer type; the profile combo lists those not for issue.
+  std::vector<ws::CertificationProfileDetail> m_profiles;
+
+ private:
+  // The profile combo: the placeholder, then the profiles of m_profiles not for issue.
+  void ListProfiles();
+
+  pages::TokenCertificateChoice m_certificates;
 };

@@ -6,10 +6,12 @@
 #include "core/lang_format_keys.h"
 #include "core/lang_text.h"
 #include "core/text_helpers.h"
+#include "flows/certificate_form.h"
 #include "flows/contact_records.h"
 #include "flows/token_certificates.h"
 #include "pages/page_frame.h"
 #include "pages/service_request.h"
+#include "pages/subscriber/certificate_rows.h"
 #include "platform/text_convert.h"
 #include "token/cert_names.h"
 #include "token/certificate_facts.h"
@@ -24,19 +26,9 @@ constexpr int kPhone = 1159;
 constexpr int kEmail = 1162;
 constexpr int kUpdate = 1169;
 constexpr int kCancel = 1172;
+const pages::ReadOnlyRowIds kRows = {{1105, 1107, 1109, 1111, 1113, 1115, 1117, 1120, 1122, 1124},
+                                     {1132, 1134, 1137, 1139, 1142, 1144, 1147, 1150, 1153, 1156}};
 constexpr COLORREF kNoteColour = 0x95573C;
-
-// The customer type of a certificate: the certType of the service's first record with its thumbprint,
-// else what its identity numbers suggest.
-CustomerType CustomerTypeOf(const CertificateFacts& facts, const std::vector<ws::CertificateInfo>& infos) {
-  const std::wstring thumbprint = Utf8ToWide(facts.thumbprint);
-  for (const ws::CertificateInfo& info : infos) {
-    if (info.thumbprint && EqualsIgnoringCase(*info.thumbprint, thumbprint)) {
-      return CustomerTypeFromText(info.certType.value_or(std::wstring()));
-    }
-  }
-  return facts.InferredCustomerType();
-}
 
 ws::TokenWsRequest ContactRequest(std::vector<ws::CustomerInfo> records) {
   ws::TokenWsRequest request;
@@ -110,11 +102,14 @@ void CCusInfo::ReadToken() {
   }
 }
 
-// What the contact page needs of the subscriber form: the customer type and the contact note's name.
+// The chosen certificate read into the ten rows, laid out for its customer type, and the name its
+// contact note addresses.
 void CCusInfo::FillFormFromCertificate(int index) {
   const CertificateFacts facts = ReadCertificateFacts(*m_certs.at(index));
-  m_nCustomerType = CustomerTypeOf(facts, m_certificateInfos);
-  m_strContactName = m_nCustomerType == PERSONAL ? facts.subject.cn : facts.subject.o;
+  m_nCustomerType = CertificateCustomerType(facts, m_certificateInfos);
+  const CertificateSubscriber subscriber = ReadCertificateSubscriber(facts, m_nCustomerType);
+  pages::ShowReadOnlyRows(*this, kRows, ReadOnlySubscriberRows(subscriber));
+  m_strContactName = ContactName(subscriber);
 }
 
 void CCusInfo::ShowContactNote() {

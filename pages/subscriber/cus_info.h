@@ -40,8 +40,8 @@ class CCusInfo : public CPopupDialog {
 
   // The contact records: the service's once it has answered, the sent ones once it has accepted them.
   std::vector<ws::CustomerInfo> m_customerInfos;
-  // The chosen certificate's customer type and the name its contact note shows.
-  int m_nCustomerType = ENTERPRISE;
+  // The chosen certificate's customer type and the name its contact note addresses.
+  CustomerType m_nCustomerType = ENTERPRISE;
   std::wstring m_strContactName;
 
  private:

@@ -1,11 +1,15 @@
 #pragma once
 
+#include <array>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "pages/certs/confirm_cert_info.h"
+#include "core/service_enums.h"
+#include "flows/subscriber_rows.h"
 #include "pages/enrol/req_confirm.h"
+#include "pages/subscriber/certificate_rows.h"
 #include "ui/dialog.h"
 #include "ws/service_values.h"
 
@@ -22,6 +26,12 @@ class CReqChangeInfo : public CPopupDialog {
 
   // Closes the nested dialogs that are open, then ends the page with IDCANCEL.
   void OnBnClickedCancel();
+  // Another certificate chosen: the form is laid out for it.
+  void OnCbnSelchangeCertificate();
+
+  // Reads the certificate into the nine editable rows, the identity-kind combos and the province,
+  // laid out for its customer type, and keeps what was loaded.
+  void FillFormFromCertificate(const CertContext& certificate);
 
   // The service endpoint (UTF-8), copied in by the main window before every run.
   std::string m_strWsUrl;
@@ -35,4 +45,14 @@ class CReqChangeInfo : public CPopupDialog {
   std::vector<ws::CertificateInfo> m_certificateInfos;
   CConfirmCertInfo m_confirmCertInfo;
   CReqConfirm m_reqConfirm;
+  // The customer type of the certificate shown.
+  CustomerType m_nCustomerType = ENTERPRISE;
+  // The rows and selections as the certificate filled them, against which changes are told.
+  std::array<std::wstring, kSubscriberRowCount> m_loadedFields;
+  int m_nLoadedProvince = -1;
+  int m_nLoadedPersonIdType = -1;
+  int m_nLoadedOrgIdType = -1;
+
+ private:
+  pages::TokenCertificateChoice m_certificates;
 };

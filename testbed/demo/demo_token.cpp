@@ -5,10 +5,13 @@
 // print the environment.
 #include <sys/stat.h>
 
+#include <openssl/evp.h>
+
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <iterator>
 #include <stdexcept>
 #include <string>
 
@@ -23,11 +26,32 @@ namespace fs = std::filesystem;
 constexpr const char* kUsage = "usage: kw-demo-token FOLDER\n";
 constexpr const char* kRecordName = "demo-token.txt";
 constexpr const char* kSpareCertificateName = "demo-spare.cer";
+// The demo certificate's SHA-1 thumbprint, which the demo's service record of it carries.
+constexpr const char* kThumbprintName = "demo-cert.thumbprint";
 
 void WriteText(const fs::path& path, const std::string& text) {
   std::ofstream file(path, std::ios::binary | std::ios::trunc);
   file << text;
   if (!file) throw std::runtime_error("cannot write " + path.string());
+}
+
+std::string ReadText(const fs::path& path) {
+  std::ifstream file(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(file), {});
+}
+
+// SHA-1 of the DER as 40 upper-case hex digits.
+std::string Thumbprint(const std::string& der) {
+  unsigned char digest[EVP_MAX_MD_SIZE];
+  unsigned int length = 0;
+  if (!EVP_Digest(der.data(), der.size(), digest, &length, EVP_sha1(), nullptr)) throw std::runtime_error("SHA-1");
+  std::string hex;
+  char pair[3];
+  for (unsigned int i = 0; i < length; ++i) {
+    std::snprintf(pair, sizeof pair, "%02X", digest[i]);
+    hex += pair;
+  }
+  return hex;
 }
 
 // Makes the token in a bed of its own and copies the bed's token and module files into the folder.
@@ -40,7 +64,7 @@ void MakeDemoToken(const fs::path& folder) {
   pair.subject = {{"C", "VN"}, {"L", "Ha Noi"}, {"O", "ZEL Demo"}, {"CN", "Nguyen Van An"}};
   pair.certificateSerialHex = "5A11D0";
   pair.containerName = "zel-demo-key";
-  bed.AddKeyPair(token, pair);
+  const tokenbed::KeyPairOnToken demoPair = bed.AddKeyPair(token, pair);
   tokenbed::KeyPairSpec spare;
   spare.containerName = "zel-demo-spare";
   spare.withCertificate = false;
@@ -59,6 +83,7 @@ void MakeDemoToken(const fs::path& folder) {
                                           "slots.removable = true\nslots.mechanisms = ALL\n");
   WriteText(folder / "control", "");
   WriteText(folder / kSpareCertificateName, testpki::ToDer(spareCertificate.get()));
+  WriteText(folder / kThumbprintName, Thumbprint(testpki::ToDer(demoPair.certificate.get())));
   WriteText(folder / kRecordName, "serial=" + token.serial + "\nuserPin=" + token.userPin + "\nsoPin=" +
                                       token.soPin + "\n");
 }
@@ -72,7 +97,8 @@ int main(int argc, char** argv) {
   }
   const fs::path folder = fs::absolute(argv[1]);
   try {
-    if (!fs::exists(folder / kRecordName) || !fs::exists(folder / kSpareCertificateName)) {
+    if (!fs::exists(folder / kRecordName) || !fs::exists(folder / kSpareCertificateName) ||
+        !fs::exists(folder / kThumbprintName)) {
       fs::remove_all(folder);
       MakeDemoToken(folder);
       chmod(folder.c_str(), 0700);
@@ -84,6 +110,7 @@ int main(int argc, char** argv) {
   std::cout << tokenbed::kSoftHsmConfigVariable << '=' << (folder / "softhsm2.conf").string() << '\n'
             << tokenbed::kStateDirVariable << '=' << (folder / "state").string() << '\n'
             << tokenbed::kControlFileVariable << '=' << (folder / "control").string() << '\n'
-            << "KW_TOKEN_MODULE=" << tokenbed::ModulePath() << '\n';
+            << "KW_TOKEN_MODULE=" << tokenbed::ModulePath() << '\n'
+            << "KW_DEMO_THUMBPRINT=" << ReadText(folder / kThumbprintName) << '\n';
   return 0;
 }

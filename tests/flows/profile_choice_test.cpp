@@ -53,4 +53,13 @@ TEST(ProfileChoiceTest, FindsByIdCountingOnlyListedProfilesAndTheLastCaWins) {
   EXPECT_FALSE(FindListedProfile(cas, ENTERPRISE, 7, ListedProfiles::All));
 }
 
+// The renewal lists the profiles not for issue, keeping a place for one without name, so that its
+// n-th entry is the n-th such profile whatever stands between.
+TEST(ProfileChoiceTest, RenewalListsTheProfilesNotForIssueKeepingTheirPlaces) {
+  EXPECT_EQ(RenewalProfileNames({Profile(1, L"New", true), Profile(2, L"Renew 1", false), Profile(3, L"New 2", true),
+                                 Profile(4, std::nullopt, false), Profile(5, L"Renew 3", false)}),
+            (std::vector<std::wstring>{L"Renew 1", L"", L"Renew 3"}));
+  EXPECT_TRUE(RenewalProfileNames({Profile(1, L"New", true)}).empty());
+}
+
 }  // namespace

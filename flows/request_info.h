@@ -1,0 +1,30 @@
+#pragma once
+
+#include <string>
+
+#include "core/service_enums.h"
+#include "token/certificate_facts.h"
+
+// The subject values of a certificate request, as the request pages hold them: twelve texts, empty
+// when the subject has none.
+struct CRequestInfo {
+  std::wstring cn;
+  std::wstring personId;
+  std::wstring e;
+  std::wstring telephoneNumber;
+  std::wstring t;
+  std::wstring ou;
+  std::wstring o;
+  std::wstring corporationId;
+  std::wstring orgId;
+  std::wstring l;
+  std::wstring st;
+  std::wstring c;
+
+  bool operator==(const CRequestInfo&) const = default;
+};
+
+// The values of a token certificate for the customer type it was decided to belong to: the tax or
+// insurance number stands in for the person's number of a PERSONAL subscriber and for the
+// organisation's otherwise.
+CRequestInfo RequestInfoFromCertificate(const CertificateFacts& facts, CustomerType customerType);

@@ -1,0 +1,43 @@
+#pragma once
+
+#include <array>
+#include <string>
+#include <vector>
+
+#include "flows/certificate_form.h"
+#include "platform/cert_context.h"
+#include "ui/dialog.h"
+
+// What the subscriber pages share around a token certificate: the token's certificates listed in
+// the page's combo box by serial number, and the read-only pages' ten rows.
+namespace pages {
+
+// The token's certificates as a page lists them, in the token's order.
+class TokenCertificateChoice {
+ public:
+  // Reads the token's certificates and lists their serial texts (upper case) in the combo, the first
+  // one chosen; the combo is left empty when the token holds none.
+  void Read(CDialog& page, int comboId);
+  // The certificate chosen in the combo, found by its serial text (a combo may sort its items);
+  // null when none.
+  const CertContext* Chosen(const CDialog& page, int comboId) const;
+
+ private:
+  struct Listed {
+    std::wstring serial;
+    CertContextPtr certificate;
+  };
+  std::vector<Listed> m_certificates;
+};
+
+// The label and edit ids of a read-only page's ten rows, top to bottom.
+struct ReadOnlyRowIds {
+  std::array<int, kReadOnlyRowCount> labels;
+  std::array<int, kReadOnlyRowCount> edits;
+};
+
+// Lays the rows out: labels by their keys, values written, hidden rows' edits hidden and their labels
+// emptied.
+void ShowReadOnlyRows(CDialog& page, const ReadOnlyRowIds& ids, const std::array<ShownRow, kReadOnlyRowCount>& rows);
+
+}  // namespace pages
