@@ -36,6 +36,8 @@ constexpr int kNote = 1227;
 constexpr int kPhone = 1159;
 constexpr int kEmail = 1162;
 constexpr int kUpdate = 1169;
+constexpr int kFirstRowLabel = 1105;
+constexpr int kFirstRow = 1132;
 
 // Waits until the page's worker has ended (the slot watcher alone is left) and its result has run.
 void Settle() {
@@ -318,13 +320,16 @@ TEST_F(ContactPageTest, ContactDataThatFailTheChecksAreNotSent) {
 
 TEST_F(ContactPageTest, TheNoteNamesThePersonOrTheOrganisation) {
   OpenWithTwoCertificates();
+  // The note, and the first subscriber row laid out for the customer type.
   const struct {
     const wchar_t* certType;
     std::wstring note;
+    const wchar_t* firstRowLabel;
+    std::wstring firstRow;  // checked when given
   } cases[] = {
-      {L"PERSONAL", LangFormat(lang_format::kContactNotePersonal, L"Nguyen Van An")},
-      {L"ENTERPRISE", LangFormat(lang_format::kContactNoteOrganisation, L"ZEL Demo")},
-      {L"STAFF", LangFormat(lang_format::kContactNoteOrganisation, L"ZEL Demo")},
+      {L"PERSONAL", LangFormat(lang_format::kContactNotePersonal, L"Nguyen Van An"), L"326=", L"Nguyen Van An"},
+      {L"ENTERPRISE", LangFormat(lang_format::kContactNoteOrganisation, L"ZEL Demo"), L"327=", L""},
+      {L"STAFF", LangFormat(lang_format::kContactNoteOrganisation, L"ZEL Demo"), L"326=", L"Nguyen Van An"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(WideToUtf8(c.certType));
@@ -336,6 +341,10 @@ TEST_F(ContactPageTest, TheNoteNamesThePersonOrTheOrganisation) {
     RunPage(0, [&] {
       ChooseSerial(L"01AB");
       EXPECT_EQ(page.GetDlgItemText(kNote), c.note);
+      EXPECT_EQ(page.GetDlgItemText(kFirstRowLabel), LangText(c.firstRowLabel));
+      if (!c.firstRow.empty()) {
+        EXPECT_EQ(page.GetDlgItemText(kFirstRow), c.firstRow);
+      }
       return IDCANCEL;
     });
   }

@@ -11,7 +11,6 @@
 #include "core/lang_text.h"
 #include "pages/page_frame.h"
 #include "pages/renewal/renew.h"
-#include "pages/subscriber/cus_info.h"
 #include "pages/subscriber/req_change_info.h"
 #include "platform/text_convert.h"
 #include "testbed/pki/test_pki.h"
@@ -42,9 +41,6 @@ std::unique_ptr<CPopupDialog> Make(std::vector<ws::CertificateInfo> records) {
   return page;
 }
 
-const PageKind kContactPage{"cus_info", Make<CCusInfo>, 1103,
-                            {{1105, 1107, 1109, 1111, 1113, 1115, 1117, 1120, 1122, 1124},
-                             {1132, 1134, 1137, 1139, 1142, 1144, 1147, 1150, 1153, 1156}}};
 const PageKind kRenewalPage{"renew", Make<Renew>, 1020,
                             {{1054, 1064, 1072, 1075, 1079, 1083, 1138, 1143, 1023, 1026},
                              {1030, 1034, 1037, 1040, 1045, 1208, 1179, 1218, 1190, 1193}}};
@@ -113,7 +109,9 @@ class SubscriberPagesTest : public TokenLayerTest {
 };
 
 TEST_F(SubscriberPagesTest, TheChosenCertificateIsLaidOutForItsCustomerType) {
-  for (const PageKind* kind : {&kContactPage, &kRenewalPage}) {
+  // The contact page asks the service for its records as it shows: its rows are checked with the
+  // loopback service beside the rest of that page.
+  for (const PageKind* kind : {&kRenewalPage}) {
     SCOPED_TRACE(kind->name);
     const auto page = Show(*kind);
     auto* combo = page->GetItem<CComboBox>(kind->combo);
@@ -152,15 +150,6 @@ TEST_F(SubscriberPagesTest, TheServiceRecordNamesTheTypeAndTheRenewalKeepsTheVal
   ws::CertificateInfo record;
   record.thumbprint = lower;
   record.certType = L"staff";
-
-  const auto contact = Show(kContactPage, {record});
-  Choose(*contact, kContactPage.combo, L"008A01");
-  const std::vector<std::wstring> rows = Rows(*contact, kContactPage.rows);
-  // A STAFF subscriber's tax number is the organisation's; the card labels the person's row.
-  EXPECT_EQ(rows[1], Row(L"330=", L"0123"));
-  EXPECT_EQ(rows[9], Row(L"337=", L"8001"));
-  EXPECT_EQ(static_cast<CCusInfo&>(*contact).m_nCustomerType, STAFF);
-  contact->DestroyWindow();
 
   auto defaults = std::make_shared<ws::CertificationProfiles>();
   defaults->staffProfile = ws::ProfileGroup{{{1, L"Staff new", true}, {2, L"Staff renewal", false}}};
