@@ -23,12 +23,16 @@ int WatchSlotEvents(const std::atomic<bool>& run, const std::function<void(CK_SL
     WriteLog("m_pFuncList is NULL");
     return 1;
   }
-  CK_ULONG count = 0;
-  if (const p11::Result result = p11::GetSlotList(true, nullptr, count); !result.ok()) {
-    WriteLog("Error C_GetSlotList, CKR: 0x%08X", static_cast<unsigned>(result.rv));
-    return 2;
-  }
-  if (count != 0) {
+  // A token that arrives between the count and the read makes the list too small for it: the list is
+  // counted and read again, so that a token inserted while the program starts never ends the watch.
+  constexpr int kListReads = 8;
+  for (int read = 1;; ++read) {
+    CK_ULONG count = 0;
+    if (const p11::Result result = p11::GetSlotList(true, nullptr, count); !result.ok()) {
+      WriteLog("Error C_GetSlotList, CKR: 0x%08X", static_cast<unsigned>(result.rv));
+      return 2;
+    }
+    if (count == 0) break;
     std::vector<CK_SLOT_ID> slots;
     try {
       slots.resize(count);
@@ -36,7 +40,9 @@ int WatchSlotEvents(const std::atomic<bool>& run, const std::function<void(CK_SL
       WriteLog("CKR_HOST_MEMORY");
       return 3;
     }
-    if (!p11::GetSlotList(true, slots.data(), count).ok() || count == 0) {
+    const p11::Result listed = p11::GetSlotList(true, slots.data(), count);
+    if (listed.ok()) break;
+    if (listed.rv != CKR_BUFFER_TOO_SMALL || read == kListReads) {
       WriteLog("CKR_SLOT_ID_INVALID");
       return 4;
     }

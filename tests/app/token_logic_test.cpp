@@ -174,6 +174,27 @@ TEST_F(TokenLogicTest, TheWatcherEndsAtOnceWithoutAModuleOrSlots) {
   EXPECT_EQ(WatchSlotEvents(run, [](CK_SLOT_ID) { ADD_FAILURE() << "no event was awaited"; }), 0);
 }
 
+TEST_F(TokenLogicTest, ATokenArrivingWhileTheWatcherListsTheSlotsDoesNotEndTheWatch) {
+  const tokenbed::Token first = world.bed.CreateToken({});
+  const tokenbed::Token second = world.bed.CreateToken({.inserted = false});
+  ASSERT_EQ(P11LoadModule(), 1);
+  // The list grew between the count and the read.
+  world.bed.InjectFailure({.call = "C_GetSlotList", .code = CKR_BUFFER_TOO_SMALL, .after = 1});
+  std::atomic<bool> run{true};
+  WatchedEvents events;
+  std::atomic<int> result{-1};
+  std::thread watcher([&] { result = WatchSlotEvents(run, [&](CK_SLOT_ID slot) { events.Add(slot); }); });
+
+  world.bed.Insert(second.serial);
+  EXPECT_TRUE(events.WaitFor(1));
+
+  P11Finalize();
+  run = false;
+  watcher.join();
+  EXPECT_EQ(result, 0);
+  EXPECT_EQ(world.LogCount("CKR_SLOT_ID_INVALID"), 0);
+}
+
 TEST(SlotLeftTest, TheFirstRecordedSlotOrTheLastOneLeavingEndsTheTokenState) {
   const struct {
     std::vector<CK_SLOT_ID> present;
