@@ -266,6 +266,17 @@ Figures TimeBareInsertion(AppWorld& world, BareFrame& frame, const tokenbed::Tok
   return {Median(times), 0};
 }
 
+// Ends the window (if any) and its module use, and loads the module afresh for the next window.
+void CloseWindowAndReloadModule(std::unique_ptr<CKeywardDlg>& dlg) {
+  dlg.reset();
+  P11Finalize();
+  P11UnloadModule();
+  ui::WaitForWorkers(std::chrono::seconds(10));
+  gui_test::PumpEvents();
+  g_activeSlotName.clear();
+  P11LoadModule();
+}
+
 int Run() {
   AppWorld world;
   const std::vector<tokenbed::Token> tokens = MakeTokens(world);
@@ -298,18 +309,8 @@ int Run() {
   std::fprintf(stderr, "bare insertion done\n");
   // Each start on a freshly loaded module, so that no watcher of a window before waits on the slots.
   std::unique_ptr<CKeywardDlg> dlg;
-  P11Finalize();
-  P11UnloadModule();
   for (int run = 0; run <= kStartRuns; ++run) {
-    if (dlg) {
-      dlg.reset();
-      P11Finalize();
-      P11UnloadModule();
-      ui::WaitForWorkers(std::chrono::seconds(10));
-      gui_test::PumpEvents();
-    }
-    g_activeSlotName.clear();
-    P11LoadModule();
+    CloseWindowAndReloadModule(dlg);
     const double start = TimeToFirstPaint([&] {
       dlg = std::make_unique<CKeywardDlg>();
       dlg->Create(nullptr, true);
@@ -322,13 +323,7 @@ int Run() {
   const auto [residentMiB, childProcesses] = TreeResidentMiB();
 
   // The insertions on a window of their own, its watcher the only one.
-  dlg.reset();
-  P11Finalize();
-  P11UnloadModule();
-  ui::WaitForWorkers(std::chrono::seconds(10));
-  gui_test::PumpEvents();
-  g_activeSlotName.clear();
-  P11LoadModule();
+  CloseWindowAndReloadModule(dlg);
   dlg = std::make_unique<CKeywardDlg>();
   dlg->Create(nullptr, true);
   gui_test::PumpUntil([&] { return dlg->m_bSlotThreadStarted && ui::RunningWorkerCount() == 1; });
