@@ -220,6 +220,47 @@ TEST_F(ContactPageTest, AFailedOrRefusedRecordRequestClosesThePage) {
   EXPECT_TRUE(world.service.requests(ws::Operation::SetCustomerInfo).empty());
 }
 
+// The token's serial unreadable: logged, and the serial the main window copied in goes with the request.
+TEST_F(ContactPageTest, AnUnreadableTokenSerialLeavesTheOneCopiedIn) {
+  OpenWithTwoCertificates();
+  world.service.Enqueue(ws::Operation::GetCustomerInfo, Records({}));
+  page.m_strTokenSerial = L"COPIED0000000001";
+  const int logged = CountInLog("C_GetTokenInfo failed. rv= 0x");
+  world.bed.InjectFailure({.call = "C_GetTokenInfo", .code = CKR_DEVICE_ERROR});
+  const PageRun run = RunPage(0, [&] {
+    EXPECT_TRUE(page.IsItemEnabled(kUpdate));
+    return IDCANCEL;
+  });
+  EXPECT_EQ(run.result, IDCANCEL);
+  EXPECT_EQ(CountInLog("C_GetTokenInfo failed. rv= 0x"), logged + 1);
+  const auto asked = world.service.requests(ws::Operation::GetCustomerInfo);
+  ASSERT_EQ(asked.size(), 1u);
+  EXPECT_EQ(asked[0].fields->tokenInfo->tokenSn, L"COPIED0000000001");
+  EXPECT_EQ(asked[0].fields->customerInfo.size(), 2u);
+}
+
+TEST_F(ContactPageTest, ATokenWithoutCertificatesAsksNothingAndOffersNoUpdate) {
+  token = world.bed.CreateToken({});
+  Open();
+  ASSERT_TRUE(WaitForToken());
+  page.m_strWsUrl = dlg->m_strWsUrl;
+  ModalAnswerer answerer;
+  answerer.Then([&](wxDialog&) {
+    gui_test::PumpEvents();
+    EXPECT_EQ(page.GetItem<CComboBox>(kCertificate)->GetCount(), 0u);
+    EXPECT_FALSE(page.IsItemEnabled(kCertificate));
+    EXPECT_FALSE(page.IsItemEnabled(kUpdate));
+    page.SetDlgItemText(kEmail, L"an@zel.vn");
+    page.SendCommand(kUpdate);
+    gui_test::PumpEvents();
+    return IDCANCEL;
+  });
+  EXPECT_EQ(page.DoModal(), IDCANCEL);
+  EXPECT_EQ(ui::RunningWorkerCount(), 1);
+  EXPECT_TRUE(world.service.requests(ws::Operation::GetCustomerInfo).empty());
+  EXPECT_TRUE(world.service.requests(ws::Operation::SetCustomerInfo).empty());
+}
+
 TEST_F(ContactPageTest, TheListAndUpdateWaitForTheRecords) {
   OpenWithTwoCertificates();
   auto slow = Records({Record(L"01AB", L"0912345678", L"held@zel.vn"), Record(L"0B02", L"0912345678", L"held@zel.vn")});
