@@ -183,7 +183,7 @@ TEST_F(TokenSyncWiringTest, ANewRegistrationWithoutACodeOpensTheFreeRegistration
   });
   answerer.Then([&](wxDialog& dialog) {
     EXPECT_EQ(dialog.GetName(), "dialog1230");
-    EXPECT_FALSE(dlg->m_regCert.m_bPrepared);
+    EXPECT_FALSE(dlg->m_regCert.m_bPreparedRequest);
     return IDCANCEL;
   });
   ASSERT_TRUE(PumpUntil([this] { return FindItem(Text(L"239=")).IsOk(); }));
