@@ -109,8 +109,8 @@ int main(int argc, char** argv) {
     }
     const double layerMedian = Median(layerTimes);
     const double toolMedian = Median(toolTimes);
-    std::printf("%d certificates, whole process, median of %d runs: token layer %.1f ms, pkcs11-tool %.1f ms\n",
-                kCertificates, kRuns, layerMedian, toolMedian);
+    bench::Figure("%d certificates, whole process, median of %d runs: token layer %.1f ms, pkcs11-tool %.1f ms",
+                  kCertificates, kRuns, layerMedian, toolMedian);
     return bench::CheckRatio("process check: token layer / pkcs11-tool", layerMedian / toolMedian, kProcessBound,
                              margin)
                ? 0
