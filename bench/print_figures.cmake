@@ -17,6 +17,7 @@ foreach(line IN LISTS lines)
     string(APPEND report "  ${line}\n")
   endif()
 endforeach()
+# On standard output: ctest shows what its post-test command prints there.
 if(NOT report STREQUAL "")
-  message("\nBenchmark figures${report}")
+  execute_process(COMMAND ${CMAKE_COMMAND} -E echo "\nBenchmark figures${report}")
 endif()
