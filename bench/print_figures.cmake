@@ -1,6 +1,10 @@
 # Prints the "figure: " and "check: " lines of the benchmarks in a ctest log, under each benchmark's name.
 # Usage: cmake -DLOG=<build>/Testing/Temporary/LastTest.log -P print_figures.cmake
-if(NOT EXISTS "${LOG}")
+# While its post-test command runs, ctest still writes the run's log under the name with ".tmp"; the
+# plain name holds the run before.
+if(EXISTS "${LOG}.tmp")
+  set(LOG "${LOG}.tmp")
+elseif(NOT EXISTS "${LOG}")
   return()
 endif()
 file(STRINGS "${LOG}" lines REGEX "^(figure: |check: |[0-9]+/[0-9]+ Test: )")

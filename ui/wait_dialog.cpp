@@ -56,9 +56,9 @@ std::unique_ptr<WaitWindow> TakeWaitWindow() {
   return window;
 }
 
-// Hides a closed wait window and keeps it as the spare when there is none yet; destroys it otherwise.
-void PutAway(std::unique_ptr<WaitWindow> window) {
-  window->SetOnCancel({});
+// Hides a closed wait window and takes it as the spare when there is none yet; otherwise destroys the
+// window and leaves the object where it is (its Cancel may be what runs this).
+void PutAway(std::unique_ptr<WaitWindow>& window) {
   if (!SpareWindow() && BelongsToMainWindow(*window)) {
     window->ShowWindow(false);
     SpareWindow() = std::move(window);
@@ -94,7 +94,7 @@ struct CWaitDialog::Shared {
     if (!window || !window->IsWindow()) return;
     if (auto* progress = window->GetItem<CProgressCtrl>(kProgressId)) progress->StepIt();
     disabler.reset();
-    PutAway(std::move(window));
+    PutAway(window);
   }
 };
 
@@ -106,9 +106,12 @@ CWaitDialog::CWaitDialog(int* cancelFlag, const wchar_t* text, const wchar_t* ca
     Shared* state = shared.get();
     state->window = TakeWaitWindow();
     if (!state->window->IsWindow()) return;
-    state->window->SetOnCancel([state] {
-      state->ClearFlag();
-      state->CloseOnUi();
+    // The spare outlives this wait: its Cancel reaches the state only while the state lives.
+    state->window->SetOnCancel([weak = std::weak_ptr<Shared>(shared)] {
+      if (const std::shared_ptr<Shared> alive = weak.lock()) {
+        alive->ClearFlag();
+        alive->CloseOnUi();
+      }
     });
     state->disabler = std::make_unique<ui::MainWindowDisabler>();
     state->window->SetWindowText(shownCaption);
