@@ -7,7 +7,11 @@ if(EXISTS "${LOG}.tmp")
 elseif(NOT EXISTS "${LOG}")
   return()
 endif()
-file(STRINGS "${LOG}" lines REGEX "^(figure: |check: |[0-9]+/[0-9]+ Test: )")
+# A console reporter may leave a colour reset in front of a line (file(STRINGS) drops its escape).
+string(ASCII 27 escape)
+file(STRINGS "${LOG}" lines REGEX "^(${escape}?\\[[0-9]*m)*(figure: |check: )|^[0-9]+/[0-9]+ Test: ")
+# Out before the lines are walked: an open bracket would hold a list's elements together.
+string(REGEX REPLACE "${escape}?\\[[0-9]*m" "" lines "${lines}")
 set(report "")
 set(test "")
 foreach(line IN LISTS lines)
