@@ -37,7 +37,7 @@ class TokenPresenceTest : public MainWindowTest {
     for (CDialog* page : {static_cast<CDialog*>(&dlg->m_pinCode), static_cast<CDialog*>(&dlg->m_certificates),
                           static_cast<CDialog*>(&dlg->m_update), static_cast<CDialog*>(&dlg->m_resetPin),
                           static_cast<CDialog*>(&dlg->m_tokenInfo), static_cast<CDialog*>(&dlg->m_changeTokenName)}) {
-      EXPECT_FALSE(page->GetWindow()->IsShown()) << page->GetTemplateId();
+      EXPECT_FALSE(page->IsWindow() && page->GetWindow()->IsShown()) << page->GetTemplateId();
     }
     EXPECT_FALSE(dlg->m_certificates.m_bLoggedIn);
   }
