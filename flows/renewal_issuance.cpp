@@ -17,6 +17,7 @@
 #include "token/cert_lookup.h"
 #include "token/certificate_facts.h"
 #include "token/hash_signing.h"
+#include "token/key_container.h"
 #include "token/p11_session.h"
 #include "token/pin_gate.h"
 #include "token/token_lock.h"
@@ -51,6 +52,11 @@ CRequestInfo RequestInfoOf(const SubjectFields& fields) {
 std::string SignPreparedHash(const PreparedRenewalInputs& inputs) {
   if (inputs.hashList.empty()) {
     WriteLog("hashList {DDK} is NULL");
+    return {};
+  }
+  // The key step asks for the PIN too when the session is not logged in; the signature needs it first.
+  if (!ProviderContext::Acquire()) {
+    WriteLog("No user login for signing the hash {DDK}");
     return {};
   }
   const std::string hash = WideToUtf8(inputs.hashList);
