@@ -127,7 +127,7 @@ TEST_F(RenewalPagesTest, ConfirmRenewsAndEndsThePageOnceTheHolderHasCheckedTheCe
 }
 
 // The prompt as the synchronisation shows it for a queued COMPENSATION: a wrong PIN leaves it open with
-// its edit emptied; the right one renews the certificate.
+// its edit emptied and the main window logged out; the right one renews the certificate.
 TEST_F(RenewalPagesTest, TheRenewalPromptRenewsWithThePinTypedAndStaysOpenAfterAWrongOne) {
   ws::CertificateRequest compensation;
   compensation.type = L"COMPENSATION";
@@ -143,6 +143,7 @@ TEST_F(RenewalPagesTest, TheRenewalPromptRenewsWithThePinTypedAndStaysOpenAfterA
   world.service.Enqueue(ws::Operation::GetTokenInfo, testsvc::Answer::Accepted(answer));
 
   bool stillOpenAfterWrongPin = false;
+  int loggedInAfterWrongPin = -1;
   std::wstring editAfterWrongPin = L"not read";
   CAutoRenew* prompt = nullptr;
   // Polled by a timer in the prompt's own loop (a nested loop here would hold the message box's loop
@@ -155,6 +156,7 @@ TEST_F(RenewalPagesTest, TheRenewalPromptRenewsWithThePinTypedAndStaysOpenAfterA
       return;
     }
     stillOpenAfterWrongPin = prompt->GetWindow() && prompt->GetWindow()->IsShown();
+    loggedInAfterWrongPin = dlg->m_bLoggedIn;
     editAfterWrongPin = prompt->GetDlgItemText(kPin);
     prompt->SetDlgItemText(kPin, Utf8ToWide(token.userPin));
     prompt->SendCommand(IDOK);
@@ -163,6 +165,7 @@ TEST_F(RenewalPagesTest, TheRenewalPromptRenewsWithThePinTypedAndStaysOpenAfterA
   answerer
       .Then([&](wxDialog&) {
         prompt = &dlg->m_autoRenew;
+        dlg->m_bLoggedIn = 1;  // the certificate page's earlier log-in
         prompt->SetDlgItemText(kPin, L"00000000");
         prompt->SendCommand(IDOK);
         return kLeaveAsEnded;
@@ -176,6 +179,7 @@ TEST_F(RenewalPagesTest, TheRenewalPromptRenewsWithThePinTypedAndStaysOpenAfterA
   ASSERT_TRUE(WaitForToken());
 
   EXPECT_TRUE(stillOpenAfterWrongPin);
+  EXPECT_EQ(loggedInAfterWrongPin, 0) << "the failed login logged the session out: the PIN gate asks again";
   EXPECT_EQ(editAfterWrongPin, L"");
   ASSERT_EQ(answerer.Seen().size(), 3u);
   EXPECT_EQ(answerer.Seen()[0].name, L"dialog2032");
