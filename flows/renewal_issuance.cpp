@@ -205,18 +205,6 @@ std::optional<TokenCertificate> FindRenewedCertificate(const CompensationInputs&
   return std::nullopt;
 }
 
-std::wstring CustomerTypeText(CustomerType type) {
-  switch (type) {
-    case PERSONAL:
-      return L"PERSONAL";
-    case STAFF:
-      return L"STAFF";
-    case ENTERPRISE:
-      break;
-  }
-  return L"ENTERPRISE";
-}
-
 void IssueCompensation(const CompensationInputs& inputs, RenewalHost& host, KeptRequestKey& kept,
                        CompensationRun& run) {
   if (const auto stopped = LogIn(inputs.pin, host, run.tokenSerial)) {
@@ -236,7 +224,7 @@ void IssueCompensation(const CompensationInputs& inputs, RenewalHost& host, Kept
   const CustomerType customerType = facts.InferredCustomerType();
   run.requestInfo = RequestInfoFromCertificate(facts, customerType);
   if (customerType == ENTERPRISE) run.requestInfo.cn.clear();
-  run.customerType = CustomerTypeText(customerType);
+  run.customerType = CustomerTypeToText(customerType);
 
   host.OpenWaitWindow();
   RequestKeyResult made = MakeRequestKey(inputs.newKeyPair ? RequestKeyChoice::TokenPair(inputs.keySize)
