@@ -10,6 +10,7 @@
 
 #include "core/lang_text.h"
 #include "platform/text_convert.h"
+#include "testbed/pki/test_pki.h"
 #include "tests/app/main_window_fixture.h"
 #include "tests/gui_support/event_pump.h"
 #include "tests/gui_support/modal_answerer.h"
@@ -124,6 +125,52 @@ TEST_F(RenewalPagesTest, ConfirmRenewsAndEndsThePageOnceTheHolderHasCheckedTheCe
   EXPECT_EQ(world.service.requests(ws::Operation::SendCsr).size(), 1u);
   EXPECT_EQ(CertificatesOnToken(), Issued());
   EXPECT_EQ(page.m_requestInfo.cn, L"KW Holder");
+}
+
+// A request lost in transport leaves the page open for another Confirm (which reuses its key); a
+// refusal by the service closes the page.
+TEST_F(RenewalPagesTest, ALostRequestLeavesThePageOpenAndARefusalClosesIt) {
+  Open();
+  ASSERT_TRUE(WaitForToken());
+  {
+    TokenLock lock;
+    ASSERT_EQ(P11LoginUser(Utf8ToWide(token.userPin)), CKR_OK);
+  }
+  world.service.Enqueue(ws::Operation::SendCsr, testsvc::Answer::Drop());
+  world.service.Enqueue(ws::Operation::SendCsr, testsvc::Answer::Refused(5, L"Withdrawn"));
+  CConfirmReq& page = dlg->m_confirmReq;
+  PrepareRenewal(page);
+  constexpr int kPollMs = 20;
+  wxTimer confirmAgain;
+  confirmAgain.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
+    if (!page.IsItemEnabled(IDOK)) {
+      confirmAgain.StartOnce(kPollMs);
+      return;
+    }
+    page.SendCommand(IDOK);
+  });
+  ModalAnswerer answerer;
+  answerer
+      .Then([&](wxDialog&) {
+        page.SendCommand(IDOK);
+        return kLeaveAsEnded;
+      })
+      .Then([&](wxDialog&) {  // "279="
+        confirmAgain.StartOnce(kPollMs);
+        return IDOK;
+      })
+      .Answer(IDOK);  // the refusal
+
+  EXPECT_EQ(page.DoModal(), IDCANCEL);
+
+  ASSERT_EQ(answerer.Seen().size(), 3u);
+  EXPECT_EQ(answerer.Seen()[1].text, LangText(L"279="));
+  EXPECT_EQ(answerer.Seen()[2].text, L"Withdrawn");
+  const auto sent = world.service.requests(ws::Operation::SendCsr);
+  ASSERT_EQ(sent.size(), 2u);
+  EXPECT_EQ(sent[0].fields->certificateRequests.at(0).csr, sent[1].fields->certificateRequests.at(0).csr)
+      << "the same key asked for again";
+  EXPECT_EQ(CertificatesOnToken(), (std::vector<std::string>{testpki::ToDer(old.certificate.get())}));
 }
 
 // The prompt as the synchronisation shows it for a queued COMPENSATION: a wrong PIN leaves it open with
