@@ -53,6 +53,10 @@ CKeywardDlg::CKeywardDlg()
   }
   OnItemEvent(kBannerId, wxEVT_CONTEXT_MENU, [this](wxContextMenuEvent&) { ShowAboutMenu(); });
   OnCommand(kAboutCommand, [this] { OnSysCommand(kAboutCommand); });
+  // A failed login of the renewal prompt leaves the session logged out: the PIN gate asks again.
+  m_autoRenew.m_onSessionLoggedOut = [self = WeakSelf()] {
+    PostTo(self, [](CKeywardDlg& dlg) { dlg.OnSessionLoggedOut(); });
+  };
   OnWindowEvent(wxEVT_MOTION, [this](wxMouseEvent& event) {
     OnMouseMove(event.GetPosition());
     event.Skip();
