@@ -17,3 +17,13 @@ CRequestInfo RequestInfoFromCertificate(const CertificateFacts& facts, CustomerT
       .c = subject.c,
   };
 }
+
+CertificatePageReading ReadCertificateForPage(const CertificateFacts& facts,
+                                              const std::vector<ws::CertificateInfo>& certInfos) {
+  const CustomerType customerType = CertificateCustomerType(facts, certInfos);
+  CertificateSubscriber subscriber = ReadCertificateSubscriber(facts, customerType);
+  subscriber.subject.t = facts.subject.t;
+  return {.customerType = customerType,
+          .rows = ReadOnlySubscriberRows(subscriber),
+          .requestInfo = RequestInfoFromCertificate(facts, customerType)};
+}
