@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
@@ -17,6 +18,7 @@
 #include "tests/app/main_window_fixture.h"
 #include "tests/gui_support/event_pump.h"
 #include "tests/gui_support/modal_answerer.h"
+#include "tests/support/build_values.h"
 #include "token/cert_names.h"
 #include "ui/combo_box.h"
 #include "ui/worker_threads.h"
@@ -307,6 +309,21 @@ TEST_F(CertDeleteTest, ARefusedCodeRequestChangesNothing) {
   EXPECT_TRUE(HasCertificate(second.certificate.get()));
   EXPECT_EQ(KeysWithId(second.id), 2);
   EXPECT_TRUE(world.service.requests(ws::Operation::UpdateRemovedCertificate).empty());
+}
+
+TEST_F(CertDeleteTest, TheDemoServiceTakesTheDemoCertificatesDeletion) {
+  OpenAndLogIn(false);
+  world.service.Reset();
+  world.service.LoadFile(std::filesystem::path(KW_SOURCE_DIR) / "testbed/demo/demo_scenario.json");
+  ModalAnswerer answerer;
+  RunDeletion(answerer);
+  answerer.Answer(IDOK);
+  answerer.Then(TypeCode(L"", L""));
+  answerer.Answer(IDOK);
+  RunFromTree();
+  EXPECT_EQ(shownEmail, L"an.nguyen@demo.example");
+  EXPECT_EQ(MessageTexts(answerer), (std::vector<std::wstring>{LangText(L"810="), LangText(L"811=")}));
+  EXPECT_FALSE(HasCertificate(second.certificate.get()));
 }
 
 TEST_F(CertDeleteTest, TheLastCertificateGoneTheTreeOffersARegistration) {

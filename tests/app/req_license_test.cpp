@@ -21,6 +21,7 @@
 #include "tests/app/main_window_fixture.h"
 #include "tests/gui_support/event_pump.h"
 #include "tests/gui_support/modal_answerer.h"
+#include "tests/support/build_values.h"
 #include "tests/support/temp_dir.h"
 #include "token/certificate_facts.h"
 #include "ui/combo_box.h"
@@ -169,6 +170,19 @@ TEST_F(ReqLicenseTest, TheChosenCertificatesDocumentIsSavedAsServed) {
   EXPECT_EQ(ReadFileBytes((folder.path() / "certificate.pdf").string()), kPdf);
   EXPECT_EQ(Messages(answerer), std::vector<std::wstring>{LangText(L"275=")});
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder.path()), {}), 1);
+}
+
+TEST_F(ReqLicenseTest, TheDemoServiceServesADocument) {
+  world.service.LoadFile(std::filesystem::path(KW_SOURCE_DIR) / "testbed/demo/demo_scenario.json");
+  ModalAnswerer answerer;
+  RunPage(answerer, [] {}, false);
+  ChooseFile(answerer, folder.path() / "demo.pdf").Answer(IDOK);
+  EXPECT_EQ(Run(), IDOK);
+  const std::optional<std::string> saved = ReadFileBytes((folder.path() / "demo.pdf").string());
+  ASSERT_TRUE(saved);
+  EXPECT_TRUE(saved->starts_with("%PDF-"));
+  EXPECT_TRUE(saved->ends_with("%%EOF\n"));
+  EXPECT_EQ(Messages(answerer), std::vector<std::wstring>{LangText(L"275=")});
 }
 
 TEST_F(ReqLicenseTest, TheSerialIsWrittenMostSignificantByteFirst) {
