@@ -33,6 +33,10 @@ std::wstring WithPdfExtension(std::wstring path) {
   return path;
 }
 
+// The holder's choice of the document's file in the save dialog (owned by the main window); empty when
+// the holder left it.
+std::wstring GetPdfSavePath() { return ui::AskFileToSave(nullptr, L"PDF Files (*.pdf)|*.pdf|All files(*.*)|*.*"); }
+
 void ShowDocumentMessage(std::wstring_view key, unsigned icon) {
   ui::MessageBox(nullptr, LangText(key), LangText(L"90="), icon);
 }
@@ -41,7 +45,7 @@ void ShowDocumentMessage(std::wstring_view key, unsigned icon) {
 // it is written whole. A name that ".pdf" turned into an existing file's is replaced only when the
 // holder says so (the save dialog asked about the name as chosen).
 void SaveDocument(const std::string& document) {
-  const std::wstring chosen = ui::AskFileToSave(nullptr, L"PDF Files (*.pdf)|*.pdf|All files(*.*)|*.*");
+  const std::wstring chosen = GetPdfSavePath();
   if (chosen.empty()) return;
   const std::wstring path = WithPdfExtension(chosen);
   std::error_code error;
@@ -148,7 +152,8 @@ void CReqLicense::OnBnClickedDownload() {
       window.RunAndWait([](CDialog& page) { pages::ShowPageMessage(page, L"274=", MB_ICONWARNING); });
       return;
     }
-    window.RunAndWait([](CDialog& page) { page.EndDialog(IDOK); });
+    // A dialog closed meanwhile (the token was removed) drops the document.
+    if (!window.RunAndWait([](CDialog& page) { page.EndDialog(IDOK); })) return;
     SaveDocument(*answer.digitalCertification);
   };
   pages::StartPageRequest(*this, "certification document request",

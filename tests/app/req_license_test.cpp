@@ -9,6 +9,7 @@
 
 #include <csignal>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -50,8 +51,9 @@ testsvc::Answer Document(const std::string& bytes) {
 
 // The save dialog answered with a path under the filter of that index ("PDF Files" 0, "All files" 1),
 // or left; it must offer to ask before replacing a file.
-ModalAnswerer::Action SaveAs(std::optional<std::filesystem::path> path, int filter = 0) {
-  return [path, filter](wxDialog& dialog) {
+ModalAnswerer::Action SaveAs(std::optional<std::filesystem::path> path, int filter = 0,
+                             std::function<void()> beforeOk = {}) {
+  return [path, filter, beforeOk](wxDialog& dialog) {
     auto* chooser = dynamic_cast<wxFileDialog*>(&dialog);
     EXPECT_NE(chooser, nullptr);
     if (!chooser || !path) return wxID_CANCEL;
@@ -61,14 +63,17 @@ ModalAnswerer::Action SaveAs(std::optional<std::filesystem::path> path, int filt
     EXPECT_EQ(chooser->GetFilterIndex(), 0);
     chooser->SetFilterIndex(filter);
     chooser->SetPath(path->string());
-    EXPECT_TRUE(PumpUntil([&] { return chooser->GetPath() == path->string(); }, std::chrono::seconds(5))) << chooser->GetPath();
+    EXPECT_TRUE(PumpUntil([&] { return chooser->GetPath() == path->string(); }, std::chrono::seconds(5)))
+        << chooser->GetPath();
+    if (beforeOk) beforeOk();
     return wxID_OK;
   };
 }
 
 // The save dialog announces its modal run twice: once of its own and once as the dialog it is.
-ModalAnswerer& ChooseFile(ModalAnswerer& answerer, const std::optional<std::filesystem::path>& path, int filter = 0) {
-  return answerer.Then(SaveAs(path, filter)).Then([](wxDialog&) { return kLeaveAsEnded; });
+ModalAnswerer& ChooseFile(ModalAnswerer& answerer, const std::optional<std::filesystem::path>& path, int filter = 0,
+                          std::function<void()> beforeOk = {}) {
+  return answerer.Then(SaveAs(path, filter, std::move(beforeOk))).Then([](wxDialog&) { return kLeaveAsEnded; });
 }
 
 class ReqLicenseTest : public MainWindowTest {
@@ -228,14 +233,17 @@ TEST_F(ReqLicenseTest, PdfIsAddedToANameThatDoesNotEndInIt) {
 // name to a file it lists before it asks); a name that ".pdf" turned into an existing file's under
 // "All files" is asked about here.
 TEST_F(ReqLicenseTest, AnExistingFileUnderTheAddedNameIsReplacedOnlyWhenTheHolderAgrees) {
-  // A hidden name: the dialog lists no such file, so it leaves the typed name as it is.
-  const std::filesystem::path existing = folder.path() / ".old.pdf";
+  const std::filesystem::path existing = folder.path() / "old.pdf";
   for (const int answer : {IDNO, IDYES}) {
-    ASSERT_TRUE(WriteOwnerOnlyFile(existing.string(), "old bytes"));
+    std::filesystem::remove(existing);
     world.service.Enqueue(ws::Operation::GetDigitalCertification, Document(kPdf));
     ModalAnswerer answerer;
     RunPage(answerer, [] {}, false);
-    ChooseFile(answerer, folder.path() / ".old", 1).Answer(answer);
+    // The file appears once the dialog has taken the name, as another program's would: the dialog
+    // would otherwise complete the typed name to it and ask itself.
+    ChooseFile(answerer, folder.path() / "old", 1, [&] {
+      ASSERT_TRUE(WriteOwnerOnlyFile(existing.string(), "old bytes"));
+    }).Answer(answer);
     if (answer == IDYES) answerer.Answer(IDOK);
     EXPECT_EQ(Run(), IDOK);
     const std::vector<std::wstring> messages = Messages(answerer);
