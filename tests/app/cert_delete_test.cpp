@@ -14,12 +14,14 @@
 #include <vector>
 
 #include "core/lang_text.h"
+#include "flows/token_certificates.h"
 #include "platform/text_convert.h"
 #include "tests/app/main_window_fixture.h"
 #include "tests/gui_support/event_pump.h"
 #include "tests/gui_support/modal_answerer.h"
 #include "tests/support/build_values.h"
 #include "token/cert_names.h"
+#include "token/certificate_facts.h"
 #include "ui/combo_box.h"
 #include "ui/worker_threads.h"
 
@@ -255,6 +257,49 @@ TEST_F(CertDeleteTest, APageLeftOpenAfterADeletionListsWhatTheTokenHolds) {
   EXPECT_EQ(MessageTexts(answerer), std::vector<std::wstring>{LangText(L"810=")});
   EXPECT_FALSE(HasCertificate(second.certificate.get()));
   EXPECT_EQ(world.service.requests(ws::Operation::UpdateRemovedCertificate).size(), 1u);
+}
+
+// The page lists the token's certificates and shows the first at once; the contacts wait for the
+// service; the confirmation fixes the choice, also when the contacts arrive after it.
+TEST_F(CertDeleteTest, TheConfirmationFixesTheChoice) {
+  OpenAndLogIn();
+  auto slow = testsvc::Answer::Accepted(ContactsAnswer());
+  slow.delay = std::chrono::milliseconds(1500);
+  world.service.Enqueue(ws::Operation::GetCustomerInfo, slow);
+  ModalAnswerer answerer;
+  answerer.Then([this](wxDialog&) {
+    dlg->m_password.SetDlgItemText(kCodeEntry, Utf8ToWide(token.userPin));
+    dlg->m_password.SendCommand(IDOK);
+    return kLeaveAsEnded;
+  });
+  answerer.Then([this](wxDialog&) {
+    CCertDelete& page = dlg->m_certDelete;
+    auto* combo = page.GetItem<CComboBox>(kCertificate);
+    const std::vector<TokenCertificate> onToken = ReadTokenCertificateList();
+    EXPECT_EQ(combo->GetCount(), onToken.size());
+    for (std::size_t i = 0; i < onToken.size(); ++i) {
+      EXPECT_EQ(combo->GetLBText(static_cast<int>(i)), ReadCertificateFacts(*onToken[i].certificate).SerialUpper());
+    }
+    EXPECT_EQ(combo->GetCurSel(), 0);
+    EXPECT_EQ(page.GetDlgItemText(kFirstRowField), ReadCertificateFacts(*onToken[0].certificate).subject.cn);
+    EXPECT_EQ(page.GetDlgItemText(kEmail), L"");
+    EXPECT_FALSE(page.IsItemEnabled(kDelete));
+    page.CheckDlgButton(kConfirmCheck, BST_CHECKED);
+    page.OnBnClickedConfirmCheck();
+    EXPECT_TRUE(page.IsItemEnabled(kDelete));
+    EXPECT_FALSE(page.IsItemEnabled(kCertificate));
+    Settle();
+    EXPECT_EQ(page.GetDlgItemText(kEmail), L"binh@zel.vn");
+    EXPECT_FALSE(page.IsItemEnabled(kCertificate));
+    page.CheckDlgButton(kConfirmCheck, BST_UNCHECKED);
+    page.OnBnClickedConfirmCheck();
+    EXPECT_FALSE(page.IsItemEnabled(kDelete));
+    EXPECT_TRUE(page.IsItemEnabled(kCertificate));
+    return IDCANCEL;
+  });
+  RunFromTree();
+  EXPECT_EQ(answerer.Pending(), 0u);
+  EXPECT_TRUE(world.service.requests(ws::Operation::SendMailOtp).empty());
 }
 
 TEST_F(CertDeleteTest, ARenewalOnTheSameKeyKeepsTheKeys) {
