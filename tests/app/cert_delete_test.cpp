@@ -19,6 +19,7 @@
 #include "tests/app/main_window_fixture.h"
 #include "tests/gui_support/event_pump.h"
 #include "tests/gui_support/modal_answerer.h"
+#include "tests/gui_support/window_capture.h"
 #include "tests/support/build_values.h"
 #include "token/cert_names.h"
 #include "token/certificate_facts.h"
@@ -291,6 +292,7 @@ TEST_F(CertDeleteTest, TheConfirmationFixesTheChoice) {
     Settle();
     EXPECT_EQ(page.GetDlgItemText(kEmail), L"binh@zel.vn");
     EXPECT_FALSE(page.IsItemEnabled(kCertificate));
+    gui_test::SaveScreenshot(page.GetWindow(), "cert_delete");
     page.CheckDlgButton(kConfirmCheck, BST_UNCHECKED);
     page.OnBnClickedConfirmCheck();
     EXPECT_FALSE(page.IsItemEnabled(kDelete));

@@ -22,6 +22,7 @@
 #include "tests/app/main_window_fixture.h"
 #include "tests/gui_support/event_pump.h"
 #include "tests/gui_support/modal_answerer.h"
+#include "tests/gui_support/window_capture.h"
 #include "tests/support/build_values.h"
 #include "tests/support/temp_dir.h"
 #include "token/certificate_facts.h"
@@ -167,6 +168,7 @@ TEST_F(ReqLicenseTest, TheChosenCertificatesDocumentIsSavedAsServed) {
     EXPECT_EQ(page.GetDlgItemText(kFirstRow), order[2].second);
     EXPECT_EQ(page.m_requestInfo.cn, order[2].second);
     EXPECT_EQ(page.m_nCustomerType, PERSONAL);
+    gui_test::SaveScreenshot(page.GetWindow(), "req_license");
   }, false);
   ChooseFile(answerer, folder.path() / "certificate.pdf").Answer(IDOK);
   EXPECT_EQ(Run(), IDOK);
