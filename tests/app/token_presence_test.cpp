@@ -107,6 +107,7 @@ const OpenPopupCase kOpenPopups[] = {
          return gui_test::kLeaveAsEnded;
        });
        answerer.Then(pull);
+       dlg.m_certDelete.m_strWsUrl = dlg.m_strWsUrl;  // the page asks the service for the contacts at once
        const int code = dlg.m_certDelete.DoModal();
        EXPECT_EQ(promptCode, IDCANCEL);
        return code;

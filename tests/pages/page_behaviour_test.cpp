@@ -359,7 +359,10 @@ TEST_F(PageBehaviourTest, DownloadWithoutACertificateSaysThereIsNone) {
   CReqLicense page;
   ModalAnswerer answerer;
   answerer.Then([&](wxDialog& dialog) {
-    Click(page, IDOK);
+    // No token certificate: the list and Download are off; Download's command still says why.
+    EXPECT_FALSE(page.IsItemEnabled(2090));
+    EXPECT_FALSE(page.IsItemEnabled(IDOK));
+    page.SendCommand(IDOK);
     EXPECT_TRUE(dialog.IsModal());
     return IDCANCEL;
   });
