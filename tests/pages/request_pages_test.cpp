@@ -6,7 +6,10 @@
 #include <wx/textctrl.h>
 #include <wx/uiaction.h>
 
+#include <algorithm>
 #include <chrono>
+#include <filesystem>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -23,10 +26,12 @@
 #include "tests/gui_support/input.h"
 #include "tests/gui_support/modal_answerer.h"
 #include "tests/gui_support/scratch_window.h"
+#include "tests/support/build_values.h"
 #include "tests/token/token_layer_test.h"
 #include "token/cert_names.h"
 #include "ui/combo_box.h"
 #include "ui/worker_threads.h"
+#include "ws/service_context.h"
 
 namespace {
 
@@ -66,17 +71,14 @@ class RequestPagesTest : public TokenLayerTest {
     }
 
     token = bed.CreateToken();
-    personal = bed.AddKeyPair(token, {.subject = {{"C", "VN"}, {"ST", "Ha Noi"}, {"L", "Q1"}, {"CN", "Nguyen Van An"},
-                                                  {kUid, "CMND:0123"}, {"emailAddress", "an@example.vn"},
-                                                  {"telephoneNumber", "0903 111"}},
-                                      .certificateSerialHex = "8A01", .containerName = "kw-p", .keyBits = 1024});
-    enterprise = bed.AddKeyPair(token, {.subject = {{"C", "VN"}, {"ST", "Hue"}, {"O", "Cong ty A, B"},
-                                                    {"OU", "Phong 1"}, {"CN", "Cong ty A"}, {kUid, "MDV:0101"}},
-                                        .certificateSerialHex = "0B02", .containerName = "kw-e", .keyBits = 1024});
-    staff = bed.AddKeyPair(token, {.subject = {{"C", "VN"}, {"ST", "Hue"}, {"O", "Cong ty S"}, {"OU", "Ban 1"},
-                                               {"title", "Truong phong"}, {"CN", "Tran B"}, {kUid, "CMND:0456"},
-                                               {kUid, "MNS:777"}},
-                                   .certificateSerialHex = "9A0F", .containerName = "kw-s", .keyBits = 1024});
+    if (demoToken) {
+      // The demo's certificate, as its token maker writes it.
+      demo = bed.AddKeyPair(token, {.subject = {{"C", "VN"}, {"L", "Ha Noi"}, {"O", "ZEL Demo"}, {"CN", "Nguyen Van An"},
+                                                {kUid, "CMND:001089012345"}},
+                                    .certificateSerialHex = "5A11D0", .containerName = "zel-demo-key"});
+    } else {
+      AddThreeCertificates();
+    }
     LoadAndOpenSession();
 
     auto ca = std::make_shared<ws::CertificationProfiles>();
@@ -92,6 +94,21 @@ class RequestPagesTest : public TokenLayerTest {
     change.m_strWsUrl = renew.m_strWsUrl = service.endpoint();
     change.m_pCaProfiles = renew.m_pCaProfiles = defaultCa;
     change.m_provinces = {L"Hue", L"Ha Noi"};
+  }
+
+  // A personal, an enterprise and a staff certificate (serials 008A01, 0B02, 009A0F).
+  void AddThreeCertificates() {
+    personal = bed.AddKeyPair(token, {.subject = {{"C", "VN"}, {"ST", "Ha Noi"}, {"L", "Q1"}, {"CN", "Nguyen Van An"},
+                                                  {kUid, "CMND:0123"}, {"emailAddress", "an@example.vn"},
+                                                  {"telephoneNumber", "0903 111"}},
+                                      .certificateSerialHex = "8A01", .containerName = "kw-p", .keyBits = 1024});
+    enterprise = bed.AddKeyPair(token, {.subject = {{"C", "VN"}, {"ST", "Hue"}, {"O", "Cong ty A, B"},
+                                                    {"OU", "Phong 1"}, {"CN", "Cong ty A"}, {kUid, "MDV:0101"}},
+                                        .certificateSerialHex = "0B02", .containerName = "kw-e", .keyBits = 1024});
+    staff = bed.AddKeyPair(token, {.subject = {{"C", "VN"}, {"ST", "Hue"}, {"O", "Cong ty S"}, {"OU", "Ban 1"},
+                                               {"title", "Truong phong"}, {"CN", "Tran B"}, {kUid, "CMND:0456"},
+                                               {kUid, "MNS:777"}},
+                                   .certificateSerialHex = "9A0F", .containerName = "kw-s", .keyBits = 1024});
   }
 
   void TearDown() override { ASSERT_TRUE(ui::WaitForWorkers(std::chrono::seconds(20))); }
@@ -159,7 +176,9 @@ class RequestPagesTest : public TokenLayerTest {
   }
 
   testsvc::LoopbackService& service = SharedService();
+  bool demoToken = false;  // the demo's one certificate instead of the three
   tokenbed::Token token;
+  tokenbed::KeyPairOnToken demo;
   tokenbed::KeyPairOnToken personal;
   tokenbed::KeyPairOnToken enterprise;
   tokenbed::KeyPairOnToken staff;
@@ -513,6 +532,60 @@ TEST_F(RequestPagesTest, EnterWhileARequestRunsSendsNothingMoreAndThePageStaysAs
   ASSERT_EQ(answerer.Seen().size(), 2u);
   EXPECT_EQ(answerer.Seen()[1].text, LangText(L"279="));
   EXPECT_EQ(service.requests(ws::Operation::RequestCertificate).size(), 1u);
+}
+
+// ---- The demo
+
+class DemoRequestTest : public RequestPagesTest {
+ protected:
+  DemoRequestTest() { demoToken = true; }
+};
+
+// What scripts/run shows: the renewal lists the demo CA's profile not for issue and is accepted; the
+// change of the e-mail is accepted.
+TEST_F(DemoRequestTest, TheDemoRenewsTheDemoCertificateAndChangesItsEmail) {
+  service.LoadFile(std::filesystem::path(KW_SOURCE_DIR) / "testbed/demo/demo_scenario.json");
+  ws::ServiceContext context(service.endpoint(), Utf8ToWide(token.serial));
+  const ws::CallResult profiles = context.Call(ws::Operation::GetCertificationProfilesAndCAs, {});
+  ASSERT_TRUE(profiles.accepted() && profiles.response->certificationProfilesAndCAs);
+  const ws::CertificationProfilesAndCAs& answer = *profiles.response->certificationProfilesAndCAs;
+  ASSERT_FALSE(answer.certificationProfiles.empty());
+  renew.m_pCaProfiles = change.m_pCaProfiles =
+      std::make_shared<ws::CertificationProfiles>(answer.certificationProfiles.front());
+  change.m_provinces = answer.provinces;
+
+  {
+    ModalAnswerer answerer;
+    answerer.Then([&](wxDialog& dialog) {
+      auto* profileList = renew.GetItem<CComboBox>(kProfile);
+      EXPECT_EQ(profileList->GetCount(), 2u);
+      Choose(renew, kProfile, 1);
+      EXPECT_TRUE(PressIfEnabled(renew, kRenewGenCsr));
+      return SettleAndClose(dialog);
+    });
+    answerer.Answer(IDOK);  // "270="
+    EXPECT_EQ(renew.DoModal(), IDOK);
+  }
+  {
+    ModalAnswerer answerer;
+    answerer.Then([&](wxDialog& dialog) {
+      change.SetDlgItemText(kRowEdits[2], L"an.nguyen@demo.example");
+      EXPECT_TRUE(PressIfEnabled(change, kChangeGenCsr));
+      return SettleAndClose(dialog);
+    });
+    answerer.Answer(IDOK);  // "278="
+    EXPECT_EQ(change.DoModal(), IDOK);
+    ASSERT_EQ(answerer.Seen().size(), 2u);
+    EXPECT_EQ(answerer.Seen()[1].text, LangText(L"278="));
+  }
+  const std::vector<ws::CertificateRequest> sent = Sent();
+  ASSERT_EQ(sent.size(), 2u);
+  EXPECT_EQ(sent[0].type, L"RENEWAL");
+  EXPECT_EQ(sent[0].certificationProfileId, 14);
+  EXPECT_EQ(sent[1].type, L"CHANGE_INFO");
+  EXPECT_EQ(sent[1].caName, L"ZEL Demo CA");
+  EXPECT_EQ(sent[1].subjectDn, L"CN=Nguyen Van An, " + kUidKey +
+                                   L"CMND:001089012345, E=an.nguyen@demo.example, L=Ha Noi, ST=Ha Noi, C=VN");
 }
 
 }  // namespace
