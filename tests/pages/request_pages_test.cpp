@@ -534,6 +534,26 @@ TEST_F(RequestPagesTest, EnterWhileARequestRunsSendsNothingMoreAndThePageStaysAs
   EXPECT_EQ(service.requests(ws::Operation::RequestCertificate).size(), 1u);
 }
 
+// The token's removal closes the page while its request runs (the main window cancels it); the answer
+// that comes later finds no page and shows nothing.
+TEST_F(RequestPagesTest, ThePageClosedDuringARequestHearsNothingOfItsAnswer) {
+  service.Enqueue(ws::Operation::RequestCertificate, testsvc::Answer::Stall(std::chrono::milliseconds(1000)));
+  ModalAnswerer answerer;
+  answerer.Then([&](wxDialog&) {
+    ChooseCertificate(renew, kRenewCertificate, L"008A01");
+    Choose(renew, kProfile, 1);
+    EXPECT_TRUE(PressIfEnabled(renew, kRenewGenCsr));
+    EXPECT_TRUE(gui_test::PumpUntil([] { return ui::RunningWorkerCount() == 1; }));
+    renew.OnBnClickedCancel();
+    return kLeaveAsEnded;
+  });
+  EXPECT_EQ(renew.DoModal(), IDCANCEL);
+  EXPECT_TRUE(gui_test::PumpUntil([] { return ui::RunningWorkerCount() == 0; }, std::chrono::seconds(20)));
+  gui_test::PumpEvents(std::chrono::milliseconds(150));
+  EXPECT_EQ(answerer.Seen().size(), 1u);  // no "276=" over a page that has gone
+  EXPECT_EQ(service.requests(ws::Operation::RequestCertificate).size(), 1u);
+}
+
 // ---- The demo
 
 class DemoRequestTest : public RequestPagesTest {
