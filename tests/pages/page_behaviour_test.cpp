@@ -130,30 +130,76 @@ TEST_F(PageBehaviourTest, TheAuthenticationCodeIsTrimmedAndTakenOnlyWith4To20Dig
   }
 }
 
+// Chooses an entry of the request-method list as the user would.
+void ChooseMethod(CAuthInfo& page, int entry) {
+  auto* methods = page.GetItem<CComboBox>(1090);
+  ASSERT_NE(methods, nullptr);
+  methods->SetSelection(entry);
+  wxCommandEvent event(wxEVT_COMBOBOX, 1090);
+  event.SetEventObject(methods);
+  event.SetInt(entry);
+  methods->GetEventHandler()->ProcessEvent(event);
+}
+
 TEST_F(PageBehaviourTest, ChoosingTheCodeMethodShowsTheCodeEntryWhateverWasShownBefore) {
   CAuthInfo page;
   ModalAnswerer answerer;
   answerer.Then([&](wxDialog& dialog) {
-    const auto codeEntryShown = [&] {
-      EXPECT_EQ(page.GetDlgItemText(1178), LangText(L"314="));
-      EXPECT_TRUE(page.IsItemVisible(1178));
-      EXPECT_TRUE(page.IsItemVisible(1181));
+    const auto codeEntryShown = [&](bool shown) {
+      if (shown) {
+        EXPECT_EQ(page.GetDlgItemText(1178), LangText(L"314="));
+      }
+      EXPECT_EQ(page.IsItemVisible(1178), shown);
+      EXPECT_EQ(page.IsItemVisible(1181), shown);
       EXPECT_FALSE(page.IsItemVisible(1096));
     };
-    codeEntryShown();
-    // What another method would have shown: its list in place of the code.
-    page.SetDlgItemText(1178, L"");
-    page.ShowItem(1181, false);
-    page.ShowItem(1096, true);
     auto* methods = page.GetItem<CComboBox>(1090);
-    methods->SetSelection(0);
-    wxCommandEvent event(wxEVT_COMBOBOX, 1090);
-    event.SetEventObject(methods);
-    methods->GetEventHandler()->ProcessEvent(event);
-    codeEntryShown();
+    EXPECT_EQ(methods->GetCount(), 2u);
+    EXPECT_EQ(methods->GetLBText(0), LangText(L"313= "));
+    EXPECT_EQ(methods->GetLBText(1), LangText(L"312= "));
+    EXPECT_EQ(methods->GetCurSel(), 0);
+    codeEntryShown(true);
+    ChooseMethod(page, 1);
+    codeEntryShown(false);
+    ChooseMethod(page, 0);
+    codeEntryShown(true);
+    // The code method keeps its checks after the other one was chosen.
+    page.SetDlgItemText(1181, L"123");
+    Click(page, IDOK);
+    EXPECT_TRUE(dialog.IsModal());
     return EndCodeOf(dialog);
   });
+  answerer.Answer(IDOK);  // "316="
   EXPECT_EQ(page.DoModal(), IDCANCEL);
+  ASSERT_EQ(answerer.Seen().size(), 2u);
+  EXPECT_EQ(answerer.Seen()[1].text, LangText(L"316="));
+}
+
+// A new registration ends the page with IDOK and no code, whatever the hidden code edit holds, by OK
+// and by Enter; the next run offers the code method first again.
+TEST_F(PageBehaviourTest, ANewRegistrationEndsThePageWithoutACode) {
+  CAuthInfo page;
+  page.m_strAuthCode = L"123456";
+  for (const bool byEnter : {false, true}) {
+    SCOPED_TRACE(byEnter ? "Enter" : "OK");
+    ModalAnswerer answerer;
+    answerer.Then([&](wxDialog& dialog) {
+      EXPECT_EQ(page.GetItem<CComboBox>(1090)->GetCurSel(), 0);
+      EXPECT_TRUE(page.IsItemVisible(1181));
+      page.SetDlgItemText(1181, L"12a");
+      ChooseMethod(page, 1);
+      if (byEnter) {
+        gui_test::PressKey(page.GetDlgItem(1090), WXK_RETURN);
+      } else {
+        Click(page, IDOK);
+      }
+      return EndCodeOf(dialog);
+    });
+    EXPECT_EQ(page.DoModal(), IDOK);
+    EXPECT_EQ(answerer.Seen().size(), 1u);  // no message
+    EXPECT_EQ(page.m_strAuthCode, L"");
+    page.m_strAuthCode = L"123456";
+  }
 }
 
 TEST_F(PageBehaviourTest, ConfirmIsOfferedExactlyWhileTheStatementIsTicked) {
@@ -219,7 +265,7 @@ TEST_F(PageBehaviourTest, ThePreparedRenewalShowsItsKindProfileAndKeyOptions) {
     CConfirmReq page;
     page.m_nRequestType = c.requestType;
     page.m_strProfileName = c.profileName;
-    page.m_bGenerateNewKeyPair = c.newKeyPair;
+    page.m_bNewKeyPair = c.newKeyPair;
     page.m_bBackupKey = c.backupKey;
     ModalAnswerer answerer;
     answerer.Then([&](wxDialog& dialog) {
@@ -246,15 +292,15 @@ TEST_F(PageBehaviourTest, ThePreparedRenewalShowsItsKindProfileAndKeyOptions) {
 
 TEST_F(PageBehaviourTest, TheEnrolmentFormsShowTheRequestsContactAndStartWithNoResult) {
   CRegCert registration;
-  registration.m_strPhone = L"0912 345 678";
-  registration.m_strEmail = L"holder@example.vn";
-  registration.m_nSendResult = 7;
+  registration.m_strPhoneContract = L"0912 345 678";
+  registration.m_strEmailContract = L"holder@example.vn";
+  registration.m_nLastResponseCode = 7;
   CReIssueCert reissue;
-  reissue.m_strPhone = L"0987 654 321";
-  reissue.m_strEmail = L"other@example.vn";
-  reissue.m_nSendResult = 7;
+  reissue.m_strPhoneContract = L"0987 654 321";
+  reissue.m_strEmailContract = L"other@example.vn";
+  reissue.m_nLastResponseCode = 7;
   reissue.m_bGenerateNewKeyPair = false;
-  reissue.m_bBackupKey = true;
+  reissue.m_bBackupKeyEnabled = true;
   ModalAnswerer answerer;
   answerer.Then([&](wxDialog& dialog) {
     EXPECT_EQ(registration.GetDlgItemText(1101), L"0912 345 678");
@@ -272,9 +318,9 @@ TEST_F(PageBehaviourTest, TheEnrolmentFormsShowTheRequestsContactAndStartWithNoR
     return IDCANCEL;
   });
   EXPECT_EQ(registration.DoModal(), IDCANCEL);
-  EXPECT_EQ(registration.m_nSendResult, 0);
+  EXPECT_EQ(registration.m_nLastResponseCode, 0);
   EXPECT_EQ(reissue.DoModal(), IDCANCEL);
-  EXPECT_EQ(reissue.m_nSendResult, 0);
+  EXPECT_EQ(reissue.m_nLastResponseCode, 0);
 }
 
 TEST_F(PageBehaviourTest, TheRenewalPageOpensWithTheKeyOptionsItWasGiven) {
