@@ -253,18 +253,9 @@ void CReqChangeInfo::RequestCertificateThread() {
     return;
   }
 
-  m_requestInfo = CRequestInfo{.cn = fields.cn,
-                               .personId = fields.personNumber,
-                               .e = fields.e,
-                               .telephoneNumber = fields.phone,
-                               .t = fields.t,
-                               .ou = fields.ou,
-                               .o = fields.o,
-                               .corporationId = {},
-                               .orgId = fields.orgNumber,
-                               .l = fields.l,
-                               .st = fields.st,
-                               .c = m_requestInfo.c};
+  const std::wstring country = m_requestInfo.c;
+  m_requestInfo = RequestInfoFromSubjectFields(fields);
+  m_requestInfo.c = country;
   m_strCertType = CustomerTypeToText(m_nCustomerType);
   m_strSubjectDn = ToServiceSubject(fields);
 
