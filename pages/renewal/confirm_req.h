@@ -29,8 +29,13 @@ class CConfirmReq : public CPopupDialog {
   // Closes the nested dialogs that are open, then ends the page with IDCANCEL, also while a run goes
   // on (the token's removal ends the page this way).
   void OnBnClickedCancel();
+  // Opens every token certificate whose serial text is m_strOldSerial in the certificate viewer, one
+  // after the other; nothing without one.
+  void OnBnClickedOldCertView();
   // Adds a row of a label and a value to the list; a value blank after trimming adds nothing.
   void AddRequestRow(const std::wstring& label, const std::wstring& value);
+  // Reads the prepared subject (with m_strCertType) into the value members and lists its values.
+  void FillFormFromSubjectDn(const std::wstring& subjectDn);
 
   CConfirmCertInfo m_confirmCertInfo;
 
@@ -76,4 +81,9 @@ class CConfirmReq : public CPopupDialog {
   PageRun m_run{*this, IDOK};
 
   CReqConfirm m_reqConfirm;
+
+ private:
+  void ReadOldCertificate();
+  // Whether the certificate's serial text is m_strOldSerial, case ignored.
+  bool IsOldCertificate(const CertContext& certificate) const;
 };
