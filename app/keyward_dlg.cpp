@@ -142,9 +142,9 @@ bool CKeywardDlg::OnInitDialog() {
   m_update.SetItemFont(1121, titleFont);
   m_certificates.SetItemFont(1123, titleFont);
   m_certificates.ShowLoginMode();
-  m_regCert.m_bPrepared = false;
+  m_regCert.m_bPreparedRequest = false;
   m_tokenInfo.SetItemFont(1261, titleFont);
-  m_reIssueCert.m_bPrepared = true;
+  m_reIssueCert.m_bPreparedRequest = true;
   m_changeTokenName.SetItemFont(2138, titleFont);
   m_changeTokenName.SetItemFont(2133, titleFont);
 

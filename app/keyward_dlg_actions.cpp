@@ -201,19 +201,19 @@ void CKeywardDlg::ShowRegister() {
     StartPreparedRequest();
     return;
   }
-  m_regCert.m_nSendResult = 0;
+  m_regCert.m_nLastResponseCode = 0;
   m_regCert.m_strWsUrl = m_strWsUrl;
   m_regCert.m_strCountry = L"VN";
-  m_regCert.m_bBackupKey = false;
+  m_regCert.m_bBackupKeyEnabled = false;
   WithProfiles([this] {
-    m_regCert.m_pDefaultProfiles = m_pDefaultProfiles;
+    m_regCert.m_pCaProfiles = m_pDefaultProfiles;
     m_regCert.m_pProfilesAndCAs = m_pProfilesAndCAs;
     m_regCert.m_provinces = m_provinces;
-    m_regCert.m_strPhone.clear();
-    m_regCert.m_strEmail.clear();
+    m_regCert.m_strPhoneContract.clear();
+    m_regCert.m_strEmailContract.clear();
     m_regCert.ShowWindow(true);
-    if (m_regCert.DoModal() == IDOK && m_regCert.m_bPrepared) {
-      m_regCert.m_bPrepared = false;
+    if (m_regCert.DoModal() == IDOK && m_regCert.m_bPreparedRequest) {
+      m_regCert.m_bPreparedRequest = false;
       m_bNoCertificate = 0;
       m_nTokenState = 3;
       RebuildTree();

@@ -17,24 +17,28 @@ void SetWhenPresent(Value& member, const std::optional<Value>& value) {
 
 // The prepared request into an enrolment form, as a prepared run starts.
 void PrepareForm(CEnrolmentForm& form, const PreparedEnrolment& values, const EnrolmentProfiles& profiles) {
-  form.m_nSendResult = 0;
-  form.m_bPrepared = true;
-  form.m_strSubjectFields.fill(std::wstring());
+  form.m_nLastResponseCode = 0;
+  form.m_bPreparedRequest = true;
+  for (std::wstring* field : {&form.m_strField1, &form.m_strField2, &form.m_strField3, &form.m_strField4,
+                              &form.m_strField5, &form.m_strField6, &form.m_strField7, &form.m_strField8,
+                              &form.m_strField9, &form.m_strProvince}) {
+    field->clear();
+  }
   form.m_strSessionId = values.sessionId;
   form.m_strSubjectDn = values.subjectDn;
-  form.m_strPhone = values.phone;
-  form.m_strEmail = values.email;
+  form.m_strPhoneContract = values.phone;
+  form.m_strEmailContract = values.email;
   form.m_strWsUrl = values.endpoint;
   form.m_nRequestId = values.requestId;
   form.m_nRequestType = values.requestType;
-  form.m_strCustomerType = values.customerType;
+  form.m_strCertType = values.customerType;
   form.m_nProfileId = values.profileId;
   // Without a name the profile is found by its id, never by an earlier run's name.
   form.m_strProfileName = values.profileName.value_or(std::wstring());
   form.m_nKeySize = values.keySize;
-  form.m_bBackupKey = values.backupKey;
+  form.m_bBackupKeyEnabled = values.backupKey;
   form.m_pProfilesAndCAs = profiles.profilesAndCAs;
-  form.m_pDefaultProfiles = profiles.defaultProfiles;
+  form.m_pCaProfiles = profiles.defaultProfiles;
   form.m_provinces = profiles.provinces;
 }
 
@@ -68,8 +72,8 @@ EnrolmentOutcome SyncPageRunner::RunPreparedIssue(const PreparedEnrolment& value
   return ui::RunOnUiAndWait([&] {
     CRegCert& page = m_pages.regCert;
     PrepareForm(page, values, m_profiles());
-    const EnrolmentOutcome outcome{page.DoModal(), page.m_nSendResult};
-    page.m_bPrepared = false;
+    const EnrolmentOutcome outcome{page.DoModal(), page.m_nLastResponseCode};
+    page.m_bPreparedRequest = false;
     return outcome;
   });
 }
@@ -80,12 +84,12 @@ EnrolmentOutcome SyncPageRunner::RunPreparedReissue(const PreparedEnrolment& val
     PrepareForm(page, values, m_profiles());
     page.m_bGenerateNewKeyPair = values.generateNewKeyPair;
     if (values.keyBackup) {
-      page.m_strPkcs8PrivateKey = values.keyBackup->pkcs8PrivateKey;
+      page.m_strKeyBackup = values.keyBackup->pkcs8PrivateKey;
       page.m_nEncryptionId = values.keyBackup->encryptionId;
       SetWhenPresent(page.m_strEncryptionKey, values.keyBackup->encryptionKey);
     }
-    const EnrolmentOutcome outcome{page.DoModal(), page.m_nSendResult};
-    page.m_bPrepared = true;  // the re-issue form stays in its prepared mode
+    const EnrolmentOutcome outcome{page.DoModal(), page.m_nLastResponseCode};
+    page.m_bPreparedRequest = true;  // the re-issue form stays in its prepared mode
     return outcome;
   });
 }

@@ -72,12 +72,12 @@ void CEnrolmentForm::InitForm(const wchar_t* captionKey) {
 
 void CEnrolmentForm::ShowForm(const wchar_t* titleKey) {
   pages::ShowTitle(*this, m_controls.title, titleKey);
-  m_nSendResult = 0;
+  m_nLastResponseCode = 0;
 }
 
 void CEnrolmentForm::ShowContact() {
-  SetDlgItemText(m_controls.contactPhone, m_strPhone);
-  SetDlgItemText(m_controls.contactEmail, m_strEmail);
+  SetDlgItemText(m_controls.contactPhone, m_strPhoneContract);
+  SetDlgItemText(m_controls.contactEmail, m_strEmailContract);
 }
 
 void CEnrolmentForm::ShowSelectors() {
@@ -136,7 +136,7 @@ void CEnrolmentForm::LayOutCustomerType(bool refillPersonKinds, ListedProfiles l
   auto* profiles = GetItem<CComboBox>(m_controls.profile);
   profiles->ResetContent();
   if (listed == ListedProfiles::ForIssue) Append(profiles, LangText(L"306= "));
-  const ws::ProfileGroup* group = m_pDefaultProfiles ? ProfileGroupOf(*m_pDefaultProfiles, type) : nullptr;
+  const ws::ProfileGroup* group = m_pCaProfiles ? ProfileGroupOf(*m_pCaProfiles, type) : nullptr;
   for (const auto& name : ListedProfileNames(group, listed)) Append(profiles, name);
   if (profiles->GetCount() > 0) profiles->SetCurSel(0);
 }
@@ -154,10 +154,11 @@ void CEnrolmentForm::RelabelIdentityRows() {
 }
 
 void CEnrolmentForm::ReadPreparedSubject(EscapedCommas commas) {
-  const SubjectReading reading = ReadServiceSubject(m_strSubjectDn, m_strCustomerType, commas);
+  const SubjectReading reading = ReadServiceSubject(m_strSubjectDn, m_strCertType, commas);
   m_nCustomerType = reading.customerType;
-  std::copy(reading.rows.begin(), reading.rows.end(), m_strSubjectFields.begin());
-  m_strSubjectFields[kSubscriberRowCount] = reading.province;
+  const auto fields = Fields();
+  for (int row = 0; row < kSubscriberRowCount; ++row) *fields[row] = reading.rows[row];
+  m_strProvince = reading.province;
   m_strCountry = reading.country;
   if (reading.personIdType) GetItem<CComboBox>(m_controls.personIdType)->SetCurSel(*reading.personIdType);
   if (reading.orgIdType) GetItem<CComboBox>(m_controls.orgIdType)->SetCurSel(*reading.orgIdType);
@@ -174,7 +175,7 @@ void CEnrolmentForm::ShowPreparedProfile(ListedProfiles listed) {
   } else if (m_pProfilesAndCAs && m_nProfileId) {
     if (const auto match = FindListedProfile(*m_pProfilesAndCAs, m_nCustomerType, *m_nProfileId, listed)) {
       // The CA that lists the profile becomes the form's: its profiles are the ones shown.
-      m_pDefaultProfiles = std::shared_ptr<const ws::CertificationProfiles>(
+      m_pCaProfiles = std::shared_ptr<const ws::CertificationProfiles>(
           m_pProfilesAndCAs, &m_pProfilesAndCAs->certificationProfiles[match->caIndex]);
       OnCbnSelchangeCustomerType();
       const int prompt = listed == ListedProfiles::ForIssue ? 1 : 0;
@@ -185,15 +186,20 @@ void CEnrolmentForm::ShowPreparedProfile(ListedProfiles listed) {
 }
 
 void CEnrolmentForm::ShowPreparedProvince() {
-  const std::wstring& province = m_strSubjectFields[kSubscriberRowCount];
-  if (!province.empty()) ShowOnly(GetItem<CComboBox>(m_controls.province), L"307= ", province);
+  if (!m_strProvince.empty()) ShowOnly(GetItem<CComboBox>(m_controls.province), L"307= ", m_strProvince);
   EnableItem(m_controls.province, false);
 }
 
 void CEnrolmentForm::ShowPreparedRows() {
-  for (int row = 0; row < kSubscriberRowCount; ++row) SetDlgItemText(m_controls.rowEdits[row], m_strSubjectFields[row]);
+  const auto fields = Fields();
+  for (int row = 0; row < kSubscriberRowCount; ++row) SetDlgItemText(m_controls.rowEdits[row], *fields[row]);
   EnableItem(m_controls.personIdType, false);
   EnableItem(m_controls.orgIdType, false);
+}
+
+std::array<std::wstring*, kSubscriberRowCount> CEnrolmentForm::Fields() {
+  return {&m_strField1, &m_strField2, &m_strField3, &m_strField4, &m_strField5,
+          &m_strField6, &m_strField7, &m_strField8, &m_strField9};
 }
 
 void CEnrolmentForm::MirrorRow(int row, bool intoOrganisationRow) {

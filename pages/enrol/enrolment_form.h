@@ -18,9 +18,6 @@
 // issued-certificate check.
 class CEnrolmentForm : public CPopupDialog {
  public:
-  // A subject split into the form's texts: nine subscriber rows and the province.
-  static constexpr std::size_t kSubjectFieldCount = 10;
-
   // Closes the issued-certificate check when it is open, then ends the form with IDCANCEL.
   void OnBnClickedCancel();
   // Typed "=", "\", "+" and double quotes are refused in every field; pasting passes.
@@ -31,32 +28,35 @@ class CEnrolmentForm : public CPopupDialog {
   // The service endpoint (UTF-8), copied in by the main window before every run.
   std::string m_strWsUrl;
   // Set while the form serves a request that the service prepared; the form then fills itself from it.
-  bool m_bPrepared = false;
+  bool m_bPreparedRequest = false;
   // The prepared request.
   std::wstring m_strSessionId;
   std::wstring m_strSubjectDn;
-  std::wstring m_strPhone;
-  std::wstring m_strEmail;
-  std::wstring m_strCustomerType;  // the certType, a customer type's name
+  std::wstring m_strPhoneContract;
+  std::wstring m_strEmailContract;
+  std::wstring m_strCertType;  // the certType, a customer type's name
   std::wstring m_strProfileName;
   std::optional<int> m_nRequestId;
   std::optional<int> m_nProfileId;
   int m_nRequestType;
   int m_nKeySize = 0;
-  bool m_bBackupKey = false;
-  // The prepared subject as the form's texts (the caller empties them before a prepared run).
-  std::array<std::wstring, kSubjectFieldCount> m_strSubjectFields{};
+  bool m_bBackupKeyEnabled = false;
+  // The prepared subject as the form's texts: the nine subscriber rows and the province (the caller
+  // empties them before a prepared run).
+  std::wstring m_strField1, m_strField2, m_strField3, m_strField4, m_strField5, m_strField6, m_strField7,
+      m_strField8, m_strField9;
+  std::wstring m_strProvince;
   // The main window's profile data: its province list, its default profile set and the whole
   // profiles-and-CAs answer. The pointers share the main window's copies, which no later answer changes.
   std::vector<std::wstring> m_provinces;
-  std::shared_ptr<const ws::CertificationProfiles> m_pDefaultProfiles;
+  std::shared_ptr<const ws::CertificationProfiles> m_pCaProfiles;
   std::shared_ptr<const ws::CertificationProfilesAndCAs> m_pProfilesAndCAs;
   // The customer type of the prepared subject.
   int m_nCustomerType = ENTERPRISE;
   // The country of the subject ("VN" unless a prepared subject names another).
   std::wstring m_strCountry = L"VN";
   // The responseCode of the form's last certificate request (0: accepted).
-  int m_nSendResult = 0;
+  int m_nLastResponseCode = 0;
   // The check of the issued certificate before it is installed.
   CConfirmCertInfo m_confirmCertInfo;
 
@@ -113,6 +113,8 @@ class CEnrolmentForm : public CPopupDialog {
   void MirrorRow(int row, bool intoOrganisationRow);
 
   const FormControls& Controls() const { return m_controls; }
+  // m_strField1 to m_strField9 in row order.
+  std::array<std::wstring*, kSubscriberRowCount> Fields();
 
  private:
   FormControls m_controls;

@@ -52,7 +52,7 @@ void CReIssueCert::OnShowWindow(bool show) {
     // The request's key options, shown and locked.
     CheckDlgButton(kNewKeyPair, m_bGenerateNewKeyPair ? BST_CHECKED : BST_UNCHECKED);
     ShowItem(kBackupKey, m_bGenerateNewKeyPair);
-    CheckDlgButton(kBackupKey, m_bBackupKey ? BST_CHECKED : BST_UNCHECKED);
+    CheckDlgButton(kBackupKey, m_bBackupKeyEnabled ? BST_CHECKED : BST_UNCHECKED);
     EnableItem(kNewKeyPair, false);
     EnableItem(kBackupKey, false);
     // Identity numbers keep an escaped comma's backslash: the text is not unescaped as a whole.

@@ -21,7 +21,7 @@ class CReIssueCert : public CEnrolmentForm {
   // The request asks for a new key pair; otherwise the service's key backup below is restored.
   bool m_bGenerateNewKeyPair = false;
   // The service's key backup: the enciphered PKCS#8 key, the cipher's id and its key (none for id 3).
-  std::wstring m_strPkcs8PrivateKey;
+  std::wstring m_strKeyBackup;
   int m_nEncryptionId = 0;
   std::wstring m_strEncryptionKey;
 };

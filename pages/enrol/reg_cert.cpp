@@ -59,7 +59,7 @@ void CRegCert::OnShowWindow(bool show) {
     ShowForm(L"239=");
     ShowSelectors();
     EnableItem(kBackupKey, true);
-    if (m_bPrepared) {
+    if (m_bPreparedRequest) {
       ShowPreparedRequest();
     } else {
       for (int id : kEdits) GetItem<CColorEdit>(id)->SetReadOnlyColored(0);
@@ -72,7 +72,7 @@ void CRegCert::OnShowWindow(bool show) {
 
 void CRegCert::OnCbnSelchangeCustomerType() {
   for (int id : kRowEdits) GetItem<CColorEdit>(id)->SetReadOnlyColored(0);
-  LayOutCustomerType(!m_bPrepared, ListedProfiles::ForIssue);
+  LayOutCustomerType(!m_bPreparedRequest, ListedProfiles::ForIssue);
 }
 
 void CRegCert::OnCbnSelchangePersonIdType() { RelabelIdentityRows(); }
@@ -80,7 +80,7 @@ void CRegCert::OnCbnSelchangePersonIdType() { RelabelIdentityRows(); }
 void CRegCert::OnCbnSelchangeOrgIdType() { RelabelIdentityRows(); }
 
 void CRegCert::ShowPreparedRequest() {
-  CheckDlgButton(kBackupKey, m_bBackupKey ? BST_CHECKED : BST_UNCHECKED);
+  CheckDlgButton(kBackupKey, m_bBackupKeyEnabled ? BST_CHECKED : BST_UNCHECKED);
   EnableItem(kBackupKey, false);
   ReadPreparedSubject(EscapedCommas::WholeText);
   ShowPreparedProfile(ListedProfiles::ForIssue);

@@ -69,8 +69,8 @@ TEST_F(MainWindowTest, BuildsWithItsControlsAndPagesInPlace) {
   ASSERT_NE(dlg->m_about.fallback(), nullptr);
   EXPECT_EQ(dlg->m_about.fallback()->GetResourceId(), 2019);
   EXPECT_TRUE(dlg->m_certificates.IsItemVisible(130));  // the log-in view
-  EXPECT_FALSE(dlg->m_regCert.m_bPrepared);
-  EXPECT_TRUE(dlg->m_reIssueCert.m_bPrepared);
+  EXPECT_FALSE(dlg->m_regCert.m_bPreparedRequest);
+  EXPECT_TRUE(dlg->m_reIssueCert.m_bPreparedRequest);
   EXPECT_EQ(SelectedText(), Text(L"5="));
 
   // The banner over the ticker over the tree beside the host, all in the window.

@@ -243,12 +243,17 @@ TEST_F(TreeActionsTest, EachItemOpensItsDialogWithWhatItNeeds) {
     EXPECT_EQ(dialog.GetName(), "dialog1230");
     EXPECT_EQ(dlg->m_regCert.m_strWsUrl, endpoint);
     EXPECT_EQ(dlg->m_regCert.m_strCountry, L"VN");
-    EXPECT_FALSE(dlg->m_regCert.m_bBackupKey);
-    EXPECT_EQ(dlg->m_regCert.m_nSendResult, 0);
-    EXPECT_TRUE(dlg->m_regCert.m_strPhone.empty());
-    EXPECT_TRUE(dlg->m_regCert.m_strEmail.empty());
+    EXPECT_FALSE(dlg->m_regCert.m_bBackupKeyEnabled);
+    EXPECT_EQ(dlg->m_regCert.m_nLastResponseCode, 0);
+    EXPECT_TRUE(dlg->m_regCert.m_strPhoneContract.empty());
+    EXPECT_TRUE(dlg->m_regCert.m_strEmailContract.empty());
     EXPECT_EQ(dlg->m_regCert.m_provinces, std::vector<std::wstring>{L"Hue"});
-    profilesHandedOver(dlg->m_regCert);
+    EXPECT_EQ(dlg->m_regCert.m_pCaProfiles, dlg->m_pDefaultProfiles);
+    EXPECT_EQ(dlg->m_regCert.m_pProfilesAndCAs, dlg->m_pProfilesAndCAs);
+    EXPECT_TRUE(dlg->m_regCert.m_pCaProfiles);
+    if (dlg->m_regCert.m_pCaProfiles) {
+      EXPECT_EQ(dlg->m_regCert.m_pCaProfiles->caName, L"CA 2");
+    }
     return IDCANCEL;
   });
   Run(L"239=");

@@ -55,7 +55,7 @@ class EnrolmentFormsTest : public testing::Test {
   EnrolmentFormsTest() {
     const auto cas = TwoCas();
     page.m_pProfilesAndCAs = cas;
-    page.m_pDefaultProfiles = std::shared_ptr<const ws::CertificationProfiles>(cas, &cas->certificationProfiles[0]);
+    page.m_pCaProfiles = std::shared_ptr<const ws::CertificationProfiles>(cas, &cas->certificationProfiles[0]);
     page.m_provinces = {L"Hà Nội", L"Hồ Chí Minh"};
   }
 
@@ -202,14 +202,14 @@ TEST_F(EnrolmentFormsTest, TypedAttributeCharactersAreRefusedPastedOnesKept) {
 }
 
 TEST_F(EnrolmentFormsTest, APreparedRequestIsSplitIntoLockedRowsWithTheProfileFoundById) {
-  page.m_bPrepared = true;
-  page.m_strCustomerType = L"STAFF";
+  page.m_bPreparedRequest = true;
+  page.m_strCertType = L"STAFF";
   page.m_strSubjectDn =
       L"CN=Trần B, 0.9.2342.19200300.100.1.1=HC:B 123, O=Cty X\\, Y, 0.9.2342.19200300.100.1.1=MNS:77, "
       L"T=Trưởng phòng, telephoneNumber=0903 1, E=b@x.vn, L=Q1, ST=Bạc Liêu, C=VN";
   page.m_nProfileId = 21;
-  page.m_bBackupKey = true;
-  page.m_strPhone = L"0903";
+  page.m_bBackupKeyEnabled = true;
+  page.m_strPhoneContract = L"0903";
   ModalAnswerer answerer;
   answerer.Then([&](wxDialog&) {
     EXPECT_EQ(Combo(1235)->GetCurSel(), STAFF);
@@ -244,8 +244,8 @@ TEST_F(EnrolmentFormsTest, APreparedRequestIsSplitIntoLockedRowsWithTheProfileFo
 }
 
 TEST_F(EnrolmentFormsTest, APreparedProfileNameIsShownAsTheOnlyChoice) {
-  page.m_bPrepared = true;
-  page.m_strCustomerType = L"PERSONAL";
+  page.m_bPreparedRequest = true;
+  page.m_strCertType = L"PERSONAL";
   page.m_strSubjectDn = L"CN=A, 0.9.2342.19200300.100.1.1=CMND:1, ST=Hà Nội";
   page.m_strProfileName = L"Named profile";
   page.m_nProfileId = 3;
@@ -264,16 +264,16 @@ TEST_F(EnrolmentFormsTest, TheReissueFormListsEveryProfileOfTheGroupAndKeepsItsC
   CReIssueCert reissue;
   const auto cas = TwoCas();
   reissue.m_pProfilesAndCAs = cas;
-  reissue.m_pDefaultProfiles = std::shared_ptr<const ws::CertificationProfiles>(cas, &cas->certificationProfiles[0]);
+  reissue.m_pCaProfiles = std::shared_ptr<const ws::CertificationProfiles>(cas, &cas->certificationProfiles[0]);
   reissue.m_provinces = {L"Hà Nội"};
-  reissue.m_bPrepared = true;
-  reissue.m_strCustomerType = L"STAFF";
+  reissue.m_bPreparedRequest = true;
+  reissue.m_strCertType = L"STAFF";
   reissue.m_strSubjectDn =
       L"CN=A\\, B, 0.9.2342.19200300.100.1.1=CMND:12\\,34, O=Cty, 0.9.2342.19200300.100.1.1=MDV:7, "
       L"telephoneNumber=0911, E=row@x.vn, ST=Hà Nội, C=VN";
   reissue.m_nProfileId = 21;
-  reissue.m_strPhone = L"0903";
-  reissue.m_strEmail = L"contract@x.vn";
+  reissue.m_strPhoneContract = L"0903";
+  reissue.m_strEmailContract = L"contract@x.vn";
   ModalAnswerer answerer;
   answerer.Then([&](wxDialog& dialog) {
     EXPECT_EQ(dialog.GetTitle().ToStdWstring(), LangText(L"252="));
@@ -305,8 +305,8 @@ TEST_F(EnrolmentFormsTest, TheReissueFormListsEveryProfileOfTheGroupAndKeepsItsC
 
 TEST_F(EnrolmentFormsTest, AReissueWithoutProfileDataShowsAnEmptyProfileList) {
   CReIssueCert reissue;
-  reissue.m_bPrepared = true;
-  reissue.m_strCustomerType = L"ENTERPRISE";
+  reissue.m_bPreparedRequest = true;
+  reissue.m_strCertType = L"ENTERPRISE";
   reissue.m_strSubjectDn = L"CN=A, 0.9.2342.19200300.100.1.1=MNS:7, O=B, ST=HN, C=VN";
   reissue.m_nProfileId = 1;
   ModalAnswerer answerer;

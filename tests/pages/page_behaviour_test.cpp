@@ -246,15 +246,15 @@ TEST_F(PageBehaviourTest, ThePreparedRenewalShowsItsKindProfileAndKeyOptions) {
 
 TEST_F(PageBehaviourTest, TheEnrolmentFormsShowTheRequestsContactAndStartWithNoResult) {
   CRegCert registration;
-  registration.m_strPhone = L"0912 345 678";
-  registration.m_strEmail = L"holder@example.vn";
-  registration.m_nSendResult = 7;
+  registration.m_strPhoneContract = L"0912 345 678";
+  registration.m_strEmailContract = L"holder@example.vn";
+  registration.m_nLastResponseCode = 7;
   CReIssueCert reissue;
-  reissue.m_strPhone = L"0987 654 321";
-  reissue.m_strEmail = L"other@example.vn";
-  reissue.m_nSendResult = 7;
+  reissue.m_strPhoneContract = L"0987 654 321";
+  reissue.m_strEmailContract = L"other@example.vn";
+  reissue.m_nLastResponseCode = 7;
   reissue.m_bGenerateNewKeyPair = false;
-  reissue.m_bBackupKey = true;
+  reissue.m_bBackupKeyEnabled = true;
   ModalAnswerer answerer;
   answerer.Then([&](wxDialog& dialog) {
     EXPECT_EQ(registration.GetDlgItemText(1101), L"0912 345 678");
@@ -272,9 +272,9 @@ TEST_F(PageBehaviourTest, TheEnrolmentFormsShowTheRequestsContactAndStartWithNoR
     return IDCANCEL;
   });
   EXPECT_EQ(registration.DoModal(), IDCANCEL);
-  EXPECT_EQ(registration.m_nSendResult, 0);
+  EXPECT_EQ(registration.m_nLastResponseCode, 0);
   EXPECT_EQ(reissue.DoModal(), IDCANCEL);
-  EXPECT_EQ(reissue.m_nSendResult, 0);
+  EXPECT_EQ(reissue.m_nLastResponseCode, 0);
 }
 
 TEST_F(PageBehaviourTest, TheRenewalPageOpensWithTheKeyOptionsItWasGiven) {

@@ -76,31 +76,36 @@ class SyncPageRunnerTest : public ::testing::Test {
 
 TEST_F(SyncPageRunnerTest, APreparedIssueFillsTheRegistrationFormAndClearsItsPreparedModeAfterwards) {
   regCert.m_strProfileName = L"kept";
-  regCert.m_strSubjectFields[3] = L"an earlier run's";
-  regCert.m_nSendResult = 9;
+  regCert.m_strField4 = L"an earlier run's";
+  regCert.m_strProvince = L"an earlier province";
+  regCert.m_nLastResponseCode = 9;
   ModalAnswerer answerer;
   answerer.Then([&](wxDialog&) {
-    EXPECT_TRUE(regCert.m_bPrepared);
-    EXPECT_EQ(regCert.m_nSendResult, 0);
+    EXPECT_TRUE(regCert.m_bPreparedRequest);
+    EXPECT_EQ(regCert.m_nLastResponseCode, 0);
     // The form reads the request's subject; nothing of the earlier run stays.
-    EXPECT_EQ(regCert.m_strSubjectFields[0], L"Holder");
-    for (std::size_t i = 1; i < regCert.m_strSubjectFields.size(); ++i) EXPECT_EQ(regCert.m_strSubjectFields[i], L"");
+    EXPECT_EQ(regCert.m_strField1, L"Holder");
+    for (const std::wstring* field : {&regCert.m_strField2, &regCert.m_strField3, &regCert.m_strField4,
+                                      &regCert.m_strField5, &regCert.m_strField6, &regCert.m_strField7,
+                                      &regCert.m_strField8, &regCert.m_strField9, &regCert.m_strProvince}) {
+      EXPECT_EQ(*field, L"");
+    }
     EXPECT_EQ(regCert.m_strWsUrl, "https://ws.example/TokenService/TokenWS");
     EXPECT_EQ(regCert.m_strSessionId, L"S-1");
     EXPECT_EQ(regCert.m_strSubjectDn, L"CN=Holder, C=VN");
-    EXPECT_EQ(regCert.m_strPhone, L"0901");
-    EXPECT_EQ(regCert.m_strEmail, L"h@example.vn");
-    EXPECT_EQ(regCert.m_strCustomerType, L"STAFF");
+    EXPECT_EQ(regCert.m_strPhoneContract, L"0901");
+    EXPECT_EQ(regCert.m_strEmailContract, L"h@example.vn");
+    EXPECT_EQ(regCert.m_strCertType, L"STAFF");
     EXPECT_EQ(regCert.m_strProfileName, L"");  // no certificationProfileName: found by its id
     EXPECT_EQ(regCert.m_nRequestId, 501);
     EXPECT_EQ(regCert.m_nProfileId, 12);
     EXPECT_EQ(regCert.m_nRequestType, 8);
     EXPECT_EQ(regCert.m_nKeySize, 2048);
-    EXPECT_TRUE(regCert.m_bBackupKey);
+    EXPECT_TRUE(regCert.m_bBackupKeyEnabled);
     EXPECT_EQ(regCert.m_provinces, profiles.provinces);
     EXPECT_EQ(regCert.m_pProfilesAndCAs, profiles.profilesAndCAs);
-    EXPECT_EQ(regCert.m_pDefaultProfiles, profiles.defaultProfiles);
-    regCert.m_nSendResult = 4;  // the page's request was refused
+    EXPECT_EQ(regCert.m_pCaProfiles, profiles.defaultProfiles);
+    regCert.m_nLastResponseCode = 4;  // the page's request was refused
     return IDOK;
   });
 
@@ -108,7 +113,7 @@ TEST_F(SyncPageRunnerTest, APreparedIssueFillsTheRegistrationFormAndClearsItsPre
 
   EXPECT_EQ(outcome.endCode, IDOK);
   EXPECT_EQ(outcome.sendResult, 4);
-  EXPECT_FALSE(regCert.m_bPrepared);
+  EXPECT_FALSE(regCert.m_bPreparedRequest);
   EXPECT_EQ(answerer.Pending(), 0u);
 }
 
@@ -121,12 +126,12 @@ TEST_F(SyncPageRunnerTest, APreparedReissueCarriesTheKeyBackupAndStaysPrepared) 
   reIssueCert.m_nRequestId = 77;
   ModalAnswerer answerer;
   answerer.Then([&](wxDialog&) {
-    EXPECT_TRUE(reIssueCert.m_bPrepared);
+    EXPECT_TRUE(reIssueCert.m_bPreparedRequest);
     EXPECT_EQ(reIssueCert.m_nRequestType, 11);
     EXPECT_FALSE(reIssueCert.m_nRequestId);  // absent stays absent
     EXPECT_EQ(reIssueCert.m_strProfileName, L"Staff 2y");
     EXPECT_FALSE(reIssueCert.m_bGenerateNewKeyPair);
-    EXPECT_EQ(reIssueCert.m_strPkcs8PrivateKey, L"UEtDUzg=");
+    EXPECT_EQ(reIssueCert.m_strKeyBackup, L"UEtDUzg=");
     EXPECT_EQ(reIssueCert.m_nEncryptionId, 1);
     EXPECT_EQ(reIssueCert.m_strEncryptionKey, L"wrapped");
     return IDCANCEL;
@@ -135,7 +140,7 @@ TEST_F(SyncPageRunnerTest, APreparedReissueCarriesTheKeyBackupAndStaysPrepared) 
   const EnrolmentOutcome outcome = FromWorker([&] { return runner.RunPreparedReissue(values); });
 
   EXPECT_EQ(outcome.endCode, IDCANCEL);
-  EXPECT_TRUE(reIssueCert.m_bPrepared);
+  EXPECT_TRUE(reIssueCert.m_bPreparedRequest);
 }
 
 TEST_F(SyncPageRunnerTest, APreparedRenewalTakesEveryValueFromItsRequestAloneWhatItLacksIsEmpty) {
