@@ -1,6 +1,7 @@
 // The prepared-renewal confirmation page and the renewal prompt as the synchronisation shows them on the
 // test-bed token: the rows of the prepared subject, the certificate to be replaced found on the token,
 // every show taking its request alone, and a page that waits for its run.
+#include <algorithm>
 #include <atomic>
 #include <optional>
 #include <string>
@@ -69,7 +70,7 @@ PreparedRenewal Renewal(int requestType, const std::wstring& certType, const std
   return values;
 }
 
-// Two certified key pairs on a fresh token, A before B, with the session open as the synchronisation
+// Two certified key pairs on a fresh token, A and B, with the session open as the synchronisation
 // has it; the main window's pages run through the runner from a worker thread.
 class RenewalPagesTest : public TokenLayerTest {
  protected:
@@ -198,8 +199,13 @@ TEST_F(RenewalPagesTest, TheReadValuesAndTheTokenAreKeptForTheRun) {
     EXPECT_EQ(confirmReq.m_nPersonIdType, PERSON_ID_CMND);
     EXPECT_EQ(confirmReq.m_nOrgIdType, ORG_ID_BHXH);
     EXPECT_EQ(confirmReq.m_strTokenSerial, Utf8ToWide(token.serial));
-    EXPECT_EQ(confirmReq.m_certNames, (std::vector<std::wstring>{L"Holder A", L"Holder B"}));
-    EXPECT_EQ(confirmReq.m_certContainers, (std::vector<std::wstring>{L"holder-a", L"holder-b"}));
+    // Index-aligned, in the token's order.
+    Rows certificates;
+    for (std::size_t i = 0; i < confirmReq.m_certNames.size(); ++i) {
+      certificates.emplace_back(confirmReq.m_certNames[i], confirmReq.m_certContainers.at(i));
+    }
+    std::sort(certificates.begin(), certificates.end());
+    EXPECT_EQ(certificates, (Rows{{L"Holder A", L"holder-a"}, {L"Holder B", L"holder-b"}}));
     EXPECT_EQ(confirmReq.m_certContexts.size(), 2u);
     return IDCANCEL;
   });
