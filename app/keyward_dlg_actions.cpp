@@ -134,7 +134,7 @@ void CKeywardDlg::ShowRenew() {
   m_renew.m_strWsUrl = m_strWsUrl;
   WithProfiles([this] {
     m_renew.m_pProfilesAndCAs = m_pProfilesAndCAs;
-    m_renew.m_pDefaultProfiles = m_pDefaultProfiles;
+    m_renew.m_pCaProfiles = m_pDefaultProfiles;
     GetCertificateTypes([this] {
       m_renew.m_certificateInfos = m_certificateInfos;
       m_renew.ShowWindow(true);
@@ -145,10 +145,12 @@ void CKeywardDlg::ShowRenew() {
 
 void CKeywardDlg::ShowChangeInfo() {
   m_reqChangeInfo.m_bPrepared = false;
+  m_reqChangeInfo.m_bNewKeyPair = false;
+  m_reqChangeInfo.m_bBackupKey = false;
   m_reqChangeInfo.m_strWsUrl = m_strWsUrl;
   WithProfiles([this] {
     m_reqChangeInfo.m_pProfilesAndCAs = m_pProfilesAndCAs;
-    m_reqChangeInfo.m_pDefaultProfiles = m_pDefaultProfiles;
+    m_reqChangeInfo.m_pCaProfiles = m_pDefaultProfiles;
     m_reqChangeInfo.m_provinces = m_provinces;
     GetCertificateTypes([this] {
       m_reqChangeInfo.m_certificateInfos = m_certificateInfos;
@@ -161,7 +163,7 @@ void CKeywardDlg::ShowChangeInfo() {
 void CKeywardDlg::ShowReqLicense() {
   m_reqLicense.m_strWsUrl = m_strWsUrl;
   GetCertificateTypes([this] {
-    m_reqLicense.m_certificateInfos = m_certificateInfos;
+    m_reqLicense.m_certInfos = m_certificateInfos;
     m_reqLicense.ShowWindow(true);
     m_reqLicense.DoModal();
   });
@@ -181,7 +183,7 @@ void CKeywardDlg::ShowCusInfo() {
 void CKeywardDlg::ShowCertDelete() {
   m_certDelete.m_strWsUrl = m_strWsUrl;
   GetCertificateTypes([this] {
-    m_certDelete.m_certificateInfos = m_certificateInfos;
+    m_certDelete.m_certInfos = m_certificateInfos;
     m_certDelete.ShowWindow(true);
     m_certDelete.DoModal();
     if (m_certDelete.m_containerNames.empty()) {

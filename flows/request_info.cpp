@@ -1,5 +1,7 @@
 #include "flows/request_info.h"
 
+#include "token/subject_dn.h"
+
 CRequestInfo RequestInfoFromCertificate(const CertificateFacts& facts, CustomerType customerType) {
   const CertSubjectFields& subject = facts.subject;
   return CRequestInfo{
@@ -7,7 +9,7 @@ CRequestInfo RequestInfoFromCertificate(const CertificateFacts& facts, CustomerT
       .personId = facts.PersonFor(customerType).value,
       .e = subject.e,
       .telephoneNumber = subject.telephoneNumber,
-      .t = subject.t,
+      .t = StripEnclosingQuotes(subject.t),
       .ou = subject.ou,
       .o = subject.o,
       .corporationId = facts.corporationId,
@@ -16,4 +18,16 @@ CRequestInfo RequestInfoFromCertificate(const CertificateFacts& facts, CustomerT
       .st = subject.st,
       .c = subject.c,
   };
+}
+
+CertificatePageReading ReadCertificateForPage(const CertificateFacts& facts,
+                                              const std::vector<ws::CertificateInfo>& certInfos) {
+  const CustomerType customerType = CertificateCustomerType(facts, certInfos);
+  CertificateSubscriber subscriber = ReadCertificateSubscriber(facts, customerType);
+  subscriber.subject.t = facts.subject.t;
+  CertificatePageReading reading{.customerType = customerType,
+                                 .rows = ReadOnlySubscriberRows(subscriber),
+                                 .requestInfo = RequestInfoFromCertificate(facts, customerType)};
+  reading.requestInfo.t = facts.subject.t;
+  return reading;
 }

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "flows/certificate_form.h"
@@ -21,10 +22,15 @@ class TokenCertificateChoice {
   // The certificate chosen in the combo, found by its serial text (a combo may sort its items);
   // null when none.
   const CertContext* Chosen(const CDialog& page, int comboId) const;
+  // Chooses the certificate chosen last time: the last one whose thumbprint is the given one, or else
+  // whose serial text is the given one (case ignored in both); the first one when none is.
+  void Preselect(CDialog& page, int comboId, std::wstring_view thumbprint, std::wstring_view serial) const;
+  bool empty() const { return m_certificates.empty(); }
 
  private:
   struct Listed {
     std::wstring serial;
+    std::wstring thumbprint;
     CertContextPtr certificate;
   };
   std::vector<Listed> m_certificates;
@@ -36,8 +42,8 @@ struct ReadOnlyRowIds {
   std::array<int, kReadOnlyRowCount> edits;
 };
 
-// Lays the rows out: labels by their keys, values written, hidden rows' edits hidden and their labels
-// emptied.
+// Lays the rows out: labels by their keys, values written, hidden rows' edits hidden (keeping their
+// text) and their labels emptied.
 void ShowReadOnlyRows(CDialog& page, const ReadOnlyRowIds& ids, const std::array<ShownRow, kReadOnlyRowCount>& rows);
 
 }  // namespace pages

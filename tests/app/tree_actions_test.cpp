@@ -6,6 +6,7 @@
 
 #include "core/lang_format_keys.h"
 #include "core/lang_text.h"
+#include "flows/token_certificates.h"
 #include "platform/text_convert.h"
 #include "tests/app/main_window_fixture.h"
 #include "tests/app/profile_sets.h"
@@ -13,6 +14,7 @@
 #include "tests/gui_support/input.h"
 #include "tests/gui_support/modal_answerer.h"
 #include "token/cert_names.h"
+#include "token/certificate_keys.h"
 #include "ui/dir_tree_ctrl.h"
 #include "ui/worker_threads.h"
 
@@ -175,12 +177,13 @@ TEST_F(TreeActionsTest, EachItemOpensItsDialogWithWhatItNeeds) {
   dlg->m_tree->DeleteAllItems();
   dlg->FillTree();
   const std::string endpoint = dlg->m_strWsUrl;
-  const auto profilesHandedOver = [this](const auto& page) {
-    EXPECT_TRUE(page.m_pDefaultProfiles);
-    EXPECT_EQ(page.m_pDefaultProfiles, dlg->m_pDefaultProfiles);
-    EXPECT_EQ(page.m_pProfilesAndCAs, dlg->m_pProfilesAndCAs);
-    if (page.m_pDefaultProfiles) {
-      EXPECT_EQ(page.m_pDefaultProfiles->caName, L"CA 2");
+  // A page's default authority and the whole answer are the main window's.
+  const auto profilesHandedOver = [this](const auto& defaultCa, const auto& profilesAndCAs) {
+    EXPECT_TRUE(defaultCa);
+    EXPECT_EQ(defaultCa, dlg->m_pDefaultProfiles);
+    EXPECT_EQ(profilesAndCAs, dlg->m_pProfilesAndCAs);
+    if (defaultCa) {
+      EXPECT_EQ(defaultCa->caName, L"CA 2");
     }
   };
 
@@ -194,18 +197,24 @@ TEST_F(TreeActionsTest, EachItemOpensItsDialogWithWhatItNeeds) {
          EXPECT_FALSE(dlg->m_renew.m_bNewKeyPair);
          EXPECT_FALSE(dlg->m_renew.m_bBackupKey);
          EXPECT_EQ(dlg->m_renew.m_certificateInfos, records);
-         profilesHandedOver(dlg->m_renew);
+         profilesHandedOver(dlg->m_renew.m_pCaProfiles, dlg->m_renew.m_pProfilesAndCAs);
        }},
       {L"244=", L"dialog2028", [&] {
          EXPECT_EQ(dlg->m_reqChangeInfo.m_strWsUrl, endpoint);
          EXPECT_FALSE(dlg->m_reqChangeInfo.m_bPrepared);
+         EXPECT_FALSE(dlg->m_reqChangeInfo.m_bNewKeyPair);
+         EXPECT_FALSE(dlg->m_reqChangeInfo.m_bBackupKey);
          EXPECT_EQ(dlg->m_reqChangeInfo.m_provinces, std::vector<std::wstring>{L"Hue"});
          EXPECT_EQ(dlg->m_reqChangeInfo.m_certificateInfos, records);
-         profilesHandedOver(dlg->m_reqChangeInfo);
+         profilesHandedOver(dlg->m_reqChangeInfo.m_pCaProfiles, dlg->m_reqChangeInfo.m_pProfilesAndCAs);
        }},
       {L"46=", L"dialog2087", [&] {
          EXPECT_EQ(dlg->m_reqLicense.m_strWsUrl, endpoint);
-         EXPECT_EQ(dlg->m_reqLicense.m_certificateInfos, records);
+         EXPECT_EQ(dlg->m_reqLicense.m_certInfos, records);
+       }},
+      {L"12=", L"dialog2145", [&] {
+         EXPECT_EQ(dlg->m_certDelete.m_strWsUrl, endpoint);
+         EXPECT_EQ(dlg->m_certDelete.m_certInfos, records);
        }},
       {L"45=", L"dialog145", [&] {
          EXPECT_EQ(dlg->m_cusInfo.m_strWsUrl, endpoint);
@@ -263,7 +272,8 @@ TEST_F(TreeActionsTest, EachItemOpensItsDialogWithWhatItNeeds) {
 TEST_F(TreeActionsTest, TheCertificateDeletionRebuildsTheTreeOfATokenLeftWithout) {
   OpenWithToken();
   dlg->m_bLoggedIn = 1;
-  dlg->m_certDelete.m_containerNames.clear();
+  // The certificate went from the token behind the window's back: the page finds none.
+  for (const TokenCertificate& entry : ReadTokenCertificateList()) ASSERT_TRUE(P11DeleteCertificateWithKeys(*entry.certificate));
   ModalAnswerer answerer;
   answerer.Answer(IDCANCEL);
   dlg->ShowCertDelete();

@@ -14,6 +14,8 @@
 #include <wx/listctrl.h>
 
 #include "app/sync/sync_page_runner.h"
+#include "core/lang_format.h"
+#include "core/lang_format_keys.h"
 #include "core/lang_text.h"
 #include "pages/certs/confirm_cert_info.h"
 #include "pages/enrol/re_issue_cert.h"
@@ -28,6 +30,8 @@
 #include "tests/gui_support/scratch_window.h"
 #include "tests/gui_support/window_capture.h"
 #include "tests/token/token_layer_test.h"
+#include "token/p11_session.h"
+#include "token/token_lock.h"
 #include "ui/certificate_viewer.h"
 #include "ui/draw_text.h"
 
@@ -367,6 +371,40 @@ TEST_F(RenewalPagesTest, ThePromptShowsItsTextIgnoresEscapeAndAsksForThePinOnEve
     return gui_test::kLeaveAsEnded;
   });
   EXPECT_EQ(RunCompensation(values), IDCANCEL);
+}
+
+// OK with an empty PIN starts the run, which asks for a PIN of the token's length and leaves the prompt
+// open for another try.
+TEST_F(RenewalPagesTest, OkWithAnEmptyPinStartsTheRunThatAsksForAPinOfTheTokensLength) {
+  CK_TOKEN_INFO info{};
+  {
+    TokenLock lock;
+    ASSERT_EQ(P11GetTokenInfo(&info), 1);
+  }
+  ASSERT_GT(info.ulMinPinLen, 0u);
+  CompensationRenewal values;
+  values.message = L"Gia hạn?";
+  values.oldSerialNumber = L"0a1b2c";
+  values.sessionId = L"S-9";
+  values.endpoint = "https://127.0.0.1:9/TokenService/TokenWS";
+  values.keySize = 2048;
+  ModalAnswerer answerer;
+  answerer
+      .Then([&](wxDialog& dialog) {
+        EXPECT_EQ(autoRenew.GetDlgItemText(kPin), L"");
+        autoRenew.SendCommand(IDOK);
+        EXPECT_TRUE(autoRenew.m_run.IsGoingOn());
+        EXPECT_TRUE(gui_test::PumpUntil([&] { return !autoRenew.m_run.IsGoingOn(); }));
+        EXPECT_TRUE(dialog.IsModal());
+        EXPECT_TRUE(autoRenew.IsItemEnabled(IDOK));
+        autoRenew.OnCancel();
+        return gui_test::kLeaveAsEnded;
+      })
+      .Answer(IDOK);
+  EXPECT_EQ(RunCompensation(values), IDCANCEL);
+  ASSERT_EQ(answerer.Seen().size(), 2u);
+  EXPECT_EQ(answerer.Seen()[1].text, LangFormat(lang_format::kPinLengthBounds, static_cast<int>(info.ulMinPinLen),
+                                                static_cast<int>(info.ulMaxPinLen)));
 }
 
 }  // namespace
