@@ -97,13 +97,14 @@ EnrolmentOutcome SyncPageRunner::RunPreparedReissue(const PreparedEnrolment& val
 int SyncPageRunner::RunPreparedRenewal(const PreparedRenewal& values) {
   return ui::RunOnUiAndWait([&] {
     CConfirmReq& page = m_pages.confirmReq;
+    // Every member comes from this request: what it lacks is empty, never an earlier request's.
     page.m_strSessionId = values.sessionId;
     page.m_nRequestType = values.requestType;
     page.m_requestId = values.requestId;
     page.m_profileId = values.profileId;
     page.m_strCertType = values.customerType;
-    SetWhenPresent(page.m_strProfileName, values.profileName);
-    SetWhenPresent(page.m_strOldThumbprint, values.thumbprintOldCert);
+    page.m_strProfileName = values.profileName.value_or(std::wstring());
+    page.m_strOldThumbprint = values.thumbprintOldCert.value_or(std::wstring());
     page.m_strSubjectDn = values.subjectDn;
     page.m_strOldSerial = values.oldSerialNumber;
     page.m_bNewKeyPair = values.generateNewKeyPair;
@@ -112,8 +113,8 @@ int SyncPageRunner::RunPreparedRenewal(const PreparedRenewal& values) {
     page.m_bBackupKey = values.backupKey;
     page.m_strHashList = values.hashList;
     page.m_strWsUrl = values.endpoint;
-    SetWhenPresent(page.m_strEmail, values.email);
-    SetWhenPresent(page.m_strPhone, values.phone);
+    page.m_strEmail = values.email.value_or(std::wstring());
+    page.m_strPhone = values.phone.value_or(std::wstring());
     return page.DoModal();
   });
 }

@@ -50,7 +50,7 @@ struct EnrolmentOutcome {
   int sendResult = 0;
 };
 
-// A prepared RENEWAL or CHANGE_INFO (CConfirmReq). Optional members keep the page's value when absent.
+// A prepared RENEWAL or CHANGE_INFO (CConfirmReq). An absent optional member leaves the page's empty.
 struct PreparedRenewal {
   int requestType = 0;
   std::string endpoint;

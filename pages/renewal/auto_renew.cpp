@@ -21,12 +21,16 @@ CAutoRenew::CAutoRenew() : CPopupDialog(2032) {
 bool CAutoRenew::OnInitDialog() {
   pages::SetItemsFont(*this, {kPinLabel, IDOK, kMessage}, pages::PointFont(10, 400, L""));
   SetDlgItemText(kMessage, m_strMessage);
+  m_strTokenSerial.clear();
   m_run.Reset();
   return true;
 }
 
+// Every show asks for the PIN anew.
 void CAutoRenew::OnShowWindow(bool show) {
-  if (show) SetDlgItemText(kMessage, m_strMessage);
+  if (!show) return;
+  SetDlgItemText(kMessage, m_strMessage);
+  SetDlgItemText(kPin, L"");
 }
 
 // Escape never ends the prompt.

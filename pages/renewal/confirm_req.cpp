@@ -4,7 +4,12 @@
 #include <wx/string.h>
 
 #include "core/lang_text.h"
+#include "platform/text_convert.h"
 #include "pages/page_frame.h"
+#include "pages/service_request.h"
+#include "token/cert_names.h"
+#include "token/p11_objects.h"
+#include "ui/certificate_viewer.h"
 
 namespace {
 constexpr int kTitle = 2141;
@@ -24,6 +29,7 @@ CConfirmReq::CConfirmReq() : CPopupDialog(175) {
   OnCommand(IDCANCEL, [this] {
     if (!m_run.IsGoingOn()) OnBnClickedCancel();
   });
+  OnCommand(kViewOldCertificate, [this] { OnBnClickedOldCertView(); });
   SetCancelLikeButtons({IDCANCEL});
 }
 
@@ -53,6 +59,42 @@ void CConfirmReq::OnShowWindow(bool show) {
   CheckDlgButton(kBackupKey, m_bBackupKey ? BST_CHECKED : BST_UNCHECKED);
   EnableItem(kNewKeyPair, false);
   EnableItem(kBackupKey, false);
+
+  FillFormFromSubjectDn(m_strSubjectDn);
+  ReadOldCertificate();
+}
+
+void CConfirmReq::FillFormFromSubjectDn(const std::wstring& subjectDn) {
+  const PreparedSubject subject = ReadPreparedSubject(subjectDn, m_strCertType);
+  m_values = subject.values;
+  m_strCountry = subject.country;
+  m_nCustomerType = subject.customerType;
+  m_nPersonIdType = subject.personIdType;
+  m_nOrgIdType = subject.orgIdType;
+  for (const ListedRow& row : subject.rows) {
+    AddRequestRow(row.label.required ? pages::RequiredLabel(row.label.key) : LangText(row.label.key), row.value);
+  }
+}
+
+// The token as it is now: its serial (empty when it cannot be read, which is logged), its certificates,
+// and the container of the one to be replaced. Nothing of an earlier request's certificate stays.
+void CConfirmReq::ReadOldCertificate() {
+  m_strTokenSerial = pages::ReadTokenSerial();
+  P11ReadTokenCertificates(m_certNames, m_certContexts, m_certContainers);
+  m_strOldContainer.clear();
+  for (std::size_t i = 0; i < m_certContexts.size(); ++i) {
+    if (IsOldCertificate(*m_certContexts[i])) m_strOldContainer = m_certContainers[i];
+  }
+}
+
+bool CConfirmReq::IsOldCertificate(const CertContext& certificate) const {
+  return HexTextEquals(Utf8ToWide(GetCertSerialText(certificate)), m_strOldSerial);
+}
+
+void CConfirmReq::OnBnClickedOldCertView() {
+  for (const CertContextPtr& certificate : m_certContexts) {
+    if (IsOldCertificate(*certificate)) ui::CryptUIDlgViewContext(*certificate, GetWindow(), L"Certificate");
+  }
 }
 
 void CConfirmReq::OnBnClickedCancel() {

@@ -32,8 +32,13 @@ class CConfirmReq : public CPopupDialog {
   // Closes the nested dialogs that are open, then ends the page with IDCANCEL, also while a run goes
   // on (the token's removal ends the page this way).
   void OnBnClickedCancel();
+  // Opens every token certificate whose serial text is m_strOldSerial in the certificate viewer, one
+  // after the other; nothing without one.
+  void OnBnClickedOldCertView();
   // Adds a row of a label and a value to the list; a value blank after trimming adds nothing.
   void AddRequestRow(const std::wstring& label, const std::wstring& value);
+  // Reads the prepared subject (with m_strCertType) into the value members and lists its values.
+  void FillFormFromSubjectDn(const std::wstring& subjectDn);
 
   CConfirmCertInfo m_confirmCertInfo;
 
@@ -86,6 +91,9 @@ class CConfirmReq : public CPopupDialog {
   CReqConfirm m_reqConfirm;
 
  private:
+  void ReadOldCertificate();
+  // Whether the certificate's serial text is m_strOldSerial, case ignored.
+  bool IsOldCertificate(const CertContext& certificate) const;
   // The worker of a run, on a copy of the page's inputs; the page only through its window.
   static void SendCsrThread(const WindowHandle& window, const PreparedRenewalInputs& inputs, KeptRequestKey& kept);
   // The run's end, on the UI thread while the run's window lives.

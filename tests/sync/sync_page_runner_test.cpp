@@ -143,7 +143,7 @@ TEST_F(SyncPageRunnerTest, APreparedReissueCarriesTheKeyBackupAndStaysPrepared) 
   EXPECT_TRUE(reIssueCert.m_bPreparedRequest);
 }
 
-TEST_F(SyncPageRunnerTest, APreparedRenewalKeepsThePagesValuesForWhatTheRequestLacks) {
+TEST_F(SyncPageRunnerTest, APreparedRenewalTakesEveryValueFromItsRequestAloneWhatItLacksIsEmpty) {
   PreparedRenewal values;
   values.requestType = 10;
   values.endpoint = "https://ws.example/TokenService/TokenWS";
@@ -169,8 +169,8 @@ TEST_F(SyncPageRunnerTest, APreparedRenewalKeepsThePagesValuesForWhatTheRequestL
     EXPECT_EQ(confirmReq.m_requestId, 601);
     EXPECT_EQ(confirmReq.m_profileId, 5);
     EXPECT_EQ(confirmReq.m_strCertType, L"ENTERPRISE");
-    EXPECT_EQ(confirmReq.m_strProfileName, L"an earlier profile");
-    EXPECT_EQ(confirmReq.m_strOldThumbprint, L"AA11");
+    EXPECT_EQ(confirmReq.m_strProfileName, L"");
+    EXPECT_EQ(confirmReq.m_strOldThumbprint, L"");
     EXPECT_EQ(confirmReq.m_strSubjectDn, L"CN=Cty A, O=Cty A");
     EXPECT_EQ(confirmReq.m_strOldSerial, L"0a0b");
     EXPECT_TRUE(confirmReq.m_bNewKeyPair);
@@ -180,7 +180,7 @@ TEST_F(SyncPageRunnerTest, APreparedRenewalKeepsThePagesValuesForWhatTheRequestL
     EXPECT_EQ(confirmReq.m_strHashList, L"");
     EXPECT_EQ(confirmReq.m_strWsUrl, "https://ws.example/TokenService/TokenWS");
     EXPECT_EQ(confirmReq.m_strEmail, L"new@example.vn");
-    EXPECT_EQ(confirmReq.m_strPhone, L"an earlier phone");
+    EXPECT_EQ(confirmReq.m_strPhone, L"");
     return IDOK;
   });
 

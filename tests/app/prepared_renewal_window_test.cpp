@@ -1,0 +1,255 @@
+// The main window's synchronisation showing prepared renewals: the demo's change comes up on insertion
+// with the prepared subject and opens the certificate it replaces; a page waits for its one run, which
+// the token's removal does not wait for; a later request takes nothing of an earlier one.
+#include <gtest/gtest.h>
+#include <wx/dialog.h>
+#include <wx/listctrl.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "core/lang_text.h"
+#include "platform/text_convert.h"
+#include "testbed/service/certificate_desk.h"
+#include "tests/app/main_window_fixture.h"
+#include "tests/gui_support/event_pump.h"
+#include "tests/gui_support/input.h"
+#include "tests/gui_support/modal_answerer.h"
+#include "tests/gui_support/window_capture.h"
+#include "tests/support/build_values.h"
+#include "token/cert_names.h"
+#include "token/p11_pin.h"
+#include "token/token_lock.h"
+#include "ui/certificate_viewer.h"
+
+namespace {
+
+using gui_test::ModalAnswerer;
+using gui_test::PumpUntil;
+using Rows = std::vector<std::pair<std::wstring, std::wstring>>;
+
+constexpr int kTitle = 2141;
+constexpr int kRequestList = 2142;
+constexpr int kViewOldCertificate = 2144;
+
+Rows ListRows(const CConfirmReq& page) {
+  Rows rows;
+  const auto* list = page.GetItem<wxListCtrl>(kRequestList);
+  if (!list) return rows;
+  for (long i = 0; i < list->GetItemCount(); ++i) {
+    rows.emplace_back(list->GetItemText(i, 0).ToStdWstring(), list->GetItemText(i, 1).ToStdWstring());
+  }
+  return rows;
+}
+
+class PreparedRenewalWindowTest : public MainWindowTest {
+ protected:
+  // The token with the key pairs of A and B; left out until the test inserts it.
+  void MakeTokenWithAAndB() {
+    token = world.bed.CreateToken({.inserted = false});
+    a = world.bed.AddKeyPair(token, {.subject = {{"CN", "Holder A"}}, .certificateSerialHex = "0A1B2C",
+                                     .containerName = "holder-a", .keyBits = 1024});
+    b = world.bed.AddKeyPair(token, {.subject = {{"CN", "Holder B"}}, .certificateSerialHex = "3D4E5F",
+                                     .containerName = "holder-b", .keyBits = 1024});
+  }
+
+  // getTokenInfo answered once with these prepared requests.
+  void QueueRequests(std::vector<ws::CertificateRequest> requests) {
+    ws::TokenWsResponse answer;
+    answer.tokenInfo.emplace();
+    answer.certificateRequests = std::move(requests);
+    world.service.Enqueue(ws::Operation::GetTokenInfo, testsvc::Answer::Accepted(answer));
+  }
+
+  static ws::CertificateRequest Prepared(const wchar_t* type, const wchar_t* oldSerial, const wchar_t* commonName) {
+    ws::CertificateRequest request;
+    request.type = type;
+    request.sessionId = L"S-" + std::wstring(oldSerial);
+    request.subjectDn = std::wstring(L"CN=") + commonName + L", 0.9.2342.19200300.100.1.1=CMND:0123, ST=HN, C=VN";
+    request.certType = L"PERSONAL";
+    request.oldSerialNumber = oldSerial;
+    request.certificationProfileId = 5;
+    request.requestId = 71;
+    request.keysize = 1024;
+    return request;
+  }
+
+  void LogIn() const {
+    TokenLock lock;
+    EXPECT_EQ(P11LoginUser(Utf8ToWide(token.userPin)), CKR_OK);
+  }
+
+  std::vector<std::string> CertificatesOnToken() const {
+    std::vector<std::string> certificates;
+    for (const tokenbed::ObjectView& object : world.bed.Objects(token)) {
+      if (object.objectClass == CKO_CERTIFICATE) certificates.push_back(object.value);
+    }
+    return certificates;
+  }
+
+  tokenbed::Token token;
+  tokenbed::KeyPairOnToken a;
+  tokenbed::KeyPairOnToken b;
+};
+
+TEST_F(PreparedRenewalWindowTest, TheDemosQueuedChangeShowsOnInsertionAndTheRemovalClosesIt) {
+  const tokenbed::Token token = world.bed.CreateToken({.inserted = false});
+  const tokenbed::KeyPairOnToken demo = world.bed.AddKeyPair(
+      token, {.subject = {{"O", "ZEL Demo"}, {"CN", "Nguyen Van An"}}, .certificateSerialHex = "5A11D0",
+              .containerName = "zel-demo-key"});
+  world.service.LoadFile(std::filesystem::path(KW_SOURCE_DIR) / "testbed/demo/demo_scenario.json");
+  Open();
+
+  CConfirmReq& page = dlg->m_confirmReq;
+  Rows rows;
+  std::wstring caption;
+  std::wstring container;
+  std::wstring viewerPem;
+  ModalAnswerer answerer;
+  answerer
+      .Then([&](wxDialog& dialog) {
+        EXPECT_EQ(dialog.GetName(), "dialog175");
+        caption = dialog.GetTitle().ToStdWstring();
+        EXPECT_EQ(page.GetDlgItemText(kTitle), LangText(L"244="));
+        rows = ListRows(page);
+        container = page.m_strOldContainer;
+        gui_test::SaveScreenshot(&dialog, "confirm_req_demo_change");
+        page.SendCommand(kViewOldCertificate);
+        // A run going on holds the page against Escape; the token's removal closes it all the same.
+        EXPECT_TRUE(page.m_run.Begin());
+        gui_test::PressKey(page.GetDlgItem(kRequestList), WXK_ESCAPE);
+        gui_test::PumpEvents();
+        EXPECT_TRUE(dialog.IsModal());
+        world.bed.Remove(token.serial);
+        EXPECT_TRUE(PumpUntil([&] { return !dialog.IsModal(); }));
+        return gui_test::kLeaveAsEnded;
+      })
+      .Then([&](wxDialog& viewer) {
+        if (auto* shown = dynamic_cast<ui::CertificateViewer*>(&viewer)) viewerPem = shown->GetPem();
+        return wxID_OK;
+      })
+      // The synchronisation goes on with the demo's renewal.
+      .Answer(IDCANCEL);
+  world.bed.Insert(token.serial);
+  ASSERT_TRUE(PumpUntil([&] { return answerer.Pending() == 0; }));
+  ASSERT_TRUE(WaitForNoToken());
+
+  EXPECT_EQ(caption, LangText(L"244="));
+  EXPECT_EQ(rows, (Rows{{LangText(L"326=") + L" (*)", L"Nguyen Van An"},
+                        {LangText(L"334=") + L" (*)", L"001098765432"},
+                        {LangText(L"195="), L"an.nguyen@demo.example"},
+                        {LangText(L"221="), L"0912345678"},
+                        {LangText(L"234="), L"Hoan Kiem"},
+                        {LangText(L"235="), L"Ha Noi"}}));
+  EXPECT_EQ(container, L"zel-demo-key");
+  EXPECT_EQ(viewerPem, Utf8ToWide(testpki::ToPem(demo.certificate.get())));
+  ASSERT_EQ(answerer.Seen().size(), 3u);
+  EXPECT_EQ(answerer.Seen()[2].name, L"dialog175");
+}
+
+// Confirm pressed twice and Enter start one run; while its sendCsr hangs, Cancel, Escape and the close
+// box leave the page open, the token's removal closes it, and the run's late failure reaches neither
+// the next request's page nor its run state.
+TEST_F(PreparedRenewalWindowTest, OneRunHoldsThePageUntilTheRemovalAndItsLateEndTouchesNoLaterPage) {
+  MakeTokenWithAAndB();
+  QueueRequests({Prepared(L"RENEWAL", L"0A1B2C", L"Holder A")});
+  QueueRequests({Prepared(L"CHANGE_INFO", L"3D4E5F", L"Holder B")});
+  world.service.SetDefault(ws::Operation::SendCsr, testsvc::Answer::Stall(std::chrono::seconds(6)));
+  Open();
+
+  CConfirmReq& page = dlg->m_confirmReq;
+  auto sendCsrCount = [&] { return world.service.requests(ws::Operation::SendCsr).size(); };
+  std::size_t sentDuringRun = 0;
+  bool laterPageStayed = false;
+  ModalAnswerer answerer;
+  answerer
+      .Then([&](wxDialog& dialog) {
+        LogIn();
+        page.SendCommand(IDOK);
+        page.SendCommand(IDOK);
+        gui_test::PressKey(page.GetDlgItem(kRequestList), WXK_RETURN);
+        EXPECT_TRUE(PumpUntil([&] { return sendCsrCount() >= 1; }));
+        gui_test::PumpEvents(std::chrono::milliseconds(300));
+        sentDuringRun = sendCsrCount();
+        gui_test::PressKey(page.GetDlgItem(kRequestList), WXK_ESCAPE);
+        page.SendCommand(IDCANCEL);
+        dialog.Close();
+        gui_test::PumpEvents();
+        EXPECT_TRUE(dialog.IsModal()) << "the holder's ways out wait for the run";
+        world.bed.Remove(token.serial);
+        EXPECT_TRUE(PumpUntil([&] { return !dialog.IsModal(); }));
+        world.bed.Insert(token.serial);
+        return gui_test::kLeaveAsEnded;
+      })
+      .Then([&](wxDialog& dialog) {
+        EXPECT_EQ(page.m_strOldSerial, L"3D4E5F");
+        // The first run's transport failure comes while this page is open.
+        EXPECT_TRUE(PumpUntil([&] { return answerer.Pending() == 0; }, std::chrono::seconds(15)));
+        gui_test::PumpEvents();
+        laterPageStayed = dialog.IsModal() && !page.m_run.IsGoingOn() && page.IsItemEnabled(IDOK);
+        return IDCANCEL;
+      })
+      .Answer(IDOK);  // the first run's failure, over the main window
+  world.bed.Insert(token.serial);
+  ASSERT_TRUE(PumpUntil([&] { return answerer.Pending() == 0 && !page.IsWindow(); }, std::chrono::seconds(30)));
+
+  EXPECT_EQ(sentDuringRun, 1u);
+  EXPECT_TRUE(laterPageStayed);
+  ASSERT_EQ(answerer.Seen().size(), 3u);
+  EXPECT_EQ(answerer.Seen()[2].text, LangText(L"279="));
+}
+
+// Two prepared renewals in one synchronisation: the second takes nothing of the first (its profile
+// name, its thumbprint), so B signs the prepared hash and is replaced, while A stays.
+TEST_F(PreparedRenewalWindowTest, TheSecondPreparedRenewalSignsWithAndReplacesItsOwnCertificate) {
+  MakeTokenWithAAndB();
+  ws::CertificateRequest forA = Prepared(L"RENEWAL", L"0A1B2C", L"Holder A");
+  forA.thumbprintOldCert = Utf8ToWide(GetCertThumbprint(testpki::ToDer(a.certificate.get())));
+  forA.certificationProfileName = L"Profile A";
+  forA.deleteOldCertficate = false;
+  ws::CertificateRequest forB = Prepared(L"RENEWAL", L"3D4E5F", L"Holder B");
+  forB.deleteOldCertficate = true;
+  const std::string hash = "q83vEjRWeJASNFZ4kBI0VniQEjRWeJASNFZ4kBI0Vng=";
+  forB.hashList = Utf8ToWide(hash);
+  QueueRequests({forA, forB});
+  testsvc::Answer issuing = testsvc::Answer::Accepted();
+  issuing.issueCertificates = true;
+  world.service.SetDefault(ws::Operation::SendCsr, issuing);
+  Open();
+
+  CConfirmReq& page = dlg->m_confirmReq;
+  Rows secondRows;
+  ModalAnswerer answerer;
+  answerer.Answer(IDCANCEL)  // A's page
+      .Then([&](wxDialog& dialog) {
+        secondRows = ListRows(page);
+        LogIn();
+        page.SendCommand(IDOK);
+        EXPECT_TRUE(PumpUntil([&] { return !dialog.IsModal(); }, std::chrono::seconds(30)));
+        return gui_test::kLeaveAsEnded;
+      })
+      .Answer(IDOK)   // the holder's check of the issued certificate
+      .Answer(IDOK);  // "58="
+  world.bed.Insert(token.serial);
+  ASSERT_TRUE(WaitForToken());
+  ASSERT_TRUE(PumpUntil([&] { return answerer.Pending() == 0; }));
+
+  ASSERT_FALSE(secondRows.empty());
+  EXPECT_NE(secondRows[0].first, LangText(L"818=")) << "no profile row for B";
+  const auto sent = world.service.requests(ws::Operation::SendCsr);
+  ASSERT_EQ(sent.size(), 1u);
+  ASSERT_TRUE(sent[0].fields && sent[0].fields->certificateRequests.size() == 1);
+  const ws::CertificateRequest& request = sent[0].fields->certificateRequests[0];
+  ASSERT_TRUE(request.signature);
+  EXPECT_TRUE(testsvc::VerifyHashSignature(testpki::ToDer(b.certificate.get()), hash, *request.signature));
+  std::vector<std::string> onToken = CertificatesOnToken();
+  std::vector<std::string> expected{testpki::ToDer(a.certificate.get()), world.service.certificates().issued().at(0).der};
+  std::sort(onToken.begin(), onToken.end());
+  std::sort(expected.begin(), expected.end());
+  EXPECT_EQ(onToken, expected);
+}
+
+}  // namespace
