@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cwctype>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -264,7 +265,12 @@ TEST_F(CertDeleteTest, APageLeftOpenAfterADeletionListsWhatTheTokenHolds) {
 // service; the confirmation fixes the choice, also when the contacts arrive after it.
 TEST_F(CertDeleteTest, TheConfirmationFixesTheChoice) {
   OpenAndLogIn();
-  auto slow = testsvc::Answer::Accepted(ContactsAnswer());
+  // The token lists its certificates in no fixed order: the first listed gets a record of its own.
+  ws::TokenWsResponse contacts = ContactsAnswer();
+  std::wstring firstSerial = ReadCertificateFacts(*ReadTokenCertificateList().front().certificate).SerialUpper();
+  std::transform(firstSerial.begin(), firstSerial.end(), firstSerial.begin(), ::towlower);
+  contacts.customerInfo.front().serialNumber = firstSerial;
+  auto slow = testsvc::Answer::Accepted(contacts);
   slow.delay = std::chrono::milliseconds(1500);
   world.service.Enqueue(ws::Operation::GetCustomerInfo, slow);
   ModalAnswerer answerer;
