@@ -31,3 +31,16 @@ CustomerType CustomerTypeFromText(std::wstring_view text) {
   if (EqualsIgnoringCase(text, L"STAFF")) return STAFF;
   return ENTERPRISE;
 }
+
+std::wstring CustomerTypeToText(int type) {
+  switch (type) {
+    case PERSONAL:
+      return L"PERSONAL";
+    case ENTERPRISE:
+      return L"ENTERPRISE";
+    case STAFF:
+      return L"STAFF";
+    default:
+      return {};
+  }
+}

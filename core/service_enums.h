@@ -38,6 +38,9 @@ enum CustomerType {
 // Case-insensitive; any other text (an empty one too) gives ENTERPRISE.
 CustomerType CustomerTypeFromText(std::wstring_view text);
 
+// The service's name of the type ("PERSONAL", "ENTERPRISE", "STAFF"); empty text for any other number.
+std::wstring CustomerTypeToText(int type);
+
 // The identity document of a person on the subscriber forms; the name with ":" prefixes the number
 // in the subject ("CMND:", "HC:", ...).
 enum PersonIdType {
