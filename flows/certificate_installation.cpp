@@ -13,30 +13,25 @@
 #include "platform/text_convert.h"
 #include "token/cert_install.h"
 #include "token/cert_lookup.h"
+#include "token/cert_names.h"
 #include "token/cert_text.h"
 #include "token/certificate_keys.h"
 #include "token/p11_objects.h"
 
 namespace {
 
-std::optional<CertMatcher> ReplacedCertificateMatcher(const ws::CertificateRequest& request, DeliveryKind kind) {
-  if (!request.deleteOldCertficate) return std::nullopt;
-  const ws::OptionalText& thumbprint =
-      kind == DeliveryKind::QueuedRequest ? request.thumbprintOldCert : request.thumbprint;
-  if (thumbprint) {
-    if (thumbprint->empty()) return std::nullopt;
-    return MatchThumbprint(*thumbprint);
-  }
-  if (request.oldSerialNumber && !request.oldSerialNumber->empty()) return MatchSerial(*request.oldSerialNumber);
+std::optional<CertMatcher> ReplacedCertificateMatcher(const ReplacedCertificate& replaced) {
+  if (!replaced.remove) return std::nullopt;
+  if (!replaced.thumbprint.empty()) return MatchThumbprint(replaced.thumbprint);
+  if (!replaced.serial.empty()) return MatchSerial(replaced.serial);
   return std::nullopt;
 }
 
 // Looked up before the new certificate is installed, so that a new certificate that keeps the old
 // serial number is never taken for the one it replaces.
 const CertContext* FindReplacedCertificate(const std::vector<TokenCertificate>& onToken,
-                                           const ws::CertificateRequest& request, DeliveryKind kind,
-                                           const std::string& deliveredDer) {
-  const std::optional<CertMatcher> matches = ReplacedCertificateMatcher(request, kind);
+                                           const ReplacedCertificate& replaced, const std::string& deliveredDer) {
+  const std::optional<CertMatcher> matches = ReplacedCertificateMatcher(replaced);
   if (!matches) return nullptr;
   for (const TokenCertificate& entry : onToken) {
     if (!(*matches)(*entry.certificate)) continue;
@@ -57,7 +52,7 @@ void RemoveReplacedCertificate(const CertContext& replaced) {
 }
 
 // The certificate that the container held before the installation, which took its place (the
-// container keeps one certificate, whether or not the service asked for the old one to go).
+// container keeps one certificate, whether or not the caller asked for the old one to go).
 std::optional<std::string> HeldBefore(const std::vector<TokenCertificate>& onToken, const std::wstring& container) {
   if (container.empty()) return std::nullopt;
   for (const TokenCertificate& entry : onToken) {
@@ -77,6 +72,66 @@ void TakeBackInstallation(const std::string& deliveredDer, const std::optional<s
   if (!P11DeleteCertificateByValue(deliveredDer)) WriteLog("The installed certificate could not be taken off again");
 }
 
+// The record names the replaced certificate as the signer of its documents: it signs before the install,
+// while it is still on the token.
+bool ReplacedCertificateSigns(const ws::CertificateRequest& record, const ReplacedCertificate& replaced) {
+  return record.certHashToSign && record.certSnToSign && HexTextEquals(*record.certHashToSign, replaced.thumbprint) &&
+         HexTextEquals(*record.certSnToSign, replaced.serial);
+}
+
+InstallationOutcome InstallConfirmed(ws::ServiceContext& service, InstallationHost& host,
+                                     const ws::CertificateRequest& record, const InstallationOptions& options,
+                                     const std::wstring& text) {
+  bool signAfterInstall = options.signing == DocumentSigning::AfterInstall;
+  std::optional<HashListSignatures> signatures;
+  if (options.signing == DocumentSigning::ByNamedSigner) {
+    signAfterInstall = !ReplacedCertificateSigns(record, options.replaced);
+    if (!signAfterInstall) {
+      WriteLog("signByNewCert is FALSE");
+      signatures = SignHashLists(record);
+    }
+  }
+
+  const CertContextPtr delivered = CreateCertContextFromText(text);
+  const std::string deliveredDer = delivered ? delivered->der() : std::string();
+  const std::vector<TokenCertificate> onToken = ReadTokenCertificateList();
+  const CertContext* replaced = FindReplacedCertificate(onToken, options.replaced, deliveredDer);
+  const bool wasOnToken = delivered && Holds(onToken, deliveredDer);
+
+  std::wstring installedContainer;
+  if (!delivered || !CspInstallCertificateEx(text, installedContainer)) {
+    host.ShowError(LangText(L"59="));
+    return InstallationOutcome::NotInstalled;
+  }
+
+  if (signAfterInstall) {
+    if (options.signing == DocumentSigning::ByNamedSigner) WriteLog("signByNewCert is TRUE");
+    signatures = SignHashLists(record);
+  }
+  ws::CertificateRequest reported;
+  reported.requestId = options.requestId;
+  if (signatures) signatures->AddTo(reported);
+  ws::TokenWsRequest report;
+  report.certificateRequests.push_back(std::move(reported));
+
+  switch (SendStatusReport(service, host, report)) {
+    case ReportOutcome::Failed:
+      if (!wasOnToken) TakeBackInstallation(deliveredDer, HeldBefore(onToken, installedContainer));
+      if (options.showReportFailure) host.ShowError(LangText(L"305="));
+      return InstallationOutcome::ReportFailed;
+    case ReportOutcome::NoAnswer:
+      return InstallationOutcome::ReportNotAnswered;
+    case ReportOutcome::Refused:
+      return InstallationOutcome::ReportRefused;
+    case ReportOutcome::Accepted:
+      break;
+  }
+  if (replaced != nullptr) RemoveReplacedCertificate(*replaced);
+  host.ShowInformation(LangText(L"58="));
+  host.CertificateInstalled();
+  return InstallationOutcome::Reported;
+}
+
 }  // namespace
 
 std::wstring DeliveredCertificateText(const ws::CertificateRequest& request) {
@@ -88,45 +143,41 @@ std::wstring DeliveredCertificateText(const ws::CertificateRequest& request) {
   return text.substr(first, text.find_last_not_of(kBlanks) - first + 1);
 }
 
-void InstallDeliveredCertificate(ws::ServiceContext& service, InstallationHost& host,
-                                 const ws::CertificateRequest& request, int requestType, DeliveryKind kind) {
-  const std::wstring text = DeliveredCertificateText(request);
-  const CertificateConfirmation confirmation{requestType, request.certType.value_or(std::wstring()), text};
-  if (!host.ConfirmCertificate(confirmation)) return;
-
+InstallationOutcome InstallIssuedCertificate(ws::ServiceContext& service, InstallationHost& host,
+                                             const ws::CertificateRequest& record, const InstallationOptions& options) {
+  const std::wstring text = DeliveredCertificateText(record);
+  if (text.empty()) return InstallationOutcome::NoCertificate;
+  if (options.holderChecks) {
+    const CertificateConfirmation confirmation{options.requestType, record.certType.value_or(std::wstring()), text};
+    if (!host.ConfirmCertificate(confirmation)) return InstallationOutcome::NotConfirmed;
+  }
   try {
-    const CertContextPtr delivered = CreateCertContextFromText(text);
-    const std::string deliveredDer = delivered ? delivered->der() : std::string();
-    const std::vector<TokenCertificate> onToken = ReadTokenCertificateList();
-    const CertContext* replaced = FindReplacedCertificate(onToken, request, kind, deliveredDer);
-    const bool wasOnToken = delivered && Holds(onToken, deliveredDer);
-
-    std::wstring installedContainer;
-    if (!delivered || !CspInstallCertificateEx(text, installedContainer)) {
-      host.ShowError(LangText(L"59="));
-      return;
-    }
-
-    ws::CertificateRequest record;
-    record.requestId = request.requestId;
-    if (kind == DeliveryKind::QueuedRequest) SignHashLists(request).AddTo(record);
-    ws::TokenWsRequest report;
-    report.certificateRequests.push_back(std::move(record));
-
-    switch (SendStatusReport(service, host, report)) {
-      case ReportOutcome::Failed:
-        if (!wasOnToken) TakeBackInstallation(deliveredDer, HeldBefore(onToken, installedContainer));
-        break;
-      case ReportOutcome::NoAnswer:
-      case ReportOutcome::Refused:
-        break;
-      case ReportOutcome::Accepted:
-        if (replaced != nullptr) RemoveReplacedCertificate(*replaced);
-        host.ShowInformation(LangText(L"58="));
-        host.CertificateInstalled();
-        break;
-    }
+    return InstallConfirmed(service, host, record, options, text);
   } catch (const std::bad_alloc&) {
     host.ShowError(LangText(L"59="));
+    return InstallationOutcome::OutOfMemory;
   }
+}
+
+bool InstallIssuedCertificates(ws::ServiceContext& service, InstallationHost& host,
+                               const std::vector<ws::CertificateRequest>& records, const InstallationOptions& options) {
+  for (const ws::CertificateRequest& record : records) {
+    if (InstallIssuedCertificate(service, host, record, options) == InstallationOutcome::OutOfMemory) return false;
+  }
+  return true;
+}
+
+void InstallDeliveredCertificate(ws::ServiceContext& service, InstallationHost& host,
+                                 const ws::CertificateRequest& request, int requestType, DeliveryKind kind) {
+  const bool queued = kind == DeliveryKind::QueuedRequest;
+  const ws::OptionalText& oldThumbprint = queued ? request.thumbprintOldCert : request.thumbprint;
+  InstallationOptions options;
+  options.requestType = requestType;
+  options.signing = queued ? DocumentSigning::AfterInstall : DocumentSigning::Never;
+  options.requestId = request.requestId;
+  // A thumbprint element that is present but empty names no certificate; the serial is not consulted.
+  options.replaced.remove = request.deleteOldCertficate && !(oldThumbprint && oldThumbprint->empty());
+  options.replaced.thumbprint = oldThumbprint.value_or(std::wstring());
+  if (!oldThumbprint) options.replaced.serial = request.oldSerialNumber.value_or(std::wstring());
+  InstallIssuedCertificate(service, host, request, options);
 }

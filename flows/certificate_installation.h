@@ -1,18 +1,23 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "flows/flow_host.h"
 #include "ws/service_context.h"
 #include "ws/service_values.h"
 
-// A certificate that the service delivered (a request whose certificate element holds text): the
-// holder confirms it on CConfirmCertInfo, it goes onto the token beside its key, and the installation
-// is reported with setStatusInfo. The certificate it replaces (deleteOldCertficate with a thumbprint,
-// else a serial number) is removed only once the service has accepted the report: with its keys when
-// no certificate left on the token is for them, as a certificate object alone when the new certificate
-// is for the same key (a renewal that keeps its key). A report that fails in transport takes the new
-// certificate off again and leaves the replaced one in place; a refused report leaves both.
+// A certificate that the service issued or delivered: the holder confirms it on CConfirmCertInfo (when
+// the caller asks for the check), it goes onto the token beside its key, the documents whose hashes the
+// record carries are signed, and the installation is reported with setStatusInfo. One routine for the
+// synchronisation, the registration and the renewals; each caller says how through
+// `InstallationOptions`.
+//
+// The certificate it replaces is looked up before the install and removed only once the service has
+// accepted the report: with its keys when no certificate left on the token is for them, as a certificate
+// object alone when the new certificate is for the same key (a renewal that keeps its key). A report
+// that fails in transport takes the new certificate off again and leaves the replaced one in place; a
+// refused report leaves both.
 
 // CConfirmCertInfo: the holder checks an issued certificate.
 struct CertificateConfirmation {
@@ -21,7 +26,7 @@ struct CertificateConfirmation {
   std::wstring certificate;   // PEM or base64 DER
 };
 
-// What the installation needs of its caller's window besides messages.
+// The window that owns the installation's messages and its confirmation page.
 class InstallationHost : public FlowHost {
  public:
   // CConfirmCertInfo run modally; true only when the holder confirmed with OK (a page that could not
@@ -31,18 +36,66 @@ class InstallationHost : public FlowHost {
   virtual void CertificateInstalled() = 0;
 };
 
+// When the hash lists of a record (hashList, hashListAgreement) are signed.
+enum class DocumentSigning {
+  Never,
+  // After the install, by the certificate the record names (normally the one just installed).
+  AfterInstall,
+  // Before the install when the record's certHashToSign and certSnToSign both name the replaced
+  // certificate (which is still on the token then), else after it; both ways are logged
+  // ("signByNewCert is FALSE" / "signByNewCert is TRUE").
+  ByNamedSigner,
+};
+
+// The certificate that the new one replaces, as the caller names it.
+struct ReplacedCertificate {
+  std::wstring thumbprint;  // found by it when not empty
+  std::wstring serial;      // else by this serial text (hex from the most significant byte)
+  bool remove = false;      // taken off once the report was accepted
+};
+
+struct InstallationOptions {
+  int requestType = 0;       // RequestType code, shown by the holder's check
+  bool holderChecks = true;  // the holder confirms each certificate first
+  DocumentSigning signing = DocumentSigning::AfterInstall;
+  ReplacedCertificate replaced;
+  ws::OptionalInt requestId;       // the report's requestId (absent: not sent)
+  bool showReportFailure = false;  // "305=" when the report fails in transport (it is always logged)
+};
+
+enum class InstallationOutcome {
+  NoCertificate,  // the record holds no certificate text: nothing done
+  NotConfirmed,   // the holder did not confirm it: nothing installed or reported
+  NotInstalled,   // the install failed ("59=" shown)
+  ReportFailed,   // installed, the report did not reach the service: the new certificate taken off again
+  ReportNotAnswered,
+  ReportRefused,  // installed; the service's message shown
+  Reported,       // installed and accepted ("58=" shown), the replaced certificate removed when asked
+  OutOfMemory,    // "59=" shown; the caller's run ends here
+};
+
+// One record.
+InstallationOutcome InstallIssuedCertificate(ws::ServiceContext& service, InstallationHost& host,
+                                             const ws::CertificateRequest& record, const InstallationOptions& options);
+
+// Every record of an answer in turn, one's failure never stopping the next; false when the run had to
+// stop (out of memory), and the caller's page then stays open instead of ending.
+bool InstallIssuedCertificates(ws::ServiceContext& service, InstallationHost& host,
+                               const std::vector<ws::CertificateRequest>& records, const InstallationOptions& options);
+
+// The certificate element with blanks, tabs and line ends trimmed at both ends; empty when absent.
+std::wstring DeliveredCertificateText(const ws::CertificateRequest& request);
+
+// The synchronisation's delivered certificates.
 enum class DeliveryKind {
-  // The synchronisation's queued request: the replaced certificate is named by thumbprintOldCert, and
-  // the hash lists are signed and their signatures reported.
+  // A queued request: the replaced certificate is named by thumbprintOldCert (else oldSerialNumber),
+  // and the hash lists are signed after the install and their signatures reported.
   QueuedRequest,
-  // The prepared-request worker's entry: the replaced certificate is named by thumbprint; nothing is
-  // signed.
+  // The prepared-request worker's entry: the replaced certificate is named by thumbprint (else
+  // oldSerialNumber); nothing is signed.
   PreparedRequest,
 };
 
 // requestType: the request's RequestType code, for the confirmation page.
 void InstallDeliveredCertificate(ws::ServiceContext& service, InstallationHost& host,
                                  const ws::CertificateRequest& request, int requestType, DeliveryKind kind);
-
-// The certificate element with blanks, tabs and line ends trimmed at both ends; empty when absent.
-std::wstring DeliveredCertificateText(const ws::CertificateRequest& request);

@@ -5,7 +5,6 @@
 #include "core/lang_text.h"
 #include "core/log.h"
 #include "core/service_enums.h"
-#include "flows/issued_certificates.h"
 #include "ws/service_context.h"
 
 namespace {
@@ -83,6 +82,13 @@ SubmissionResult SubmitCertificateRequest(SubmissionHost& host, const Certificat
   }
   requestKey.KeepForRequest();
   if (!host.PageOpen()) return {SubmissionOutcome::Stopped, 0};
-  ProcessIssuedCertificates(service, host, answer.certificateRequests, submission.requestType, submission.requestId);
+  const InstallationOptions options{.requestType = submission.requestType,
+                                    .holderChecks = true,
+                                    .signing = DocumentSigning::AfterInstall,
+                                    .replaced = {},
+                                    .requestId = submission.requestId,
+                                    .showReportFailure = true};
+  // Out of memory ends the run with the form open.
+  if (!InstallIssuedCertificates(service, host, answer.certificateRequests, options)) return {};
   return {SubmissionOutcome::Accepted, 0};
 }

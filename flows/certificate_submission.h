@@ -8,7 +8,8 @@
 
 // A PKCS#10 request sent with sendCsr for a request the service prepared (a registration or a
 // re-issue), and the certificates of its accepted answer installed: the key step (flows/request_key.h),
-// the PKCS#10 request, sendCsr, then ProcessIssuedCertificates. Runs on the page's worker; the page's
+// the PKCS#10 request, sendCsr, then each issued certificate confirmed, installed, its documents signed
+// and the installation reported (InstallIssuedCertificates). Runs on the page's worker; the page's
 // form was read and checked on the UI thread before.
 
 // What the flow needs of its page besides the installation's.
@@ -41,7 +42,8 @@ struct CertificateSubmission {
 };
 
 enum class SubmissionOutcome {
-  Stopped,           // the key or the PKCS#10 request failed (message shown), or the page went
+  Stopped,           // the key or the PKCS#10 request failed (message shown), the page went, or the
+                     // installation ran out of memory
   TransportFailure,  // "277=" shown; the key waits for the page's next attempt
   WithoutReturn,     // the answer had no "return" record: logged, nothing shown; the key waits too
   Refused,           // the service's message shown; the attempt's new key removed

@@ -99,14 +99,14 @@ int SyncPageRunner::RunPreparedRenewal(const PreparedRenewal& values) {
     CConfirmReq& page = m_pages.confirmReq;
     page.m_strSessionId = values.sessionId;
     page.m_nRequestType = values.requestType;
-    page.m_nRequestId = values.requestId;
-    page.m_nProfileId = values.profileId;
-    page.m_strCustomerType = values.customerType;
+    page.m_requestId = values.requestId;
+    page.m_profileId = values.profileId;
+    page.m_strCertType = values.customerType;
     SetWhenPresent(page.m_strProfileName, values.profileName);
-    SetWhenPresent(page.m_strThumbprintOldCert, values.thumbprintOldCert);
+    SetWhenPresent(page.m_strOldThumbprint, values.thumbprintOldCert);
     page.m_strSubjectDn = values.subjectDn;
-    page.m_strOldSerialNumber = values.oldSerialNumber;
-    page.m_bGenerateNewKeyPair = values.generateNewKeyPair;
+    page.m_strOldSerial = values.oldSerialNumber;
+    page.m_bNewKeyPair = values.generateNewKeyPair;
     page.m_bDeleteOldCert = values.deleteOldCert;
     page.m_nKeySize = values.keySize;
     page.m_bBackupKey = values.backupKey;
@@ -122,13 +122,13 @@ int SyncPageRunner::RunCompensation(const CompensationRenewal& values) {
   return ui::RunOnUiAndWait([&] {
     CAutoRenew& page = m_pages.autoRenew;
     page.m_strMessage = values.message;
-    page.m_strOldSerialNumber = values.oldSerialNumber;
+    page.m_strOldSerial = values.oldSerialNumber;
     page.m_strThumbprint = values.thumbprint;
     page.m_strSessionId = values.sessionId;
     page.m_strWsUrl = values.endpoint;
-    page.m_nRequestId = values.requestId;
-    page.m_nProfileId = values.profileId;
-    page.m_bGenerateNewKeyPair = values.generateNewKeyPair;
+    page.m_requestId = values.requestId;
+    page.m_profileId = values.profileId;
+    page.m_bNewKeyPair = values.generateNewKeyPair;
     page.m_bDeleteOldCert = values.deleteOldCert;
     page.m_nKeySize = values.keySize;
     return page.DoModal();

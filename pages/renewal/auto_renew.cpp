@@ -11,12 +11,17 @@ constexpr int kPin = 2026;
 CAutoRenew::CAutoRenew() : CPopupDialog(2032) {
   SetIconResource(0);
   UseFocusColours({kPin});
+  // The close command waits while a run goes on; the token's removal ends the prompt by OnCancel.
+  OnCommand(IDCANCEL, [this] {
+    if (!m_run.IsGoingOn()) OnCancel();
+  });
 }
 
 // The prompt keeps the layout of its template at the screen's resolution and the fonts it sets here.
 bool CAutoRenew::OnInitDialog() {
   pages::SetItemsFont(*this, {kPinLabel, IDOK, kMessage}, pages::PointFont(10, 400, L""));
   SetDlgItemText(kMessage, m_strMessage);
+  m_run.Reset();
   return true;
 }
 

@@ -3,6 +3,8 @@
 #include <optional>
 #include <string>
 
+#include "flows/request_info.h"
+#include "pages/renewal/page_run.h"
 #include "ui/dialog.h"
 
 // The renewal prompt for an expiring certificate (template 2032): the prompt text that the token
@@ -20,13 +22,19 @@ class CAutoRenew : public CPopupDialog {
   // The prompt text (a literal "&" written "&&").
   std::wstring m_strMessage;
   // The prepared request.
-  std::wstring m_strOldSerialNumber;
+  std::wstring m_strOldSerial;  // the serial text of the certificate to be renewed
   std::wstring m_strThumbprint;
-  std::wstring m_strSessionId;
+  std::wstring m_strTokenSerial;  // emptied on every show; the run sets it
   std::string m_strWsUrl;  // the service endpoint (UTF-8)
-  std::optional<int> m_nRequestId;
-  std::optional<int> m_nProfileId;
-  bool m_bGenerateNewKeyPair = false;
+  std::optional<int> m_requestId;
+  std::optional<int> m_profileId;
+  bool m_bNewKeyPair = false;
   bool m_bDeleteOldCert = false;
   int m_nKeySize = 0;
+  // The subject values of the certificate to be renewed, as the run reads them.
+  CRequestInfo m_requestInfo;
+  std::wstring m_strSessionId;
+
+  // The run started by OK (IDOK).
+  PageRun m_run{*this, IDOK};
 };

@@ -20,7 +20,10 @@ std::wstring Trimmed(const std::wstring& text) { return wxString(text).Trim(true
 }  // namespace
 
 CConfirmReq::CConfirmReq() : CPopupDialog(175) {
-  OnCommand(IDCANCEL, [this] { OnBnClickedCancel(); });
+  // Cancel, Escape and the close box wait while a run goes on.
+  OnCommand(IDCANCEL, [this] {
+    if (!m_run.IsGoingOn()) OnBnClickedCancel();
+  });
   SetCancelLikeButtons({IDCANCEL});
 }
 
@@ -28,6 +31,7 @@ CConfirmReq::CConfirmReq() : CPopupDialog(175) {
 bool CConfirmReq::OnInitDialog() {
   pages::SetUpFactList(*this, kRequestList, kLabelColumnWidth, kValueColumnWidth);
   SetWindowText(LangText(L"190="));
+  m_run.Reset();
   return true;
 }
 
@@ -44,8 +48,8 @@ void CConfirmReq::OnShowWindow(bool show) {
   if (m_nRequestType == RENEWAL) AddRequestRow(LangText(L"818="), m_strProfileName);
 
   // The prepared request's key options, shown and locked.
-  CheckDlgButton(kNewKeyPair, m_bGenerateNewKeyPair ? BST_CHECKED : BST_UNCHECKED);
-  ShowItem(kBackupKey, m_bGenerateNewKeyPair);
+  CheckDlgButton(kNewKeyPair, m_bNewKeyPair ? BST_CHECKED : BST_UNCHECKED);
+  ShowItem(kBackupKey, m_bNewKeyPair);
   CheckDlgButton(kBackupKey, m_bBackupKey ? BST_CHECKED : BST_UNCHECKED);
   EnableItem(kNewKeyPair, false);
   EnableItem(kBackupKey, false);

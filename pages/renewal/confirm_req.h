@@ -1,10 +1,17 @@
 #pragma once
 
+#include <array>
 #include <optional>
 #include <string>
+#include <vector>
 
+#include "core/service_enums.h"
+#include "flows/request_info.h"
+#include "flows/subject_text.h"
 #include "pages/certs/confirm_cert_info.h"
 #include "pages/enrol/req_confirm.h"
+#include "pages/renewal/page_run.h"
+#include "platform/cert_context.h"
 #include "ui/dialog.h"
 
 // The confirmation of a renewal or subscriber change that the service prepared (template 175): the
@@ -19,22 +26,25 @@ class CConfirmReq : public CPopupDialog {
   // Enter leaves the page open: nothing is carried out on it.
   void OnOK() override {}
 
-  // Closes the nested dialogs that are open, then ends the page with IDCANCEL.
+  // Closes the nested dialogs that are open, then ends the page with IDCANCEL, also while a run goes
+  // on (the token's removal ends the page this way).
   void OnBnClickedCancel();
   // Adds a row of a label and a value to the list; a value blank after trimming adds nothing.
   void AddRequestRow(const std::wstring& label, const std::wstring& value);
 
-  // The prepared request. The members that a request may lack keep an earlier run's value then.
+  CConfirmCertInfo m_confirmCertInfo;
+
+  // The prepared request, written by the synchronisation before every run.
   std::wstring m_strSessionId;
   int m_nRequestType = RENEWAL;  // RENEWAL or CHANGE_INFO
-  std::optional<int> m_nRequestId;
-  std::optional<int> m_nProfileId;
-  std::wstring m_strCustomerType;  // the certType, a customer type's name
+  std::optional<int> m_requestId;
+  std::optional<int> m_profileId;
+  std::wstring m_strCertType;  // the customer type's name
   std::wstring m_strProfileName;
-  std::wstring m_strThumbprintOldCert;
+  std::wstring m_strOldThumbprint;
   std::wstring m_strSubjectDn;
-  std::wstring m_strOldSerialNumber;
-  bool m_bGenerateNewKeyPair = false;
+  std::wstring m_strOldSerial;  // the serial text of the certificate to be replaced
+  bool m_bNewKeyPair = false;
   bool m_bDeleteOldCert = false;
   int m_nKeySize = 0;
   bool m_bBackupKey = false;
@@ -43,6 +53,27 @@ class CConfirmReq : public CPopupDialog {
   std::wstring m_strEmail;
   std::wstring m_strPhone;
 
-  CConfirmCertInfo m_confirmCertInfo;
+  // Read from m_strSubjectDn on every show: the ten values (the nine subscriber rows, then the
+  // province), the country, the customer type and both identity-document kinds.
+  std::array<std::wstring, kPreparedValueCount> m_values;
+  std::wstring m_strCountry;
+  int m_nCustomerType = ENTERPRISE;
+  int m_nPersonIdType = PERSON_ID_CMND;
+  int m_nOrgIdType = ORG_ID_MDV;
+  // The token's certificates, read on every show: common names, certificates and container names,
+  // index-aligned.
+  std::vector<std::wstring> m_certNames;
+  std::vector<CertContextPtr> m_certContexts;
+  std::vector<std::wstring> m_certContainers;
+  // The container of the token certificate whose serial text is m_strOldSerial; empty when none is.
+  std::wstring m_strOldContainer;
+  // The token's serial number, read on every show.
+  std::wstring m_strTokenSerial;
+  // The subject values the run requests with.
+  CRequestInfo m_requestInfo;
+
+  // The run started by Confirm (IDOK).
+  PageRun m_run{*this, IDOK};
+
   CReqConfirm m_reqConfirm;
 };

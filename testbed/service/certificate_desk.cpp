@@ -40,7 +40,8 @@ std::string RandomHashBase64() {
   return Base64EncodeStd(hash, sizeof hash);
 }
 
-// PKCS#1 v1.5 over the hash as given, SHA-1 for 20 bytes and SHA-256 for 32, as the client signs.
+}  // namespace
+
 bool VerifyHashSignature(const std::string& der, const std::string& hashBase64, const std::wstring& signature) {
   const auto hash = Base64DecodeRaw(hashBase64);
   const auto signatureBytes = Base64DecodeRaw(WideToUtf8(signature));
@@ -56,8 +57,6 @@ bool VerifyHashSignature(const std::string& der, const std::string& hashBase64, 
                          signatureBytes->size(), reinterpret_cast<const unsigned char*>(hash->data()),
                          hash->size()) == 1;
 }
-
-}  // namespace
 
 std::optional<IssuedCertificate> CertificateDesk::IssueForCsr(const std::wstring& csrBase64, int requestId) {
   const auto der = Base64DecodeRaw(WideToUtf8(csrBase64));

@@ -28,6 +28,10 @@ struct SignatureCheck {
   bool valid = false;
 };
 
+// A signature the client made over a base64 hash, checked with the certificate's key (PKCS#1 v1.5, SHA-1
+// for 20 bytes and SHA-256 for 32, as the client signs).
+bool VerifyHashSignature(const std::string& der, const std::string& hashBase64, const std::wstring& signature);
+
 class CertificateDesk {
  public:
   explicit CertificateDesk(const testpki::TestCa& ca) : m_ca(ca) {}

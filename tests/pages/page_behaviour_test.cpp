@@ -219,7 +219,7 @@ TEST_F(PageBehaviourTest, ThePreparedRenewalShowsItsKindProfileAndKeyOptions) {
     CConfirmReq page;
     page.m_nRequestType = c.requestType;
     page.m_strProfileName = c.profileName;
-    page.m_bGenerateNewKeyPair = c.newKeyPair;
+    page.m_bNewKeyPair = c.newKeyPair;
     page.m_bBackupKey = c.backupKey;
     ModalAnswerer answerer;
     answerer.Then([&](wxDialog& dialog) {

@@ -161,19 +161,19 @@ TEST_F(SyncPageRunnerTest, APreparedRenewalKeepsThePagesValuesForWhatTheRequestL
   values.email = L"new@example.vn";
   confirmReq.m_strPhone = L"an earlier phone";
   confirmReq.m_strProfileName = L"an earlier profile";
-  confirmReq.m_strThumbprintOldCert = L"AA11";
+  confirmReq.m_strOldThumbprint = L"AA11";
   ModalAnswerer answerer;
   answerer.Then([&](wxDialog&) {
     EXPECT_EQ(confirmReq.m_strSessionId, L"S-2");
     EXPECT_EQ(confirmReq.m_nRequestType, 10);
-    EXPECT_EQ(confirmReq.m_nRequestId, 601);
-    EXPECT_EQ(confirmReq.m_nProfileId, 5);
-    EXPECT_EQ(confirmReq.m_strCustomerType, L"ENTERPRISE");
+    EXPECT_EQ(confirmReq.m_requestId, 601);
+    EXPECT_EQ(confirmReq.m_profileId, 5);
+    EXPECT_EQ(confirmReq.m_strCertType, L"ENTERPRISE");
     EXPECT_EQ(confirmReq.m_strProfileName, L"an earlier profile");
-    EXPECT_EQ(confirmReq.m_strThumbprintOldCert, L"AA11");
+    EXPECT_EQ(confirmReq.m_strOldThumbprint, L"AA11");
     EXPECT_EQ(confirmReq.m_strSubjectDn, L"CN=Cty A, O=Cty A");
-    EXPECT_EQ(confirmReq.m_strOldSerialNumber, L"0a0b");
-    EXPECT_TRUE(confirmReq.m_bGenerateNewKeyPair);
+    EXPECT_EQ(confirmReq.m_strOldSerial, L"0a0b");
+    EXPECT_TRUE(confirmReq.m_bNewKeyPair);
     EXPECT_TRUE(confirmReq.m_bDeleteOldCert);
     EXPECT_EQ(confirmReq.m_nKeySize, 2048);
     EXPECT_TRUE(confirmReq.m_bBackupKey);
@@ -201,13 +201,13 @@ TEST_F(SyncPageRunnerTest, ACompensationSetsTheRenewalPrompt) {
   ModalAnswerer answerer;
   answerer.Then([&](wxDialog&) {
     EXPECT_EQ(autoRenew.m_strMessage, values.message);
-    EXPECT_EQ(autoRenew.m_strOldSerialNumber, L"0e0f");
+    EXPECT_EQ(autoRenew.m_strOldSerial, L"0e0f");
     EXPECT_EQ(autoRenew.m_strThumbprint, L"BB22");
     EXPECT_EQ(autoRenew.m_strSessionId, L"S-3");
     EXPECT_EQ(autoRenew.m_strWsUrl, values.endpoint);
-    EXPECT_EQ(autoRenew.m_nRequestId, 9);
-    EXPECT_EQ(autoRenew.m_nProfileId, 3);
-    EXPECT_FALSE(autoRenew.m_bGenerateNewKeyPair);
+    EXPECT_EQ(autoRenew.m_requestId, 9);
+    EXPECT_EQ(autoRenew.m_profileId, 3);
+    EXPECT_FALSE(autoRenew.m_bNewKeyPair);
     EXPECT_TRUE(autoRenew.m_bDeleteOldCert);
     EXPECT_EQ(autoRenew.m_nKeySize, 4096);
     return IDOK;

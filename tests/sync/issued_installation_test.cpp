@@ -1,0 +1,204 @@
+// The installation of issued certificates with the options of its callers: the holder's check on or
+// off, the documents signed before or after the install, the replaced certificate named by the caller,
+// the report's failure shown.
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "app/sync/sync_installation_host.h"
+#include "core/base64.h"
+#include "core/lang_text.h"
+#include "flows/certificate_installation.h"
+#include "platform/text_convert.h"
+#include "tests/support/test_log.h"
+#include "tests/sync/sync_fixture.h"
+
+namespace synctest {
+namespace {
+
+class IssuedInstallationTest : public SyncTest {
+ protected:
+  void SetUp() override { StartToken(); }
+
+  testsvc::IssuedCertificate IssueFor(const tokenbed::KeyPairOnToken& keyPair, int requestId) {
+    return service.certificates().IssueForKey(keyPair.key.get(), {{"CN", "KW Renewed"}}, requestId);
+  }
+
+  tokenbed::KeyPairOnToken FreshKey(const std::string& containerName) {
+    return bed.AddKeyPair(token, {.containerName = containerName, .withCertificate = false});
+  }
+
+  bool Install(const std::vector<ws::CertificateRequest>& records, const InstallationOptions& options) {
+    ws::ServiceContext context(service.endpoint(), Utf8ToWide(token.serial));
+    SyncInstallationHost host(ui, ui);
+    return InstallIssuedCertificates(context, host, records, options);
+  }
+
+  bool OnToken(const std::string& der) const {
+    for (const std::string& certificate : CertificatesOnToken()) {
+      if (certificate == der) return true;
+    }
+    return false;
+  }
+
+  std::vector<ws::CertificateRequest> Reported() const {
+    std::vector<ws::CertificateRequest> reported;
+    for (const ws::TokenWsRequest& request : Received(ws::Operation::SetStatusInfo)) {
+      reported.insert(reported.end(), request.certificateRequests.begin(), request.certificateRequests.end());
+    }
+    return reported;
+  }
+
+  std::vector<std::wstring> Messages() const {
+    std::vector<std::wstring> texts;
+    for (const UiEvent& event : ui.Of("message")) texts.push_back(event.text);
+    return texts;
+  }
+};
+
+InstallationOptions RenewalOptions(const X509* old, const std::wstring& oldSerial) {
+  InstallationOptions options;
+  options.requestType = 9;
+  options.signing = DocumentSigning::ByNamedSigner;
+  options.replaced = {ThumbprintOf(old), oldSerial, true};
+  options.requestId = 61;
+  options.showReportFailure = true;
+  return options;
+}
+
+// On the same key the install replaces the old certificate in its container, so a record that names
+// the old certificate as signer must be signed before the install: afterwards there is nothing to sign
+// with.
+TEST_F(IssuedInstallationTest, TheReplacedCertificateNamedAsSignerSignsBeforeTheInstall) {
+  const auto old = AddCertifiedKeyPair("C1", "0a01");
+  const testsvc::IssuedCertificate issued = IssueFor(old, 61);
+  ws::CertificateRequest record = testsvc::CertificateDesk::ToAnswer(issued);
+  record.certHashToSign = ThumbprintOf(old.certificate.get());
+  record.certSnToSign = L"0A01";
+
+  ASSERT_TRUE(Install({record}, RenewalOptions(old.certificate.get(), L"0a01")));
+
+  const auto reported = Reported();
+  ASSERT_EQ(reported.size(), 1u);
+  EXPECT_EQ(reported[0].requestId, 61);
+  const std::string oldDer = testpki::ToDer(old.certificate.get());
+  ASSERT_TRUE(reported[0].signature && reported[0].signatureAgreement);
+  EXPECT_TRUE(testsvc::VerifyHashSignature(oldDer, issued.hashList, *reported[0].signature));
+  EXPECT_TRUE(testsvc::VerifyHashSignature(oldDer, issued.hashListAgreement, *reported[0].signatureAgreement));
+  EXPECT_EQ(testing_support::CountInLog("signByNewCert is FALSE"), 1);
+  EXPECT_EQ(testing_support::CountInLog("signByNewCert is TRUE"), 0);
+  EXPECT_EQ(CertificatesOnToken(), (std::vector<std::string>{issued.der}));
+  EXPECT_EQ(Messages(), (std::vector<std::wstring>{LangText(L"58=")}));
+}
+
+// A record naming another certificate, or naming the old one only in part, is signed after the install
+// by the certificate it names.
+TEST_F(IssuedInstallationTest, ARecordNamingAnotherSignerIsSignedAfterTheInstall) {
+  const auto old = AddCertifiedKeyPair("C1", "0a01");
+  struct Case {
+    const char* name;
+    bool keepOldSerial;  // certSnToSign names the old certificate, certHashToSign the new one
+  };
+  for (const Case& c : {Case{"the new certificate", false}, Case{"half the old one", true}}) {
+    SCOPED_TRACE(c.name);
+    service.Reset();
+    const auto fresh = FreshKey(c.keepOldSerial ? "C3" : "C2");
+    const testsvc::IssuedCertificate issued = IssueFor(fresh, 62);
+    ws::CertificateRequest record = testsvc::CertificateDesk::ToAnswer(issued);
+    if (c.keepOldSerial) record.certSnToSign = L"0A01";
+    InstallationOptions options = RenewalOptions(old.certificate.get(), L"0a01");
+    options.replaced.remove = false;
+    options.requestId = 62;
+    const int before = testing_support::CountInLog("signByNewCert is TRUE");
+
+    ASSERT_TRUE(Install({record}, options));
+
+    EXPECT_EQ(testing_support::CountInLog("signByNewCert is TRUE"), before + 1);
+    EXPECT_EQ(testing_support::CountInLog("signByNewCert is FALSE"), 0);
+    const auto checks = service.certificates().signatureChecks();
+    ASSERT_EQ(checks.size(), 2u);
+    for (const testsvc::SignatureCheck& check : checks) EXPECT_TRUE(check.valid) << check.member;
+    EXPECT_TRUE(OnToken(issued.der));
+  }
+}
+
+TEST_F(IssuedInstallationTest, NoSigningAndNoCheckReportsRequestIdAlone) {
+  const auto old = AddCertifiedKeyPair("C1", "0a01");
+  const auto fresh = FreshKey("C2");
+  const testsvc::IssuedCertificate issued = IssueFor(fresh, 63);
+  InstallationOptions options;
+  options.holderChecks = false;
+  options.signing = DocumentSigning::Never;
+  options.replaced = {L"", L"0A01", true};
+  options.requestId = 64;
+
+  ASSERT_TRUE(Install({testsvc::CertificateDesk::ToAnswer(issued)}, options));
+
+  EXPECT_TRUE(ui.confirmations.empty());
+  const auto reported = Reported();
+  ASSERT_EQ(reported.size(), 1u);
+  EXPECT_EQ(reported[0].requestId, 64);
+  EXPECT_FALSE(reported[0].signature || reported[0].signatureAgreement);
+  EXPECT_EQ(CertificatesOnToken(), (std::vector<std::string>{issued.der}));
+  EXPECT_EQ(testing_support::CountInLog("signByNewCert"), 0);
+}
+
+TEST_F(IssuedInstallationTest, AReportLostInTransportShowsItsFailureAndKeepsTheOldCertificate) {
+  const auto old = AddCertifiedKeyPair("C1", "0a01");
+  const auto fresh = FreshKey("C2");
+  const testsvc::IssuedCertificate issued = IssueFor(fresh, 65);
+  service.Enqueue(ws::Operation::SetStatusInfo, testsvc::Answer::Drop());
+
+  ASSERT_TRUE(Install({testsvc::CertificateDesk::ToAnswer(issued)}, RenewalOptions(old.certificate.get(), L"0a01")));
+
+  EXPECT_EQ(CertificatesOnToken(), (std::vector<std::string>{testpki::ToDer(old.certificate.get())}));
+  EXPECT_EQ(Messages(), (std::vector<std::wstring>{LangText(L"305=")}));
+  EXPECT_EQ(ui.Of("message")[0].icon, MB_ICONERROR);
+}
+
+TEST_F(IssuedInstallationTest, EveryRecordWithACertificateIsCheckedInstalledAndReported) {
+  const auto first = FreshKey("C2");
+  const auto second = FreshKey("C3");
+  const testsvc::IssuedCertificate one = IssueFor(first, 66);
+  const testsvc::IssuedCertificate two = IssueFor(second, 66);
+  ws::CertificateRequest blanks;
+  blanks.certificate = L" \r\n";
+  InstallationOptions options;
+  options.requestType = 9;
+  options.requestId = 66;
+
+  ASSERT_TRUE(Install({testsvc::CertificateDesk::ToAnswer(one), ws::CertificateRequest{}, blanks,
+                       testsvc::CertificateDesk::ToAnswer(two)},
+                      options));
+
+  EXPECT_EQ(ui.confirmations.size(), 2u);
+  EXPECT_EQ(Reported().size(), 2u);
+  EXPECT_TRUE(OnToken(one.der) && OnToken(two.der));
+  EXPECT_EQ(Messages(), (std::vector<std::wstring>{LangText(L"58="), LangText(L"58=")}));
+}
+
+// The caller's thumbprint names the replaced certificate when it has one, even beside a serial that
+// names another; without one the serial does, in either case of its digits.
+TEST_F(IssuedInstallationTest, TheReplacedCertificateIsFoundByThumbprintElseBySerial) {
+  const auto byThumbprint = AddCertifiedKeyPair("C1", "0a01");
+  const auto bySerial = AddCertifiedKeyPair("C3", "0a03");
+  InstallationOptions options;
+  options.holderChecks = false;
+  options.signing = DocumentSigning::Never;
+
+  options.replaced = {ThumbprintOf(byThumbprint.certificate.get()), L"0a03", true};
+  const testsvc::IssuedCertificate first = IssueFor(FreshKey("C2"), 67);
+  ASSERT_TRUE(Install({testsvc::CertificateDesk::ToAnswer(first)}, options));
+  EXPECT_FALSE(OnToken(testpki::ToDer(byThumbprint.certificate.get())));
+  EXPECT_TRUE(OnToken(testpki::ToDer(bySerial.certificate.get())));
+
+  options.replaced = {L"", L"0A03", true};
+  const testsvc::IssuedCertificate second = IssueFor(FreshKey("C4"), 68);
+  ASSERT_TRUE(Install({testsvc::CertificateDesk::ToAnswer(second)}, options));
+  EXPECT_FALSE(OnToken(testpki::ToDer(bySerial.certificate.get())));
+  EXPECT_EQ(CertificatesOnToken().size(), 2u);
+}
+
+}  // namespace
+}  // namespace synctest
