@@ -157,5 +157,19 @@ void CRegCert::RequestCertificate() {
   }
   m_strSubjectDn = ToServiceSubject(*fields);
   m_strTokenSerial = pages::ReadTokenSerial();
-  (void)backup;
+
+  CertificateRequestCall call;
+  call.endpoint = m_strWsUrl;
+  call.tokenSerial = m_strTokenSerial;
+  call.members.type = static_cast<RequestType>(m_nRequestType);
+  call.members.subjectDn = m_strSubjectDn;
+  call.members.certType = CustomerTypeToText(fields->customerType);
+  call.members.backupKeyEnabled = backup;
+  call.members.certificationProfileId = profile->certificationProfileId;
+  call.members.phoneContract = m_strPhoneContract;
+  call.members.emailContract = m_strEmailContract;
+  call.transportKey = L"277=";
+  call.acceptedKey = L"272=";
+  m_requestRun.Start(*this, std::move(call),
+                     [](CDialog& page, bool running) { page.EnableItem(kGenCsr, !running); });
 }
