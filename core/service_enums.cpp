@@ -34,13 +34,8 @@ CustomerType CustomerTypeFromText(std::wstring_view text) {
 
 std::wstring CustomerTypeToText(int type) {
   switch (type) {
-    case PERSONAL:
-      return L"PERSONAL";
-    case ENTERPRISE:
-      return L"ENTERPRISE";
-    case STAFF:
-      return L"STAFF";
-    default:
-      return {};
+    case PERSONAL: return L"PERSONAL";
+    case STAFF: return L"STAFF";
+    default: return L"ENTERPRISE";
   }
 }

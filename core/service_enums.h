@@ -38,7 +38,7 @@ enum CustomerType {
 // Case-insensitive; any other text (an empty one too) gives ENTERPRISE.
 CustomerType CustomerTypeFromText(std::wstring_view text);
 
-// The service's name of the type ("PERSONAL", "ENTERPRISE", "STAFF"); empty text for any other number.
+// The service's name of the type ("PERSONAL", "ENTERPRISE", "STAFF"); "ENTERPRISE" for any other number.
 std::wstring CustomerTypeToText(int type);
 
 // The identity document of a person on the subscriber forms; the name with ":" prefixes the number

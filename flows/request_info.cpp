@@ -1,5 +1,7 @@
 #include "flows/request_info.h"
 
+#include "token/subject_dn.h"
+
 CRequestInfo RequestInfoFromCertificate(const CertificateFacts& facts, CustomerType customerType) {
   const CertSubjectFields& subject = facts.subject;
   return CRequestInfo{
@@ -7,7 +9,7 @@ CRequestInfo RequestInfoFromCertificate(const CertificateFacts& facts, CustomerT
       .personId = facts.PersonFor(customerType).value,
       .e = subject.e,
       .telephoneNumber = subject.telephoneNumber,
-      .t = subject.t,
+      .t = StripEnclosingQuotes(subject.t),
       .ou = subject.ou,
       .o = subject.o,
       .corporationId = facts.corporationId,

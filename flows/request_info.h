@@ -26,5 +26,5 @@ struct CRequestInfo {
 
 // The values of a token certificate for the customer type it was decided to belong to: the tax or
 // insurance number stands in for the person's number of a PERSONAL subscriber and for the
-// organisation's otherwise.
+// organisation's otherwise; CN, O, OU, L, ST and T without their enclosing quotes.
 CRequestInfo RequestInfoFromCertificate(const CertificateFacts& facts, CustomerType customerType);

@@ -56,5 +56,6 @@ std::wstring_view OrgUidPrefix(int orgIdType);
 enum class MirrorTarget { None, OrganisationRow, ContractPhone, ContractEmail };
 MirrorTarget MirrorOf(int customerType, int row);
 
-// The characters the form refuses when typed ("=", "\", "+" and the double quote); pasting passes.
+// The characters the forms refuse ("=", "\", "+" and the double quote): not taken when typed, left out
+// of pasted text.
 bool IsRefusedTypedChar(wchar_t c);

@@ -11,6 +11,10 @@ void FillWithKinds(CComboBox& combo, const std::array<IdKind, kIdKindCount>& kin
   for (int i = 0; i < count; ++i) combo.InsertString(-1, LangText(kinds[i].itemKey));
 }
 
+bool IsRefusedSubscriberChar(const KeyMessage& message) {
+  return message.message == WM_CHAR && IsRefusedTypedChar(static_cast<wchar_t>(message.key));
+}
+
 std::wstring RowLabelText(const RowLabel& label) {
   if (label.key.empty()) return {};
   return label.required ? RequiredLabel(label.key) : LangText(label.key);

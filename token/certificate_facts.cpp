@@ -4,11 +4,11 @@
 
 #include <array>
 #include <optional>
-#include <cwctype>
 #include <string_view>
 #include <utility>
 
 #include "core/cert_time_text.h"
+#include "core/subject_search.h"
 #include "core/text_helpers.h"
 #include "platform/text_convert.h"
 #include "token/cert_names.h"
@@ -35,35 +35,11 @@ constexpr std::wstring_view kCorporationPrefix = L"Corporation:";
 template <std::size_t N>
 std::optional<IdentityNumber> FindIdentity(std::wstring_view subject, const std::array<IdentityPrefix, N>& prefixes) {
   for (const IdentityPrefix& candidate : prefixes) {
-    const std::size_t at = subject.find(candidate.prefix);
-    if (at == std::wstring_view::npos) continue;
-    const std::wstring_view rest = subject.substr(at + candidate.prefix.size());
-    return IdentityNumber{RemoveSpaces(rest.substr(0, rest.find(L','))), candidate.kind};
+    if (const auto number = FindPrefixedNumber(subject, candidate.prefix)) {
+      return IdentityNumber{RemoveSpaces(*number), candidate.kind};
+    }
   }
   return std::nullopt;
-}
-
-std::wstring Trim(std::wstring_view text) {
-  const auto blank = [](wchar_t c) { return std::iswspace(static_cast<wint_t>(c)) != 0; };
-  while (!text.empty() && blank(text.front())) text.remove_prefix(1);
-  while (!text.empty() && blank(text.back())) text.remove_suffix(1);
-  return std::wstring(text);
-}
-
-// "Corporation:" up to the next attribute: when a "=" follows, the text before that attribute's name
-// (the part before the last "," ahead of the "="); otherwise the rest of the subject.
-std::wstring FindCorporationId(std::wstring_view subject) {
-  const std::size_t at = subject.find(kCorporationPrefix);
-  if (at == std::wstring_view::npos) return {};
-  std::wstring_view rest = subject.substr(at + kCorporationPrefix.size());
-  const std::size_t equals = rest.find(L'=');
-  if (equals != std::wstring_view::npos) {
-    rest = rest.substr(0, equals);
-    const std::size_t lastComma = rest.rfind(L',');
-    if (lastComma == std::wstring_view::npos) return {};
-    rest = rest.substr(0, lastComma);
-  }
-  return Trim(rest);
 }
 
 std::wstring SubjectText(const CertContext& certificate) {
@@ -89,7 +65,7 @@ CertificateFacts ReadCertificateFacts(const CertContext& certificate) {
     facts.organisation = std::move(*organisation);
   }
   if (auto tax = FindIdentity(facts.subjectText, kTaxPrefixes)) facts.taxNumber = std::move(*tax);
-  facts.corporationId = FindCorporationId(facts.subjectText);
+  facts.corporationId = FindAttributeValue(facts.subjectText, kCorporationPrefix);
 
   GetCertSubjectFields(certificate.x509(), facts.subject);
   CertSubjectFields& subject = facts.subject;

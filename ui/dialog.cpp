@@ -2,6 +2,7 @@
 
 #include <wx/button.h>
 #include <wx/checkbox.h>
+#include <wx/clipbrd.h>
 #include <wx/combobox.h>
 #include <wx/dialog.h>
 #include <wx/listctrl.h>
@@ -9,6 +10,9 @@
 #include <wx/statbmp.h>
 #include <wx/textctrl.h>
 #include <wx/treectrl.h>
+
+#include <optional>
+#include <string>
 
 #include "core/lang_text.h"
 #include "core/log.h"
@@ -31,6 +35,15 @@ struct CDialog::WindowLink {
 };
 
 namespace {
+
+// The clipboard's text; none when it holds no text or cannot be opened.
+std::optional<std::wstring> ClipboardText() {
+  wxClipboardLocker locker;
+  if (!locker || !wxTheClipboard->IsSupported(wxDF_UNICODETEXT)) return std::nullopt;
+  wxTextDataObject data;
+  if (!wxTheClipboard->GetData(data)) return std::nullopt;
+  return data.GetText().ToStdWstring();
+}
 
 // The virtual key of a key event, as the dialogs' key filters know it.
 unsigned VirtualKey(const wxKeyEvent& event) {
@@ -372,6 +385,30 @@ void CDialog::BindItemEvents(wxWindow* item, const res::ControlTemplate& control
     }
     event.Skip();
   });
+  // Pasted text goes through the same filter as typed text: each character is offered as typed, and
+  // the characters the dialog swallows are left out of what the paste writes.
+  if (auto* edit = dynamic_cast<wxTextCtrl*>(item)) {
+    item->Bind(wxEVT_TEXT_PASTE, [link, id, edit](wxClipboardTextEvent& event) {
+      if (!IsLinked(link) || !edit->IsEditable()) {
+        event.Skip();
+        return;
+      }
+      const std::optional<std::wstring> pasted = ClipboardText();
+      if (!pasted) {
+        event.Skip();
+        return;
+      }
+      std::wstring kept;
+      for (const wchar_t c : *pasted) {
+        if (!link->dialog->PreTranslateMessage({WM_CHAR, static_cast<unsigned>(c), id})) kept += c;
+      }
+      if (kept == *pasted) {
+        event.Skip();
+        return;
+      }
+      edit->WriteText(kept);  // in place of the selection
+    });
+  }
   if (id == -1) return;
 
   const auto command = [link, id](wxCommandEvent&) {

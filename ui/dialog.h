@@ -137,7 +137,8 @@ class CDialog {
   virtual void OnCancel();  // the IDCANCEL command without a handler: ends with IDCANCEL
   virtual void OnClose();   // the close box: the IDCANCEL command
   virtual void OnTimer(int timerId);
-  // Every key before the dialog handles it; true swallows it.
+  // Every key before the dialog handles it; true swallows it. A paste into an edit offers each of its
+  // characters as WM_CHAR too, and the swallowed ones are left out of what it writes.
   virtual bool PreTranslateMessage(const KeyMessage& message);
   // Makes a Custom control of the template; nullptr leaves an empty area.
   virtual wxWindow* CreateCustomControl(wxWindow* parent, const res::ControlTemplate& control, const wxRect& place);

@@ -43,7 +43,7 @@ void CEnrolmentForm::OnBnClickedCancel() {
 }
 
 bool CEnrolmentForm::PreTranslateMessage(const KeyMessage& message) {
-  if (message.message == WM_CHAR && IsRefusedTypedChar(static_cast<wchar_t>(message.key))) return true;
+  if (pages::IsRefusedSubscriberChar(message)) return true;
   return CPopupDialog::PreTranslateMessage(message);
 }
 

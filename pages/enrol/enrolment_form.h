@@ -22,7 +22,7 @@ class CEnrolmentForm : public CPopupDialog {
  public:
   // Closes the issued-certificate check when it is open, then ends the form with IDCANCEL.
   void OnBnClickedCancel();
-  // Typed "=", "\", "+" and double quotes are refused in every field; pasting passes.
+  // "=", "\", "+" and double quotes are refused in every field, typed or pasted.
   bool PreTranslateMessage(const KeyMessage& message) override;
   // The customer type chosen: the rows' meanings and labels, the identity combos and the profiles.
   virtual void OnCbnSelchangeCustomerType() = 0;

@@ -12,6 +12,8 @@ constexpr int kMethod = 1090;
 constexpr int kCodeLabel = 1178;
 constexpr int kCode = 1181;
 constexpr int kList = 1096;
+// The entries of the method list, in this order.
+enum Method { kCodeMethod = 0, kNewRegistration = 1 };
 }  // namespace
 
 CAuthInfo::CAuthInfo() : CPopupDialog(147) {
@@ -26,9 +28,10 @@ bool CAuthInfo::OnInitDialog() {
   if (auto* methods = GetItem<CComboBox>(kMethod)) {
     methods->ResetContent();
     methods->AddString(LangText(L"313= "));
-    methods->SetCurSel(0);
+    methods->AddString(LangText(L"312= "));
+    methods->SetCurSel(kCodeMethod);
   }
-  ShowCodeEntry();
+  ShowCodeEntry(true);
   SetWindowText(LangText(L"311="));
   ScaleFromTemplate();
   return true;
@@ -40,17 +43,30 @@ void CAuthInfo::OnShowWindow(bool show) {
   SetItemFocus(kCode);
 }
 
-// Every method asks for the authentication code.
-void CAuthInfo::OnCbnSelchangeMethod() { ShowCodeEntry(); }
+void CAuthInfo::OnCbnSelchangeMethod() {
+  const bool code = !NewRegistrationChosen();
+  ShowCodeEntry(code);
+  SetItemFocus(code ? kCode : kMethod);
+}
 
-void CAuthInfo::ShowCodeEntry() {
-  SetDlgItemLangText(kCodeLabel, L"314=");
-  ShowItem(kCodeLabel, true);
-  ShowItem(kCode, true);
+bool CAuthInfo::NewRegistrationChosen() const {
+  const auto* methods = GetItem<CComboBox>(kMethod);
+  return methods && methods->GetCurSel() == kNewRegistration;
+}
+
+void CAuthInfo::ShowCodeEntry(bool show) {
+  if (show) SetDlgItemLangText(kCodeLabel, L"314=");
+  ShowItem(kCodeLabel, show);
+  ShowItem(kCode, show);
   ShowItem(kList, false);
 }
 
 void CAuthInfo::OnBnClickedOk() {
+  if (NewRegistrationChosen()) {
+    m_strAuthCode.clear();
+    EndDialog(IDOK);
+    return;
+  }
   m_strAuthCode = wxString(GetDlgItemText(kCode)).Trim(true).Trim(false).ToStdWstring();
   if (m_strAuthCode.empty()) {
     MessageBox(LangText(L"315="), LangText(L"90="), MB_ICONERROR);

@@ -36,8 +36,6 @@ constexpr int kNote = 1227;
 constexpr int kPhone = 1159;
 constexpr int kEmail = 1162;
 constexpr int kUpdate = 1169;
-constexpr int kFirstRowLabel = 1105;
-constexpr int kFirstRow = 1132;
 
 // Waits until the page's worker has ended (the slot watcher alone is left) and its result has run.
 void Settle() {
@@ -220,6 +218,47 @@ TEST_F(ContactPageTest, AFailedOrRefusedRecordRequestClosesThePage) {
   EXPECT_TRUE(world.service.requests(ws::Operation::SetCustomerInfo).empty());
 }
 
+// The token's serial unreadable: logged, and the serial the main window copied in goes with the request.
+TEST_F(ContactPageTest, AnUnreadableTokenSerialLeavesTheOneCopiedIn) {
+  OpenWithTwoCertificates();
+  world.service.Enqueue(ws::Operation::GetCustomerInfo, Records({}));
+  page.m_strTokenSerial = L"COPIED0000000001";
+  const int logged = CountInLog("C_GetTokenInfo failed. rv= 0x");
+  world.bed.InjectFailure({.call = "C_GetTokenInfo", .code = CKR_DEVICE_ERROR});
+  const PageRun run = RunPage(0, [&] {
+    EXPECT_TRUE(page.IsItemEnabled(kUpdate));
+    return IDCANCEL;
+  });
+  EXPECT_EQ(run.result, IDCANCEL);
+  EXPECT_EQ(CountInLog("C_GetTokenInfo failed. rv= 0x"), logged + 1);
+  const auto asked = world.service.requests(ws::Operation::GetCustomerInfo);
+  ASSERT_EQ(asked.size(), 1u);
+  EXPECT_EQ(asked[0].fields->tokenInfo->tokenSn, L"COPIED0000000001");
+  EXPECT_EQ(asked[0].fields->customerInfo.size(), 2u);
+}
+
+TEST_F(ContactPageTest, ATokenWithoutCertificatesAsksNothingAndOffersNoUpdate) {
+  token = world.bed.CreateToken({});
+  Open();
+  ASSERT_TRUE(WaitForToken());
+  page.m_strWsUrl = dlg->m_strWsUrl;
+  ModalAnswerer answerer;
+  answerer.Then([&](wxDialog&) {
+    gui_test::PumpEvents();
+    EXPECT_EQ(page.GetItem<CComboBox>(kCertificate)->GetCount(), 0u);
+    EXPECT_FALSE(page.IsItemEnabled(kCertificate));
+    EXPECT_FALSE(page.IsItemEnabled(kUpdate));
+    page.SetDlgItemText(kEmail, L"an@zel.vn");
+    page.SendCommand(kUpdate);
+    gui_test::PumpEvents();
+    return IDCANCEL;
+  });
+  EXPECT_EQ(page.DoModal(), IDCANCEL);
+  EXPECT_EQ(ui::RunningWorkerCount(), 1);
+  EXPECT_TRUE(world.service.requests(ws::Operation::GetCustomerInfo).empty());
+  EXPECT_TRUE(world.service.requests(ws::Operation::SetCustomerInfo).empty());
+}
+
 TEST_F(ContactPageTest, TheListAndUpdateWaitForTheRecords) {
   OpenWithTwoCertificates();
   auto slow = Records({Record(L"01AB", L"0912345678", L"held@zel.vn"), Record(L"0B02", L"0912345678", L"held@zel.vn")});
@@ -318,18 +357,50 @@ TEST_F(ContactPageTest, ContactDataThatFailTheChecksAreNotSent) {
   EXPECT_TRUE(world.service.requests(ws::Operation::SetCustomerInfo).empty());
 }
 
-TEST_F(ContactPageTest, TheNoteNamesThePersonOrTheOrganisation) {
+// The ten subscriber rows as shown: "label: value", "(hidden)" for a hidden row whose label is empty,
+// and "label: <time>" for a validity in UTC+7.
+std::vector<std::wstring> ShownRows(CCusInfo& page) {
+  static constexpr int kLabels[] = {1105, 1107, 1109, 1111, 1113, 1115, 1117, 1120, 1122, 1124};
+  static constexpr int kEdits[] = {1132, 1134, 1137, 1139, 1142, 1144, 1147, 1150, 1153, 1156};
+  std::vector<std::wstring> rows;
+  for (std::size_t row = 0; row < std::size(kLabels); ++row) {
+    const std::wstring label = page.GetDlgItemText(kLabels[row]);
+    if (!page.IsItemVisible(kEdits[row])) {
+      rows.push_back(label.empty() ? L"(hidden)" : label + L" (hidden, labelled)");
+      continue;
+    }
+    std::wstring value = page.GetDlgItemText(kEdits[row]);
+    if (value.ends_with(L"+07:00")) value = L"<time>";
+    rows.push_back(label + L": " + value);
+  }
+  return rows;
+}
+
+std::wstring Shown(const wchar_t* key, const std::wstring& value = L"") { return LangText(key) + L": " + value; }
+
+TEST_F(ContactPageTest, TheNoteAndTheRowsFollowTheCustomerType) {
   OpenWithTwoCertificates();
-  // The note, and the first subscriber row laid out for the customer type.
+  const std::wstring cn = L"Nguyen Van An";
+  const std::wstring o = L"ZEL Demo";
+  const std::wstring time = L"<time>";
+  const std::wstring hidden = L"(hidden)";
   const struct {
     const wchar_t* certType;
     std::wstring note;
-    const wchar_t* firstRowLabel;
-    std::wstring firstRow;  // checked when given
+    std::vector<std::wstring> rows;
   } cases[] = {
-      {L"PERSONAL", LangFormat(lang_format::kContactNotePersonal, L"Nguyen Van An"), L"326=", L"Nguyen Van An"},
-      {L"ENTERPRISE", LangFormat(lang_format::kContactNoteOrganisation, L"ZEL Demo"), L"327=", L""},
-      {L"STAFF", LangFormat(lang_format::kContactNoteOrganisation, L"ZEL Demo"), L"326=", L"Nguyen Van An"},
+      {L"PERSONAL",
+       LangFormat(lang_format::kContactNotePersonal, cn),
+       {Shown(L"326=", cn), Shown(L"330="), Shown(L"195="), Shown(L"221="), Shown(L"247=", time),
+        Shown(L"248=", time), hidden, hidden, hidden, hidden}},
+      {L"ENTERPRISE",
+       LangFormat(lang_format::kContactNoteOrganisation, o),
+       {Shown(L"327=", cn), Shown(L"328=", o), Shown(L"329="), Shown(L"332="), Shown(L"195="), Shown(L"221="),
+        Shown(L"247=", time), Shown(L"248=", time), hidden, hidden}},
+      {L"STAFF",
+       LangFormat(lang_format::kContactNoteOrganisation, o),
+       {Shown(L"326=", cn), Shown(L"330="), Shown(L"195="), Shown(L"221="), Shown(L"247=", time),
+        Shown(L"248=", time), Shown(L"246="), Shown(L"329="), Shown(L"328=", o), Shown(L"332=")}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(WideToUtf8(c.certType));
@@ -339,12 +410,12 @@ TEST_F(ContactPageTest, TheNoteNamesThePersonOrTheOrganisation) {
     page.m_certificateInfos = {info};
     world.service.Enqueue(ws::Operation::GetCustomerInfo, Records({}));
     RunPage(0, [&] {
+      // The other certificate first (an organisation without a record): the chosen one is laid out anew.
+      ChooseSerial(L"0B02");
+      EXPECT_EQ(page.m_nCustomerType, ENTERPRISE);
       ChooseSerial(L"01AB");
       EXPECT_EQ(page.GetDlgItemText(kNote), c.note);
-      EXPECT_EQ(page.GetDlgItemText(kFirstRowLabel), LangText(c.firstRowLabel));
-      if (!c.firstRow.empty()) {
-        EXPECT_EQ(page.GetDlgItemText(kFirstRow), c.firstRow);
-      }
+      EXPECT_EQ(ShownRows(page), c.rows);
       return IDCANCEL;
     });
   }

@@ -1,11 +1,12 @@
 // The main window as the synchronisation's host: an accepted token is reported to the service, the
 // tree's actions wait until its synchronisation has ended, the answer reaches the window, a removal
-// cancels the synchronisation's page, one synchronisation runs at a time, and a chosen authentication
-// code fetches its prepared request.
+// cancels the synchronisation's page, one synchronisation runs at a time, a chosen authentication
+// code fetches its prepared request, and a new registration without a code opens the free form.
 #include <gtest/gtest.h>
 #include <wx/dialog.h>
 
 #include <chrono>
+#include <filesystem>
 #include <mutex>
 
 #include "core/lang_text.h"
@@ -13,6 +14,8 @@
 #include "tests/app/main_window_fixture.h"
 #include "tests/gui_support/event_pump.h"
 #include "tests/gui_support/modal_answerer.h"
+#include "tests/support/build_values.h"
+#include "ui/combo_box.h"
 #include "ui/dir_tree_ctrl.h"
 #include "ui/ticker.h"
 #include "ui/worker_threads.h"
@@ -156,6 +159,39 @@ TEST_F(TokenSyncWiringTest, AnAuthenticationCodeFetchesItsPreparedRequest) {
   EXPECT_EQ(world.service.requests(ws::Operation::GetRequest)[0].fields->otp, L"123456");
   EXPECT_EQ(dlg->m_strAuthCode, L"123456");
   EXPECT_TRUE(PumpUntil([] { return ui::RunningWorkerCount() == 1; }));
+}
+
+// With the demo's answers: the request-method page's second entry leads to the registration form in its
+// free mode, and the service is not asked for a prepared request.
+TEST_F(TokenSyncWiringTest, ANewRegistrationWithoutACodeOpensTheFreeRegistrationForm) {
+  world.service.LoadFile(std::filesystem::path(KW_SOURCE_DIR) / "testbed/demo/demo_scenario.json");
+  Open();
+  world.bed.Insert(token.serial);
+  ASSERT_TRUE(WaitForToken());
+  dlg->m_bLoggedIn = 1;
+  ModalAnswerer answerer;
+  answerer.Then([&](wxDialog& dialog) {
+    EXPECT_EQ(dialog.GetName(), "dialog147");
+    auto* methods = dlg->m_authInfo.GetItem<CComboBox>(1090);
+    methods->SetSelection(1);
+    wxCommandEvent event(wxEVT_COMBOBOX, 1090);
+    event.SetEventObject(methods);
+    event.SetInt(1);
+    methods->GetEventHandler()->ProcessEvent(event);
+    dlg->m_authInfo.SendCommand(IDOK);
+    return gui_test::kLeaveAsEnded;
+  });
+  answerer.Then([&](wxDialog& dialog) {
+    EXPECT_EQ(dialog.GetName(), "dialog1230");
+    EXPECT_FALSE(dlg->m_regCert.m_bPreparedRequest);
+    return IDCANCEL;
+  });
+  ASSERT_TRUE(PumpUntil([this] { return FindItem(Text(L"239=")).IsOk(); }));
+  Select(L"239=");
+  ASSERT_TRUE(PumpUntil([&] { return answerer.Pending() == 0; }));
+  EXPECT_EQ(answerer.Seen().size(), 2u);
+  EXPECT_EQ(dlg->m_strAuthCode, L"");
+  EXPECT_TRUE(world.service.requests(ws::Operation::GetRequest).empty());
 }
 
 }  // namespace

@@ -51,4 +51,13 @@ TEST(CustomerTypeTest, UnknownTextsAreEnterprise) {
   EXPECT_EQ(CustomerTypeFromText(L"other"), ENTERPRISE);
 }
 
+TEST(CustomerTypeTest, NamesReadBackAndUnknownNumbersAreEnterprise) {
+  for (const CustomerType type : {PERSONAL, ENTERPRISE, STAFF}) {
+    EXPECT_EQ(CustomerTypeFromText(CustomerTypeToText(type)), type);
+  }
+  EXPECT_EQ(CustomerTypeToText(STAFF), L"STAFF");
+  EXPECT_EQ(CustomerTypeToText(3), L"ENTERPRISE");
+  EXPECT_EQ(CustomerTypeToText(-1), L"ENTERPRISE");
+}
+
 }  // namespace

@@ -142,6 +142,13 @@ TEST_F(CertificateFormTest, TheRequestRecordHoldsTheTwelveValuesForTheType) {
                           L"VN"}));
   EXPECT_EQ(RequestInfoFromCertificate(facts, PERSONAL).personId, L"8001");
   EXPECT_EQ(RequestInfoFromCertificate(facts, PERSONAL).orgId, L"");
+
+  // The title loses its enclosing quotes like the other names; E keeps them.
+  const CRequestInfo quoted = RequestInfoFromCertificate(
+      Read({{"title", "\"Giam doc\""}, {"CN", "\"An\""}, {"emailAddress", "\"a@b.vn\""}}), PERSONAL);
+  EXPECT_EQ(quoted.t, L"Giam doc");
+  EXPECT_EQ(quoted.cn, L"An");
+  EXPECT_EQ(quoted.e, L"\"a@b.vn\"");
 }
 
 }  // namespace

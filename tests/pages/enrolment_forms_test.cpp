@@ -183,19 +183,19 @@ TEST_F(EnrolmentFormsTest, ContactsMirrorTheirRowsByType) {
   EXPECT_EQ(page.DoModal(), IDCANCEL);
 }
 
-TEST_F(EnrolmentFormsTest, TypedAttributeCharactersAreRefusedPastedOnesKept) {
+TEST_F(EnrolmentFormsTest, AttributeCharactersAreRefusedTypedOrPasted) {
   ModalAnswerer answerer;
   answerer.Then([&](wxDialog&) {
     gui_test::TypeText(page.GetDlgItem(1062), "a=b\\c+d\"e");
     gui_test::PumpEvents();
     EXPECT_EQ(page.GetDlgItemText(1062), L"abcde");
     if (wxTheClipboard->Open()) {
-      wxTheClipboard->SetData(new wxTextDataObject("=\\+\""));
+      wxTheClipboard->SetData(new wxTextDataObject("x=\\+\"y"));
       wxTheClipboard->Close();
     }
     gui_test::PressKey(page.GetDlgItem(1062), 'V', wxMOD_CONTROL);  // over the selected text
     gui_test::PumpEvents();
-    EXPECT_EQ(page.GetDlgItemText(1062), L"=\\+\"");
+    EXPECT_EQ(page.GetDlgItemText(1062), L"xy");
     return IDCANCEL;
   });
   EXPECT_EQ(page.DoModal(), IDCANCEL);

@@ -130,30 +130,76 @@ TEST_F(PageBehaviourTest, TheAuthenticationCodeIsTrimmedAndTakenOnlyWith4To20Dig
   }
 }
 
+// Chooses an entry of the request-method list as the user would.
+void ChooseMethod(CAuthInfo& page, int entry) {
+  auto* methods = page.GetItem<CComboBox>(1090);
+  ASSERT_NE(methods, nullptr);
+  methods->SetSelection(entry);
+  wxCommandEvent event(wxEVT_COMBOBOX, 1090);
+  event.SetEventObject(methods);
+  event.SetInt(entry);
+  methods->GetEventHandler()->ProcessEvent(event);
+}
+
 TEST_F(PageBehaviourTest, ChoosingTheCodeMethodShowsTheCodeEntryWhateverWasShownBefore) {
   CAuthInfo page;
   ModalAnswerer answerer;
   answerer.Then([&](wxDialog& dialog) {
-    const auto codeEntryShown = [&] {
-      EXPECT_EQ(page.GetDlgItemText(1178), LangText(L"314="));
-      EXPECT_TRUE(page.IsItemVisible(1178));
-      EXPECT_TRUE(page.IsItemVisible(1181));
+    const auto codeEntryShown = [&](bool shown) {
+      if (shown) {
+        EXPECT_EQ(page.GetDlgItemText(1178), LangText(L"314="));
+      }
+      EXPECT_EQ(page.IsItemVisible(1178), shown);
+      EXPECT_EQ(page.IsItemVisible(1181), shown);
       EXPECT_FALSE(page.IsItemVisible(1096));
     };
-    codeEntryShown();
-    // What another method would have shown: its list in place of the code.
-    page.SetDlgItemText(1178, L"");
-    page.ShowItem(1181, false);
-    page.ShowItem(1096, true);
     auto* methods = page.GetItem<CComboBox>(1090);
-    methods->SetSelection(0);
-    wxCommandEvent event(wxEVT_COMBOBOX, 1090);
-    event.SetEventObject(methods);
-    methods->GetEventHandler()->ProcessEvent(event);
-    codeEntryShown();
+    EXPECT_EQ(methods->GetCount(), 2u);
+    EXPECT_EQ(methods->GetLBText(0), LangText(L"313= "));
+    EXPECT_EQ(methods->GetLBText(1), LangText(L"312= "));
+    EXPECT_EQ(methods->GetCurSel(), 0);
+    codeEntryShown(true);
+    ChooseMethod(page, 1);
+    codeEntryShown(false);
+    ChooseMethod(page, 0);
+    codeEntryShown(true);
+    // The code method keeps its checks after the other one was chosen.
+    page.SetDlgItemText(1181, L"123");
+    Click(page, IDOK);
+    EXPECT_TRUE(dialog.IsModal());
     return EndCodeOf(dialog);
   });
+  answerer.Answer(IDOK);  // "316="
   EXPECT_EQ(page.DoModal(), IDCANCEL);
+  ASSERT_EQ(answerer.Seen().size(), 2u);
+  EXPECT_EQ(answerer.Seen()[1].text, LangText(L"316="));
+}
+
+// A new registration ends the page with IDOK and no code, whatever the hidden code edit holds, by OK
+// and by Enter; the next run offers the code method first again.
+TEST_F(PageBehaviourTest, ANewRegistrationEndsThePageWithoutACode) {
+  CAuthInfo page;
+  page.m_strAuthCode = L"123456";
+  for (const bool byEnter : {false, true}) {
+    SCOPED_TRACE(byEnter ? "Enter" : "OK");
+    ModalAnswerer answerer;
+    answerer.Then([&](wxDialog& dialog) {
+      EXPECT_EQ(page.GetItem<CComboBox>(1090)->GetCurSel(), 0);
+      EXPECT_TRUE(page.IsItemVisible(1181));
+      page.SetDlgItemText(1181, L"12a");
+      ChooseMethod(page, 1);
+      if (byEnter) {
+        gui_test::PressKey(page.GetDlgItem(1090), WXK_RETURN);
+      } else {
+        Click(page, IDOK);
+      }
+      return EndCodeOf(dialog);
+    });
+    EXPECT_EQ(page.DoModal(), IDOK);
+    EXPECT_EQ(answerer.Seen().size(), 1u);  // no message
+    EXPECT_EQ(page.m_strAuthCode, L"");
+    page.m_strAuthCode = L"123456";
+  }
 }
 
 TEST_F(PageBehaviourTest, ConfirmIsOfferedExactlyWhileTheStatementIsTicked) {

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <wx/button.h>
 #include <wx/checkbox.h>
+#include <wx/clipbrd.h>
 #include <wx/frame.h>
 #include <wx/textctrl.h>
 
@@ -113,6 +114,36 @@ TEST(DialogKeysTest, EnterLeavesThePopupOpenWhenSwallowedOrTheDefaultButtonIsDis
     EXPECT_EQ(popup.DoModal(), IDCANCEL) << c.what;
     EXPECT_NE(std::find(popup.events.begin(), popup.events.end(), "key 13"), popup.events.end()) << c.what;
     EXPECT_EQ(std::find(popup.events.begin(), popup.events.end(), "ok"), popup.events.end()) << c.what;
+  }
+}
+
+// A paste offers its characters to the same filter as typing: the refused ones are left out, the
+// rest lands in place of the selection; a dialog that refuses nothing gets the paste as it was.
+TEST(DialogKeysTest, PastedTextLosesTheCharactersTheDialogRefusesWhenTyped) {
+  testing_support::TestEnvironment env;
+  const struct {
+    const wchar_t* refused;
+    const wchar_t* expected;
+  } cases[] = {{L"=\\+\"", L"abcd"}, {L"", L"a=b\\c+\"d"}};
+  for (const auto& c : cases) {
+    RecordingPopup popup;
+    popup.refusedChars = c.refused;
+    ModalAnswerer answerer;
+    answerer.Then([&popup, &c](wxDialog&) {
+      gui_test::TypeText(popup.GetDlgItem(101), "x=-+-y");
+      auto* edit = popup.GetItem<wxTextCtrl>(101);
+      EXPECT_EQ(edit->GetValue().ToStdWstring(), std::wstring(c.refused).empty() ? L"x=-+-y" : L"x--y");
+      edit->SetValue("x--y");  // selected as the edit takes the focus: the paste replaces it
+      if (wxTheClipboard->Open()) {
+        wxTheClipboard->SetData(new wxTextDataObject(L"a=b\\c+\"d"));
+        wxTheClipboard->Close();
+      }
+      gui_test::PressKey(edit, 'V', wxMOD_CONTROL);
+      gui_test::PumpEvents();
+      EXPECT_EQ(edit->GetValue().ToStdWstring(), c.expected);
+      return IDCANCEL;
+    });
+    EXPECT_EQ(popup.DoModal(), IDCANCEL);
   }
 }
 

@@ -80,6 +80,9 @@ void RecordingPopup::OnShowWindow(bool show) { events.push_back(show ? "show" : 
 
 bool RecordingPopup::PreTranslateMessage(const KeyMessage& message) {
   if (message.message == WM_KEYDOWN) events.push_back("key " + std::to_string(message.key));
+  if (message.message == WM_CHAR && refusedChars.find(static_cast<wchar_t>(message.key)) != std::wstring::npos) {
+    return true;
+  }
   return swallowEnter && message.message == WM_KEYDOWN && message.key == VK_RETURN;
 }
 

@@ -31,6 +31,7 @@ class RecordingPopup : public CPopupDialog {
   // What happened, in order: "init", "ok", "cancel", "show", "hide", "command 104", "key 13".
   std::vector<std::string> events;
   bool swallowEnter = false;
+  std::wstring refusedChars;  // characters swallowed as WM_CHAR
   std::function<void(RecordingPopup&)> onInit;
 };
 
