@@ -8,6 +8,9 @@
 #include <memory>
 
 #include "core/lang_text.h"
+#include "core/base64.h"
+#include "core/key_backup.h"
+#include "pages/enrol/re_issue_cert.h"
 #include "pages/enrol/reg_cert.h"
 #include "platform/text_convert.h"
 #include "testbed/service/loopback_service.h"
@@ -222,6 +225,81 @@ TEST_F(RegistrationPageTest, TheFreeFormRefusesAMissingRequiredField) {
   ASSERT_EQ(answerer.Seen().size(), 2u);
   EXPECT_EQ(answerer.Seen()[1].text, LangText(L"241="));
   EXPECT_TRUE(service.requests().empty());
+}
+
+// A re-issue that keeps its key: the service's backup restored onto the token, or refused before
+// anything changes on it.
+TEST_F(RegistrationPageTest, AReissueRestoresTheServicesKeyBackupOrRefusesAnUnknownCipher) {
+  constexpr char kPassword[] = "client-password";
+  const ossl::PKey clientKey = testpki::MakeRsaKey(2048);
+  const auto certificate = bed.ca().Issue(clientKey.get(), {{"CN", "service"}});
+  testing_support::WriteFile(environment.dir() / "service.cer", testpki::ToDer(certificate.get()));
+  testing_support::WriteFile(environment.dir() / "client.p12",
+                             testpki::MakePkcs12(clientKey.get(), certificate.get(), kPassword));
+  environment.Set("ServiceCertificatePath", (environment.dir() / "service.cer").string());
+  environment.Set("ClientPkcs12Path", (environment.dir() / "client.p12").string());
+  environment.Set("ClientPkcs12Password", kPassword);
+  const ossl::PKey restored = testpki::MakeRsaKey(1024);
+  const std::wstring backup =
+      RsaEncryptWithServerCert(Utf8ToWide(Base64EncodeStd(testpki::PrivateKeyToPkcs8Der(restored.get()))));
+  const auto privateKeys = [&] {
+    std::size_t count = 0;
+    for (const auto& object : bed.Objects(token)) count += object.objectClass == CKO_PRIVATE_KEY ? 1 : 0;
+    return count;
+  };
+  testsvc::Answer issuing = testsvc::Answer::Accepted();
+  issuing.issueCertificates = true;
+  service.Enqueue(ws::Operation::SendCsr, issuing);
+
+  for (const int encryptionId : {2, 3}) {
+    SCOPED_TRACE(encryptionId);
+    CReIssueCert reissue;
+    reissue.m_strWsUrl = service.endpoint();
+    reissue.m_bPreparedRequest = true;
+    reissue.m_strCertType = L"PERSONAL";
+    reissue.m_strSubjectDn = L"CN=Nguyễn Văn A, 0.9.2342.19200300.100.1.1=CCCD:0123456, ST=Hà Nội, C=VN";
+    reissue.m_nRequestId = 78;
+    reissue.m_nKeySize = 1024;
+    reissue.m_bGenerateNewKeyPair = false;
+    reissue.m_bBackupKeyEnabled = true;
+    reissue.m_strKeyBackup = backup;
+    reissue.m_nEncryptionId = encryptionId;
+    const std::size_t keysBefore = privateKeys();
+    ModalAnswerer answerer;
+    answerer.Then([&](wxDialog&) {
+      reissue.OnBnClickedGenCsr();
+      return gui_test::kLeaveAsEnded;
+    });
+    if (encryptionId == 3) {
+      answerer.Answer(IDOK);  // the confirmation
+      answerer.Answer(IDOK);  // "58="
+      EXPECT_EQ(reissue.DoModal(), IDOK);
+      EXPECT_EQ(privateKeys(), keysBefore + 1);
+    } else {
+      answerer.Then([&](wxDialog&) {  // "184="
+        reissue.GetWindow()->CallAfter([&] { reissue.EndDialog(IDCANCEL); });
+        return IDOK;
+      });
+      EXPECT_EQ(reissue.DoModal(), IDCANCEL);
+      ASSERT_EQ(answerer.Seen().size(), 2u);
+      EXPECT_EQ(answerer.Seen()[1].text, LangText(L"184="));
+      EXPECT_EQ(privateKeys(), keysBefore) << "nothing changed on the token";
+      EXPECT_TRUE(service.requests(ws::Operation::SendCsr).empty());
+    }
+  }
+  const auto sent = Sent(ws::Operation::SendCsr);
+  ASSERT_EQ(sent.size(), 1u);
+  EXPECT_EQ(sent[0].type, L"REISSUE");
+  const ossl::X509ReqPtr request = testpki::RequestFromDer(Base64DecodeAny(sent[0].csr.value_or(L"")));
+  ASSERT_TRUE(request);
+  EXPECT_EQ(EVP_PKEY_eq(X509_REQ_get0_pubkey(request.get()), restored.get()), 1);
+  ASSERT_TRUE(sent[0].pkcs8PrivateKey);
+  const std::string der = Base64DecodeAny(RsaDecryptWithEmbeddedKey(*sent[0].pkcs8PrivateKey));
+  const unsigned char* p = reinterpret_cast<const unsigned char*>(der.data());
+  const ossl::PKey backedUp(d2i_AutoPrivateKey(nullptr, &p, static_cast<long>(der.size())));
+  ASSERT_TRUE(backedUp);
+  EXPECT_EQ(EVP_PKEY_eq(backedUp.get(), restored.get()), 1);
+  EXPECT_EQ(sent[0].encryptionId, 3);
 }
 
 }  // namespace
