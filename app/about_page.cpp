@@ -1,7 +1,5 @@
 #include "app/about_page.h"
 
-#include <wx/webview.h>
-
 #include "core/log.h"
 #include "core/web_address.h"
 #include "platform/download.h"
@@ -9,6 +7,7 @@
 #include "platform/text_convert.h"
 #include "ui/bitmap_picture.h"
 #include "ui/ui_bridge.h"
+#include "ui/web_view.h"
 #include "ui/worker_threads.h"
 
 namespace {
@@ -48,11 +47,11 @@ bool CAbout::PreTranslateMessage(const KeyMessage& message) {
 bool CAbout::MakeBrowser() {
   if (m_browser) return true;
   wxWindow* area = GetDlgItem(kBrowserId);
-  if (!area || !wxWebView::IsBackendAvailable(wxWebViewBackendDefault)) return false;
+  if (!area) return false;
   const wxRect place = area->GetRect();
-  area->Destroy();
-  wxWebView* view = wxWebView::New(GetWindow(), kBrowserId, wxWebViewDefaultURLStr, place.GetPosition(), place.GetSize());
+  wxWebView* view = ui::MakeWebView(GetWindow(), kBrowserId, wxEmptyString, place.GetPosition(), place.GetSize());
   if (!view) return false;
+  area->Destroy();
   view->Hide();
   m_browser = view;
   return true;

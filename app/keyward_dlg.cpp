@@ -53,6 +53,10 @@ CKeywardDlg::CKeywardDlg()
   }
   OnItemEvent(kBannerId, wxEVT_CONTEXT_MENU, [this](wxContextMenuEvent&) { ShowAboutMenu(); });
   OnCommand(kAboutCommand, [this] { OnSysCommand(kAboutCommand); });
+  // A failed login of the renewal prompt leaves the session logged out: the PIN gate asks again.
+  m_autoRenew.m_onSessionLoggedOut = [self = WeakSelf()] {
+    PostTo(self, [](CKeywardDlg& dlg) { dlg.OnSessionLoggedOut(); });
+  };
   OnWindowEvent(wxEVT_MOTION, [this](wxMouseEvent& event) {
     OnMouseMove(event.GetPosition());
     event.Skip();
@@ -128,27 +132,11 @@ bool CKeywardDlg::OnInitDialog() {
   StartCompanionProgram();
   ScaleFromTemplate();
 
-  const wxFont titleFont = ui::MakeTitleFont();
-  const wxRect hostArea(wxPoint(0, 0), m_host->GetClientSize());
-  for (CPageDialog* page : std::initializer_list<CPageDialog*>{&m_about, &m_pinCode, &m_resetPin, &m_update,
-                                                                 &m_certificates, &m_tokenInfo, &m_changeTokenName}) {
-    page->Create(m_host);
-    page->MoveWindow(hostArea);
-  }
-  // The popups set their titles' font themselves whenever they open.
-  m_pinCode.SetItemFont(1110, titleFont);
-  m_resetPin.SetItemFont(165, titleFont);
-  m_resetPin.SetItemFont(170, titleFont);
-  m_update.SetItemFont(1121, titleFont);
-  m_certificates.SetItemFont(1123, titleFont);
-  m_certificates.ShowLoginMode();
+  PlaceEmbeddedPages();
   m_regCert.m_bPreparedRequest = false;
-  m_tokenInfo.SetItemFont(1261, titleFont);
   m_reIssueCert.m_bPreparedRequest = true;
-  m_changeTokenName.SetItemFont(2138, titleFont);
-  m_changeTokenName.SetItemFont(2133, titleFont);
 
-  m_tree->SetFont(titleFont);
+  m_tree->SetFont(ui::MakeTitleFont());
   m_tree->SetBackgroundColour(ui::ToWxColour(kWhite));
   FillTree();
   m_tree->Disable();
@@ -162,6 +150,27 @@ bool CKeywardDlg::OnInitDialog() {
   SetWindowText(L"ZEL Keyward 1.0");
   StartConfigThread();
   return true;
+}
+
+// Each embedded page's window is made the first time the page shows (or has work that shows in it),
+// so that the window starts with the web panel alone. Made, it fills the host and takes the titles'
+// font; the popups set their titles' font themselves whenever they open.
+void CKeywardDlg::PlaceEmbeddedPages() {
+  const auto place = [this](std::initializer_list<int> titleIds, std::function<void(CPageDialog&)> then = {}) {
+    return [this, titleIds = std::vector<int>(titleIds), then](CPageDialog& page) {
+      page.MoveWindow(wxRect(wxPoint(0, 0), m_host->GetClientSize()));
+      const wxFont titleFont = ui::MakeTitleFont();
+      for (const int id : titleIds) page.SetItemFont(id, titleFont);
+      if (then) then(page);
+    };
+  };
+  m_about.CreateWhenShown(m_host, place({}));
+  m_pinCode.CreateWhenShown(m_host, place({1110}));
+  m_resetPin.CreateWhenShown(m_host, place({165, 170}));
+  m_update.CreateWhenShown(m_host, place({1121}));
+  m_certificates.CreateWhenShown(m_host, place({1123}, [this](CPageDialog&) { m_certificates.ShowLoginMode(); }));
+  m_tokenInfo.CreateWhenShown(m_host, place({1261}));
+  m_changeTokenName.CreateWhenShown(m_host, place({2138, 2133}));
 }
 
 void CKeywardDlg::StartCompanionProgram() {

@@ -60,9 +60,9 @@ inline constexpr unsigned kAboutCommand = 0x0010;
 extern std::string g_activeSlotName;
 
 // The main window (template 102): the banner and the news ticker over the navigation tree and the page
-// host. It owns every page, shows the embedded ones in its host and runs the popups, hands each page
-// the service endpoint and the token's data before it shows it, downloads the configuration, watches
-// the token slots and keeps the token's state.
+// host. It owns every page, shows the embedded ones in its host (each made when first shown) and runs
+// the popups, hands each page the service endpoint and the token's data before it shows it, downloads
+// the configuration, watches the token slots and keeps the token's state.
 //
 // Its members are touched on the UI thread only. Workers (configuration, slot events, token reading,
 // the PIN gate's login, the service requests) take copies of what they need when they start and hand
@@ -232,6 +232,7 @@ class CKeywardDlg : public CPopupDialog {
  private:
   void DoDataExchange();
   void StartCompanionProgram();
+  void PlaceEmbeddedPages();
   void ShowAboutMenu();
 
   // Configuration and slot events.

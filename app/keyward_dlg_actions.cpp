@@ -161,7 +161,7 @@ void CKeywardDlg::ShowChangeInfo() {
 void CKeywardDlg::ShowReqLicense() {
   m_reqLicense.m_strWsUrl = m_strWsUrl;
   GetCertificateTypes([this] {
-    m_reqLicense.m_certificateInfos = m_certificateInfos;
+    m_reqLicense.m_certInfos = m_certificateInfos;
     m_reqLicense.ShowWindow(true);
     m_reqLicense.DoModal();
   });
@@ -181,7 +181,7 @@ void CKeywardDlg::ShowCusInfo() {
 void CKeywardDlg::ShowCertDelete() {
   m_certDelete.m_strWsUrl = m_strWsUrl;
   GetCertificateTypes([this] {
-    m_certDelete.m_certificateInfos = m_certificateInfos;
+    m_certDelete.m_certInfos = m_certificateInfos;
     m_certDelete.ShowWindow(true);
     m_certDelete.DoModal();
     if (m_certDelete.m_containerNames.empty()) {

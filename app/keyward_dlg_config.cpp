@@ -48,6 +48,8 @@ void CKeywardDlg::OnConfigDownloaded(const std::optional<std::wstring>& text, bo
   ApplyTicker();
   StartSlotWatcher();
   if (text && online) {
+    // What the check finds shows in the page, and its window's making would reset the page's state.
+    m_update.MakeDeferredWindow();
     m_update.SetBaseUrl(m_strDownloadBaseUrl);
     m_update.StartAutoUpdateCheck();
   }

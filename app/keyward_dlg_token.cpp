@@ -163,5 +163,7 @@ void CKeywardDlg::StartPreparedRequest() {
 
 void CKeywardDlg::OnSessionLoggedOut() {
   m_bLoggedIn = 0;
+  // The page's log-out runs its token work through its window, made now if it was never shown.
+  m_certificates.MakeDeferredWindow();
   m_certificates.OnBnClickedLogout();
 }

@@ -46,7 +46,7 @@ void CKeywardDlg::FillTree() {
   if (m_bOnlineServices) {
     if (m_bNoCertificate || m_bAllowMultipleCerts) m_tree->AppendItem(certificates, LangText(L"239="));
     if (!m_bNoCertificate) {
-      for (const wchar_t* key : {L"40=", L"244=", L"46=", L"45="}) m_tree->AppendItem(certificates, LangText(key));
+      for (const wchar_t* key : {L"40=", L"244=", L"46=", L"45=", L"12="}) m_tree->AppendItem(certificates, LangText(key));
     }
   }
   branch(LangText(L"4="), 4);

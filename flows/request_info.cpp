@@ -19,3 +19,15 @@ CRequestInfo RequestInfoFromCertificate(const CertificateFacts& facts, CustomerT
       .c = subject.c,
   };
 }
+
+CertificatePageReading ReadCertificateForPage(const CertificateFacts& facts,
+                                              const std::vector<ws::CertificateInfo>& certInfos) {
+  const CustomerType customerType = CertificateCustomerType(facts, certInfos);
+  CertificateSubscriber subscriber = ReadCertificateSubscriber(facts, customerType);
+  subscriber.subject.t = facts.subject.t;
+  CertificatePageReading reading{.customerType = customerType,
+                                 .rows = ReadOnlySubscriberRows(subscriber),
+                                 .requestInfo = RequestInfoFromCertificate(facts, customerType)};
+  reading.requestInfo.t = facts.subject.t;
+  return reading;
+}

@@ -1,9 +1,13 @@
 #pragma once
 
+#include <array>
 #include <string>
+#include <vector>
 
 #include "core/service_enums.h"
+#include "flows/certificate_form.h"
 #include "token/certificate_facts.h"
+#include "ws/service_values.h"
 
 // The subject values of a certificate request, as the request pages hold them: twelve texts, empty
 // when the subject has none.
@@ -28,3 +32,14 @@ struct CRequestInfo {
 // insurance number stands in for the person's number of a PERSONAL subscriber and for the
 // organisation's otherwise; CN, O, OU, L, ST and T without their enclosing quotes.
 CRequestInfo RequestInfoFromCertificate(const CertificateFacts& facts, CustomerType customerType);
+
+// A token certificate as the certificate pages (document download, deletion) read it: its customer
+// type, its ten read-only rows and its request values. These pages show the title as the subject
+// holds it, quotes and all.
+struct CertificatePageReading {
+  CustomerType customerType = ENTERPRISE;
+  std::array<ShownRow, kReadOnlyRowCount> rows;
+  CRequestInfo requestInfo;
+};
+CertificatePageReading ReadCertificateForPage(const CertificateFacts& facts,
+                                              const std::vector<ws::CertificateInfo>& certInfos);

@@ -3,12 +3,32 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <sys/stat.h>
+
 #include <cerrno>
+#include <cstdio>
 #include <fstream>
 #include <ios>
 #include <iterator>
 
 #include "platform/unique_fd.h"
+
+namespace {
+
+bool WriteAll(int fd, std::string_view bytes) {
+  while (!bytes.empty()) {
+    const ssize_t written = ::write(fd, bytes.data(), bytes.size());
+    if (written < 0 && errno == EINTR) continue;
+    if (written <= 0) {
+      if (written == 0) errno = EIO;
+      return false;
+    }
+    bytes.remove_prefix(static_cast<std::size_t>(written));
+  }
+  return true;
+}
+
+}  // namespace
 
 std::optional<std::string> ReadFileBytes(const std::string& path) {
   std::ifstream file(path, std::ios::binary);
@@ -32,14 +52,20 @@ bool WriteOwnerOnlyFile(const std::string& path, std::string_view bytes) {
   if (::unlink(path.c_str()) != 0 && errno != ENOENT) return false;
   const UniqueFd file(::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600));
   if (!file.valid()) return false;
-  while (!bytes.empty()) {
-    const ssize_t written = ::write(file.get(), bytes.data(), bytes.size());
-    if (written < 0 && errno == EINTR) continue;
-    if (written <= 0) {
-      ::unlink(path.c_str());
-      return false;
-    }
-    bytes.remove_prefix(static_cast<std::size_t>(written));
-  }
-  return true;
+  if (WriteAll(file.get(), bytes)) return true;
+  ::unlink(path.c_str());
+  return false;
+}
+
+bool ReplaceFileWhole(const std::string& path, std::string_view bytes) {
+  std::string fresh = path + ".XXXXXX";
+  UniqueFd file(::mkostemp(fresh.data(), O_CLOEXEC));
+  if (!file.valid()) return false;
+  const bool written = ::fchmod(file.get(), 0644) == 0 && WriteAll(file.get(), bytes) && ::fsync(file.get()) == 0;
+  const int closed = file.Close();
+  if (written && closed == 0 && std::rename(fresh.c_str(), path.c_str()) == 0) return true;
+  const int cause = errno;
+  ::unlink(fresh.c_str());
+  errno = cause;
+  return false;
 }

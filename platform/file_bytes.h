@@ -12,5 +12,10 @@ std::optional<std::string> ReadFileBytes(const std::string& path);
 // may read and write. False when it cannot be made or written whole (a partial file is removed).
 bool WriteOwnerOnlyFile(const std::string& path, std::string_view bytes);
 
+// Puts a file of the bytes at the path, replacing what is there only once the whole of it is written:
+// a new file beside it is written, flushed and closed, each step checked, then renamed over the path.
+// On any failure the new file is removed, what was at the path stays as it was, and errno tells why.
+bool ReplaceFileWhole(const std::string& path, std::string_view bytes);
+
 // The rest of an open stream, or nothing when a read fails (a folder, a failing device).
 std::optional<std::string> ReadStreamBytes(std::istream& stream);

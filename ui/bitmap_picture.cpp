@@ -1,6 +1,7 @@
 #include "ui/bitmap_picture.h"
 
 #include <wx/dcmemory.h>
+#include <wx/graphics.h>
 #include <wx/settings.h>
 
 #include "res/dialog_styles.h"
@@ -39,6 +40,9 @@ unsigned CBitmapPicture::TextFormat(std::uint32_t style) {
 void CBitmapPicture::Draw(wxDC& dc) {
   const wxRect client(GetClientSize());
   if (m_bitmap.IsOk()) {
+    // Stretched the way the dialogs' pictures always were: pixels repeated or dropped, not smoothed
+    // (smoothing would also cost the window's first paint several milliseconds).
+    if (wxGraphicsContext* context = dc.GetGraphicsContext()) context->SetInterpolationQuality(wxINTERPOLATION_NONE);
     wxMemoryDC source;
     source.SelectObjectAsSource(m_bitmap);
     dc.StretchBlit(0, 0, client.width, client.height, &source, 0, 0, m_bitmap.GetWidth() - 1, m_bitmap.GetHeight() - 1);

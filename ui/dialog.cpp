@@ -178,7 +178,7 @@ void CDialog::SetWindowText(const std::wstring& text) {
 std::wstring CDialog::GetWindowText() const { return m_window ? m_window->GetLabel().ToStdWstring() : std::wstring(); }
 
 void CDialog::ShowWindow(bool show) {
-  if (!m_window) return;
+  if (!m_window && !(show && MakeWindowToShow())) return;
   // Hiding a modal window ends its run; with another modal window above it, that end has to wait.
   if (!show && m_modalRunning) {
     ui::EndModalWhenInnermost(static_cast<wxDialog*>(m_window), wxID_CANCEL);

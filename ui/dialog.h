@@ -3,6 +3,7 @@
 #include <wx/event.h>
 #include <wx/font.h>
 #include <wx/timer.h>
+#include <wx/weakref.h>
 #include <wx/window.h>
 
 #include <functional>
@@ -185,6 +186,8 @@ class CDialog {
 
   // Window making for the two kinds: builds the controls into a new empty window, runs OnInitDialog.
   bool BuildWindow(wxWindow* window);
+  // ShowWindow(true) found no window: a kind that can make its window on demand makes it now.
+  virtual bool MakeWindowToShow() { return false; }
   // The window has gone (destroyed, or its modal run ended): the dialog lets go of it.
   void ReleaseWindow();
   bool IsModalRunning() const { return m_modalRunning; }
@@ -234,6 +237,22 @@ class CPageDialog : public CDialog {
   // Makes the page's window inside the host (hidden unless the template says WS_VISIBLE).
   bool Create(wxWindow* host);
   void DestroyWindow();
+
+  // Makes the window inside the host only when it is first needed: the first ShowWindow(true), or
+  // MakeDeferredWindow. `place` then runs on the new window, before it shows (the owner puts it in
+  // its place and gives it the owner's touches). Until then the page is an object without a window,
+  // and what it is told about its controls is dropped.
+  void CreateWhenShown(wxWindow* host, std::function<void(CPageDialog&)> place);
+  // The deferred window made now, hidden (for work whose results show in it). False when the page
+  // has no window and none deferred.
+  bool MakeDeferredWindow();
+
+ protected:
+  bool MakeWindowToShow() override { return MakeDeferredWindow(); }
+
+ private:
+  wxWeakRef<wxWindow> m_deferredHost;
+  std::function<void(CPageDialog&)> m_place;
 };
 
 // A popup: run modally by DoModal, or made modeless by Create.

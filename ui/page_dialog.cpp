@@ -19,6 +19,18 @@ bool CPageDialog::Create(wxWindow* host) {
   return true;
 }
 
+void CPageDialog::CreateWhenShown(wxWindow* host, std::function<void(CPageDialog&)> place) {
+  m_deferredHost = host;
+  m_place = std::move(place);
+}
+
+bool CPageDialog::MakeDeferredWindow() {
+  if (IsWindow()) return true;
+  if (!m_deferredHost || !Create(m_deferredHost.get())) return false;
+  if (m_place) m_place(*this);
+  return IsWindow();
+}
+
 void CPageDialog::DestroyWindow() {
   wxWindow* window = GetWindow();
   if (!window) return;

@@ -20,14 +20,52 @@ constexpr int kMaxIdleRounds = 100;
 
 class WaitWindow : public CPopupDialog {
  public:
-  explicit WaitWindow(std::function<void()> onCancel) : CPopupDialog(CWaitDialog::kTemplateId), m_onCancel(std::move(onCancel)) {}
-  void OnCancel() override { m_onCancel(); }
+  WaitWindow() : CPopupDialog(CWaitDialog::kTemplateId) {}
+  void SetOnCancel(std::function<void()> onCancel) { m_onCancel = std::move(onCancel); }
+  void OnCancel() override {
+    if (m_onCancel) m_onCancel();
+  }
   // Enter would only hide the window while the main window stays disabled: it does nothing here.
   void OnOK() override {}
 
  private:
   std::function<void()> m_onCancel;
 };
+
+// The window of the last wait dialog closed, kept hidden for the next one: making the window holds the
+// UI thread several milliseconds, showing a made one far less. At most one, and only while it belongs
+// to the main window, which takes it along when it goes. UI thread only.
+std::unique_ptr<WaitWindow>& SpareWindow() {
+  static std::unique_ptr<WaitWindow> spare;
+  return spare;
+}
+
+bool BelongsToMainWindow(const WaitWindow& window) {
+  return window.IsWindow() && ui::GetMainWindow() && window.GetWindow()->GetParent() == ui::GetMainWindow();
+}
+
+// A hidden wait window: the spare when it still belongs to the main window, else a new one.
+std::unique_ptr<WaitWindow> TakeWaitWindow() {
+  std::unique_ptr<WaitWindow> window = std::move(SpareWindow());
+  if (window && BelongsToMainWindow(*window)) {
+    if (auto* progress = window->GetItem<CProgressCtrl>(CWaitDialog::kProgressId)) progress->SetPos(0);
+    return window;
+  }
+  window = std::make_unique<WaitWindow>();
+  window->Create(nullptr, false);
+  return window;
+}
+
+// Hides a closed wait window and takes it as the spare when there is none yet; otherwise destroys the
+// window and leaves the object where it is (its Cancel may be what runs this).
+void PutAway(std::unique_ptr<WaitWindow>& window) {
+  if (!SpareWindow() && BelongsToMainWindow(*window)) {
+    window->ShowWindow(false);
+    SpareWindow() = std::move(window);
+    return;
+  }
+  window->DestroyWindow();
+}
 
 // Runs fn at once on the UI thread, else posts it there.
 void RunOnUiSoon(std::function<void()> fn) {
@@ -56,7 +94,7 @@ struct CWaitDialog::Shared {
     if (!window || !window->IsWindow()) return;
     if (auto* progress = window->GetItem<CProgressCtrl>(kProgressId)) progress->StepIt();
     disabler.reset();
-    window->DestroyWindow();
+    PutAway(window);
   }
 };
 
@@ -66,11 +104,15 @@ CWaitDialog::CWaitDialog(int* cancelFlag, const wchar_t* text, const wchar_t* ca
   const std::wstring shownCaption = caption ? caption : L"Working";
   ui::RunOnUiAndWait([shared = m_shared, shownText, shownCaption] {
     Shared* state = shared.get();
-    state->window = std::make_unique<WaitWindow>([state] {
-      state->ClearFlag();
-      state->CloseOnUi();
+    state->window = TakeWaitWindow();
+    if (!state->window->IsWindow()) return;
+    // The spare outlives this wait: its Cancel reaches the state only while the state lives.
+    state->window->SetOnCancel([weak = std::weak_ptr<Shared>(shared)] {
+      if (const std::shared_ptr<Shared> alive = weak.lock()) {
+        alive->ClearFlag();
+        alive->CloseOnUi();
+      }
     });
-    if (!state->window->Create(nullptr, false)) return;
     state->disabler = std::make_unique<ui::MainWindowDisabler>();
     state->window->SetWindowText(shownCaption);
     state->window->SetDlgItemText(kTextId, shownText);

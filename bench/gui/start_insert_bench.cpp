@@ -1,11 +1,14 @@
 // Start and token insertion of the main window, beside a bare wxWidgets frame with a tree, on the test
-// world (test-bed token, loopback service) under Xvfb. It prints, as medians:
+// world (test-bed token, loopback service) under Xvfb, both driven by the toolkit's own event loop as
+// the program is. It prints, as medians, and checks against the targets:
 //   - start: window made to its first paint (so mapped and drawn), the main window against the bare frame;
 //   - insertion: the token put into its slot to the tree rebuilt for it, for 1, 10, 100 and 300
-//     certificates, with the longest time the user-interface thread did not answer meanwhile;
-//   - the resident memory of the process and of any child process (a web engine) once the window idles.
+//     certificates, with the longest time the user-interface thread did not answer from the insertion to
+//     the synchronisation's end (and, for reference, its longest silence while the window idles);
+//   - the program itself started as a process of its own: the resident memory of its process tree (a
+//     web engine would be a child) once it idles without a web address.
 // The bare frame's insertion reads the same certificates with a bare Cryptoki loop on a worker (each
-// parsed once) and fills its tree with their names. Run it under xvfb-run.
+// parsed once) and fills its tree with their names. CTest runs it under xvfb-run.
 #include <wx/app.h>
 #include <wx/evtloop.h>
 #include <wx/frame.h>
@@ -17,17 +20,25 @@
 
 #include <openssl/x509.h>
 
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "app/keyward_dlg.h"
+#include "bench/support/bound_check.h"
 #include "platform/openssl_handles.h"
 #include "tests/app/app_world.h"
 #include "tests/gui_support/event_pump.h"
@@ -41,16 +52,27 @@ namespace {
 using Clock = std::chrono::steady_clock;
 using Millis = std::chrono::duration<double, std::milli>;
 
-constexpr int kStartRuns = 7;
-constexpr int kInsertRuns = 3;
+constexpr int kStartRuns = 15;
+constexpr int kInsertRuns = 5;
 constexpr int kCounts[] = {1, 10, 100, 300};
-constexpr double kStartBound = 2.0;          // the main window against the bare frame
-constexpr double kInsert100Bound = 60.0;     // ms, 100 certificates
-constexpr double kUiBlockBound = 5.0;        // ms, the longest the UI thread does not answer
+constexpr double kStartBound = 2.0;        // the main window against the bare frame
+constexpr double kInsert100Bound = 60.0;   // ms, 100 certificates
+constexpr double kLinearBound = 1.0;       // ms per certificate from 100 to 300 against from 10 to 100
+constexpr double kUiBlockBound = 5.0;      // ms, the longest the UI thread does not answer
+constexpr double kIdleMemoryBound = 90.0;  // MiB, the idle program's process tree without a web address
+constexpr std::chrono::milliseconds kProgramIdle{4000};
 
 double Median(std::vector<double> values) {
   std::sort(values.begin(), values.end());
   return values[values.size() / 2];
+}
+
+// The load average of the last minute, as /proc gives it.
+std::string LoadAverage() {
+  std::ifstream file("/proc/loadavg");
+  std::string oneMinute;
+  file >> oneMinute;
+  return oneMinute;
 }
 
 // The longest gap between two runs of the user-interface thread's 1 ms timer while it is armed.
@@ -76,6 +98,24 @@ class UiHeartbeat : public wxTimer {
   double m_longest = 0;
 };
 
+// Runs the toolkit's own event loop, as the program does (no sleeping pump), until done() holds or the
+// limit passes; done() is looked at every millisecond. True when it held.
+bool RunLoopUntil(const std::function<bool()>& done, std::chrono::milliseconds limit = std::chrono::seconds(10)) {
+  if (done()) return true;
+  wxGUIEventLoop loop;
+  const Clock::time_point end = Clock::now() + limit;
+  bool held = false;
+  wxTimer check;
+  check.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
+    held = done();
+    if (held || Clock::now() >= end) loop.Exit();
+  });
+  check.Start(1);
+  loop.Run();
+  check.Stop();
+  return held;
+}
+
 // Notes the first paint of the window or of any window in it.
 void BindFirstPaint(wxWindow* window, bool& painted) {
   window->Bind(wxEVT_PAINT, [&painted](wxPaintEvent& event) {
@@ -91,7 +131,7 @@ double TimeToFirstPaint(Make&& make) {
   bool painted = false;
   const Clock::time_point start = Clock::now();
   BindFirstPaint(make(), painted);
-  gui_test::PumpUntil([&] { return painted; });
+  RunLoopUntil([&] { return painted; });
   return Millis(Clock::now() - start).count();
 }
 
@@ -104,22 +144,49 @@ long ResidentKiB(const std::string& pid) {
   return 0;
 }
 
-// This process's and its descendants' resident memory, and how many descendants there are.
-std::pair<double, int> TreeResidentMiB() {
-  std::vector<std::string> pids{std::to_string(getpid())};
+struct TreeMemory {
+  double residentMiB = 0;
+  int descendants = 0;
+};
+
+// The resident memory of a process and all its descendants (whichever of its threads started them).
+TreeMemory TreeResident(pid_t root) {
+  std::vector<std::string> pids{std::to_string(root)};
   long total = 0;
-  int children = 0;
+  int descendants = 0;
   while (!pids.empty()) {
     const std::string pid = pids.back();
     pids.pop_back();
     total += ResidentKiB(pid);
-    std::ifstream list("/proc/" + pid + "/task/" + pid + "/children");
-    for (std::string child; list >> child;) {
-      pids.push_back(child);
-      ++children;
+    std::error_code error;
+    for (const auto& task : std::filesystem::directory_iterator("/proc/" + pid + "/task", error)) {
+      std::ifstream list(task.path() / "children");
+      for (std::string child; list >> child;) {
+        pids.push_back(child);
+        ++descendants;
+      }
     }
   }
-  return {total / 1024.0, children};
+  return {total / 1024.0, descendants};
+}
+
+// The program itself, started as the holder starts it (a process of its own, with the bench's settings:
+// the test-bed module, the loopback service, no web address for the web panel), left to idle; the
+// resident memory of its process tree once it has idled that long. Nothing when it does not stay up.
+std::optional<TreeMemory> ProgramIdleMemory(std::chrono::milliseconds idle) {
+  char* const arguments[] = {const_cast<char*>(KW_PROGRAM_PATH), nullptr};
+  pid_t pid = 0;
+  if (posix_spawn(&pid, KW_PROGRAM_PATH, nullptr, nullptr, arguments, environ) != 0) return std::nullopt;
+  std::this_thread::sleep_for(idle);
+  std::optional<TreeMemory> memory;
+  if (waitpid(pid, nullptr, WNOHANG) == 0) memory = TreeResident(pid);
+  kill(pid, SIGTERM);
+  for (int i = 0; i < 200 && waitpid(pid, nullptr, WNOHANG) == 0; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  if (kill(pid, 0) == 0) {
+    kill(pid, SIGKILL);
+    waitpid(pid, nullptr, 0);
+  }
+  return memory;
 }
 
 // A bare frame with a tree, filled on the UI thread from a worker's bare Cryptoki read.
@@ -191,9 +258,14 @@ class CancelEveryModal : public wxModalDialogHook {
 };
 
 struct Figures {
+  int count = 0;       // certificates on the token
   double insert = 0;   // ms, median
   double uiBlock = 0;  // ms, the longest of all runs
 };
+
+double PerCertificate(const Figures& fewer, const Figures& more) {
+  return (more.insert - fewer.insert) / (more.count - fewer.count);
+}
 
 // The token with that many certificates, made once and then put in and out of its slot.
 std::vector<tokenbed::Token> MakeTokens(AppWorld& world) {
@@ -216,22 +288,22 @@ std::vector<tokenbed::Token> MakeTokens(AppWorld& world) {
 Figures TimeMainWindowInsertion(AppWorld& world, CKeywardDlg& dlg, const tokenbed::Token& token, int count,
                                 UiHeartbeat& heartbeat) {
   std::vector<double> times;
-  Figures figures;
+  Figures figures{.count = count};
   for (int run = 0; run < kInsertRuns; ++run) {
     heartbeat.Begin();
     const Clock::time_point start = Clock::now();
     world.bed.Insert(token.serial);
-    if (!gui_test::PumpUntil([&] { return dlg.m_bTokenPresent && dlg.m_certContexts.size() == static_cast<std::size_t>(count); })) {
+    if (!RunLoopUntil([&] { return dlg.m_bTokenPresent && dlg.m_certContexts.size() == static_cast<std::size_t>(count); })) {
       heartbeat.End();
-      return {-1, -1};  // the token was not taken in: no figure
+      return {count, -1, -1};  // the token was not taken in: no figure
     }
     times.push_back(Millis(Clock::now() - start).count());
     // The synchronisation that follows is the user's wait too: its UI work counts for the block.
-    gui_test::PumpUntil([&] { return dlg.m_nTokenState == 3 && ui::RunningWorkerCount() == 1; },
+    RunLoopUntil([&] { return dlg.m_nTokenState == 3 && ui::RunningWorkerCount() == 1; },
                         std::chrono::seconds(3));
     figures.uiBlock = std::max(figures.uiBlock, heartbeat.End());
     world.bed.Remove(token.serial);
-    gui_test::PumpUntil([&] { return !dlg.m_bTokenPresent && ui::RunningWorkerCount() == 1; },
+    RunLoopUntil([&] { return !dlg.m_bTokenPresent && ui::RunningWorkerCount() == 1; },
                         std::chrono::seconds(3));
     dlg.m_certContexts.clear();
   }
@@ -258,12 +330,12 @@ Figures TimeBareInsertion(AppWorld& world, BareFrame& frame, const tokenbed::Tok
     AwaitSlotEvent();
     if (P11OpenSession() != 0) P11OpenSession();
     frame.ReadToken(filled);
-    gui_test::PumpUntil([&] { return filled == static_cast<std::size_t>(count); });
+    RunLoopUntil([&] { return filled == static_cast<std::size_t>(count); });
     times.push_back(Millis(Clock::now() - start).count());
     world.bed.Remove(token.serial);
     AwaitSlotEvent();
   }
-  return {Median(times), 0};
+  return {count, Median(times), 0};
 }
 
 // Ends the window (if any) and its module use, and loads the module afresh for the next window.
@@ -277,7 +349,7 @@ void CloseWindowAndReloadModule(std::unique_ptr<CKeywardDlg>& dlg) {
   P11LoadModule();
 }
 
-int Run() {
+int Run(double margin) {
   AppWorld world;
   const std::vector<tokenbed::Token> tokens = MakeTokens(world);
   if (P11LoadModule() != 1) {
@@ -298,6 +370,8 @@ int Run() {
   }
 
   std::fprintf(stderr, "bare frame started\n");
+
+
   // Bare insertion first, while no watcher of the program's waits on the slots.
   std::vector<Figures> bareInsert;
   {
@@ -307,6 +381,7 @@ int Run() {
   }
 
   std::fprintf(stderr, "bare insertion done\n");
+
   // Each start on a freshly loaded module, so that no watcher of a window before waits on the slots.
   std::unique_ptr<CKeywardDlg> dlg;
   for (int run = 0; run <= kStartRuns; ++run) {
@@ -318,9 +393,6 @@ int Run() {
     });
     if (run > 0) mainStarts.push_back(start);  // the first start loads what later ones find loaded
   }
-  gui_test::PumpUntil([&] { return dlg->m_bSlotThreadStarted; });
-  gui_test::PumpEvents(std::chrono::milliseconds(1000));
-  const auto [residentMiB, childProcesses] = TreeResidentMiB();
 
   // The insertions on a window of their own, its watcher the only one.
   CloseWindowAndReloadModule(dlg);
@@ -329,9 +401,13 @@ int Run() {
   gui_test::PumpUntil([&] { return dlg->m_bSlotThreadStarted && ui::RunningWorkerCount() == 1; });
 
   std::fprintf(stderr, "main window started\n");
+  UiHeartbeat heartbeat;
+  // What the machine's load alone does to the UI thread: its longest silence while the window idles.
+  heartbeat.Begin();
+  RunLoopUntil([] { return false; }, std::chrono::milliseconds(1500));
+  const double idleBlock = heartbeat.End();
   CancelEveryModal cancel;
   cancel.Register();
-  UiHeartbeat heartbeat;
   std::vector<Figures> mainInsert;
   for (std::size_t i = 0; i < tokens.size(); ++i) {
     mainInsert.push_back(TimeMainWindowInsertion(world, *dlg, tokens[i], kCounts[i], heartbeat));
@@ -342,32 +418,53 @@ int Run() {
   ui::WaitForWorkers(std::chrono::seconds(10));
   gui_test::PumpEvents();
 
+  std::fprintf(stderr, "the program's idle memory\n");
+  const std::optional<TreeMemory> idleMemory = ProgramIdleMemory(kProgramIdle);
+
   const double bareStart = Median(bareStarts);
   const double mainStart = Median(mainStarts);
-  std::printf("cores: %u\n", std::thread::hardware_concurrency());
-  std::printf("start to first paint (median of %d): main window %.1f ms, bare frame %.1f ms, ratio %.2f (target %.1f)\n",
-              kStartRuns, mainStart, bareStart, mainStart / bareStart, kStartBound);
-  std::printf("resident memory once idle: %.1f MiB in this process and %d child processes (the bench's own\n"
-              "test service and token bed included)\n",
-              residentMiB, childProcesses);
-  std::printf("insertion to tree rebuilt (median of %d), certificates: main window / bare frame / ratio / "
-              "longest UI-thread block\n",
-              kInsertRuns);
-  bool holds = mainStart / bareStart <= kStartBound;
+  bench::Figure("cores %u, load average %s", std::thread::hardware_concurrency(), LoadAverage().c_str());
+  bench::Figure("start to first paint (median of %d): main window %.1f ms, bare frame %.1f ms", kStartRuns, mainStart,
+                bareStart);
+  bool holds = bench::CheckRatio("start check: main window / bare frame", mainStart / bareStart, kStartBound, margin);
+
+  bench::Figure("insertion to tree rebuilt (median of %d): certificates, main window, bare frame, ratio, longest "
+                "UI-thread silence from the insertion to the synchronisation's end",
+                kInsertRuns);
   for (std::size_t i = 0; i < tokens.size(); ++i) {
     if (mainInsert[i].insert < 0) {
-      std::printf("  %3d: not taken in within 10 s / %6.1f ms\n", kCounts[i], bareInsert[i].insert);
+      bench::Figure("%3d: not taken in within 10 s; bare frame %.1f ms", kCounts[i], bareInsert[i].insert);
       holds = false;
       continue;
     }
-    std::printf("  %3d: %6.1f ms / %6.1f ms / %.2f / %.1f ms\n", kCounts[i], mainInsert[i].insert, bareInsert[i].insert,
-                mainInsert[i].insert / bareInsert[i].insert, mainInsert[i].uiBlock);
-    if (kCounts[i] == 100 && mainInsert[i].insert > kInsert100Bound) holds = false;
-    if (mainInsert[i].uiBlock > kUiBlockBound) holds = false;
+    bench::Figure("%3d: %6.1f ms, %6.1f ms, %.2f, %.1f ms", kCounts[i], mainInsert[i].insert, bareInsert[i].insert,
+                  mainInsert[i].insert / bareInsert[i].insert, mainInsert[i].uiBlock);
   }
-  std::printf("targets (start ratio %.1f, 100 certificates within %.0f ms, UI block within %.0f ms): %s\n",
-              kStartBound, kInsert100Bound, kUiBlockBound, holds ? "MET" : "NOT MET");
-  return 0;
+  bench::Figure("longest UI-thread silence of the idle window over %.1f s (the machine's share): %.1f ms",
+                1.5, idleBlock);
+  const auto figuresOf = [&](int count) { return mainInsert[std::find(std::begin(kCounts), std::end(kCounts), count) - std::begin(kCounts)]; };
+  const Figures at100 = figuresOf(100);
+  holds &= at100.insert >= 0 &&
+           bench::CheckRatio("insertion check: ms to the tree rebuilt, 100 certificates", at100.insert, kInsert100Bound, margin);
+  holds &= at100.insert >= 0 && bench::CheckRatio("insertion check: growth, ms per certificate from 100 to 300 / from 10 to 100",
+                                                  PerCertificate(figuresOf(100), figuresOf(300)) /
+                                                      PerCertificate(figuresOf(10), figuresOf(100)),
+                                                  kLinearBound, margin);
+  double longestBlock = 0;
+  for (const Figures& figures : mainInsert) longestBlock = std::max(longestBlock, figures.uiBlock);
+  holds &= bench::CheckRatio("UI-thread check: longest silence of an insertion, ms", longestBlock, kUiBlockBound, margin);
+
+  if (idleMemory) {
+    bench::Figure("the program alone, idle %.1f s, no web address: %.1f MiB resident in its process tree (%d child "
+                  "processes)",
+                  std::chrono::duration<double>(kProgramIdle).count(), idleMemory->residentMiB, idleMemory->descendants);
+    holds &= bench::CheckRatio("memory check: resident MiB of the idle program's process tree", idleMemory->residentMiB,
+                               kIdleMemoryBound, 0);
+  } else {
+    bench::Figure("the program did not stay up: no memory figure");
+    holds = false;
+  }
+  return holds ? 0 : 1;
 }
 
 }  // namespace
@@ -376,6 +473,7 @@ int main(int argc, char** argv) {
   setenv("NO_AT_BRIDGE", "1", 1);
   setenv("GSETTINGS_BACKEND", "memory", 1);
   setenv("GDK_BACKEND", "x11", 1);
+  const double margin = bench::TakeNoiseMargin(argc, argv);
   wxApp::SetInstance(new wxApp);
   if (!wxEntryStart(argc, argv) || !wxTheApp->CallOnInit()) {
     std::fprintf(stderr, "wx could not start: run under xvfb-run\n");
@@ -386,7 +484,7 @@ int main(int argc, char** argv) {
   {
     wxGUIEventLoop loop;
     wxEventLoopActivator activate(&loop);
-    status = Run();
+    status = Run(margin);
   }
   wxTheApp->OnExit();
   wxEntryCleanup();

@@ -1,5 +1,6 @@
 #include "bench/support/bound_check.h"
 
+#include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
 #include <string_view>
@@ -45,12 +46,22 @@ bool CheckRatio(const std::string& what, double ratio, double bound, double marg
   const double allowed = bound * (1 + margin);
   const bool holds = ratio <= allowed;
   if (margin > 0) {
-    std::printf("%s = %.3f (bound %.2f, with noise margin %.2f): %s\n", what.c_str(), ratio, bound, allowed,
+    std::printf("check: %s = %.3f (bound %.2f, with noise margin %.2f): %s\n", what.c_str(), ratio, bound, allowed,
                 holds ? "PASS" : "FAIL");
   } else {
-    std::printf("%s = %.3f (bound %.2f): %s\n", what.c_str(), ratio, bound, holds ? "PASS" : "FAIL");
+    std::printf("check: %s = %.3f (bound %.2f): %s\n", what.c_str(), ratio, bound, holds ? "PASS" : "FAIL");
   }
   return holds;
+}
+
+void Figure(const char* format, ...) {
+  std::va_list arguments;
+  va_start(arguments, format);
+  std::printf("figure: ");
+  std::vprintf(format, arguments);
+  std::printf("\n");
+  va_end(arguments);
+  std::fflush(stdout);
 }
 
 }  // namespace bench

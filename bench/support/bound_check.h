@@ -28,7 +28,11 @@ class RecordingReporter : public benchmark::ConsoleReporter {
 // let a ratio exceed its bound by that fraction before the check fails.
 double TakeNoiseMargin(int& argc, char** argv);
 
-// Prints "<what> = <ratio> (bound <bound>[, with margin <allowed>]): PASS|FAIL"; true when it passes.
+// Prints "check: <what> = <ratio> (bound <bound>[, with margin <allowed>]): PASS|FAIL"; true when it passes.
 bool CheckRatio(const std::string& what, double ratio, double bound, double margin);
+
+// Prints one line of figures as "figure: <text>" (printf format). The lines of "check: " and "figure: "
+// are what `ctest -L benchmark` shows at its end.
+void Figure(const char* format, ...) __attribute__((format(printf, 1, 2)));
 
 }  // namespace bench

@@ -33,8 +33,10 @@ constexpr double kProcessBound = 1.1;
 constexpr char kReadOnce[] = "--read-once";
 constexpr char kPkcs11Tool[] = "/usr/bin/pkcs11-tool";
 
-// The child's work: what the program does to read the token's certificates.
-int ReadOnce() {
+// The child's work: what the program does to read the token's certificates, with the parent's settings
+// (the test sandbox every test program starts in drops the settings variable).
+int ReadOnce(const char* settingsPath) {
+  setenv("ZEL_KEYWARD_SETTINGS", settingsPath, 1);
   if (P11LoadModule() != 1 || P11OpenSession() != 0) return 2;
   std::vector<std::wstring> names;
   std::vector<CertContextPtr> certificates;
@@ -76,7 +78,7 @@ double Median(std::vector<double> values) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc == 2 && std::strcmp(argv[1], kReadOnce) == 0) return ReadOnce();
+  if (argc == 3 && std::strcmp(argv[1], kReadOnce) == 0) return ReadOnce(argv[2]);
   const double margin = bench::TakeNoiseMargin(argc, argv);
   if (access(kPkcs11Tool, X_OK) != 0) {
     std::printf("process check skipped: %s is missing (Debian package opensc)\n", kPkcs11Tool);
@@ -95,7 +97,7 @@ int main(int argc, char** argv) {
       bed.AddCertificate(token, certificate.get(), {.containerName = "kw-" + std::to_string(i)});
     }
 
-    const std::vector<std::string> layer = {argv[0], kReadOnce};
+    const std::vector<std::string> layer = {argv[0], kReadOnce, environment.settingsPath().string()};
     const std::vector<std::string> tool = {kPkcs11Tool, "--module", tokenbed::ModulePath(),
                                            "--list-objects", "--type", "cert"};
     std::vector<double> layerTimes;
@@ -109,8 +111,8 @@ int main(int argc, char** argv) {
     }
     const double layerMedian = Median(layerTimes);
     const double toolMedian = Median(toolTimes);
-    std::printf("%d certificates, whole process, median of %d runs: token layer %.1f ms, pkcs11-tool %.1f ms\n",
-                kCertificates, kRuns, layerMedian, toolMedian);
+    bench::Figure("%d certificates, whole process, median of %d runs: token layer %.1f ms, pkcs11-tool %.1f ms",
+                  kCertificates, kRuns, layerMedian, toolMedian);
     return bench::CheckRatio("process check: token layer / pkcs11-tool", layerMedian / toolMedian, kProcessBound,
                              margin)
                ? 0

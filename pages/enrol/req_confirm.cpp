@@ -1,10 +1,9 @@
 #include "pages/enrol/req_confirm.h"
 
-#include <wx/webview.h>
-
 #include "core/log.h"
 #include "core/web_address.h"
 #include "platform/text_convert.h"
+#include "ui/web_view.h"
 
 namespace {
 constexpr int kAgree = 2178;
@@ -19,9 +18,9 @@ CReqConfirm::CReqConfirm() : CPopupDialog(2177) {
 void CReqConfirm::OnBnClickedAgree() { EnableItem(IDOK, IsDlgButtonChecked(kAgree) == BST_CHECKED); }
 
 wxWindow* CReqConfirm::CreateCustomControl(wxWindow* parent, const res::ControlTemplate& control, const wxRect& place) {
-  if (control.id != kBrowser || !wxWebView::IsBackendAvailable(wxWebViewBackendDefault)) return nullptr;
+  if (control.id != kBrowser) return nullptr;
   const bool loadable = IsWebAddress(m_strUrl);
   if (!m_strUrl.empty() && !loadable) WriteLog("Terms address refused: %s", WideToUtf8(m_strUrl).c_str());
-  return wxWebView::New(parent, control.id, loadable ? wxString(m_strUrl) : wxString(wxWebViewDefaultURLStr),
-                        place.GetPosition(), place.GetSize());
+  return ui::MakeWebView(parent, control.id, loadable ? wxString(m_strUrl) : wxString(), place.GetPosition(),
+                         place.GetSize());
 }

@@ -1,9 +1,12 @@
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <string>
 
+#include "flows/renewal_issuance.h"
 #include "flows/request_info.h"
+#include "flows/request_key.h"
 #include "pages/renewal/page_run.h"
 #include "ui/dialog.h"
 
@@ -15,8 +18,9 @@ class CAutoRenew : public CPopupDialog {
 
   bool OnInitDialog() override;
   void OnShowWindow(bool show) override;
-  // Enter leaves the prompt open: nothing is renewed on it.
-  void OnOK() override {}
+  // OK, also by Enter: starts the renewal with the PIN typed.
+  void OnOK() override;
+  void OnBnClickedOk();
   bool PreTranslateMessage(const KeyMessage& message) override;
 
   // The prompt text (a literal "&" written "&&").
@@ -37,4 +41,20 @@ class CAutoRenew : public CPopupDialog {
 
   // The run started by OK (IDOK).
   PageRun m_run{*this, IDOK};
+  // What the last run requested with: the customer type, the PKCS#10 request and the service subject.
+  std::wstring m_strCustomerType;
+  std::wstring m_strCsr;
+  std::wstring m_strSubject;
+  // The key of a run whose request did not reach the service, for the next OK.
+  KeptRequestKey m_keptKey;
+  // A failed login leaves the token's session logged out: the main window's PIN gate asks again. Called
+  // from the run's worker.
+  std::function<void()> m_onSessionLoggedOut;
+
+ private:
+  // The worker of a run, on a copy of the prompt's inputs; the prompt only through its window.
+  static void SendCsrThread(const WindowHandle& window, const CompensationInputs& inputs, KeptRequestKey& kept,
+                            const std::function<void()>& onLoggedOut);
+  // The run's end, on the UI thread while the run's window lives.
+  void OnSendCsrEnded(const CompensationRun& run);
 };

@@ -6,7 +6,9 @@
 #include <vector>
 
 #include "core/service_enums.h"
+#include "flows/renewal_issuance.h"
 #include "flows/request_info.h"
+#include "flows/request_key.h"
 #include "flows/subject_text.h"
 #include "pages/certs/confirm_cert_info.h"
 #include "pages/enrol/req_confirm.h"
@@ -23,8 +25,9 @@ class CConfirmReq : public CPopupDialog {
 
   bool OnInitDialog() override;
   void OnShowWindow(bool show) override;
-  // Enter leaves the page open: nothing is carried out on it.
-  void OnOK() override {}
+  // Confirm, also by Enter: starts the run of the prepared request.
+  void OnOK() override;
+  void OnBnClickedOk();
 
   // Closes the nested dialogs that are open, then ends the page with IDCANCEL, also while a run goes
   // on (the token's removal ends the page this way).
@@ -74,6 +77,17 @@ class CConfirmReq : public CPopupDialog {
 
   // The run started by Confirm (IDOK).
   PageRun m_run{*this, IDOK};
+  // What the last run requested with: the PKCS#10 request and the service subject.
+  std::wstring m_strCsr;
+  std::wstring m_strServiceSubject;
+  // The key of a run whose request did not reach the service, for the next Confirm.
+  KeptRequestKey m_keptKey;
 
   CReqConfirm m_reqConfirm;
+
+ private:
+  // The worker of a run, on a copy of the page's inputs; the page only through its window.
+  static void SendCsrThread(const WindowHandle& window, const PreparedRenewalInputs& inputs, KeptRequestKey& kept);
+  // The run's end, on the UI thread while the run's window lives.
+  void OnSendCsrEnded(const PreparedRenewalRun& run);
 };

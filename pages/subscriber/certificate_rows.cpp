@@ -35,7 +35,7 @@ void ShowReadOnlyRows(CDialog& page, const ReadOnlyRowIds& ids, const std::array
   for (int row = 0; row < kReadOnlyRowCount; ++row) {
     const ShownRow& shown = rows[row];
     page.SetDlgItemText(ids.labels[row], shown.hidden() ? std::wstring() : LangText(shown.labelKey));
-    page.SetDlgItemText(ids.edits[row], shown.value);
+    if (!shown.hidden()) page.SetDlgItemText(ids.edits[row], shown.value);
     page.ShowItem(ids.edits[row], !shown.hidden());
   }
 }

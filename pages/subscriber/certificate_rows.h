@@ -36,8 +36,8 @@ struct ReadOnlyRowIds {
   std::array<int, kReadOnlyRowCount> edits;
 };
 
-// Lays the rows out: labels by their keys, values written, hidden rows' edits hidden and their labels
-// emptied.
+// Lays the rows out: labels by their keys, values written, hidden rows' edits hidden (keeping their
+// text) and their labels emptied.
 void ShowReadOnlyRows(CDialog& page, const ReadOnlyRowIds& ids, const std::array<ShownRow, kReadOnlyRowCount>& rows);
 
 }  // namespace pages

@@ -2,12 +2,14 @@
 // demo. It reads a scenario, listens on 127.0.0.1, tells where and runs until SIGINT or SIGTERM.
 #include <csignal>
 #include <cstdio>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <mutex>
 #include <string>
 
+#include "platform/text_convert.h"
 #include "testbed/service/loopback_service.h"
 #include "testbed/service/value_json.h"
 
@@ -15,11 +17,13 @@ namespace {
 
 constexpr const char* kUsage =
     "usage: kw-test-service --scenario FILE [--namespace URI] [--port-file FILE] [--ca-file FILE] [--record FILE]\n"
+    "                       [--mail-file FILE]\n"
     "  --scenario   the answers and files to serve (JSON)\n"
     "  --namespace  the service namespace URI (default: the ServiceNamespace setting)\n"
     "  --port-file  where to write the port once listening\n"
     "  --ca-file    where to write the test CA certificate (PEM) that clients must trust\n"
-    "  --record     where to append every request as one JSON line\n";
+    "  --record     where to append every request as one JSON line\n"
+    "  --mail-file  where to append each mail the service would send (the one-time code of a deletion)\n";
 
 struct Arguments {
   std::string scenario;
@@ -27,6 +31,7 @@ struct Arguments {
   std::string portFile;
   std::string caFile;
   std::string recordFile;
+  std::string mailFile;
 };
 
 bool Parse(int argc, char** argv, Arguments& arguments) {
@@ -44,6 +49,8 @@ bool Parse(int argc, char** argv, Arguments& arguments) {
       arguments.caFile = value;
     } else if (name == "--record") {
       arguments.recordFile = value;
+    } else if (name == "--mail-file") {
+      arguments.mailFile = value;
     } else {
       return false;
     }
@@ -71,6 +78,22 @@ nlohmann::ordered_json RequestJson(const testsvc::RecordedRequest& request) {
   return json;
 }
 
+// The mail a sendMailOTP request asks the service to send, as the subscriber would read it; nothing
+// for other requests.
+std::string MailFor(const testsvc::RecordedRequest& request) {
+  if (request.operation != ws::Operation::SendMailOtp || !request.fields || !request.fields->otp) return {};
+  std::string thumbprint;
+  if (!request.fields->certificateRequests.empty()) {
+    thumbprint = WideToUtf8(request.fields->certificateRequests.front().thumbprint.value_or(L""));
+  }
+  const std::time_t now = std::time(nullptr);
+  char when[32] = "";
+  std::strftime(when, sizeof when, "%Y-%m-%d %H:%M:%S", std::localtime(&now));
+  return std::string("Date: ") + when + "\nSubject: Certificate deletion: your confirmation code\n\n" +
+         "The deletion of the certificate with thumbprint " + thumbprint + " was asked for.\n" +
+         "Your confirmation code: " + WideToUtf8(*request.fields->otp) + "\n\n";
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -91,11 +114,14 @@ int main(int argc, char** argv) {
     service.LoadFile(arguments.scenario);
     std::mutex recordMutex;
     std::ofstream record;
-    if (!arguments.recordFile.empty()) {
-      record.open(arguments.recordFile, std::ios::app);
+    std::ofstream mail;
+    if (!arguments.recordFile.empty()) record.open(arguments.recordFile, std::ios::app);
+    if (!arguments.mailFile.empty()) mail.open(arguments.mailFile, std::ios::app);
+    if (record.is_open() || mail.is_open()) {
       service.OnRequest([&](const testsvc::RecordedRequest& request) {
         std::lock_guard lock(recordMutex);
-        record << RequestJson(request).dump() << '\n' << std::flush;
+        if (record.is_open()) record << RequestJson(request).dump() << '\n' << std::flush;
+        if (mail.is_open()) mail << MailFor(request) << std::flush;
       });
     }
     if (!arguments.caFile.empty()) WriteAtomically(arguments.caFile, service.caCertificatePem());

@@ -18,6 +18,7 @@
 #include "token/p11_objects.h"
 #include "ui/bitmap_picture.h"
 #include "ui/dir_tree_ctrl.h"
+#include "ui/fonts.h"
 #include "ui/label.h"
 #include "ui/ticker.h"
 #include "ui/ui_bridge.h"
@@ -45,6 +46,13 @@ std::vector<std::string> ShownPages(CKeywardDlg& dlg) {
 
 using Pages_ = std::vector<std::string>;
 
+// A page made in the host fills it.
+void ExpectInPlace(const CKeywardDlg& dlg, const std::string& name, const CDialog& page) {
+  ASSERT_TRUE(page.IsWindow()) << name;
+  EXPECT_EQ(page.GetWindow()->GetParent(), dlg.m_host) << name;
+  EXPECT_EQ(page.GetWindow()->GetScreenRect(), dlg.m_host->GetScreenRect()) << name;
+}
+
 TEST_F(MainWindowTest, BuildsWithItsControlsAndPagesInPlace) {
   Open();
   EXPECT_EQ(dlg->GetWindowText(), L"ZEL Keyward 1.0");
@@ -59,16 +67,13 @@ TEST_F(MainWindowTest, BuildsWithItsControlsAndPagesInPlace) {
   EXPECT_FALSE(dlg->m_tree->IsEnabled());  // no token yet
   EXPECT_EQ(dlg->m_nTimer, CKeywardDlg::kTimerId);
 
+  // The web panel alone is made at start; every other page is made the first time it shows.
+  for (const auto& [name, page] : Pages(*dlg)) EXPECT_EQ(page->IsWindow(), name == std::string("about")) << name;
+  ExpectInPlace(*dlg, "about", dlg->m_about);
   const wxRect host = dlg->m_host->GetScreenRect();
-  for (const auto& [name, page] : Pages(*dlg)) {
-    ASSERT_TRUE(page->IsWindow()) << name;
-    EXPECT_EQ(page->GetWindow()->GetParent(), dlg->m_host) << name;
-    EXPECT_EQ(page->GetWindow()->GetScreenRect(), host) << name;
-  }
   EXPECT_EQ(ShownPages(*dlg), Pages_{"about"});
   ASSERT_NE(dlg->m_about.fallback(), nullptr);
   EXPECT_EQ(dlg->m_about.fallback()->GetResourceId(), 2019);
-  EXPECT_TRUE(dlg->m_certificates.IsItemVisible(130));  // the log-in view
   EXPECT_FALSE(dlg->m_regCert.m_bPreparedRequest);
   EXPECT_TRUE(dlg->m_reIssueCert.m_bPreparedRequest);
   EXPECT_EQ(SelectedText(), Text(L"5="));
@@ -98,8 +103,8 @@ TEST_F(MainWindowTest, TheTreeHoldsTheItemsOfTheTokensState) {
   } cases[] = {
       {1, 1, 0, L"", {L"239="}},
       {1, 1, 1, L"", {L"239="}},
-      {1, 0, 0, L"", {L"40=", L"244=", L"46=", L"45="}},
-      {1, 0, 1, L" Tin tức", {L"239=", L"40=", L"244=", L"46=", L"45="}},
+      {1, 0, 0, L"", {L"40=", L"244=", L"46=", L"45=", L"12="}},
+      {1, 0, 1, L" Tin tức", {L"239=", L"40=", L"244=", L"46=", L"45=", L"12="}},
       {0, 1, 1, L"", {}},
       {0, 0, 0, L" Menu", {}},
   };
@@ -147,7 +152,13 @@ TEST_F(MainWindowTest, SelectingItemsShowsTheirPagesAndHidesTheOnesLeft) {
     Select(step.key);
     EXPECT_EQ(ShownPages(*dlg), step.shown) << Text(step.key);
     EXPECT_EQ(SelectedText(), Text(step.selectedAfter)) << Text(step.key);
+    for (const auto& [name, page] : Pages(*dlg)) {
+      if (name == step.shown.front()) ExpectInPlace(*dlg, name, *page);
+    }
   }
+  // Made on its first showing, the certificate page opens in its log-in view with the titles' font.
+  EXPECT_TRUE(dlg->m_certificates.IsItemVisible(130));
+  EXPECT_EQ(dlg->m_certificates.GetDlgItem(1123)->GetFont(), ui::MakeTitleFont());
   // Without a token every choice falls back to the web panel.
   dlg->m_bTokenPresent = false;
   Select(L"2=");

@@ -37,7 +37,7 @@ class TokenPresenceTest : public MainWindowTest {
     for (CDialog* page : {static_cast<CDialog*>(&dlg->m_pinCode), static_cast<CDialog*>(&dlg->m_certificates),
                           static_cast<CDialog*>(&dlg->m_update), static_cast<CDialog*>(&dlg->m_resetPin),
                           static_cast<CDialog*>(&dlg->m_tokenInfo), static_cast<CDialog*>(&dlg->m_changeTokenName)}) {
-      EXPECT_FALSE(page->GetWindow()->IsShown()) << page->GetTemplateId();
+      EXPECT_FALSE(page->IsWindow() && page->GetWindow()->IsShown()) << page->GetTemplateId();
     }
     EXPECT_FALSE(dlg->m_certificates.m_bLoggedIn);
   }
@@ -107,6 +107,7 @@ const OpenPopupCase kOpenPopups[] = {
          return gui_test::kLeaveAsEnded;
        });
        answerer.Then(pull);
+       dlg.m_certDelete.m_strWsUrl = dlg.m_strWsUrl;  // the page asks the service for the contacts at once
        const int code = dlg.m_certDelete.DoModal();
        EXPECT_EQ(promptCode, IDCANCEL);
        return code;

@@ -6,6 +6,7 @@
 
 #include "core/lang_format_keys.h"
 #include "core/lang_text.h"
+#include "flows/token_certificates.h"
 #include "platform/text_convert.h"
 #include "tests/app/main_window_fixture.h"
 #include "tests/app/profile_sets.h"
@@ -13,6 +14,7 @@
 #include "tests/gui_support/input.h"
 #include "tests/gui_support/modal_answerer.h"
 #include "token/cert_names.h"
+#include "token/certificate_keys.h"
 #include "ui/dir_tree_ctrl.h"
 #include "ui/worker_threads.h"
 
@@ -205,7 +207,11 @@ TEST_F(TreeActionsTest, EachItemOpensItsDialogWithWhatItNeeds) {
        }},
       {L"46=", L"dialog2087", [&] {
          EXPECT_EQ(dlg->m_reqLicense.m_strWsUrl, endpoint);
-         EXPECT_EQ(dlg->m_reqLicense.m_certificateInfos, records);
+         EXPECT_EQ(dlg->m_reqLicense.m_certInfos, records);
+       }},
+      {L"12=", L"dialog2145", [&] {
+         EXPECT_EQ(dlg->m_certDelete.m_strWsUrl, endpoint);
+         EXPECT_EQ(dlg->m_certDelete.m_certInfos, records);
        }},
       {L"45=", L"dialog145", [&] {
          EXPECT_EQ(dlg->m_cusInfo.m_strWsUrl, endpoint);
@@ -263,7 +269,8 @@ TEST_F(TreeActionsTest, EachItemOpensItsDialogWithWhatItNeeds) {
 TEST_F(TreeActionsTest, TheCertificateDeletionRebuildsTheTreeOfATokenLeftWithout) {
   OpenWithToken();
   dlg->m_bLoggedIn = 1;
-  dlg->m_certDelete.m_containerNames.clear();
+  // The certificate went from the token behind the window's back: the page finds none.
+  for (const TokenCertificate& entry : ReadTokenCertificateList()) ASSERT_TRUE(P11DeleteCertificateWithKeys(*entry.certificate));
   ModalAnswerer answerer;
   answerer.Answer(IDCANCEL);
   dlg->ShowCertDelete();

@@ -282,11 +282,16 @@ TEST_F(PageBehaviourTest, ThePreparedRenewalShowsItsKindProfileAndKeyOptions) {
       EXPECT_EQ(page.IsDlgButtonChecked(1196), c.backupKey ? BST_CHECKED : BST_UNCHECKED);
       EXPECT_FALSE(page.IsItemEnabled(1186));
       EXPECT_FALSE(page.IsItemEnabled(1196));
+      // Enter confirms: the run finds no prepared subject, stops at "241=" and leaves the page open.
       gui_test::PressKey(page.GetDlgItem(2142), WXK_RETURN);
-      EXPECT_TRUE(dialog.IsModal()) << "Enter carries nothing out";
+      EXPECT_TRUE(gui_test::PumpUntil([&] { return page.IsItemEnabled(IDOK); }));
+      EXPECT_TRUE(dialog.IsModal());
       return IDCANCEL;
     });
+    answerer.Answer(IDOK);
     EXPECT_EQ(page.DoModal(), IDCANCEL);
+    ASSERT_EQ(answerer.Seen().size(), 2u);
+    EXPECT_EQ(answerer.Seen()[1].text, LangText(L"241="));
   }
 }
 
@@ -363,7 +368,10 @@ TEST_F(PageBehaviourTest, DownloadWithoutACertificateSaysThereIsNone) {
   CReqLicense page;
   ModalAnswerer answerer;
   answerer.Then([&](wxDialog& dialog) {
-    Click(page, IDOK);
+    // No token certificate: the list and Download are off; Download's command still says why.
+    EXPECT_FALSE(page.IsItemEnabled(2090));
+    EXPECT_FALSE(page.IsItemEnabled(IDOK));
+    page.SendCommand(IDOK);
     EXPECT_TRUE(dialog.IsModal());
     return IDCANCEL;
   });

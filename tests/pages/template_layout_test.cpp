@@ -66,7 +66,7 @@ TEST_P(TemplateLayoutTest, TreeItemsAreReadableWithoutScrolling) {
     std::vector<const wchar_t*> leaves;
   } branches[] = {
       {L"1=", 1, {L"260=", L"38=", L"2=", L"26=", L"300=", L"352="}},
-      {L"3=", 2, {L"239=", L"40=", L"244=", L"46=", L"45="}},
+      {L"3=", 2, {L"239=", L"40=", L"244=", L"46=", L"45=", L"12="}},
       {L"4=", 4, {}},
       {L"5=", 5, {}},
   };

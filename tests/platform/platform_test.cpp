@@ -1,6 +1,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <filesystem>
 #include <thread>
 
 #include <gtest/gtest.h>
@@ -63,6 +64,25 @@ TEST(ReadFileBytesTest, GivesTheBytesOrNothingWithoutThrowing) {
   EXPECT_EQ(ReadFileBytes((dir / "missing.bin").string()), std::nullopt);
   // A folder opens as a stream but cannot be read: a setting naming one must not end the program.
   EXPECT_EQ(ReadFileBytes(dir.path().string()), std::nullopt);
+}
+
+// The file at the path is the old one or the whole new one, never a part; nothing else is left beside.
+TEST(ReplaceFileWholeTest, PutsTheWholeFileInPlaceOrLeavesTheOldOne) {
+  const TempDir dir;
+  const std::string path = (dir / "document.pdf").string();
+  WriteFile(dir / "document.pdf", "old");
+  ASSERT_TRUE(ReplaceFileWhole(path, std::string("new\0bytes", 9)));
+  EXPECT_EQ(ReadFileBytes(path), std::string("new\0bytes", 9));
+  struct stat status {};
+  ASSERT_EQ(stat(path.c_str(), &status), 0);
+  EXPECT_EQ(status.st_mode & 0777, 0644u);
+
+  // A folder in the file's place is not replaced, and the new file goes again.
+  std::filesystem::create_directory(dir / "folder.pdf");
+  EXPECT_FALSE(ReplaceFileWhole((dir / "folder.pdf").string(), "x"));
+  EXPECT_TRUE(std::filesystem::is_directory(dir / "folder.pdf"));
+  EXPECT_FALSE(ReplaceFileWhole((dir / "missing" / "a.pdf").string(), "x"));
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 2);
 }
 
 TEST(LastErrorTest, IsPerThread) {

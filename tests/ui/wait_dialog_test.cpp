@@ -182,3 +182,36 @@ TEST_F(WaitDialogTest, AMainWindowDisabledBeforeStaysDisabled) {
   EXPECT_FALSE(main->IsThisEnabled());
   main->Enable();
 }
+
+// A closed wait window is kept for the next wait: the next one shows its own texts, its bar from the
+// start, and its Cancel clears its own flag only.
+TEST_F(WaitDialogTest, TheNextWaitShowsItsOwnTextsBarAndCancel) {
+  int firstFlag = 1;
+  wxWindow* firstWindow = nullptr;
+  {
+    CWaitDialog first(&firstFlag, L"first text", L"First");
+    first.SetProgress(90);
+    firstWindow = FindWaitWindow();
+  }
+  ASSERT_NE(firstWindow, nullptr);
+  EXPECT_EQ(FindWaitWindow(), nullptr);
+
+  int secondFlag = 1;
+  CWaitDialog second(&secondFlag, L"second text", L"Second");
+  wxWindow* window = FindWaitWindow();
+  ASSERT_EQ(window, firstWindow);  // the kept window
+  EXPECT_EQ(window->GetLabel(), "Second");
+  bool textFound = false;
+  for (wxWindow* child : window->GetChildren()) textFound |= child->GetLabel() == "second text";
+  EXPECT_TRUE(textFound);
+  auto* progress = dynamic_cast<CProgressCtrl*>(window->FindWindow(CWaitDialog::kProgressId));
+  ASSERT_NE(progress, nullptr);
+  EXPECT_EQ(progress->GetPos(), 0);
+  EXPECT_FALSE(main->IsThisEnabled());
+
+  gui_test::PressKey(window, WXK_ESCAPE);
+  EXPECT_EQ(secondFlag, 0);
+  EXPECT_EQ(firstFlag, 1);
+  EXPECT_EQ(FindWaitWindow(), nullptr);
+  EXPECT_TRUE(main->IsThisEnabled());
+}

@@ -257,8 +257,9 @@ TEST_F(LoopbackServiceTest, RunsAsAProgram) {
   const std::string portFile = (files / "port").string();
   const std::string caFile = (files / "ca.pem").string();
   const std::string recordFile = (files / "requests.jsonl").string();
-  std::vector<std::string> arguments = {program, "--scenario", scenario, "--port-file", portFile,
-                                        "--ca-file", caFile, "--record", recordFile};
+  const std::string mailFile = (files / "mail.txt").string();
+  std::vector<std::string> arguments = {program,   "--scenario", scenario,   "--port-file", portFile,   "--ca-file",
+                                        caFile,    "--record",   recordFile, "--mail-file", mailFile};
   std::vector<char*> argv;
   for (std::string& argument : arguments) argv.push_back(argument.data());
   argv.push_back(nullptr);
@@ -280,6 +281,11 @@ TEST_F(LoopbackServiceTest, RunsAsAProgram) {
   EXPECT_TRUE(tokenInfo.response->allowMultipleCertificatePerToken);
   EXPECT_EQ(DecipherServicePin(*tokenInfo.response->tokenBehaviors.at(0).userpin), "123456");
   EXPECT_TRUE(context->Call(ws::Operation::GetRequest, {}).refused());
+  // The mail that a code request asks for is written out with its code.
+  ws::TokenWsRequest codeRequest;
+  codeRequest.otp = L"246810";
+  codeRequest.certificateRequests.emplace_back().thumbprint = L"AB12CD";
+  EXPECT_TRUE(context->Call(ws::Operation::SendMailOtp, codeRequest).accepted());
 
   ASSERT_EQ(kill(child, SIGTERM), 0);
   ASSERT_EQ(waitpid(child, &status, 0), child);
@@ -289,10 +295,13 @@ TEST_F(LoopbackServiceTest, RunsAsAProgram) {
   std::string line;
   std::vector<json> lines;
   while (std::getline(record, line)) lines.push_back(json::parse(line));
-  ASSERT_EQ(lines.size(), 2u);
+  ASSERT_EQ(lines.size(), 3u);
   EXPECT_EQ(lines[0]["operation"], "getTokenInfo");
   EXPECT_EQ(lines[0]["fields"]["tokenInfo"]["tokenSn"], WideToUtf8(kTokenSerial));
   EXPECT_EQ(lines[1]["soapAction"], std::string(kServiceNamespace) + "TokenWS/getRequestRequest");
+  const std::string mail = testing_support::ReadFile(mailFile);
+  EXPECT_NE(mail.find("Your confirmation code: 246810\n"), std::string::npos) << mail;
+  EXPECT_NE(mail.find("thumbprint AB12CD"), std::string::npos) << mail;
 }
 
 }  // namespace

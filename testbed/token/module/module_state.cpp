@@ -10,7 +10,9 @@
 namespace tokenmodule {
 namespace {
 
-constexpr std::chrono::milliseconds kSlotPollInterval{20};
+// A blocking slot wait looks at the bed's control state this often: a real reader reports an insertion
+// at once, so a longer sleep would add its own delay to every insertion the program sees.
+constexpr std::chrono::milliseconds kSlotPollInterval{2};
 
 // PKCS#11 accepts no locking functions, all four, or none with CKF_OS_LOCKING_OK; this module uses the
 // system's locks, so four functions without that flag cannot be honoured.

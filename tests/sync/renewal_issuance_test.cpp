@@ -1,0 +1,537 @@
+// The renewal runs of the prepared-renewal page and the compensation prompt, on a test-bed token
+// against the loopback service: key, PKCS#10 request, sendCsr, then the issued certificates installed
+// and reported.
+#include <algorithm>
+#include <deque>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+#include <openssl/rand.h>
+#include <openssl/x509.h>
+
+#include "core/base64.h"
+#include "core/key_backup.h"
+#include "core/lang_text.h"
+#include "flows/renewal_issuance.h"
+#include "platform/text_convert.h"
+#include "tests/support/test_log.h"
+#include "tests/sync/sync_fixture.h"
+
+namespace synctest {
+namespace {
+
+constexpr char kClientPassword[] = "client-password";
+
+// The page's window as a run sees it: every call recorded in order, the holder's check answered from a
+// queue (OK when it is empty).
+class RecordingRenewalHost : public RenewalHost {
+ public:
+  struct Shown {
+    std::string kind;  // "error", "information", "warning", "notice"
+    std::wstring text;
+    bool operator==(const Shown&) const = default;
+  };
+
+  void ShowError(const std::wstring& text) override { shown.push_back({"error", text}); }
+  void ShowInformation(const std::wstring& text) override { shown.push_back({"information", text}); }
+  void ShowWarning(const std::wstring& text) override { shown.push_back({"warning", text}); }
+  void ShowNotice(const std::wstring& html) override { shown.push_back({"notice", html}); }
+  void SessionLoggedOut() override { ++loggedOut; }
+  bool ConfirmCertificate(const CertificateConfirmation& values) override {
+    checks.push_back(values);
+    if (checkAnswers.empty()) return true;
+    const bool confirmed = checkAnswers.front();
+    checkAnswers.pop_front();
+    return confirmed;
+  }
+  void CertificateInstalled() override {}
+  void OpenWaitWindow() override { waitOpen = true; }
+  void CloseWaitWindow() override { waitOpen = false; }
+
+  std::vector<Shown> shown;
+  std::vector<CertificateConfirmation> checks;
+  std::deque<bool> checkAnswers;
+  int loggedOut = 0;
+  bool waitOpen = false;
+};
+
+ossl::PKey PublicKeyOfRequest(const std::wstring& csr) {
+  const ossl::X509ReqPtr request = testpki::RequestFromDer(Base64DecodeAny(csr));
+  if (!request) return ossl::PKey();
+  ossl::PKey key(X509_REQ_get_pubkey(request.get()));
+  EXPECT_EQ(X509_REQ_verify(request.get(), key.get()), 1) << "the request's signature";
+  return key;
+}
+
+bool SameKey(EVP_PKEY* a, EVP_PKEY* b) { return a && b && EVP_PKEY_eq(a, b) == 1; }
+
+std::string RandomHashBase64() {
+  unsigned char hash[32];
+  RAND_bytes(hash, sizeof hash);
+  return Base64EncodeStd(hash, sizeof hash);
+}
+
+// The text of one entry of a name.
+std::string EntryOf(const X509_NAME* name, int nid) {
+  const int index = X509_NAME_get_index_by_NID(name, nid, -1);
+  if (index < 0) return {};
+  const ASN1_STRING* data = X509_NAME_ENTRY_get_data(X509_NAME_get_entry(name, index));
+  unsigned char* utf8 = nullptr;
+  const int length = ASN1_STRING_to_UTF8(&utf8, data);
+  std::string text(reinterpret_cast<char*>(utf8), length > 0 ? length : 0);
+  OPENSSL_free(utf8);
+  return text;
+}
+
+class RenewalIssuanceTest : public SyncTest {
+ protected:
+  void SetUp() override {
+    StartToken();
+    old = AddCertifiedKeyPair("C1", "0a01", {{"CN", "KW Old"}});
+    service.SetDefault(ws::Operation::SendCsr, IssuingAnswer());
+  }
+
+  static testsvc::Answer IssuingAnswer() {
+    testsvc::Answer answer = testsvc::Answer::Accepted();
+    answer.issueCertificates = true;
+    return answer;
+  }
+
+  // The service's certificate (its key opens the backups here) and the client's key container.
+  void UseServiceCertificate() {
+    const auto certificate = bed.ca().Issue(clientKey.get(), {{"CN", "service"}});
+    testing_support::WriteFile(environment.dir() / "service.cer", testpki::ToDer(certificate.get()));
+    testing_support::WriteFile(environment.dir() / "client.p12",
+                               testpki::MakePkcs12(clientKey.get(), certificate.get(), kClientPassword));
+    environment.Set("ServiceCertificatePath", (environment.dir() / "service.cer").string());
+    environment.Set("ClientPkcs12Path", (environment.dir() / "client.p12").string());
+    environment.Set("ClientPkcs12Password", kClientPassword);
+  }
+
+  PreparedRenewalInputs Prepared() const {
+    PreparedRenewalInputs inputs;
+    inputs.endpoint = service.endpoint();
+    inputs.tokenSerial = Utf8ToWide(token.serial);
+    inputs.customerType = PERSONAL;
+    inputs.values = {L"Nguyen \"An\"", L"012 345", L"an@example.vn", L"09 03", L"Q1", L"", L"", L"", L"", L"HN"};
+    inputs.country = L"VN";
+    inputs.personIdType = PERSON_ID_CMND;
+    inputs.hashList = Utf8ToWide(preparedHash);
+    inputs.oldThumbprint = ThumbprintOf(old.certificate.get());
+    inputs.oldSerial = L"0A01";
+    inputs.oldContainer = L"C1";
+    inputs.deleteOldCert = true;
+    inputs.newKeyPair = true;
+    inputs.keySize = 1024;
+    inputs.certType = L"PERSONAL";
+    inputs.requestId = 71;
+    inputs.profileId = 5;
+    inputs.requestType = RENEWAL;
+    inputs.sessionId = L"S-71";
+    return inputs;
+  }
+
+  PreparedRenewalRun RunPrepared(const PreparedRenewalInputs& inputs) {
+    return IssuePreparedRenewal(inputs, host, kept);
+  }
+
+  CompensationInputs Compensation(const std::string& pin) const {
+    CompensationInputs inputs;
+    inputs.endpoint = service.endpoint();
+    inputs.pin = SecretText(Utf8ToWide(pin));
+    inputs.thumbprint = ThumbprintOf(old.certificate.get());
+    inputs.oldSerial = L"0a01";
+    inputs.deleteOldCert = true;
+    inputs.newKeyPair = true;
+    inputs.keySize = 1024;
+    inputs.requestId = 81;
+    inputs.profileId = 6;
+    inputs.sessionId = L"S-81";
+    return inputs;
+  }
+
+  std::vector<ws::CertificateRequest> Sent(ws::Operation operation) const {
+    std::vector<ws::CertificateRequest> sent;
+    for (const ws::TokenWsRequest& request : Received(operation)) {
+      EXPECT_EQ(request.certificateRequests.size(), 1u);
+      sent.insert(sent.end(), request.certificateRequests.begin(), request.certificateRequests.end());
+    }
+    return sent;
+  }
+
+  bool OnToken(const std::string& der) const {
+    const auto certificates = CertificatesOnToken();
+    return std::find(certificates.begin(), certificates.end(), der) != certificates.end();
+  }
+
+  int KeyObjectsIn(const std::string& container) const {
+    int count = 0;
+    for (const CK_OBJECT_CLASS keyClass : {CKO_PUBLIC_KEY, CKO_PRIVATE_KEY}) {
+      for (const std::string& name : KeyContainersOnToken(keyClass)) count += name == container ? 1 : 0;
+    }
+    return count;
+  }
+
+  std::size_t KeyObjectCount() const {
+    return KeyContainersOnToken(CKO_PUBLIC_KEY).size() + KeyContainersOnToken(CKO_PRIVATE_KEY).size();
+  }
+
+  std::vector<RecordingRenewalHost::Shown> Shown(std::initializer_list<RecordingRenewalHost::Shown> shown) {
+    return shown;
+  }
+
+  tokenbed::KeyPairOnToken old;
+  std::string preparedHash = RandomHashBase64();
+  ossl::PKey clientKey = testpki::MakeRsaKey(2048);
+  RecordingRenewalHost host;
+  KeptRequestKey kept;
+};
+
+// --- The prepared renewal ------------------------------------------------------------------------
+
+TEST_F(RenewalIssuanceTest, APreparedRenewalOnANewKeyIsRequestedInstalledReportedAndReplacesTheOld) {
+  const PreparedRenewalRun run = RunPrepared(Prepared());
+
+  EXPECT_EQ(run.end, RenewalRunEnd::Done);
+  EXPECT_FALSE(host.waitOpen);
+
+  // The request: for a new key, with the prepared values.
+  const ossl::PKey requested = PublicKeyOfRequest(run.csr);
+  ASSERT_TRUE(requested);
+  EXPECT_FALSE(SameKey(requested.get(), X509_get0_pubkey(old.certificate.get())));
+  const ossl::X509ReqPtr request = testpki::RequestFromDer(Base64DecodeAny(run.csr));
+  const X509_NAME* subject = X509_REQ_get_subject_name(request.get());
+  EXPECT_EQ(EntryOf(subject, NID_commonName), "Nguyen \"An\"");
+  EXPECT_EQ(EntryOf(subject, NID_userId), "CMND:012345");
+  EXPECT_EQ(EntryOf(subject, NID_stateOrProvinceName), "HN");
+  EXPECT_EQ(EntryOf(subject, NID_countryName), "VN");
+  EXPECT_EQ(run.requestInfo.telephoneNumber, L"0903");
+  EXPECT_EQ(run.requestInfo.personId, L"012345");
+
+  const auto sent = Sent(ws::Operation::SendCsr);
+  ASSERT_EQ(sent.size(), 1u);
+  const ws::CertificateRequest& csr = sent[0];
+  ASSERT_TRUE(csr.signature);
+  EXPECT_TRUE(testsvc::VerifyHashSignature(testpki::ToDer(old.certificate.get()), preparedHash, *csr.signature))
+      << "the prepared hash is signed by the certificate being replaced";
+  EXPECT_EQ(csr.subjectDn, run.serviceSubject);
+  EXPECT_EQ(csr.csr, run.csr);
+  EXPECT_FALSE(csr.pkcs8PrivateKey || csr.encryptionKey);
+  EXPECT_EQ(csr.encryptionId, 0);
+  EXPECT_EQ(csr.certType, L"PERSONAL");
+  EXPECT_EQ(csr.oldSerialNumber, L"0A01");
+  EXPECT_EQ(csr.requestId, 71);
+  EXPECT_EQ(csr.certificationProfileId, 5);
+  EXPECT_EQ(csr.type, L"RENEWAL");
+  EXPECT_EQ(csr.sessionId, L"S-71");
+  EXPECT_FALSE(csr.emailContract || csr.phoneContract || csr.thumbprint || csr.signatureAgreement);
+
+  // The holder's check, the install and the report with both documents signed by the new certificate.
+  const testsvc::IssuedCertificate issued = service.certificates().issued().at(0);
+  ASSERT_EQ(host.checks.size(), 1u);
+  EXPECT_EQ(host.checks[0].requestType, RENEWAL);
+  EXPECT_EQ(host.checks[0].customerType, L"PERSONAL");
+  const auto reported = Sent(ws::Operation::SetStatusInfo);
+  ASSERT_EQ(reported.size(), 1u);
+  EXPECT_EQ(reported[0].requestId, 71);
+  ASSERT_TRUE(reported[0].signature && reported[0].signatureAgreement);
+  EXPECT_TRUE(testsvc::VerifyHashSignature(issued.der, issued.hashList, *reported[0].signature));
+  EXPECT_TRUE(testsvc::VerifyHashSignature(issued.der, issued.hashListAgreement, *reported[0].signatureAgreement));
+  EXPECT_EQ(testing_support::CountInLog("signByNewCert is TRUE"), 1);
+
+  EXPECT_EQ(CertificatesOnToken(), (std::vector<std::string>{issued.der}));
+  EXPECT_EQ(KeyObjectsIn("C1"), 0);
+  EXPECT_EQ(host.shown, Shown({{"information", LangText(L"58=")}}));
+}
+
+TEST_F(RenewalIssuanceTest, AMissingPreparedHashIsLoggedAndSendsNoSignature) {
+  PreparedRenewalInputs inputs = Prepared();
+  inputs.hashList.clear();
+  RunPrepared(inputs);
+  EXPECT_EQ(testing_support::CountInLog("hashList {DDK} is NULL"), 1);
+  EXPECT_FALSE(Sent(ws::Operation::SendCsr).at(0).signature);
+}
+
+TEST_F(RenewalIssuanceTest, TheKeyOptionsDecideTheKeyAndItsBackup) {
+  UseServiceCertificate();
+  struct Case {
+    const char* name;
+    bool newKeyPair;
+    bool backupKey;
+  };
+  for (const Case& c : {Case{"new key with backup", true, true}, Case{"new key", true, false},
+                        Case{"backup asked for the old key", false, true}}) {
+    SCOPED_TRACE(c.name);
+    service.Reset();
+    service.SetDefault(ws::Operation::SendCsr, IssuingAnswer());
+    const auto renewed = AddCertifiedKeyPair("R", "0b01", {{"CN", "KW Renewed"}});
+    PreparedRenewalInputs inputs = Prepared();
+    inputs.newKeyPair = c.newKeyPair;
+    inputs.backupKey = c.backupKey;
+    inputs.oldThumbprint = ThumbprintOf(renewed.certificate.get());
+    inputs.oldSerial = L"0b01";
+    inputs.oldContainer = L"R";
+
+    const PreparedRenewalRun run = RunPrepared(inputs);
+
+    ASSERT_EQ(run.end, RenewalRunEnd::Done);
+    const ossl::PKey requested = PublicKeyOfRequest(run.csr);
+    const ws::CertificateRequest sent = Sent(ws::Operation::SendCsr).at(0);
+    const bool backupSent = c.newKeyPair && c.backupKey;
+    EXPECT_EQ(sent.encryptionId, backupSent ? 3 : 0);
+    EXPECT_EQ(sent.encryptionKey, backupSent ? ws::OptionalText(L"") : std::nullopt);
+    ASSERT_EQ(sent.pkcs8PrivateKey.has_value(), backupSent);
+    if (backupSent) {
+      const std::string pkcs8 = Base64DecodeAny(RsaDecryptWithEmbeddedKey(*sent.pkcs8PrivateKey));
+      const unsigned char* p = reinterpret_cast<const unsigned char*>(pkcs8.data());
+      const ossl::PKey backedUp(d2i_AutoPrivateKey(nullptr, &p, static_cast<long>(pkcs8.size())));
+      EXPECT_TRUE(SameKey(backedUp.get(), requested.get())) << "the backup is the requested key";
+      EXPECT_EQ(testing_support::TodayLogText().find(Base64EncodeStd(pkcs8).substr(0, 48)), std::string::npos)
+          << "the key is never logged";
+    }
+    EXPECT_EQ(SameKey(requested.get(), X509_get0_pubkey(renewed.certificate.get())), !c.newKeyPair);
+    // The renewed certificate goes; with its key when the new certificate has a key of its own.
+    EXPECT_FALSE(OnToken(testpki::ToDer(renewed.certificate.get())));
+    EXPECT_EQ(KeyObjectsIn("R"), c.newKeyPair ? 0 : 2);
+    EXPECT_TRUE(OnToken(service.certificates().issued().at(0).der));
+  }
+}
+
+// The holder's refusal of the issued certificate leaves its key for the certificate the service holds.
+TEST_F(RenewalIssuanceTest, TheHoldersRefusalInstallsNothingAndStillEndsThePage) {
+  host.checkAnswers = {false};
+  const std::size_t keysBefore = KeyObjectCount();
+
+  const PreparedRenewalRun run = RunPrepared(Prepared());
+
+  EXPECT_EQ(run.end, RenewalRunEnd::Done);
+  EXPECT_EQ(CertificatesOnToken(), (std::vector<std::string>{testpki::ToDer(old.certificate.get())}));
+  EXPECT_EQ(KeyObjectCount(), keysBefore + 2);
+  EXPECT_TRUE(Sent(ws::Operation::SetStatusInfo).empty());
+  EXPECT_TRUE(host.shown.empty());
+}
+
+TEST_F(RenewalIssuanceTest, EveryReturnedRecordIsCheckedInstalledAndReportedBeforeThePageEnds) {
+  const auto other = bed.AddKeyPair(token, {.containerName = "C9", .keyBits = 1024, .withCertificate = false});
+  ws::TokenWsResponse answer;
+  ws::CertificateRequest empty;
+  answer.certificateRequests = {
+      testsvc::CertificateDesk::ToAnswer(service.certificates().IssueForKey(other.key.get(), {{"CN", "KW 9"}}, 71)),
+      empty};
+  testsvc::Answer twoRecords = testsvc::Answer::Accepted(answer);
+  twoRecords.issueCertificates = true;
+  service.Enqueue(ws::Operation::SendCsr, twoRecords);
+
+  const PreparedRenewalRun run = RunPrepared(Prepared());
+
+  EXPECT_EQ(run.end, RenewalRunEnd::Done);
+  EXPECT_EQ(host.checks.size(), 2u);
+  EXPECT_EQ(Sent(ws::Operation::SetStatusInfo).size(), 2u);
+  EXPECT_EQ(CertificatesOnToken().size(), 2u);
+  EXPECT_EQ(host.shown, Shown({{"information", LangText(L"58=")}, {"information", LangText(L"58=")}}));
+}
+
+TEST_F(RenewalIssuanceTest, RunsThatStopBeforeTheRequestLeaveNoKeyAndSendNothing) {
+  struct Case {
+    const char* name;
+    std::function<void(PreparedRenewalInputs&)> prepare;
+    std::wstring message;
+  };
+  const Case cases[] = {
+      {"a required value missing", [](PreparedRenewalInputs& inputs) { inputs.values[9].clear(); }, LangText(L"241=")},
+      {"the token cannot make the key pair",
+       [this](PreparedRenewalInputs&) {
+         bed.InjectFailure({.call = "C_GenerateKeyPair", .code = CKR_DEVICE_ERROR, .times = 0});
+       },
+       LangText(L"184=")},
+      {"a backup without the service's certificate",
+       [](PreparedRenewalInputs& inputs) { inputs.backupKey = true; }, LangText(L"184=")},
+      {"no key of the old certificate", [](PreparedRenewalInputs& inputs) {
+         inputs.newKeyPair = false;
+         inputs.oldContainer.clear();
+       },
+       LangText(L"184=")},
+  };
+  const std::size_t keysBefore = KeyObjectCount();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    host.shown.clear();
+    PreparedRenewalInputs inputs = Prepared();
+    c.prepare(inputs);
+
+    const PreparedRenewalRun run = RunPrepared(inputs);
+    bed.ClearFailures();
+
+    EXPECT_EQ(run.end, RenewalRunEnd::StayOpen);
+    EXPECT_EQ(host.shown, Shown({{"error", c.message}}));
+    EXPECT_FALSE(host.waitOpen);
+    EXPECT_EQ(KeyObjectCount(), keysBefore);
+    EXPECT_TRUE(kept.empty());
+  }
+  EXPECT_TRUE(Sent(ws::Operation::SendCsr).empty());
+}
+
+// A request lost in transport may still be issued: its key stays and the next Confirm uses it again.
+TEST_F(RenewalIssuanceTest, ALostRequestKeepsItsKeyForTheNextRunARefusalRemovesIt) {
+  service.Enqueue(ws::Operation::SendCsr, testsvc::Answer::Drop());
+  const std::size_t keysBefore = KeyObjectCount();
+
+  const PreparedRenewalRun lost = RunPrepared(Prepared());
+  EXPECT_EQ(lost.end, RenewalRunEnd::StayOpen);
+  EXPECT_EQ(host.shown, Shown({{"warning", LangText(L"279=")}}));
+  EXPECT_EQ(KeyObjectCount(), keysBefore + 2);
+  EXPECT_FALSE(kept.empty());
+
+  service.Enqueue(ws::Operation::SendCsr, testsvc::Answer::Refused(7, L"Closed at the service"));
+  host.shown.clear();
+  const PreparedRenewalRun refused = RunPrepared(Prepared());
+  EXPECT_EQ(refused.end, RenewalRunEnd::CloseRefused);
+  EXPECT_TRUE(SameKey(PublicKeyOfRequest(refused.csr).get(), PublicKeyOfRequest(lost.csr).get()))
+      << "the lost request's key is used again";
+  EXPECT_EQ(host.shown, Shown({{"error", L"Closed at the service"}}));
+  EXPECT_EQ(KeyObjectCount(), keysBefore);
+  EXPECT_EQ(CertificatesOnToken(), (std::vector<std::string>{testpki::ToDer(old.certificate.get())}));
+}
+
+// A key pair without certificate may be waiting for a certificate the service delivers later, or
+// belong to another program: no run touches it.
+TEST_F(RenewalIssuanceTest, AKeyWaitingForItsCertificateSurvivesALaterRun) {
+  bed.AddKeyPair(token, {.containerName = "waiting", .keyBits = 1024, .withCertificate = false});
+  EXPECT_EQ(RunPrepared(Prepared()).end, RenewalRunEnd::Done);
+  EXPECT_EQ(KeyObjectsIn("waiting"), 2);
+}
+
+TEST_F(RenewalIssuanceTest, AReportLostInTransportTakesTheNewCertificateOffAndKeepsTheOld) {
+  service.Enqueue(ws::Operation::SetStatusInfo, testsvc::Answer::Drop());
+
+  EXPECT_EQ(RunPrepared(Prepared()).end, RenewalRunEnd::Done);
+
+  EXPECT_EQ(CertificatesOnToken(), (std::vector<std::string>{testpki::ToDer(old.certificate.get())}));
+  EXPECT_EQ(KeyObjectsIn("C1"), 2);
+  EXPECT_EQ(host.shown, Shown({{"error", LangText(L"305=")}}));
+}
+
+// --- The compensation renewal --------------------------------------------------------------------
+
+TEST_F(RenewalIssuanceTest, ACompensationRenewsTheCertificateWithItsOwnSubject) {
+  struct Case {
+    const char* name;
+    std::string container;
+    std::string serialHex;
+    bool byThumbprint;
+    std::wstring serialSent;
+  };
+  for (const Case& c : {Case{"by thumbprint", "D1", "0d01", true, L"0d01"},
+                        Case{"by serial, lower case", "D2", "0d02", false, L"0d02"},
+                        Case{"by serial, upper case", "D3", "0d03", false, L"0D03"}}) {
+    SCOPED_TRACE(c.name);
+    service.Reset();
+    service.SetDefault(ws::Operation::SendCsr, IssuingAnswer());
+    const auto renewed = AddCertifiedKeyPair(
+        c.container, c.serialHex, {{"CN", "KW Staff"}, {"UID", "CMND:0123"}, {"UID", "MDV:77"}, {"O", "Co, Ltd"}});
+    CompensationInputs inputs = Compensation(token.userPin);
+    inputs.thumbprint = c.byThumbprint ? ThumbprintOf(renewed.certificate.get()) : L"";
+    inputs.oldSerial = c.serialSent;
+
+    const CompensationRun run = IssueCompensationRenewal(inputs, host, kept);
+
+    ASSERT_EQ(run.end, RenewalRunEnd::Done);
+    EXPECT_EQ(run.tokenSerial, Utf8ToWide(token.serial));
+    EXPECT_EQ(run.customerType, L"STAFF");
+    EXPECT_EQ(run.requestInfo.personId, L"0123");
+    const ossl::X509ReqPtr request = testpki::RequestFromDer(Base64DecodeAny(run.csr));
+    ASSERT_TRUE(request);
+    EXPECT_EQ(X509_NAME_cmp(X509_REQ_get_subject_name(request.get()), X509_get_subject_name(renewed.certificate.get())),
+              0);
+    const ws::CertificateRequest sent = Sent(ws::Operation::SendCsr).at(0);
+    EXPECT_EQ(sent.type, L"COMPENSATION");
+    EXPECT_EQ(sent.certType, L"STAFF");
+    EXPECT_EQ(sent.requestId, 81);
+    EXPECT_EQ(sent.oldSerialNumber, c.serialSent);
+    EXPECT_EQ(sent.encryptionId, 0);
+    EXPECT_FALSE(sent.signature || sent.pkcs8PrivateKey);
+    const auto reported = Sent(ws::Operation::SetStatusInfo);
+    ASSERT_EQ(reported.size(), 1u);
+    EXPECT_EQ(reported[0].requestId, 81);
+    EXPECT_FALSE(reported[0].signature || reported[0].signatureAgreement);
+    EXPECT_FALSE(OnToken(testpki::ToDer(renewed.certificate.get())));
+    EXPECT_TRUE(OnToken(testpki::ToDer(old.certificate.get())));
+    EXPECT_TRUE(OnToken(service.certificates().issued().at(0).der));
+  }
+  EXPECT_TRUE(host.checks.empty());
+  EXPECT_EQ(testing_support::TodayLogText().find(token.userPin), std::string::npos) << "the PIN is never logged";
+}
+
+TEST_F(RenewalIssuanceTest, ACompensationStopsAtAPinTheTokenRefuses) {
+  struct Case {
+    const char* name;
+    std::string pin;
+    std::function<void()> prepare;
+    RecordingRenewalHost::Shown shown;
+    bool loggedOut;
+  };
+  const std::string wrong = "00000000";
+  const Case cases[] = {
+      {"too short", "123", [] {}, {"warning", L""}, false},
+      {"wrong", wrong, [] {}, {"error", LangText(L"54=") + L"9"}, true},
+      {"locked",
+       wrong,
+       [this] { bed.SetPinTries(token.serial, {.user = {10, 1}, .so = {10, 10}}); },
+       {"notice", LangText(L"53=")},
+       true},
+      {"tries unknown",
+       wrong,
+       [this] {
+         bed.SetPinTries(token.serial, {.user = {10, 10}, .so = {10, 10}});
+         bed.InjectFailure({.call = "EP_GetPinInfo", .code = CKR_DEVICE_ERROR, .times = 0});
+       },
+       {"error", LangText(L"54=")},
+       true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    host.shown.clear();
+    host.loggedOut = 0;
+    c.prepare();
+
+    const CompensationRun run = IssueCompensationRenewal(Compensation(c.pin), host, kept);
+    bed.ClearFailures();
+
+    EXPECT_EQ(run.end, RenewalRunEnd::StayOpen);
+    ASSERT_EQ(host.shown.size(), 1u);
+    if (c.shown.kind == "warning") {
+      EXPECT_EQ(host.shown[0].kind, "warning");
+    } else {
+      EXPECT_EQ(host.shown[0], c.shown);
+    }
+    EXPECT_EQ(host.loggedOut > 0, c.loggedOut);
+  }
+  EXPECT_TRUE(Sent(ws::Operation::SendCsr).empty());
+}
+
+TEST_F(RenewalIssuanceTest, ACompensationRefusedOrForNoCertificateLeavesThePromptOpen) {
+  CompensationInputs missing = Compensation(token.userPin);
+  missing.thumbprint.clear();
+  missing.oldSerial = L"ffff";
+  EXPECT_EQ(IssueCompensationRenewal(missing, host, kept).end, RenewalRunEnd::StayOpen);
+  EXPECT_TRUE(host.shown.empty());
+
+  const std::size_t keysBefore = KeyObjectCount();
+  service.Enqueue(ws::Operation::SendCsr, testsvc::Answer::Refused(3, L"Not now"));
+  EXPECT_EQ(IssueCompensationRenewal(Compensation(token.userPin), host, kept).end, RenewalRunEnd::StayOpen);
+  EXPECT_EQ(host.shown, Shown({{"error", L"Not now"}}));
+  EXPECT_EQ(KeyObjectCount(), keysBefore);
+  EXPECT_FALSE(host.waitOpen);
+}
+
+TEST_F(RenewalIssuanceTest, ACompensationReportLostInTransportShowsItsFailure) {
+  service.Enqueue(ws::Operation::SetStatusInfo, testsvc::Answer::Drop());
+  EXPECT_EQ(IssueCompensationRenewal(Compensation(token.userPin), host, kept).end, RenewalRunEnd::Done);
+  EXPECT_EQ(host.shown, Shown({{"error", LangText(L"305=")}}));
+  EXPECT_EQ(CertificatesOnToken(), (std::vector<std::string>{testpki::ToDer(old.certificate.get())}));
+}
+
+}  // namespace
+}  // namespace synctest

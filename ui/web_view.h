@@ -1,0 +1,13 @@
+#pragma once
+
+#include <wx/webview.h>
+
+namespace ui {
+
+// A web view, made by the program's web-view module, which is loaded the first time a web view is
+// asked for: the web engine and its libraries (some 30 MiB resident) stay out of the process until a
+// window shows web content. An empty address opens the engine's blank page. nullptr when the module or
+// the engine is missing (logged). UI thread only.
+wxWebView* MakeWebView(wxWindow* parent, int id, const wxString& url, const wxPoint& position, const wxSize& size);
+
+}  // namespace ui
