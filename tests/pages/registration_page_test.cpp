@@ -111,12 +111,16 @@ TEST_F(RegistrationPageTest, APreparedIssueIsSentConfirmedInstalledAndEndsTheFor
 
   ModalAnswerer answerer;
   answerer.Then([&](wxDialog&) {
-    // The locked rows keep their grey when they gain the focus.
+    // The locked rows keep their grey when they gain and lose the focus. (The events are sent
+    // directly: other tests' windows may hold the display's focus.)
     auto* row = page.GetItem<CColorEdit>(1062);
-    gui_test::FocusWindow(row);
-    gui_test::PumpEvents();
-    EXPECT_EQ(row->GetBkColor(), 0xC8C8C8u);
-    gui_test::PressKey(row, WXK_RETURN);  // Enter is GenCSR
+    for (const wxEventType type : {wxEVT_SET_FOCUS, wxEVT_KILL_FOCUS}) {
+      wxFocusEvent event(type, row->GetId());
+      event.SetEventObject(row);
+      row->GetEventHandler()->ProcessEvent(event);
+      EXPECT_EQ(row->GetBkColor(), 0xC8C8C8u);
+    }
+    page.OnOK();  // Enter
     return gui_test::kLeaveAsEnded;
   });
   answerer.Then([&](wxDialog& dialog) {
