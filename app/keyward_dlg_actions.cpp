@@ -134,7 +134,7 @@ void CKeywardDlg::ShowRenew() {
   m_renew.m_strWsUrl = m_strWsUrl;
   WithProfiles([this] {
     m_renew.m_pProfilesAndCAs = m_pProfilesAndCAs;
-    m_renew.m_pDefaultProfiles = m_pDefaultProfiles;
+    m_renew.m_pCaProfiles = m_pDefaultProfiles;
     GetCertificateTypes([this] {
       m_renew.m_certificateInfos = m_certificateInfos;
       m_renew.ShowWindow(true);
@@ -145,10 +145,12 @@ void CKeywardDlg::ShowRenew() {
 
 void CKeywardDlg::ShowChangeInfo() {
   m_reqChangeInfo.m_bPrepared = false;
+  m_reqChangeInfo.m_bNewKeyPair = false;
+  m_reqChangeInfo.m_bBackupKey = false;
   m_reqChangeInfo.m_strWsUrl = m_strWsUrl;
   WithProfiles([this] {
     m_reqChangeInfo.m_pProfilesAndCAs = m_pProfilesAndCAs;
-    m_reqChangeInfo.m_pDefaultProfiles = m_pDefaultProfiles;
+    m_reqChangeInfo.m_pCaProfiles = m_pDefaultProfiles;
     m_reqChangeInfo.m_provinces = m_provinces;
     GetCertificateTypes([this] {
       m_reqChangeInfo.m_certificateInfos = m_certificateInfos;

@@ -56,6 +56,14 @@ std::vector<std::wstring> RenewalProfileNames(const std::vector<ws::Certificatio
   return names;
 }
 
+const ws::CertificationProfileDetail* RenewalProfileAt(const std::vector<ws::CertificationProfileDetail>& profiles,
+                                                       int position) {
+  for (const auto& profile : profiles) {
+    if (!profile.useForIssue && position-- == 0) return &profile;
+  }
+  return nullptr;
+}
+
 std::optional<ProfileMatch> FindListedProfile(const ws::CertificationProfilesAndCAs& cas, int customerType,
                                               int profileId, ListedProfiles listed) {
   std::optional<ProfileMatch> match;

@@ -29,6 +29,11 @@ const ws::CertificationProfileDetail* ListedProfileAt(const ws::ProfileGroup* gr
 // an empty text, so that the n-th entry is the n-th such profile.
 std::vector<std::wstring> RenewalProfileNames(const std::vector<ws::CertificationProfileDetail>& profiles);
 
+// The profile behind the renewal page's n-th listed name (0 first): the n-th profile not for issue;
+// null when the list has no such entry.
+const ws::CertificationProfileDetail* RenewalProfileAt(const std::vector<ws::CertificationProfileDetail>& profiles,
+                                                       int position);
+
 // A profile found by its id: the CA whose list shows it and its position in that list (0 first).
 struct ProfileMatch {
   std::size_t caIndex = 0;

@@ -32,21 +32,6 @@ RenewalRunEnd Stop(RenewalHost& host, const std::wstring& text) {
   return RenewalRunEnd::StayOpen;
 }
 
-CRequestInfo RequestInfoOf(const SubjectFields& fields) {
-  return CRequestInfo{.cn = fields.cn,
-                      .personId = fields.personNumber,
-                      .e = fields.e,
-                      .telephoneNumber = fields.phone,
-                      .t = fields.t,
-                      .ou = fields.ou,
-                      .o = fields.o,
-                      .corporationId = {},
-                      .orgId = fields.orgNumber,
-                      .l = fields.l,
-                      .st = fields.st,
-                      .c = {}};
-}
-
 // The prepared hash signed by the certificate being replaced, still on the token: by its thumbprint
 // when there is one, else by its serial. Empty when there is no hash or it could not be signed.
 std::string SignPreparedHash(const PreparedRenewalInputs& inputs) {
@@ -122,7 +107,7 @@ void IssuePrepared(const PreparedRenewalInputs& inputs, RenewalHost& host, KeptR
       break;
   }
   const std::wstring subject = FormatRequestSubject(fields);
-  run.requestInfo = RequestInfoOf(fields);
+  run.requestInfo = RequestInfoFromSubjectFields(fields);
 
   host.OpenWaitWindow();
   const std::string preparedHashSignature = SignPreparedHash(inputs);

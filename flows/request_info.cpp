@@ -31,3 +31,18 @@ CertificatePageReading ReadCertificateForPage(const CertificateFacts& facts,
   reading.requestInfo.t = facts.subject.t;
   return reading;
 }
+
+CRequestInfo RequestInfoFromSubjectFields(const SubjectFields& fields) {
+  return CRequestInfo{.cn = fields.cn,
+                      .personId = fields.personNumber,
+                      .e = fields.e,
+                      .telephoneNumber = fields.phone,
+                      .t = fields.t,
+                      .ou = fields.ou,
+                      .o = fields.o,
+                      .corporationId = {},
+                      .orgId = fields.orgNumber,
+                      .l = fields.l,
+                      .st = fields.st,
+                      .c = {}};
+}

@@ -6,6 +6,7 @@
 
 #include "core/service_enums.h"
 #include "flows/certificate_form.h"
+#include "flows/subject_text.h"
 #include "token/certificate_facts.h"
 #include "ws/service_values.h"
 
@@ -32,6 +33,10 @@ struct CRequestInfo {
 // insurance number stands in for the person's number of a PERSONAL subscriber and for the
 // organisation's otherwise; CN, O, OU, L, ST and T without their enclosing quotes.
 CRequestInfo RequestInfoFromCertificate(const CertificateFacts& facts, CustomerType customerType);
+
+// The values of a request read from its form or prepared subject; C and the corporation identity stay
+// empty (the caller keeps its own).
+CRequestInfo RequestInfoFromSubjectFields(const SubjectFields& fields);
 
 // A token certificate as the certificate pages (document download, deletion) read it: its customer
 // type, its ten read-only rows and its request values. These pages show the title as the subject

@@ -34,19 +34,20 @@ class PageRequestHost : public CertificateRequestHost {
   CDialog::WindowHandle m_window;
 };
 
-// Ends a run on every way out of its worker: the page unlocked while its window lives, and the next
-// run allowed.
+// Ends a run on every way out of its worker: the next run allowed and the page unlocked, together on
+// the UI thread while the window lives (so that no start slips in between), else at once.
 class RunEnd {
  public:
   RunEnd(std::shared_ptr<std::atomic<bool>> running, CDialog::WindowHandle window,
          CertificateRequestRun::LockControls lockControls)
       : m_running(std::move(running)), m_window(std::move(window)), m_lockControls(std::move(lockControls)) {}
   ~RunEnd() {
-    m_window.Post([lockControls = m_lockControls, accepted = m_accepted](CDialog& page) {
-      lockControls(page, false);
-      if (accepted) page.EndDialog(IDOK);
+    const bool delivered = m_window.RunAndWait([this](CDialog& page) {
+      m_running->store(false);
+      m_lockControls(page, false);
+      if (m_accepted) page.EndDialog(IDOK);
     });
-    m_running->store(false);
+    if (!delivered) m_running->store(false);
   }
   RunEnd(const RunEnd&) = delete;
   RunEnd& operator=(const RunEnd&) = delete;

@@ -35,6 +35,12 @@ void ShowTransportMessage(const CDialog::WindowHandle& window, const RequestChoi
   window.RunAndWait([&choices](CDialog& page) { ShowPageMessage(page, choices.transportKey, choices.transportIcon); });
 }
 
+// The standard box of a refusal: the service's responseMessage with the error icon.
+void ShowRefusal(const CDialog::WindowHandle& window, const ws::TokenWsResponse& answer) {
+  const std::wstring message = answer.responseMessage.value_or(std::wstring());
+  window.RunAndWait([&message](CDialog& page) { page.MessageBox(message, LangText(L"90="), MB_ICONERROR); });
+}
+
 void RunRequest(const std::string& name, const CDialog::WindowHandle& window, const RequestChoices& choices,
                 const PageRequest& call, const AnswerHandlers& handlers) {
   const ControlEnabler enabler(window, choices.disabledControl);
@@ -68,8 +74,7 @@ void RunRequest(const std::string& name, const CDialog::WindowHandle& window, co
     if (handlers.refused) {
       handlers.refused(window, *result.response);
     } else {
-      const std::wstring message = result.response->responseMessage.value_or(std::wstring());
-      window.RunAndWait([&message](CDialog& page) { page.MessageBox(message, LangText(L"90="), MB_ICONERROR); });
+      ShowRefusal(window, *result.response);
     }
     return;
   }
@@ -77,6 +82,19 @@ void RunRequest(const std::string& name, const CDialog::WindowHandle& window, co
 }
 
 }  // namespace
+
+AnswerHandlers ClosingAnswerHandlers() {
+  const auto closePage = [](const CDialog::WindowHandle& window) {
+    window.Post([](CDialog& page) { page.EndDialog(IDCANCEL); });
+  };
+  AnswerHandlers handlers;
+  handlers.failed = closePage;
+  handlers.refused = [closePage](const CDialog::WindowHandle& window, const ws::TokenWsResponse& answer) {
+    ShowRefusal(window, answer);
+    closePage(window);
+  };
+  return handlers;
+}
 
 bool StartPageRequest(CDialog& page, std::string name, const RequestChoices& choices, PageRequest call,
                       AnswerHandlers handlers) {

@@ -56,6 +56,10 @@ struct AnswerHandlers {
   std::function<void(const CDialog::WindowHandle& window)> withoutReturn;
 };
 
+// Handlers of a page that cannot go on without the answer: a failed call (after its message) and a
+// refusal (after the standard box) end the page with IDCANCEL.
+AnswerHandlers ClosingAnswerHandlers();
+
 // Starts the call on a worker named `name`. When the worker cannot start, that is logged, "302=" is
 // shown with the error icon and the page is left as it was; false then.
 bool StartPageRequest(CDialog& page, std::string name, const RequestChoices& choices, PageRequest call,

@@ -152,16 +152,7 @@ void CCertDelete::ReadToken() {
 }
 
 void CCertDelete::GetCustomerInfoThread() {
-  const auto closePage = [](const CDialog::WindowHandle& window) {
-    window.Post([](CDialog& page) { page.EndDialog(IDCANCEL); });
-  };
-  pages::AnswerHandlers handlers;
-  handlers.failed = closePage;
-  handlers.refused = [closePage](const CDialog::WindowHandle& window, const ws::TokenWsResponse& answer) {
-    const std::wstring message = answer.responseMessage.value_or(std::wstring());
-    window.RunAndWait([&message](CDialog& page) { page.MessageBox(message, LangText(L"90="), MB_ICONERROR); });
-    closePage(window);
-  };
+  pages::AnswerHandlers handlers = pages::ClosingAnswerHandlers();
   handlers.withoutReturn = [](const CDialog::WindowHandle&) {};
   handlers.accepted = [](const CDialog::WindowHandle& window, const ws::TokenWsResponse& answer) {
     window.Post([records = answer.customerInfo](CDialog& dialog) {

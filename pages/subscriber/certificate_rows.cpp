@@ -3,6 +3,8 @@
 #include <algorithm>
 
 #include "core/lang_text.h"
+#include "core/text_helpers.h"
+#include "platform/text_convert.h"
 #include "flows/token_certificates.h"
 #include "token/certificate_facts.h"
 #include "ui/combo_box.h"
@@ -15,9 +17,10 @@ void TokenCertificateChoice::Read(CDialog& page, int comboId) {
   if (combo) combo->ResetContent();
   for (TokenCertificate& listed : ReadTokenCertificateList()) {
     if (!listed.certificate) continue;
-    std::wstring serial = ReadCertificateFacts(*listed.certificate).SerialUpper();
+    const CertificateFacts facts = ReadCertificateFacts(*listed.certificate);
+    std::wstring serial = facts.SerialUpper();
     if (combo) combo->AddString(serial);
-    m_certificates.push_back({std::move(serial), std::move(listed.certificate)});
+    m_certificates.push_back({std::move(serial), Utf8ToWide(facts.thumbprint), std::move(listed.certificate)});
   }
   if (combo && !m_certificates.empty()) combo->SetCurSel(0);
 }
@@ -29,6 +32,22 @@ const CertContext* TokenCertificateChoice::Chosen(const CDialog& page, int combo
   const std::wstring serial = combo->GetLBText(index);
   const auto found = std::ranges::find(m_certificates, serial, &Listed::serial);
   return found != m_certificates.end() ? found->certificate.get() : nullptr;
+}
+
+void TokenCertificateChoice::Preselect(CDialog& page, int comboId, std::wstring_view thumbprint,
+                                       std::wstring_view serial) const {
+  auto* combo = page.GetItem<CComboBox>(comboId);
+  if (!combo || m_certificates.empty()) return;
+  const Listed* chosen = &m_certificates.front();
+  for (const Listed& listed : m_certificates) {
+    if (EqualsIgnoringCase(listed.thumbprint, thumbprint) || EqualsIgnoringCase(listed.serial, serial)) chosen = &listed;
+  }
+  for (int index = 0; index < static_cast<int>(combo->GetCount()); ++index) {
+    if (combo->GetLBText(index) == chosen->serial) {
+      combo->SetCurSel(index);
+      return;
+    }
+  }
 }
 
 void ShowReadOnlyRows(CDialog& page, const ReadOnlyRowIds& ids, const std::array<ShownRow, kReadOnlyRowCount>& rows) {

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "flows/certificate_form.h"
@@ -21,10 +22,15 @@ class TokenCertificateChoice {
   // The certificate chosen in the combo, found by its serial text (a combo may sort its items);
   // null when none.
   const CertContext* Chosen(const CDialog& page, int comboId) const;
+  // Chooses the certificate chosen last time: the last one whose thumbprint is the given one, or else
+  // whose serial text is the given one (case ignored in both); the first one when none is.
+  void Preselect(CDialog& page, int comboId, std::wstring_view thumbprint, std::wstring_view serial) const;
+  bool empty() const { return m_certificates.empty(); }
 
  private:
   struct Listed {
     std::wstring serial;
+    std::wstring thumbprint;
     CertContextPtr certificate;
   };
   std::vector<Listed> m_certificates;

@@ -1,16 +1,24 @@
 #include "pages/subscriber/req_change_info.h"
 
 #include <algorithm>
+#include <exception>
 
 #include "core/lang_text.h"
+#include "core/log.h"
+#include "flows/subject_text.h"
 #include "pages/page_frame.h"
+#include "pages/service_request.h"
 #include "pages/subscriber_form_items.h"
+#include "platform/text_convert.h"
 #include "ui/color_edit.h"
 #include "ui/combo_box.h"
 
 namespace {
 constexpr int kTitle = 1241;
+constexpr int kGenCsr = 2030;
 constexpr int kCancel = 2031;
+constexpr int kNewKeyPair = 1186;
+constexpr int kBackupKey = 1201;
 constexpr int kCertificate = 2029;
 constexpr int kProvince = 1089;
 constexpr int kProvinceLabel = 1165;
@@ -29,8 +37,14 @@ std::wstring Trim(const std::wstring& text) {
 }  // namespace
 
 CReqChangeInfo::CReqChangeInfo() : CPopupDialog(2028) {
+  OnCommand(kGenCsr, [this] { OnBnClickedGencsr(); });
   OnCommand(kCancel, [this] { OnBnClickedCancel(); });
+  OnCommand(kNewKeyPair, [this] { OnBnClickedNewKeyPair(); });
   OnNotify(kCertificate, Notify::CBN_SELCHANGE, [this] { OnCbnSelchangeCertificate(); });
+  OnNotify(kPersonIdType, Notify::CBN_SELCHANGE, [this] { OnCbnSelchangePersonIdType(); });
+  OnNotify(kOrgIdType, Notify::CBN_SELCHANGE, [this] { OnCbnSelchangeOrgIdType(); });
+  for (int id : kRowEdits) OnNotify(id, Notify::EN_CHANGE, [this] { UpdateChangedState(); });
+  OnNotify(kProvince, Notify::CBN_SELCHANGE, [this] { UpdateChangedState(); });
   UseFocusColours({1158, 1224, 1199, 1188, 1033, 1161, 1195, 1174, 1206});
   SetCancelLikeButtons({kCancel});
 }
@@ -42,10 +56,7 @@ bool CReqChangeInfo::OnInitDialog() {
   SetDlgItemText(1192, pages::RequiredLabel(L"328="));
   SetDlgItemText(1141, pages::RequiredLabel(L"332="));
   SetWindowText(LangText(L"244="));
-  if (auto* provinces = GetItem<CComboBox>(kProvince)) {
-    for (const std::wstring& name : m_provinces) provinces->InsertString(-1, name);
-  }
-  if (auto* organisation = GetItem<CComboBox>(kOrgIdType)) pages::FillWithKinds(*organisation, kOrgIdKinds, kIdKindCount);
+  m_strCountry = L"VN";
   ScaleFromTemplate();
   return true;
 }
@@ -53,12 +64,42 @@ bool CReqChangeInfo::OnInitDialog() {
 void CReqChangeInfo::OnShowWindow(bool show) {
   if (!show) return;
   pages::ShowTitle(*this, kTitle, L"244=");
+  pages::FillWithKinds(*GetItem<CComboBox>(kPersonIdType), kPersonIdKinds, kIdKindCount);
+  GetItem<CComboBox>(kPersonIdType)->SetCurSel(0);
+  pages::FillWithKinds(*GetItem<CComboBox>(kOrgIdType), kOrgIdKinds, kIdKindCount);
+  GetItem<CComboBox>(kOrgIdType)->SetCurSel(0);
+  m_strTokenSerial = pages::ReadTokenSerial();
   m_certificates.Read(*this, kCertificate);
-  OnCbnSelchangeCertificate();
+  auto* provinces = GetItem<CComboBox>(kProvince);
+  provinces->ResetContent();
+  for (const std::wstring& name : m_provinces) provinces->InsertString(-1, name);
+  if (!m_provinces.empty()) provinces->SetCurSel(0);
+
+  const bool any = !m_certificates.empty();
+  if (any) {
+    m_certificates.Preselect(*this, kCertificate, m_strThumbprint, m_strCertSerial);
+    ShowChosenCertificate();
+  }
+  CheckDlgButton(kNewKeyPair, m_bNewKeyPair ? BST_CHECKED : BST_UNCHECKED);
+  ShowItem(kBackupKey, m_bNewKeyPair);
+  CheckDlgButton(kBackupKey, m_bBackupKey ? BST_CHECKED : BST_UNCHECKED);
+  EnableItem(kNewKeyPair, true);
+  EnableItem(kBackupKey, true);
+  EnableItem(kCertificate, any);
+  EnableItem(kGenCsr, false);
+  m_bChanged = false;
 }
 
-void CReqChangeInfo::OnCbnSelchangeCertificate() {
-  if (const CertContext* certificate = m_certificates.Chosen(*this, kCertificate)) FillFormFromCertificate(*certificate);
+void CReqChangeInfo::OnCbnSelchangeCertificate() { ShowChosenCertificate(); }
+
+void CReqChangeInfo::ShowChosenCertificate() {
+  const CertContext* certificate = m_certificates.Chosen(*this, kCertificate);
+  if (!certificate) return;
+  FillFormFromCertificate(*certificate);
+  const CertificateFacts facts = ReadCertificateFacts(*certificate);
+  m_strCertSerial = facts.SerialUpper();
+  m_strThumbprint = Utf8ToWide(facts.thumbprint);
+  m_strSubjectDn = facts.subjectText;
 }
 
 void CReqChangeInfo::FillFormFromCertificate(const CertContext& certificate) {
@@ -114,6 +155,136 @@ void CReqChangeInfo::FillFormFromCertificate(const CertContext& certificate) {
   m_nLoadedProvince = GetItem<CComboBox>(kProvince)->GetCurSel();
   m_nLoadedPersonIdType = person->GetCurSel();
   m_nLoadedOrgIdType = organisation->GetCurSel();
+  UpdateChangedState();
+}
+
+void CReqChangeInfo::OnBnClickedNewKeyPair() {
+  OnCbnSelchangeCertificate();
+  const int check = IsDlgButtonChecked(kNewKeyPair);
+  if (check == BST_CHECKED || check == BST_UNCHECKED) {
+    m_bNewKeyPair = check == BST_CHECKED;
+    ShowItem(kBackupKey, m_bNewKeyPair);
+  }
+  UpdateChangedState();
+}
+
+void CReqChangeInfo::UpdateChangedState() {
+  bool changed = m_bNewKeyPair;
+  for (int row = 0; row < kSubscriberRowCount && !changed; ++row) {
+    changed = GetDlgItemText(kRowEdits[row]) != m_loadedFields[row];
+  }
+  const int person = GetItem<CComboBox>(kPersonIdType)->GetCurSel();
+  const int organisation = GetItem<CComboBox>(kOrgIdType)->GetCurSel();
+  if (!changed) {
+    changed = GetItem<CComboBox>(kProvince)->GetCurSel() != m_nLoadedProvince || person != m_nLoadedPersonIdType ||
+              organisation != m_nLoadedOrgIdType;
+  }
+  // A subject needs its identity kinds: both for a staff member, one of them for the others.
+  const bool kindsMissing =
+      m_nCustomerType == STAFF ? (person == 0 || organisation == 0) : (person == 0 && organisation == 0);
+  m_bChanged = changed && !kindsMissing;
+  EnableItem(kGenCsr, m_bChanged && !m_requestRun.IsRunning());
+}
+
+void CReqChangeInfo::RelabelRows(std::initializer_list<int> rows) {
+  const int person = GetItem<CComboBox>(kPersonIdType)->GetCurSel();
+  const int organisation = GetItem<CComboBox>(kOrgIdType)->GetCurSel();
+  for (int row : rows) {
+    SetDlgItemText(kRowLabels[row], pages::RowLabelText(SubscriberRowLabel(m_nCustomerType, row, person, organisation)));
+  }
+}
+
+void CReqChangeInfo::OnCbnSelchangePersonIdType() {
+  if (m_nCustomerType == PERSONAL) RelabelRows({1});
+  if (m_nCustomerType == STAFF) RelabelRows({1, 8});
+  UpdateChangedState();
+}
+
+void CReqChangeInfo::OnCbnSelchangeOrgIdType() {
+  if (m_nCustomerType == ENTERPRISE) RelabelRows({3});
+  if (m_nCustomerType == STAFF) RelabelRows({1, 8});
+  UpdateChangedState();
+}
+
+bool CReqChangeInfo::PreTranslateMessage(const KeyMessage& message) {
+  if (pages::IsRefusedSubscriberChar(message)) return true;
+  return CPopupDialog::PreTranslateMessage(message);
+}
+
+void CReqChangeInfo::OnOK() {
+  if (m_bChanged) {
+    OnBnClickedGencsr();
+  } else {
+    OnBnClickedCancel();
+  }
+}
+
+void CReqChangeInfo::OnBnClickedGencsr() {
+  if (m_requestRun.IsRunning()) return;
+  EnableItem(kGenCsr, false);
+  try {
+    RequestCertificateThread();
+  } catch (const std::exception& e) {
+    WriteLog("The change request could not start: %s", e.what());
+    pages::ShowPageMessage(*this, L"184=", MB_ICONERROR);
+    UpdateChangedState();
+  }
+}
+
+// The form is read on the UI thread when GenCSR is pressed; the worker only sends what was read.
+void CReqChangeInfo::RequestCertificateThread() {
+  m_strCountry = L"VN";
+  m_bBackupKey = IsDlgButtonChecked(kBackupKey) == BST_CHECKED;
+  m_bNewKeyPair = IsDlgButtonChecked(kNewKeyPair) == BST_CHECKED;
+
+  SubscriberForm form;
+  form.customerType = m_nCustomerType;
+  for (int row = 0; row < kSubscriberRowCount; ++row) form.rows[row] = GetDlgItemText(kRowEdits[row]);
+  const auto* province = GetItem<CComboBox>(kProvince);
+  const int provinceIndex = province->GetCurSel();
+  form.province = provinceIndex >= 0 ? province->GetLBText(provinceIndex) : std::wstring();
+  form.country = m_strCountry;
+  form.personIdType = GetItem<CComboBox>(kPersonIdType)->GetCurSel();
+  form.orgIdType = GetItem<CComboBox>(kOrgIdType)->GetCurSel();
+  const SubjectFields fields = SubjectFieldsFromForm(form);
+  if (CheckSubjectFields(fields) != SubjectRefusal::None) {
+    pages::ShowPageMessage(*this, kMissingFieldKey, MB_ICONERROR);
+    UpdateChangedState();
+    return;
+  }
+
+  const std::wstring country = m_requestInfo.c;
+  m_requestInfo = RequestInfoFromSubjectFields(fields);
+  m_requestInfo.c = country;
+  m_strCertType = CustomerTypeToText(m_nCustomerType);
+  m_strSubjectDn = ToServiceSubject(fields);
+
+  CertificateRequestMembers members;
+  members.type = CHANGE_INFO;
+  members.subjectDn = m_strSubjectDn;
+  members.certType = m_strCertType;
+  members.oldSerialNumber = m_strCertSerial;
+  members.thumbprint = m_strThumbprint;
+  members.generateNewKeyPair = m_bNewKeyPair;
+  // A key backup only of a key that the change makes.
+  members.backupKeyEnabled = m_bNewKeyPair && m_bBackupKey;
+  if (m_pCaProfiles) members.caName = m_pCaProfiles->caName;
+  CertificateRequestCall call{m_strWsUrl, m_strTokenSerial, std::move(members), L"279=", L"278="};
+  m_requestRun.Start(*this, std::move(call), [](CDialog& page, bool running) {
+    static_cast<CReqChangeInfo&>(page).LockWhileRequesting(running);
+  });
+}
+
+void CReqChangeInfo::LockWhileRequesting(bool running) {
+  for (int id : kRowEdits) EnableItem(id, !running);
+  for (int id : {kCertificate, kProvince, kNewKeyPair, kBackupKey, kCancel}) EnableItem(id, !running);
+  EnableItem(kPersonIdType, !running && m_nCustomerType != ENTERPRISE);
+  EnableItem(kOrgIdType, !running && m_nCustomerType != PERSONAL);
+  if (running) {
+    EnableItem(kGenCsr, false);
+  } else {
+    UpdateChangedState();
+  }
 }
 
 void CReqChangeInfo::OnBnClickedCancel() {

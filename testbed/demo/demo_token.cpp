@@ -28,6 +28,9 @@ constexpr const char* kRecordName = "demo-token.txt";
 constexpr const char* kSpareCertificateName = "demo-spare.cer";
 // The demo certificate's SHA-1 thumbprint, which the demo's service record of it carries.
 constexpr const char* kThumbprintName = "demo-cert.thumbprint";
+// The revision of what the demo token holds; a token of an older revision is made again.
+constexpr const char* kRevisionName = "demo-token.revision";
+constexpr const char* kRevision = "2";  // the demo certificate carries the holder's identity number
 
 void WriteText(const fs::path& path, const std::string& text) {
   std::ofstream file(path, std::ios::binary | std::ios::trunc);
@@ -61,7 +64,8 @@ void MakeDemoToken(const fs::path& folder) {
   wanted.label = "ZEL Demo Token";
   const tokenbed::Token token = bed.CreateToken(wanted);
   tokenbed::KeyPairSpec pair;
-  pair.subject = {{"C", "VN"}, {"L", "Ha Noi"}, {"O", "ZEL Demo"}, {"CN", "Nguyen Van An"}};
+  pair.subject = {{"C", "VN"}, {"L", "Ha Noi"}, {"O", "ZEL Demo"}, {"CN", "Nguyen Van An"},
+                  {"UID", "CMND:001089012345"}};
   pair.certificateSerialHex = "5A11D0";
   pair.containerName = "zel-demo-key";
   const tokenbed::KeyPairOnToken demoPair = bed.AddKeyPair(token, pair);
@@ -84,6 +88,7 @@ void MakeDemoToken(const fs::path& folder) {
   WriteText(folder / "control", "");
   WriteText(folder / kSpareCertificateName, testpki::ToDer(spareCertificate.get()));
   WriteText(folder / kThumbprintName, Thumbprint(testpki::ToDer(demoPair.certificate.get())));
+  WriteText(folder / kRevisionName, kRevision);
   WriteText(folder / kRecordName, "serial=" + token.serial + "\nuserPin=" + token.userPin + "\nsoPin=" +
                                       token.soPin + "\n");
 }
@@ -98,7 +103,7 @@ int main(int argc, char** argv) {
   const fs::path folder = fs::absolute(argv[1]);
   try {
     if (!fs::exists(folder / kRecordName) || !fs::exists(folder / kSpareCertificateName) ||
-        !fs::exists(folder / kThumbprintName)) {
+        !fs::exists(folder / kThumbprintName) || ReadText(folder / kRevisionName) != kRevision) {
       fs::remove_all(folder);
       MakeDemoToken(folder);
       chmod(folder.c_str(), 0700);

@@ -289,8 +289,8 @@ TEST_F(CertDeleteTest, TheConfirmationFixesTheChoice) {
     page.OnBnClickedConfirmCheck();
     EXPECT_TRUE(page.IsItemEnabled(kDelete));
     EXPECT_FALSE(page.IsItemEnabled(kCertificate));
-    Settle();
-    EXPECT_EQ(page.GetDlgItemText(kEmail), L"binh@zel.vn");
+    // The contacts arrive while the confirmation is ticked.
+    EXPECT_TRUE(PumpUntil([&] { return page.GetDlgItemText(kEmail) == L"binh@zel.vn"; }, std::chrono::seconds(20)));
     EXPECT_FALSE(page.IsItemEnabled(kCertificate));
     gui_test::SaveScreenshot(page.GetWindow(), "cert_delete");
     page.CheckDlgButton(kConfirmCheck, BST_UNCHECKED);

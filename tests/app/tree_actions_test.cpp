@@ -177,12 +177,13 @@ TEST_F(TreeActionsTest, EachItemOpensItsDialogWithWhatItNeeds) {
   dlg->m_tree->DeleteAllItems();
   dlg->FillTree();
   const std::string endpoint = dlg->m_strWsUrl;
-  const auto profilesHandedOver = [this](const auto& page) {
-    EXPECT_TRUE(page.m_pDefaultProfiles);
-    EXPECT_EQ(page.m_pDefaultProfiles, dlg->m_pDefaultProfiles);
-    EXPECT_EQ(page.m_pProfilesAndCAs, dlg->m_pProfilesAndCAs);
-    if (page.m_pDefaultProfiles) {
-      EXPECT_EQ(page.m_pDefaultProfiles->caName, L"CA 2");
+  // A page's default authority and the whole answer are the main window's.
+  const auto profilesHandedOver = [this](const auto& defaultCa, const auto& profilesAndCAs) {
+    EXPECT_TRUE(defaultCa);
+    EXPECT_EQ(defaultCa, dlg->m_pDefaultProfiles);
+    EXPECT_EQ(profilesAndCAs, dlg->m_pProfilesAndCAs);
+    if (defaultCa) {
+      EXPECT_EQ(defaultCa->caName, L"CA 2");
     }
   };
 
@@ -196,14 +197,16 @@ TEST_F(TreeActionsTest, EachItemOpensItsDialogWithWhatItNeeds) {
          EXPECT_FALSE(dlg->m_renew.m_bNewKeyPair);
          EXPECT_FALSE(dlg->m_renew.m_bBackupKey);
          EXPECT_EQ(dlg->m_renew.m_certificateInfos, records);
-         profilesHandedOver(dlg->m_renew);
+         profilesHandedOver(dlg->m_renew.m_pCaProfiles, dlg->m_renew.m_pProfilesAndCAs);
        }},
       {L"244=", L"dialog2028", [&] {
          EXPECT_EQ(dlg->m_reqChangeInfo.m_strWsUrl, endpoint);
          EXPECT_FALSE(dlg->m_reqChangeInfo.m_bPrepared);
+         EXPECT_FALSE(dlg->m_reqChangeInfo.m_bNewKeyPair);
+         EXPECT_FALSE(dlg->m_reqChangeInfo.m_bBackupKey);
          EXPECT_EQ(dlg->m_reqChangeInfo.m_provinces, std::vector<std::wstring>{L"Hue"});
          EXPECT_EQ(dlg->m_reqChangeInfo.m_certificateInfos, records);
-         profilesHandedOver(dlg->m_reqChangeInfo);
+         profilesHandedOver(dlg->m_reqChangeInfo.m_pCaProfiles, dlg->m_reqChangeInfo.m_pProfilesAndCAs);
        }},
       {L"46=", L"dialog2087", [&] {
          EXPECT_EQ(dlg->m_reqLicense.m_strWsUrl, endpoint);

@@ -62,4 +62,18 @@ TEST(ProfileChoiceTest, RenewalListsTheProfilesNotForIssueKeepingTheirPlaces) {
   EXPECT_TRUE(RenewalProfileNames({Profile(1, L"New", true)}).empty());
 }
 
+// The n-th listed name stands for the n-th profile not for issue, never for the n-th of the group.
+TEST(ProfileChoiceTest, ARenewalEntryNamesTheProfileAtItsPlaceAmongThoseNotForIssue) {
+  const std::vector<ws::CertificationProfileDetail> profiles = {Profile(1, L"New", true), Profile(2, L"Renew 1", false),
+                                                                Profile(3, L"New 2", true), Profile(4, L"Renew 2", false)};
+  const struct {
+    int position;
+    std::optional<int> id;
+  } cases[] = {{0, 2}, {1, 4}, {2, std::nullopt}, {-1, std::nullopt}};
+  for (const auto& c : cases) {
+    const ws::CertificationProfileDetail* profile = RenewalProfileAt(profiles, c.position);
+    EXPECT_EQ(profile ? profile->certificationProfileId : std::nullopt, c.id) << c.position;
+  }
+}
+
 }  // namespace

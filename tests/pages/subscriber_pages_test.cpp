@@ -155,7 +155,7 @@ TEST_F(SubscriberPagesTest, TheServiceRecordNamesTheTypeAndTheRenewalKeepsTheVal
   defaults->staffProfile = ws::ProfileGroup{{{1, L"Staff new", true}, {2, L"Staff renewal", false}}};
   defaults->enterpriseProfile = ws::ProfileGroup{{{3, L"Enterprise renewal", false}}};
   auto renewal = kRenewalPage.make({record});
-  static_cast<Renew&>(*renewal).m_pDefaultProfiles = defaults;
+  static_cast<Renew&>(*renewal).m_pCaProfiles = defaults;
   ASSERT_TRUE(renewal->Create(main.frame(), false));
   renewal->ShowWindow(true);
   auto* certificates = renewal->GetItem<CComboBox>(kRenewalPage.combo);
