@@ -37,6 +37,17 @@ std::vector<std::wstring> ListedProfileNames(const ws::ProfileGroup* group, List
   return names;
 }
 
+const ws::CertificationProfileDetail* ListedProfileAt(const ws::ProfileGroup* group, ListedProfiles listed,
+                                                      std::size_t position) {
+  if (!group) return nullptr;
+  for (const auto& profile : group->profiles) {
+    if (!IsListed(profile, listed)) continue;
+    if (position == 0) return &profile;
+    --position;
+  }
+  return nullptr;
+}
+
 std::vector<std::wstring> RenewalProfileNames(const std::vector<ws::CertificationProfileDetail>& profiles) {
   std::vector<std::wstring> names;
   for (const auto& profile : profiles) {

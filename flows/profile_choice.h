@@ -20,6 +20,11 @@ enum class ListedProfiles { ForIssue, All };
 // The names the form lists for the group, in order.
 std::vector<std::wstring> ListedProfileNames(const ws::ProfileGroup* group, ListedProfiles listed);
 
+// The profile a form lists at the position (0 first), as ListedProfileNames lists them; null when the
+// list is shorter.
+const ws::CertificationProfileDetail* ListedProfileAt(const ws::ProfileGroup* group, ListedProfiles listed,
+                                                      std::size_t position);
+
 // The names the renewal page lists: those of the profiles not for issue, in order, an absent name as
 // an empty text, so that the n-th entry is the n-th such profile.
 std::vector<std::wstring> RenewalProfileNames(const std::vector<ws::CertificationProfileDetail>& profiles);

@@ -77,7 +77,9 @@ void RequestKey::KeepForRequest() { m_settled = true; }
 void RequestKey::KeepForNextAttempt() {
   if (m_settled) return;
   m_settled = true;
-  if (m_isNew) m_kept->m_held = KeptRequestKey::Held{m_origin, m_keySize, m_container, m_backup};
+  if (!m_isNew) return;
+  const std::lock_guard lock(m_kept->m_mutex);
+  m_kept->m_held = KeptRequestKey::Held{m_origin, m_keySize, m_container, m_backup};
 }
 
 void RequestKey::Remove() {
@@ -105,9 +107,13 @@ struct RequestKeyMaker {
 
   // The key the page's last attempt left, when it was made as this attempt asks.
   static std::optional<RequestKey> Reused(KeptRequestKey& kept, const RequestKeyChoice& choice) {
-    if (!kept.m_held) return std::nullopt;
-    KeptRequestKey::Held held = std::move(*kept.m_held);
-    kept.m_held.reset();
+    std::optional<KeptRequestKey::Held> taken;
+    {
+      const std::lock_guard lock(kept.m_mutex);
+      taken.swap(kept.m_held);
+    }
+    if (!taken) return std::nullopt;
+    KeptRequestKey::Held held = std::move(*taken);
     if (held.origin != choice.origin || held.keySize != choice.keySize ||
         held.backup.has_value() != choice.sendBackup) {
       // Left as it is: the service may still hold the request it was sent with.

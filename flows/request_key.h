@@ -1,5 +1,6 @@
 #pragma once
 
+#include <mutex>
 #include <optional>
 #include <string>
 
@@ -48,11 +49,15 @@ struct RequestKeyChoice {
 };
 
 // The new key of a page's attempt whose request did not reach the service, waiting for the page's next
-// attempt. It is only read and written by the page's workers, one at a time. When the page goes, the key
-// stays on the token (the service may hold its request).
+// attempt. Read and written by the page's workers (a closed page's worker may still be finishing when
+// the page's next one starts). When the page goes, the key stays on the token (the service may hold its
+// request).
 class KeptRequestKey {
  public:
-  bool empty() const { return !m_held; }
+  bool empty() const {
+    const std::lock_guard lock(m_mutex);
+    return !m_held;
+  }
 
  private:
   friend class RequestKey;
@@ -64,6 +69,7 @@ class KeptRequestKey {
     std::wstring container;
     std::optional<std::wstring> backup;  // enciphered to the service certificate
   };
+  mutable std::mutex m_mutex;
   std::optional<Held> m_held;
 };
 

@@ -4,7 +4,9 @@
 #include <span>
 
 #include "core/lang_text.h"
+#include "core/text_helpers.h"
 #include "pages/page_frame.h"
+#include "pages/service_request.h"
 #include "pages/subscriber_form_items.h"
 #include "ui/combo_box.h"
 
@@ -215,6 +217,68 @@ void CEnrolmentForm::MirrorRow(int row, bool intoOrganisationRow) {
       SetDlgItemText(m_controls.contactEmail, text);
       break;
     case MirrorTarget::None:
+      break;
+  }
+}
+
+std::optional<SubjectFields> CEnrolmentForm::ReadCheckedSubject() {
+  SubscriberForm form;
+  form.customerType = CustomerTypeChosen();
+  m_nCustomerType = form.customerType;
+  for (int row = 0; row < kSubscriberRowCount; ++row) form.rows[row] = GetDlgItemText(m_controls.rowEdits[row]);
+  const auto* province = GetItem<CComboBox>(m_controls.province);
+  const int chosen = province->GetCurSel();
+  if (chosen != CB_ERR) form.province = province->GetLBText(chosen);
+  form.country = m_strCountry;
+  form.personIdType = GetItem<CComboBox>(m_controls.personIdType)->GetCurSel();
+  form.orgIdType = GetItem<CComboBox>(m_controls.orgIdType)->GetCurSel();
+  SubjectFields fields = SubjectFieldsFromForm(form);
+  switch (CheckSubjectFields(fields)) {
+    case SubjectRefusal::None:
+      return fields;
+    case SubjectRefusal::MissingField:
+      pages::ShowPageMessage(*this, kMissingFieldKey, MB_ICONERROR);
+      return std::nullopt;
+    case SubjectRefusal::BadCountry:
+      pages::ShowPageMessage(*this, kBadCountryKey, MB_ICONERROR);
+      return std::nullopt;
+  }
+  return std::nullopt;
+}
+
+CertificateSubmission CEnrolmentForm::PreparedSubmission(const SubjectFields& fields) {
+  m_strPhoneContract = RemoveSpaces(m_strPhoneContract);
+  m_strSubjectDn = ToServiceSubject(fields);
+  m_strTokenSerial = pages::ReadTokenSerial();
+  CertificateSubmission submission;
+  submission.endpoint = m_strWsUrl;
+  submission.tokenSerial = m_strTokenSerial;
+  submission.requestType = m_nRequestType;
+  submission.requestSubject = FormatRequestSubject(fields);
+  submission.serviceSubject = m_strSubjectDn;
+  submission.certType = CustomerTypeToText(fields.customerType);
+  submission.profileId = m_nProfileId;
+  submission.requestId = m_nRequestId;
+  submission.sessionId = m_strSessionId;
+  submission.phoneContract = m_strPhoneContract;
+  submission.emailContract = m_strEmailContract;
+  return submission;
+}
+
+void CEnrolmentForm::SubmissionEnded(int genCsrButton, const SubmissionResult& result) {
+  EnableItem(genCsrButton, true);
+  switch (result.outcome) {
+    case SubmissionOutcome::Refused:
+      m_nLastResponseCode = result.responseCode;
+      EndDialog(IDCANCEL);
+      break;
+    case SubmissionOutcome::Accepted:
+      m_nLastResponseCode = 0;
+      EndDialog(IDOK);
+      break;
+    case SubmissionOutcome::Stopped:
+    case SubmissionOutcome::TransportFailure:
+    case SubmissionOutcome::WithoutReturn:
       break;
   }
 }

@@ -7,7 +7,9 @@
 #include <vector>
 
 #include "core/service_enums.h"
+#include "flows/certificate_submission.h"
 #include "flows/profile_choice.h"
+#include "flows/request_key.h"
 #include "flows/subject_text.h"
 #include "pages/certs/confirm_cert_info.h"
 #include "ui/dialog.h"
@@ -24,6 +26,12 @@ class CEnrolmentForm : public CPopupDialog {
   bool PreTranslateMessage(const KeyMessage& message) override;
   // The customer type chosen: the rows' meanings and labels, the identity combos and the profiles.
   virtual void OnCbnSelchangeCustomerType() = 0;
+  // GenCSR: the form's request is checked and sent. Enter does the same.
+  virtual void OnBnClickedGenCsr() = 0;
+  void OnOK() override { OnBnClickedGenCsr(); }
+  // How the form's sendCsr ended (UI thread): GenCSR enabled again; a refusal keeps its code and closes
+  // the form as cancelled, an accepted request ends it with IDOK.
+  void SubmissionEnded(int genCsrButton, const SubmissionResult& result);
 
   // The service endpoint (UTF-8), copied in by the main window before every run.
   std::string m_strWsUrl;
@@ -59,6 +67,11 @@ class CEnrolmentForm : public CPopupDialog {
   int m_nLastResponseCode = 0;
   // The check of the issued certificate before it is installed.
   CConfirmCertInfo m_confirmCertInfo;
+  // The token serial the last request was sent with.
+  std::wstring m_strTokenSerial;
+  // The key of a request that did not reach the service, for the form's next GenCSR. Shared with the
+  // worker, which may outlive a run of the form.
+  std::shared_ptr<KeptRequestKey> m_keptRequestKey = std::make_shared<KeptRequestKey>();
 
  protected:
   // The controls that both forms set up alike, by their ids in each form's template.
@@ -111,6 +124,13 @@ class CEnrolmentForm : public CPopupDialog {
   void ShowPreparedRows();
   // A row changed: its text copied where the customer type mirrors it.
   void MirrorRow(int row, bool intoOrganisationRow);
+
+  // The form read as the request's values (the customer type also into m_nCustomerType) and checked;
+  // nothing after the message of a missing value ("241=") or a country that cannot be written ("184=").
+  std::optional<SubjectFields> ReadCheckedSubject();
+  // A prepared request's sendCsr values, with the subject; the contract telephone number loses its
+  // blanks, in the member too. Reads the token serial.
+  CertificateSubmission PreparedSubmission(const SubjectFields& fields);
 
   const FormControls& Controls() const { return m_controls; }
   // m_strField1 to m_strField9 in row order.

@@ -2,9 +2,15 @@
 
 #include <array>
 
+#include "flows/key_restore.h"
+#include "pages/enrol/enrolment_submission.h"
+#include "pages/page_frame.h"
+#include "ui/combo_box.h"
+
 namespace {
 constexpr int kNewKeyPair = 1186;
 constexpr int kBackupKey = 1189;
+constexpr int kGenCsr = 2072;
 constexpr std::array<int, kSubscriberRowCount> kRowEdits = {2061, 2062, 2063, 2064, 2065, 2066, 2067, 2068, 2069};
 }  // namespace
 
@@ -28,6 +34,7 @@ CReIssueCert::CReIssueCert()
                       .contactEmailLabel = 2086,
                       .contactPhone = 2070,
                       .contactEmail = 2071}) {
+  OnCommand(kGenCsr, [this] { OnBnClickedGenCsr(); });
   // Only the contact rows mirror here; row 1 is not copied into row 2.
   for (int row = 0; row < kSubscriberRowCount; ++row) {
     OnNotify(kRowEdits[row], Notify::EN_CHANGE, [this, row] { MirrorRow(row, false); });
@@ -36,7 +43,7 @@ CReIssueCert::CReIssueCert()
 
 bool CReIssueCert::OnInitDialog() {
   SetDlgItemLangText(Controls().profileLabel, L"253=");
-  SetDlgItemLangText(2072, L"150=");
+  SetDlgItemLangText(kGenCsr, L"150=");
   SetDlgItemLangText(Controls().cancelButton, L"151=");
   SetDlgItemLangText(kNewKeyPair, L"319=");
   SetDlgItemLangText(kBackupKey, L"320=");
@@ -66,3 +73,34 @@ void CReIssueCert::OnShowWindow(bool show) {
 }
 
 void CReIssueCert::OnCbnSelchangeCustomerType() { LayOutCustomerType(false, ListedProfiles::All); }
+
+void CReIssueCert::OnBnClickedGenCsr() {
+  if (m_nLastResponseCode == 1) {
+    pages::ShowPageMessage(*this, L"271=", MB_ICONINFORMATION);
+    return;
+  }
+  if (GetItem<CComboBox>(Controls().province)->GetCurSel() <= 0) {
+    pages::ShowPageMessage(*this, L"309=", MB_ICONERROR);
+    return;
+  }
+  m_bBackupKeyEnabled = IsDlgButtonChecked(kBackupKey) == BST_CHECKED;
+  const std::optional<SubjectFields> fields = ReadCheckedSubject();
+  if (!fields) return;
+  EnableItem(kGenCsr, false);
+  pages::RequestKeyChoiceSource keyChoice;
+  if (m_bGenerateNewKeyPair) {
+    keyChoice = [backup = m_bBackupKeyEnabled, keySize = m_nKeySize] {
+      return std::optional<RequestKeyChoice>(backup ? RequestKeyChoice::SoftwareKey(keySize)
+                                                    : RequestKeyChoice::TokenPair(keySize));
+    };
+  } else {
+    // The backup is opened on the worker; a restored key goes back to the service enciphered anew.
+    keyChoice = [backup = m_bBackupKeyEnabled, keyBackup = m_strKeyBackup, encryptionId = m_nEncryptionId,
+                 encryptionKey = m_strEncryptionKey]() -> std::optional<RequestKeyChoice> {
+      std::optional<SecretText> pkcs8 = OpenKeyBackup(keyBackup, encryptionId, encryptionKey);
+      if (!pkcs8) return std::nullopt;
+      return RequestKeyChoice::Restored(std::move(*pkcs8), backup);
+    };
+  }
+  pages::StartCertificateSubmission(*this, kGenCsr, PreparedSubmission(*fields), std::move(keyChoice));
+}

@@ -12,8 +12,8 @@ class CReIssueCert : public CEnrolmentForm {
 
   bool OnInitDialog() override;
   void OnShowWindow(bool show) override;
-  // Enter leaves the form open: nothing is submitted on it.
-  void OnOK() override {}
+  // The request is sent with a new key or with the key restored from the service's backup.
+  void OnBnClickedGenCsr() override;
 
   // The layout of the request's type; the rows stay read-only and every profile of the group is listed.
   void OnCbnSelchangeCustomerType() override;

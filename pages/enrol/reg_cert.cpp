@@ -2,10 +2,16 @@
 
 #include <array>
 
+#include "core/text_helpers.h"
+#include "pages/enrol/enrolment_submission.h"
+#include "pages/page_frame.h"
+#include "pages/service_request.h"
 #include "ui/color_edit.h"
+#include "ui/combo_box.h"
 
 namespace {
 
+constexpr int kGenCsr = 1237;
 constexpr int kBackupKey = 1185;
 constexpr int kContactPhone = 1101;
 constexpr int kContactEmail = 1216;
@@ -36,7 +42,11 @@ CRegCert::CRegCert()
                       .contactEmailLabel = 1175,
                       .contactPhone = kContactPhone,
                       .contactEmail = kContactEmail}) {
-  UseFocusColours({1062, 1063, 1065, 1203, 1067, 1022, 1069, 1071, 1213, kContactPhone, kContactEmail});
+  OnCommand(kGenCsr, [this] { OnBnClickedGenCsr(); });
+  for (int id : kEdits) {
+    OnNotify(id, Notify::EN_SETFOCUS, [this, id] { ShowFocusColour(id, CColorEdit::kFocusColour); });
+    OnNotify(id, Notify::EN_KILLFOCUS, [this, id] { ShowFocusColour(id, CColorEdit::kNoFocusColour); });
+  }
   OnNotify(Controls().customerType, Notify::CBN_SELCHANGE, [this] { OnCbnSelchangeCustomerType(); });
   OnNotify(Controls().personIdType, Notify::CBN_SELCHANGE, [this] { OnCbnSelchangePersonIdType(); });
   OnNotify(Controls().orgIdType, Notify::CBN_SELCHANGE, [this] { OnCbnSelchangeOrgIdType(); });
@@ -47,7 +57,7 @@ CRegCert::CRegCert()
 
 bool CRegCert::OnInitDialog() {
   SetDlgItemLangText(Controls().profileLabel, L"194=");
-  SetDlgItemLangText(1237, L"150=");
+  SetDlgItemLangText(kGenCsr, L"150=");
   SetDlgItemLangText(Controls().cancelButton, L"151=");
   SetDlgItemLangText(kBackupKey, L"320=");
   InitForm(L"239=");
@@ -91,4 +101,75 @@ void CRegCert::ShowPreparedRequest() {
     edit->SetBkColor(kLockedColour);
     edit->SetReadOnlyColored(1);
   }
+}
+
+void CRegCert::ShowFocusColour(int editId, COLORREF colour) {
+  auto* edit = GetItem<CColorEdit>(editId);
+  if (edit && edit->IsEditable()) edit->SetBkColor(colour);
+}
+
+void CRegCert::OnBnClickedGenCsr() {
+  if (m_nLastResponseCode == 1) {
+    pages::ShowPageMessage(*this, L"271=", MB_ICONINFORMATION);
+    return;
+  }
+  if (GetItem<CComboBox>(Controls().profile)->GetCurSel() <= 0) {
+    pages::ShowPageMessage(*this, L"308=", MB_ICONERROR);
+    return;
+  }
+  if (GetItem<CComboBox>(Controls().province)->GetCurSel() <= 0) {
+    pages::ShowPageMessage(*this, L"309=", MB_ICONERROR);
+    return;
+  }
+  if (m_bPreparedRequest) {
+    SendCsr();
+  } else {
+    RequestCertificate();
+  }
+}
+
+void CRegCert::SendCsr() {
+  const bool backup = IsDlgButtonChecked(kBackupKey) == BST_CHECKED;
+  const std::optional<SubjectFields> fields = ReadCheckedSubject();
+  if (!fields) return;
+  EnableItem(kGenCsr, false);
+  const int keySize = m_nKeySize;
+  pages::StartCertificateSubmission(*this, kGenCsr, PreparedSubmission(*fields), [backup, keySize] {
+    return std::optional<RequestKeyChoice>(backup ? RequestKeyChoice::SoftwareKey(keySize)
+                                                  : RequestKeyChoice::TokenPair(keySize));
+  });
+}
+
+void CRegCert::RequestCertificate() {
+  const bool backup = IsDlgButtonChecked(kBackupKey) == BST_CHECKED;
+  m_strPhoneContract = GetDlgItemText(kContactPhone);
+  m_strEmailContract = GetDlgItemText(kContactEmail);
+  const std::optional<SubjectFields> fields = ReadCheckedSubject();
+  if (!fields) return;
+  m_strPhoneContract = RemoveSpaces(m_strPhoneContract);
+  m_nProfileIndex = GetItem<CComboBox>(Controls().profile)->GetCurSel() - 1;
+  const ws::ProfileGroup* group = m_pCaProfiles ? ProfileGroupOf(*m_pCaProfiles, fields->customerType) : nullptr;
+  const ws::CertificationProfileDetail* profile =
+      ListedProfileAt(group, ListedProfiles::ForIssue, static_cast<std::size_t>(m_nProfileIndex));
+  if (!profile) {
+    pages::ShowPageMessage(*this, L"308=", MB_ICONERROR);
+    return;
+  }
+  m_strSubjectDn = ToServiceSubject(*fields);
+  m_strTokenSerial = pages::ReadTokenSerial();
+
+  CertificateRequestCall call;
+  call.endpoint = m_strWsUrl;
+  call.tokenSerial = m_strTokenSerial;
+  call.members.type = static_cast<RequestType>(m_nRequestType);
+  call.members.subjectDn = m_strSubjectDn;
+  call.members.certType = CustomerTypeToText(fields->customerType);
+  call.members.backupKeyEnabled = backup;
+  call.members.certificationProfileId = profile->certificationProfileId;
+  call.members.phoneContract = m_strPhoneContract;
+  call.members.emailContract = m_strEmailContract;
+  call.transportKey = L"277=";
+  call.acceptedKey = L"272=";
+  m_requestRun.Start(*this, std::move(call),
+                     [](CDialog& page, bool running) { page.EnableItem(kGenCsr, !running); });
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "pages/certificate_request_run.h"
 #include "pages/enrol/enrolment_form.h"
 
 // The registration of a new certificate (template 1230): the subscriber form, free for the user to
@@ -10,8 +11,9 @@ class CRegCert : public CEnrolmentForm {
 
   bool OnInitDialog() override;
   void OnShowWindow(bool show) override;
-  // Enter leaves the form open: nothing is submitted on it.
-  void OnOK() override {}
+  // A request the service prepared is sent with its key (sendCsr); otherwise the subscriber's data go
+  // to the service, which prepares the request (requestCertificate).
+  void OnBnClickedGenCsr() override;
 
   // Every row editable and white again, then the layout of the chosen type.
   void OnCbnSelchangeCustomerType() override;
@@ -19,7 +21,16 @@ class CRegCert : public CEnrolmentForm {
   void OnCbnSelchangePersonIdType();
   void OnCbnSelchangeOrgIdType();
 
+  // The profile chosen for a request without key: its position among the listed profiles.
+  int m_nProfileIndex = 0;
+
  private:
   // The prepared request split into the rows and locked.
   void ShowPreparedRequest();
+  // A locked edit keeps its grey when it gains or loses the focus.
+  void ShowFocusColour(int editId, COLORREF colour);
+  void SendCsr();
+  void RequestCertificate();
+
+  pages::CertificateRequestRun m_requestRun;
 };

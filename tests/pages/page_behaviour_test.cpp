@@ -310,22 +310,31 @@ TEST_F(PageBehaviourTest, TheEnrolmentFormsShowTheRequestsContactAndStartWithNoR
   answerer.Then([&](wxDialog& dialog) {
     EXPECT_EQ(registration.GetDlgItemText(1101), L"0912 345 678");
     EXPECT_EQ(registration.GetDlgItemText(1216), L"holder@example.vn");
+    // Enter is GenCSR: the free form still has its profile prompt chosen.
     gui_test::PressKey(registration.GetDlgItem(1062), WXK_RETURN);
-    EXPECT_TRUE(dialog.IsModal()) << "Enter submits nothing";
+    EXPECT_TRUE(dialog.IsModal());
     return IDCANCEL;
   });
-  answerer.Then([&](wxDialog&) {
+  answerer.Answer(IDOK);
+  answerer.Then([&](wxDialog& dialog) {
     EXPECT_EQ(reissue.GetDlgItemText(2070), L"0987 654 321");
     EXPECT_EQ(reissue.GetDlgItemText(2071), L"other@example.vn");
     EXPECT_EQ(reissue.IsDlgButtonChecked(1186), BST_UNCHECKED);
     EXPECT_FALSE(reissue.IsItemVisible(1189));
     EXPECT_FALSE(reissue.IsItemEnabled(1186));
+    // Enter is GenCSR here too: no province is chosen.
+    gui_test::PressKey(reissue.GetDlgItem(2061), WXK_RETURN);
+    EXPECT_TRUE(dialog.IsModal());
     return IDCANCEL;
   });
+  answerer.Answer(IDOK);
   EXPECT_EQ(registration.DoModal(), IDCANCEL);
   EXPECT_EQ(registration.m_nLastResponseCode, 0);
   EXPECT_EQ(reissue.DoModal(), IDCANCEL);
   EXPECT_EQ(reissue.m_nLastResponseCode, 0);
+  ASSERT_EQ(answerer.Seen().size(), 4u);
+  EXPECT_EQ(answerer.Seen()[1].text, LangText(L"308="));
+  EXPECT_EQ(answerer.Seen()[3].text, LangText(L"309="));
 }
 
 TEST_F(PageBehaviourTest, TheRenewalPageOpensWithTheKeyOptionsItWasGiven) {
