@@ -1,6 +1,7 @@
 #include "app/about_page.h"
 
 #include "core/log.h"
+#include "core/text_helpers.h"
 #include "core/web_address.h"
 #include "platform/download.h"
 #include "platform/online_check.h"
@@ -11,14 +12,6 @@
 #include "ui/worker_threads.h"
 
 namespace {
-
-constexpr std::wstring_view kBlanks = L" \t\r\n";
-
-std::wstring Trimmed(const std::wstring& text) {
-  const std::size_t first = text.find_first_not_of(kBlanks);
-  if (first == std::wstring::npos) return {};
-  return text.substr(first, text.find_last_not_of(kBlanks) - first + 1);
-}
 
 // Whether the page answers at all (its first byte is enough).
 bool IsReachable(const std::string& url) {
@@ -60,7 +53,7 @@ bool CAbout::MakeBrowser() {
 CBitmapPicture* CAbout::fallback() const { return GetItem<CBitmapPicture>(kFallbackId); }
 
 void CAbout::StartNavigate() {
-  m_strUrl = Trimmed(m_strUrl);
+  m_strUrl = TrimWhiteSpace(m_strUrl);
   if (m_strUrl.empty()) return;
   if (!IsWebAddress(m_strUrl)) {
     WriteLog("Web panel: \"%s\" is not a web address and is not shown", WideToUtf8(m_strUrl).c_str());

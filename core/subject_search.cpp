@@ -1,21 +1,15 @@
 #include "core/subject_search.h"
 
+#include "core/text_helpers.h"
+
 namespace {
-
-constexpr std::wstring_view kWhiteSpace = L" \t\r\n";
-
-std::wstring Trim(std::wstring_view s) {
-  const std::size_t first = s.find_first_not_of(kWhiteSpace);
-  if (first == std::wstring_view::npos) return {};
-  return std::wstring(s.substr(first, s.find_last_not_of(kWhiteSpace) - first + 1));
-}
 
 std::wstring ValueFrom(std::wstring_view text, std::size_t start) {
   const std::size_t nextEquals = text.find(L'=', start);
-  if (nextEquals == std::wstring_view::npos) return Trim(text.substr(start));
+  if (nextEquals == std::wstring_view::npos) return TrimWhiteSpace(text.substr(start));
   const std::size_t lastComma = text.rfind(L',', nextEquals);
   if (lastComma == std::wstring_view::npos || lastComma < start) return {};
-  return Trim(text.substr(start, lastComma - start));
+  return TrimWhiteSpace(text.substr(start, lastComma - start));
 }
 
 }  // namespace

@@ -48,3 +48,10 @@ std::wstring FormatLocalTime(std::int64_t time) {
   if (std::wcsftime(text, std::size(text), L"%Y-%m-%d %H:%M:%S+07:00", &fields) == 0) return {};
   return text;
 }
+
+std::wstring TrimWhiteSpace(std::wstring_view text) {
+  constexpr std::wstring_view kWhiteSpace = L" \t\r\n";
+  const std::size_t first = text.find_first_not_of(kWhiteSpace);
+  if (first == std::wstring_view::npos) return {};
+  return std::wstring(text.substr(first, text.find_last_not_of(kWhiteSpace) - first + 1));
+}

@@ -11,6 +11,9 @@ std::wstring UnescapeDnCommas(std::wstring_view text);
 // The text without blanks (U+0020), as serial numbers and thumbprints are compared.
 std::wstring RemoveSpaces(std::wstring_view text);
 
+// The text without blanks, tabs and line ends at either end.
+std::wstring TrimWhiteSpace(std::wstring_view text);
+
 // True when the texts are the same but for the case of their letters (serial numbers, thumbprints).
 bool EqualsIgnoringCase(std::wstring_view a, std::wstring_view b);
 

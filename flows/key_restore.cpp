@@ -5,17 +5,10 @@
 #include "core/key_backup.h"
 #include "core/log.h"
 #include "core/tdes_base64.h"
+#include "core/text_helpers.h"
 #include "platform/text_convert.h"
 
 namespace {
-
-constexpr std::wstring_view kBlanks = L" \t\r\n";
-
-std::wstring Trimmed(const std::wstring& text) {
-  const std::size_t first = text.find_first_not_of(kBlanks);
-  if (first == std::wstring::npos) return {};
-  return text.substr(first, text.find_last_not_of(kBlanks) - first + 1);
-}
 
 // A text whose characters are wiped when it goes.
 class WipedText {
@@ -36,7 +29,7 @@ constexpr std::size_t kTdesKeyLength = 16;
 
 std::optional<SecretText> OpenKeyBackup(const std::wstring& keyBackup, int encryptionId,
                                         const std::wstring& encryptionKey) {
-  const std::wstring cipher = Trimmed(keyBackup);
+  const std::wstring cipher = TrimWhiteSpace(keyBackup);
   if (cipher.empty()) {
     WriteLog("The key backup is empty");
     return std::nullopt;
@@ -60,7 +53,7 @@ std::optional<SecretText> OpenKeyBackup(const std::wstring& keyBackup, int encry
       WriteLog("Unknown key backup encryption. encryptionId= %i", encryptionId);
       return std::nullopt;
   }
-  SecretText trimmed(Trimmed(plain.str()));
+  SecretText trimmed(TrimWhiteSpace(plain.str()));
   if (trimmed.str().empty()) {
     WriteLog("The key backup could not be deciphered");
     return std::nullopt;

@@ -144,13 +144,6 @@ std::wstring Join(const std::vector<Attribute>& items, Render render) {
 
 constexpr std::wstring_view kProvinceLabelKey = L"235=";
 
-std::wstring Trim(std::wstring_view text) {
-  constexpr std::wstring_view kWhiteSpace = L" \t\r\n";
-  const std::size_t first = text.find_first_not_of(kWhiteSpace);
-  if (first == std::wstring_view::npos) return {};
-  return std::wstring(text.substr(first, text.find_last_not_of(kWhiteSpace) - first + 1));
-}
-
 bool IsCountryCode(std::wstring_view c) {
   return c.size() == 2 && std::all_of(c.begin(), c.end(), [](wchar_t ch) {
            return (ch >= L'A' && ch <= L'Z') || (ch >= L'a' && ch <= L'z');
@@ -204,12 +197,12 @@ PreparedSubject ReadPreparedSubject(std::wstring_view subject, std::wstring_view
   prepared.customerType = reading.customerType;
   std::copy(reading.rows.begin(), reading.rows.end(), prepared.values.begin());
   prepared.values[kSubscriberRowCount] = reading.province;
-  prepared.country = Trim(reading.country);
+  prepared.country = TrimWhiteSpace(reading.country);
   prepared.personIdType = reading.personIdType.value_or(PERSON_ID_CMND);
   prepared.orgIdType = reading.orgIdType.value_or(ORG_ID_MDV);
 
   auto list = [&](RowLabel label, std::wstring_view value) {
-    std::wstring shown = Trim(value);
+    std::wstring shown = TrimWhiteSpace(value);
     if (!shown.empty()) prepared.rows.push_back({label, std::move(shown)});
   };
   for (int row = 0; row < kSubscriberRowCount; ++row) {

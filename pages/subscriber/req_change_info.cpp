@@ -5,6 +5,7 @@
 
 #include "core/lang_text.h"
 #include "core/log.h"
+#include "core/text_helpers.h"
 #include "flows/subject_text.h"
 #include "pages/page_frame.h"
 #include "pages/service_request.h"
@@ -29,11 +30,6 @@ constexpr std::array<int, kSubscriberRowCount> kRowEdits = {1158, 1224, 1199, 11
 constexpr COLORREF kWhite = 0xFFFFFF;
 constexpr COLORREF kLockedColour = 0xC8C8C8;
 
-std::wstring Trim(const std::wstring& text) {
-  constexpr const wchar_t* kWhiteSpace = L" \t\r\n";
-  const std::size_t first = text.find_first_not_of(kWhiteSpace);
-  return first == std::wstring::npos ? std::wstring() : text.substr(first, text.find_last_not_of(kWhiteSpace) - first + 1);
-}
 }  // namespace
 
 CReqChangeInfo::CReqChangeInfo() : CPopupDialog(2028) {
@@ -141,8 +137,8 @@ void CReqChangeInfo::FillFormFromCertificate(const CertContext& certificate) {
     }
   }
 
-  const std::wstring province = Trim(subscriber.subject.st);
-  const auto found = std::ranges::find_if(m_provinces, [&](const std::wstring& name) { return Trim(name) == province; });
+  const std::wstring province = TrimWhiteSpace(subscriber.subject.st);
+  const auto found = std::ranges::find_if(m_provinces, [&](const std::wstring& name) { return TrimWhiteSpace(name) == province; });
   if (found != m_provinces.end()) GetItem<CComboBox>(kProvince)->SetCurSel(static_cast<int>(found - m_provinces.begin()));
   if (m_nCustomerType == PERSONAL) SetDlgItemText(kProvinceLabel, LangText(L"235="));
 
