@@ -6,12 +6,15 @@
 #include <wx/image.h>
 #include <wx/init.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 
 #include "tests/gui_support/private_display.h"
 #include "tests/support/test_settings.h"
+#include "ui/ui_bridge.h"
+#include "ui/worker_threads.h"
 
 namespace {
 
@@ -58,6 +61,13 @@ int main(int argc, char** argv) {
     wxGUIEventLoop loop;
     wxEventLoopActivator activate(&loop);
     result = RUN_ALL_TESTS();
+    // A worker a test left running (its page gone) may still wait for the UI thread: as the program
+    // does at exit, its waits are let go and it is waited for, so that nothing outlives the process's
+    // statics.
+    ui::BeginShutdown();
+    if (!ui::WaitForWorkers(std::chrono::seconds(20))) {
+      std::fprintf(stderr, "workers still running after the tests: %zu\n", ui::RunningWorkerCount());
+    }
   }
   wxTheApp->OnExit();
   wxEntryCleanup();
