@@ -4,6 +4,7 @@
 #include "core/key_backup.h"
 #include "platform/text_convert.h"
 #include "testbed/pki/test_pki.h"
+#include "tests/support/service_keys.h"
 #include "tests/support/test_settings.h"
 
 namespace {
@@ -14,11 +15,7 @@ class KeyBackupTest : public ::testing::Test {
  protected:
   void SetUp() override {
     const auto cert = ca.Issue(key.get(), {{"CN", "client"}});
-    testing_support::WriteFile(env.dir() / "service.cer", testpki::ToDer(cert.get()));
-    testing_support::WriteFile(env.dir() / "client.p12", testpki::MakePkcs12(key.get(), cert.get(), kPassword));
-    env.Set("ServiceCertificatePath", (env.dir() / "service.cer").string());
-    env.Set("ClientPkcs12Path", (env.dir() / "client.p12").string());
-    env.Set("ClientPkcs12Password", kPassword);
+    testing_support::UseServiceKeys(env, key.get(), cert.get(), kPassword);
   }
 
   static std::wstring Base64Of(const std::string& bytes) {

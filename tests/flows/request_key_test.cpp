@@ -13,6 +13,7 @@
 #include "flows/request_key.h"
 #include "platform/text_convert.h"
 #include "testbed/pki/test_pki.h"
+#include "tests/support/service_keys.h"
 #include "tests/support/temp_dir.h"
 #include "tests/token/token_layer_test.h"
 #include "token/p11_objects.h"
@@ -54,12 +55,7 @@ class RequestKeyTest : public LoggedInTokenTest {
     LoggedInTokenTest::SetUp();
     // The service's certificate and the client's key container (the one that opens the backups here).
     const auto certificate = bed.ca().Issue(clientKey.get(), {{"CN", "service"}});
-    testing_support::WriteFile(environment.dir() / "service.cer", testpki::ToDer(certificate.get()));
-    testing_support::WriteFile(environment.dir() / "client.p12",
-                               testpki::MakePkcs12(clientKey.get(), certificate.get(), kPassword));
-    environment.Set("ServiceCertificatePath", (environment.dir() / "service.cer").string());
-    environment.Set("ClientPkcs12Path", (environment.dir() / "client.p12").string());
-    environment.Set("ClientPkcs12Password", kPassword);
+    testing_support::UseServiceKeys(environment, clientKey.get(), certificate.get(), kPassword);
     // Keys that are not the attempt's: a certificate's key pair and a pair without a certificate.
     bed.AddKeyPair(token, {.containerName = "certified", .keyBits = 1024});
     bed.AddKeyPair(token, {.containerName = "earlier", .keyBits = 1024, .withCertificate = false});

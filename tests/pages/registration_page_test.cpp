@@ -17,6 +17,7 @@
 #include "tests/gui_support/event_pump.h"
 #include "tests/gui_support/input.h"
 #include "tests/gui_support/modal_answerer.h"
+#include "tests/support/service_keys.h"
 #include "tests/token/token_layer_test.h"
 #include "token/user_pin_prompt.h"
 #include "ui/color_edit.h"
@@ -237,12 +238,7 @@ TEST_F(RegistrationPageTest, AReissueRestoresTheServicesKeyBackupOrRefusesAnUnkn
   constexpr char kPassword[] = "client-password";
   const ossl::PKey clientKey = testpki::MakeRsaKey(2048);
   const auto certificate = bed.ca().Issue(clientKey.get(), {{"CN", "service"}});
-  testing_support::WriteFile(environment.dir() / "service.cer", testpki::ToDer(certificate.get()));
-  testing_support::WriteFile(environment.dir() / "client.p12",
-                             testpki::MakePkcs12(clientKey.get(), certificate.get(), kPassword));
-  environment.Set("ServiceCertificatePath", (environment.dir() / "service.cer").string());
-  environment.Set("ClientPkcs12Path", (environment.dir() / "client.p12").string());
-  environment.Set("ClientPkcs12Password", kPassword);
+  testing_support::UseServiceKeys(environment, clientKey.get(), certificate.get(), kPassword);
   const ossl::PKey restored = testpki::MakeRsaKey(1024);
   const std::wstring backup =
       RsaEncryptWithServerCert(Utf8ToWide(Base64EncodeStd(testpki::PrivateKeyToPkcs8Der(restored.get()))));

@@ -17,6 +17,7 @@
 #include "flows/key_restore.h"
 #include "flows/subject_text.h"
 #include "platform/text_convert.h"
+#include "tests/support/service_keys.h"
 #include "tests/sync/sync_fixture.h"
 
 namespace {
@@ -89,12 +90,7 @@ class CertificateSubmissionTest : public SyncTest {
   void SetUp() override {
     StartToken();
     const auto certificate = bed.ca().Issue(clientKey.get(), {{"CN", "service"}});
-    testing_support::WriteFile(environment.dir() / "service.cer", testpki::ToDer(certificate.get()));
-    testing_support::WriteFile(environment.dir() / "client.p12",
-                               testpki::MakePkcs12(clientKey.get(), certificate.get(), kPassword));
-    environment.Set("ServiceCertificatePath", (environment.dir() / "service.cer").string());
-    environment.Set("ClientPkcs12Path", (environment.dir() / "client.p12").string());
-    environment.Set("ClientPkcs12Password", kPassword);
+    testing_support::UseServiceKeys(environment, clientKey.get(), certificate.get(), kPassword);
 
     fields.customerType = PERSONAL;
     fields.cn = L"Nguyễn Văn A";

@@ -16,6 +16,7 @@
 #include "core/lang_text.h"
 #include "flows/renewal_issuance.h"
 #include "platform/text_convert.h"
+#include "tests/support/service_keys.h"
 #include "tests/support/test_log.h"
 #include "tests/sync/sync_fixture.h"
 
@@ -102,12 +103,7 @@ class RenewalIssuanceTest : public SyncTest {
   // The service's certificate (its key opens the backups here) and the client's key container.
   void UseServiceCertificate() {
     const auto certificate = bed.ca().Issue(clientKey.get(), {{"CN", "service"}});
-    testing_support::WriteFile(environment.dir() / "service.cer", testpki::ToDer(certificate.get()));
-    testing_support::WriteFile(environment.dir() / "client.p12",
-                               testpki::MakePkcs12(clientKey.get(), certificate.get(), kClientPassword));
-    environment.Set("ServiceCertificatePath", (environment.dir() / "service.cer").string());
-    environment.Set("ClientPkcs12Path", (environment.dir() / "client.p12").string());
-    environment.Set("ClientPkcs12Password", kClientPassword);
+    testing_support::UseServiceKeys(environment, clientKey.get(), certificate.get(), kClientPassword);
   }
 
   PreparedRenewalInputs Prepared() const {
