@@ -54,11 +54,7 @@ void Renew::OnShowWindow(bool show) {
     m_certificates.Preselect(*this, kCertificate, m_strThumbprint, m_strCertSerial);
     ShowChosenCertificate();
   }
-  CheckDlgButton(kNewKeyPair, m_bNewKeyPair ? BST_CHECKED : BST_UNCHECKED);
-  ShowItem(kBackupKey, m_bNewKeyPair);
-  CheckDlgButton(kBackupKey, m_bBackupKey ? BST_CHECKED : BST_UNCHECKED);
-  EnableItem(kNewKeyPair, true);
-  EnableItem(kBackupKey, true);
+  pages::ShowKeyOptions(*this, kNewKeyPair, kBackupKey, m_bNewKeyPair, m_bBackupKey);
   EnableItem(kCertificate, any);
   EnableItem(kGenCsr, any);
 }

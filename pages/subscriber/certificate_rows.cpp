@@ -59,4 +59,12 @@ void ShowReadOnlyRows(CDialog& page, const ReadOnlyRowIds& ids, const std::array
   }
 }
 
+void ShowKeyOptions(CDialog& page, int newKeyPairId, int backupKeyId, bool newKeyPair, bool backupKey) {
+  page.CheckDlgButton(newKeyPairId, newKeyPair ? BST_CHECKED : BST_UNCHECKED);
+  page.ShowItem(backupKeyId, newKeyPair);
+  page.CheckDlgButton(backupKeyId, backupKey ? BST_CHECKED : BST_UNCHECKED);
+  page.EnableItem(newKeyPairId, true);
+  page.EnableItem(backupKeyId, true);
+}
+
 }  // namespace pages

@@ -46,4 +46,8 @@ struct ReadOnlyRowIds {
 // text) and their labels emptied.
 void ShowReadOnlyRows(CDialog& page, const ReadOnlyRowIds& ids, const std::array<ShownRow, kReadOnlyRowCount>& rows);
 
+// The key options of a request page, both enabled: New KeyPair as asked, Backup Key as asked and shown
+// only beside a new key pair.
+void ShowKeyOptions(CDialog& page, int newKeyPairId, int backupKeyId, bool newKeyPair, bool backupKey);
+
 }  // namespace pages
