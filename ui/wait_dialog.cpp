@@ -2,7 +2,6 @@
 
 #include <wx/app.h>
 #include <wx/evtloop.h>
-#include <wx/toplevel.h>
 
 #include <atomic>
 #include <mutex>
@@ -48,6 +47,9 @@ bool BelongsToMainWindow(const WaitWindow& window) {
 std::unique_ptr<WaitWindow> TakeWaitWindow() {
   std::unique_ptr<WaitWindow> window = std::move(SpareWindow());
   if (window && BelongsToMainWindow(*window)) {
+    // A window hidden before the display had mapped it is marked shown again when the map arrives,
+    // though it stays hidden: hidden once more, its next show takes.
+    if (window->GetWindow()->IsShown()) window->ShowWindow(false);
     if (auto* progress = window->GetItem<CProgressCtrl>(CWaitDialog::kProgressId)) progress->SetPos(0);
     return window;
   }
@@ -81,6 +83,7 @@ void RunOnUiSoon(std::function<void()> fn) {
 struct CWaitDialog::Shared {
   std::mutex mutex;
   int* cancelFlag = nullptr;  // guarded by mutex; the caller's, while the CWaitDialog stands
+  std::atomic<bool> closed{false};  // set by the worker's Close before the UI thread hears of it
   // UI thread only:
   std::unique_ptr<WaitWindow> window;
   std::unique_ptr<ui::MainWindowDisabler> disabler;
@@ -102,8 +105,11 @@ CWaitDialog::CWaitDialog(int* cancelFlag, const wchar_t* text, const wchar_t* ca
   m_shared->cancelFlag = cancelFlag;
   const std::wstring shownText = text ? text : L"Click Cancel to cancel the operation";
   const std::wstring shownCaption = caption ? caption : L"Working";
-  ui::RunOnUiAndWait([shared = m_shared, shownText, shownCaption] {
+  // Posted, not waited for: the worker goes on with its work while the UI thread shows the window.
+  RunOnUiSoon([shared = m_shared, shownText, shownCaption] {
     Shared* state = shared.get();
+    // A wait that ended before the UI thread got here has nothing left to show.
+    if (state->closed) return;
     state->window = TakeWaitWindow();
     if (!state->window->IsWindow()) return;
     // The spare outlives this wait: its Cancel reaches the state only while the state lives.
@@ -120,18 +126,7 @@ CWaitDialog::CWaitDialog(int* cancelFlag, const wchar_t* text, const wchar_t* ca
   });
 }
 
-CWaitDialog::~CWaitDialog() {
-  {
-    std::lock_guard lock(m_shared->mutex);
-    m_shared->cancelFlag = nullptr;
-  }
-  const bool closed = ui::RunOnUiAndWait([shared = m_shared] {
-    shared->CloseOnUi();
-    return true;
-  });
-  // During shutdown the window is closed whenever the UI thread gets to it; until then it keeps its state.
-  if (!closed) ui::RunOnUiForCleanup([shared = m_shared] { shared->CloseOnUi(); });
-}
+CWaitDialog::~CWaitDialog() { Close(); }
 
 void CWaitDialog::SetProgress(int position) {
   RunOnUiSoon([shared = m_shared, position] {
@@ -144,13 +139,8 @@ void CWaitDialog::SetProgress(int position) {
 }
 
 int CWaitDialog::PumpMessages() {
-  if (!ui::IsUiThread()) {
-    const bool ran = ui::RunOnUiAndWait([] {
-      for (wxWindow* window : wxTopLevelWindows) window->Update();
-      return true;
-    });
-    return ran ? 1 : 0;
-  }
+  // A worker has no events of its own: the UI thread paints and takes a Cancel as it goes.
+  if (!ui::IsUiThread()) return ui::IsShuttingDown() ? 0 : 1;
   if (wxEventLoopBase* loop = wxEventLoopBase::GetActive(); loop && !loop->IsYielding()) {
     loop->YieldFor(wxEVT_CATEGORY_ALL);
   }
@@ -163,7 +153,18 @@ int CWaitDialog::PumpMessages() {
 }
 
 void CWaitDialog::Close() {
-  ui::RunOnUiAndWait([shared = m_shared] { shared->CloseOnUi(); });
+  {
+    std::lock_guard lock(m_shared->mutex);
+    m_shared->cancelFlag = nullptr;
+  }
+  m_shared->closed = true;
+  // Posted, not waited for, and also during shutdown: the window goes whenever the UI thread gets to it,
+  // before anything the worker posts after it.
+  if (ui::IsUiThread()) {
+    m_shared->CloseOnUi();
+  } else {
+    ui::RunOnUiForCleanup([shared = m_shared] { shared->CloseOnUi(); });
+  }
 }
 
 void CWaitDialog::OnCancel() {

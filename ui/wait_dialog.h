@@ -4,10 +4,10 @@
 
 // The small progress window that a long operation shows while it works (template 2034: a line of
 // text over a progress bar). It is made, driven and ended by the worker that does the work, from the
-// worker's own stack: its window lives on the UI thread and every operation reaches it through the
-// bridge. While any wait window stands the main window is disabled; the last one to close gives it
-// back. Escape or the close box cancel: the caller's flag becomes 0 and the window closes. Read the
-// flag after Close (no write can follow it).
+// worker's own stack: its window lives on the UI thread and every operation is posted to it through
+// the bridge, in order, so the worker never waits for the window. While any wait window stands the
+// main window is disabled; the last one to close gives it back. Escape or the close box cancel: the
+// caller's flag becomes 0 and the window closes. Read the flag after Close (no write can follow it).
 class CWaitDialog {
  public:
   static constexpr int kTemplateId = 2034;
@@ -24,9 +24,10 @@ class CWaitDialog {
   // Sets the bar to the position and steps it once.
   void SetProgress(int position);
   // Lets the UI thread catch up (paint the window, take a Cancel). On the UI thread: handles the
-  // waiting events, then the idle work. 0 once shutdown has begun (the program is quitting), else 1.
+  // waiting events, then the idle work; a worker has no events of its own to handle. 0 once shutdown
+  // has begun (the program is quitting), else 1.
   static int PumpMessages();
-  // Steps the bar, enables the main window again and destroys the window; harmless when closed.
+  // Steps the bar, enables the main window again and puts the window away; harmless when closed.
   void Close();
   // What Cancel does: the flag becomes 0 and the window closes.
   void OnCancel();

@@ -218,4 +218,24 @@ TEST_F(ContainerNameTest, DestroyForgetsTheNameUnlessATwinStillCarriesIt) {
   EXPECT_EQ(NameOf(again), "");
 }
 
+// The module remembers what it read of an object; what it remembers must never answer for an object
+// that is gone or that the session may no longer see.
+TEST_F(ContainerNameTest, ANameReadBeforeIsNotServedForAnObjectTheSessionCannotReach) {
+  const CK_OBJECT_HANDLE certificateObject = CreateNamed(CKO_CERTIFICATE, "gone");
+  const CK_OBJECT_HANDLE privateKey = CreateNamed(CKO_PRIVATE_KEY, "private");
+  ASSERT_EQ(NameOf(certificateObject), "gone");
+  ASSERT_EQ(NameOf(privateKey), "private");
+
+  char name[64];
+  const auto readName = [&](CK_OBJECT_HANDLE object) {
+    CK_ATTRIBUTE read{CKA_CONTAINER_NAME, name, sizeof name};
+    return f().C_GetAttributeValue(session, object, &read, 1);
+  };
+  ASSERT_EQ(f().C_DestroyObject(session, certificateObject), CKR_OK);
+  EXPECT_EQ(readName(certificateObject), CKR_OBJECT_HANDLE_INVALID);
+
+  ASSERT_EQ(f().C_Logout(session), CKR_OK);
+  EXPECT_NE(readName(privateKey), CKR_OK);
+}
+
 }  // namespace

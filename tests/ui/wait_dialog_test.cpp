@@ -2,6 +2,7 @@
 #include <wx/toplevel.h>
 
 #include <atomic>
+#include <chrono>
 #include <stdexcept>
 #include <thread>
 
@@ -31,8 +32,13 @@ class Steps {
   void AwaitGo(int step) const {
     for (int i = 0; i < 10000 && m_go < step; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
   }
-  // Test side: runs the UI until the worker reached the step.
-  bool Reached(int step) const { return gui_test::PumpUntil([this, step] { return m_reached >= step; }); }
+  // Test side: runs the UI until the worker reached the step, then once more, so that what the worker
+  // posted to its window before the step has reached it.
+  bool Reached(int step) const {
+    const bool reached = gui_test::PumpUntil([this, step] { return m_reached >= step; });
+    gui_test::PumpEvents();
+    return reached;
+  }
   void Go(int step) { m_go = step; }
 
  private:
@@ -100,6 +106,28 @@ TEST_F(WaitDialogTest, AWorkerShowsItAndClosesItWithTheMainWindowGivenBack) {
   EXPECT_TRUE(WorkersEnded());
   gui_test::PumpEvents();
   EXPECT_FALSE(main->IsThisEnabled());
+}
+
+// The worker shows, steps and closes its window without waiting for the UI thread, which does it all
+// afterwards, in the worker's order: a wait over before the UI thread got to it shows no window at all.
+TEST_F(WaitDialogTest, AWorkerNeverWaitsForTheUiThread) {
+  std::atomic<bool> workDone{false};
+  ASSERT_TRUE(ui::StartWorker("busy ui", [&] {
+    int flag = 1;
+    CWaitDialog wait(&flag, nullptr, nullptr);
+    wait.SetProgress(50);
+    EXPECT_EQ(CWaitDialog::PumpMessages(), 1);
+    wait.Close();
+    workDone = true;
+  }));
+  // The UI thread takes no event until the worker is through.
+  for (int i = 0; i < 5000 && !workDone; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  EXPECT_TRUE(workDone);
+  EXPECT_TRUE(main->IsThisEnabled());
+  ASSERT_TRUE(WorkersEnded());
+  gui_test::PumpEvents();
+  EXPECT_EQ(FindWaitWindow(), nullptr);
+  EXPECT_TRUE(main->IsThisEnabled());
 }
 
 TEST_F(WaitDialogTest, TheMainWindowStaysDisabledUntilTheLastWaitWindowCloses) {

@@ -9,12 +9,7 @@
 namespace tokenbed {
 namespace {
 
-template <typename Value>
-CK_RV ReadFixed(CK_FUNCTION_LIST& functions, CK_SESSION_HANDLE session, CK_OBJECT_HANDLE object,
-                CK_ATTRIBUTE_TYPE type, Value& value) {
-  CK_ATTRIBUTE attribute{type, &value, sizeof value};
-  return functions.C_GetAttributeValue(session, object, &attribute, 1);
-}
+constexpr std::size_t kFirstReadBytes = 2048;
 
 std::string Sha256(const std::string& bytes) {
   unsigned char digest[EVP_MAX_MD_SIZE];
@@ -37,12 +32,18 @@ std::string ObjectIdentity::Key() const {
 
 CK_RV ReadAttribute(CK_FUNCTION_LIST& functions, CK_SESSION_HANDLE session, CK_OBJECT_HANDLE object,
                     CK_ATTRIBUTE_TYPE type, std::string& value) {
-  CK_ATTRIBUTE attribute{type, nullptr, 0};
+  // Most values fit a small buffer: one call then, the usual two only for a longer one.
+  value.assign(kFirstReadBytes, '\0');
+  CK_ATTRIBUTE attribute{type, value.data(), static_cast<CK_ULONG>(value.size())};
   CK_RV rv = functions.C_GetAttributeValue(session, object, &attribute, 1);
-  if (rv != CKR_OK) return rv;
-  value.assign(attribute.ulValueLen, '\0');
-  attribute.pValue = value.data();
-  rv = functions.C_GetAttributeValue(session, object, &attribute, 1);
+  if (rv == CKR_BUFFER_TOO_SMALL) {
+    attribute = {type, nullptr, 0};
+    rv = functions.C_GetAttributeValue(session, object, &attribute, 1);
+    if (rv != CKR_OK) return rv;
+    value.assign(attribute.ulValueLen, '\0');
+    attribute.pValue = value.data();
+    rv = functions.C_GetAttributeValue(session, object, &attribute, 1);
+  }
   value.resize(rv == CKR_OK ? attribute.ulValueLen : 0);
   return rv;
 }
@@ -50,21 +51,34 @@ CK_RV ReadAttribute(CK_FUNCTION_LIST& functions, CK_SESSION_HANDLE session, CK_O
 CK_RV ReadObjectIdentity(CK_FUNCTION_LIST& functions, CK_SESSION_HANDLE session, CK_OBJECT_HANDLE object,
                          ObjectIdentity& identity) {
   identity = {};
-  CK_RV rv = ReadFixed(functions, session, object, CKA_CLASS, identity.objectClass);
-  if (rv != CKR_OK || !TakesContainerName(identity.objectClass)) return rv;
-
+  // The class, the place, the key type and a certificate's value in one call: what the object does not
+  // have (a certificate's key type, a key's value) leaves the rest read all the same.
   CK_BBOOL onToken = CK_FALSE;
-  rv = ReadFixed(functions, session, object, CKA_TOKEN, onToken);
-  if (rv != CKR_OK) return rv;
+  CK_KEY_TYPE keyType = 0;
+  std::string value(kFirstReadBytes, '\0');
+  CK_ATTRIBUTE first[] = {{CKA_CLASS, &identity.objectClass, sizeof identity.objectClass},
+                          {CKA_TOKEN, &onToken, sizeof onToken},
+                          {CKA_KEY_TYPE, &keyType, sizeof keyType},
+                          {CKA_VALUE, value.data(), static_cast<CK_ULONG>(value.size())}};
+  const CK_RV rv = functions.C_GetAttributeValue(session, object, first, 4);
+  const auto read = [&first](std::size_t index) { return first[index].ulValueLen != CK_UNAVAILABLE_INFORMATION; };
+  const bool readInPart =
+      rv == CKR_ATTRIBUTE_TYPE_INVALID || rv == CKR_ATTRIBUTE_SENSITIVE || rv == CKR_BUFFER_TOO_SMALL;
+  if (rv != CKR_OK && !readInPart) return rv;
+  if (!read(0)) return rv;
+  if (!TakesContainerName(identity.objectClass)) return CKR_OK;
+  if (!read(1)) return rv;
   identity.onToken = onToken == CK_TRUE;
 
-  identity.basis = CKA_VALUE;
-  if (identity.objectClass != CKO_CERTIFICATE) {
-    CK_KEY_TYPE keyType = 0;
-    rv = ReadFixed(functions, session, object, CKA_KEY_TYPE, keyType);
-    if (rv != CKR_OK) return rv;
-    identity.basis = keyType == CKK_RSA ? CKA_MODULUS : CKA_ID;
+  if (identity.objectClass == CKO_CERTIFICATE) {
+    identity.basis = CKA_VALUE;
+    if (!read(3)) return ReadAttribute(functions, session, object, identity.basis, identity.basisValue);
+    value.resize(first[3].ulValueLen);
+    identity.basisValue = std::move(value);
+    return CKR_OK;
   }
+  if (!read(2)) return rv;
+  identity.basis = keyType == CKK_RSA ? CKA_MODULUS : CKA_ID;
   return ReadAttribute(functions, session, object, identity.basis, identity.basisValue);
 }
 

@@ -25,7 +25,7 @@ struct ObjectIdentity {
 CK_RV ReadObjectIdentity(CK_FUNCTION_LIST& functions, CK_SESSION_HANDLE session, CK_OBJECT_HANDLE object,
                          ObjectIdentity& identity);
 
-// One attribute's bytes, read with the usual two calls.
+// One attribute's bytes: one call when they fit a small buffer, else the usual two.
 CK_RV ReadAttribute(CK_FUNCTION_LIST& functions, CK_SESSION_HANDLE session, CK_OBJECT_HANDLE object,
                     CK_ATTRIBUTE_TYPE type, std::string& value);
 

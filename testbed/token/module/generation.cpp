@@ -32,6 +32,7 @@ void Generation::ObservePresence(const tokenbed::ControlState& state) {
     if (const auto slot = slots.SlotOf(serial)) {
       softhsm.C_CloseAllSessions(*slot);
       sessions.ClosedAll(*slot);
+      identities.ForgetAll();
     }
   }
   m_removed = std::move(removed);

@@ -11,6 +11,7 @@
 #include "testbed/token/common/control_file.h"
 #include "testbed/token/common/token_state.h"
 #include "testbed/token/module/container_names.h"
+#include "testbed/token/module/object_identities.h"
 #include "testbed/token/module/pin_counters.h"
 #include "testbed/token/module/session_registry.h"
 #include "testbed/token/module/slot_directory.h"
@@ -35,6 +36,7 @@ class Generation {
   SlotDirectory slots;
   SessionRegistry sessions;
   ContainerNames names;
+  ObjectIdentities identities;
   PinCounters pins;
   SlotEvents events;
 

@@ -50,10 +50,11 @@ bool TwinRemains(Generation& generation, CK_SESSION_HANDLE session, const Object
 // Destroys an object in SoftHSM2 and forgets its container name unless a twin still carries it.
 CK_RV DestroyWithName(Generation& generation, CK_SESSION_HANDLE session, CK_OBJECT_HANDLE object) {
   ObjectIdentity identity;
-  const bool named = ReadObjectIdentity(generation.softhsm, session, object, identity) == CKR_OK &&
+  const bool named = generation.identities.Read(generation.softhsm, session, object, false, identity) == CKR_OK &&
                      tokenbed::TakesContainerName(identity.objectClass);
   const auto token = generation.TokenOfSession(session);
   const CK_RV rv = generation.softhsm.C_DestroyObject(session, object);
+  if (rv == CKR_OK) generation.identities.Forget(object);
   if (rv == CKR_OK && named && token && !TwinRemains(generation, session, identity)) {
     generation.names.Erase(token->serial, identity);
   }
@@ -67,7 +68,7 @@ CK_RV NameNewObject(Generation& generation, CK_SESSION_HANDLE session, CK_OBJECT
   if (!name) return CKR_OK;
   try {
     ObjectIdentity identity;
-    CK_RV rv = ReadObjectIdentity(generation.softhsm, session, object, identity);
+    CK_RV rv = generation.identities.Read(generation.softhsm, session, object, false, identity);
     if (rv == CKR_OK && !tokenbed::TakesContainerName(identity.objectClass)) rv = CKR_ATTRIBUTE_TYPE_INVALID;
     const auto token = generation.TokenOfSession(session);
     if (rv == CKR_OK && !token) rv = CKR_SESSION_HANDLE_INVALID;
@@ -209,13 +210,15 @@ CK_RV GetAttributeValue(CK_SESSION_HANDLE session, CK_OBJECT_HANDLE object, CK_A
     if (rv != CKR_OK) return rv;
     if (!split.HasContainerName()) return generation.softhsm.C_GetAttributeValue(session, object, entries, count);
 
-    if (!split.forwarded.empty()) {
+    // A forwarded read that went through shows the handle valid and visible to this session.
+    const bool handleProven = !split.forwarded.empty();
+    if (handleProven) {
       rv = generation.softhsm.C_GetAttributeValue(session, object, split.ForwardedData(), split.ForwardedCount());
       ReturnForwardedLengths(entries, split);
       if (!ReadCompletedInPart(rv)) return rv;
     }
     ObjectIdentity identity;
-    const CK_RV identityRv = ReadObjectIdentity(generation.softhsm, session, object, identity);
+    const CK_RV identityRv = generation.identities.Read(generation.softhsm, session, object, handleProven, identity);
     if (identityRv != CKR_OK) return identityRv;
     std::optional<std::string> name;
     if (tokenbed::TakesContainerName(identity.objectClass)) {
@@ -236,7 +239,7 @@ CK_RV SetAttributeValue(CK_SESSION_HANDLE session, CK_OBJECT_HANDLE object, CK_A
     CK_RV rv = SplitNamedTemplate(entries, count, split, name);
     if (rv != CKR_OK) return rv;
     ObjectIdentity before;
-    rv = ReadObjectIdentity(generation.softhsm, session, object, before);
+    rv = generation.identities.Read(generation.softhsm, session, object, false, before);
     if (rv != CKR_OK && name) return rv;
     if (rv != CKR_OK || !tokenbed::TakesContainerName(before.objectClass)) {
       if (name) return CKR_ATTRIBUTE_TYPE_INVALID;
@@ -247,8 +250,9 @@ CK_RV SetAttributeValue(CK_SESSION_HANDLE session, CK_OBJECT_HANDLE object, CK_A
       if (rv != CKR_OK) return rv;
     }
     const auto token = generation.TokenOfSession(session);
+    generation.identities.Forget(object);
     ObjectIdentity after;
-    rv = ReadObjectIdentity(generation.softhsm, session, object, after);
+    rv = generation.identities.Read(generation.softhsm, session, object, false, after);
     if (rv != CKR_OK || !token) return rv != CKR_OK ? rv : CKR_SESSION_HANDLE_INVALID;
     // A change of what identifies the object (its CKA_ID, say) carries its name along.
     if (!name && (after.Key() != before.Key() || after.onToken != before.onToken)) {
@@ -289,7 +293,7 @@ CK_RV FindObjects(CK_SESSION_HANDLE session, CK_OBJECT_HANDLE_PTR objects, CK_UL
       if (got == 0) break;
       for (CK_ULONG i = 0; i < got; ++i) {
         ObjectIdentity identity;
-        if (ReadObjectIdentity(generation.softhsm, session, batch[i], identity) == CKR_OK &&
+        if (generation.identities.Read(generation.softhsm, session, batch[i], true, identity) == CKR_OK &&
             tokenbed::TakesContainerName(identity.objectClass) &&
             generation.names.Lookup(token->serial, identity) == *filter) {
           objects[found++] = batch[i];

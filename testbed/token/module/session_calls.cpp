@@ -29,7 +29,10 @@ CK_RV CloseAllSessions(CK_SLOT_ID slot) {
     CK_RV rv = generation.CheckSlot(slot, control, serial, false);
     if (rv != CKR_OK) return rv;
     rv = generation.softhsm.C_CloseAllSessions(slot);
-    if (rv == CKR_OK) generation.sessions.ClosedAll(slot);
+    if (rv == CKR_OK) {
+      generation.sessions.ClosedAll(slot);
+      generation.identities.ForgetAll();
+    }
     return rv;
   });
 }
