@@ -24,6 +24,7 @@
 #include "ui/open_link.h"
 #include "ui/ticker.h"
 #include "ui/ui_bridge.h"
+#include "ui/wait_dialog.h"
 #include "ui/worker_threads.h"
 #include "update/updater_file.h"
 #include "ws/refusal_notice.h"
@@ -209,7 +210,12 @@ void CKeywardDlg::OnSysCommand(unsigned command) {
   about.DoModal();
 }
 
-void CKeywardDlg::OnTimer(int) { update::StartUpdaterWhenReady(m_update.m_bUpdateReady); }
+void CKeywardDlg::OnTimer(int) {
+  // The first tick comes with the window up and idle: the wait window of the first token work is made
+  // now rather than when the token is put in.
+  CWaitDialog::MakeWindowAhead();
+  update::StartUpdaterWhenReady(m_update.m_bUpdateReady);
+}
 
 void CKeywardDlg::OnCancel() { OnClose(); }
 

@@ -39,6 +39,12 @@ std::unique_ptr<WaitWindow>& SpareWindow() {
   return spare;
 }
 
+// Whether a wait window was ever made in this process.
+bool& WindowMadeOnce() {
+  static bool made = false;
+  return made;
+}
+
 bool BelongsToMainWindow(const WaitWindow& window) {
   return window.IsWindow() && ui::GetMainWindow() && window.GetWindow()->GetParent() == ui::GetMainWindow();
 }
@@ -55,6 +61,7 @@ std::unique_ptr<WaitWindow> TakeWaitWindow() {
   }
   window = std::make_unique<WaitWindow>();
   window->Create(nullptr, false);
+  WindowMadeOnce() = true;
   return window;
 }
 
@@ -127,6 +134,12 @@ CWaitDialog::CWaitDialog(int* cancelFlag, const wchar_t* text, const wchar_t* ca
 }
 
 CWaitDialog::~CWaitDialog() { Close(); }
+
+void CWaitDialog::MakeWindowAhead() {
+  if (!ui::IsUiThread() || WindowMadeOnce() || !ui::GetMainWindow()) return;
+  std::unique_ptr<WaitWindow> window = TakeWaitWindow();
+  PutAway(window);
+}
 
 void CWaitDialog::SetProgress(int position) {
   RunOnUiSoon([shared = m_shared, position] {

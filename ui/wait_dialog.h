@@ -21,6 +21,10 @@ class CWaitDialog {
   CWaitDialog(const CWaitDialog&) = delete;
   CWaitDialog& operator=(const CWaitDialog&) = delete;
 
+  // Makes the hidden window that the first wait will show, unless a wait has made one already, so that
+  // the first wait costs the UI thread no more than the next ones. UI thread, with the main window up.
+  static void MakeWindowAhead();
+
   // Sets the bar to the position and steps it once.
   void SetProgress(int position);
   // Lets the UI thread catch up (paint the window, take a Cancel). On the UI thread: handles the

@@ -5,6 +5,7 @@
 #include <chrono>
 #include <stdexcept>
 #include <thread>
+#include <vector>
 
 #include "tests/gui_support/event_pump.h"
 #include "tests/gui_support/input.h"
@@ -128,6 +129,27 @@ TEST_F(WaitDialogTest, AWorkerNeverWaitsForTheUiThread) {
   gui_test::PumpEvents();
   EXPECT_EQ(FindWaitWindow(), nullptr);
   EXPECT_TRUE(main->IsThisEnabled());
+}
+
+// The window made ahead is the one the first wait shows, and it is made once.
+TEST_F(WaitDialogTest, TheWindowMadeAheadIsTheOneTheFirstWaitShows) {
+  const auto waitWindows = [] {
+    std::vector<wxWindow*> found;
+    for (wxWindow* window : wxTopLevelWindows) {
+      if (window->GetName() == "dialog2034" && !window->IsBeingDeleted()) found.push_back(window);
+    }
+    return found;
+  };
+  CWaitDialog::MakeWindowAhead();
+  ASSERT_EQ(waitWindows().size(), 1u);
+  wxWindow* made = waitWindows().front();
+  EXPECT_FALSE(made->IsShown());
+  {
+    CWaitDialog wait(nullptr, nullptr, nullptr);
+    EXPECT_EQ(FindWaitWindow(), made);
+  }
+  CWaitDialog::MakeWindowAhead();
+  EXPECT_EQ(waitWindows(), std::vector<wxWindow*>{made});
 }
 
 TEST_F(WaitDialogTest, TheMainWindowStaysDisabledUntilTheLastWaitWindowCloses) {
