@@ -211,8 +211,8 @@ void CKeywardDlg::OnSysCommand(unsigned command) {
 }
 
 void CKeywardDlg::OnTimer(int) {
-  // The first tick comes with the window up and idle: the wait window of the first token work is made
-  // now rather than when the token is put in.
+  // The first tick comes a second after the window is up: the wait window of the first token work is
+  // made then rather than when the token is put in.
   CWaitDialog::MakeWindowAhead();
   update::StartUpdaterWhenReady(m_update.m_bUpdateReady);
 }

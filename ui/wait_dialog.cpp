@@ -39,10 +39,10 @@ std::unique_ptr<WaitWindow>& SpareWindow() {
   return spare;
 }
 
-// Whether a wait window was ever made in this process.
-bool& WindowMadeOnce() {
-  static bool made = false;
-  return made;
+// Waits whose window is taken and not closed yet. UI thread only.
+int& WindowsInUse() {
+  static int inUse = 0;
+  return inUse;
 }
 
 bool BelongsToMainWindow(const WaitWindow& window) {
@@ -61,7 +61,6 @@ std::unique_ptr<WaitWindow> TakeWaitWindow() {
   }
   window = std::make_unique<WaitWindow>();
   window->Create(nullptr, false);
-  WindowMadeOnce() = true;
   return window;
 }
 
@@ -89,11 +88,12 @@ void RunOnUiSoon(std::function<void()> fn) {
 
 struct CWaitDialog::Shared {
   std::mutex mutex;
-  int* cancelFlag = nullptr;  // guarded by mutex; the caller's, while the CWaitDialog stands
+  int* cancelFlag = nullptr;  // guarded by mutex; the caller's, until Close
   std::atomic<bool> closed{false};  // set by the worker's Close before the UI thread hears of it
   // UI thread only:
   std::unique_ptr<WaitWindow> window;
   std::unique_ptr<ui::MainWindowDisabler> disabler;
+  bool counted = false;  // this wait is counted in WindowsInUse
 
   void ClearFlag() {
     std::lock_guard lock(mutex);
@@ -101,6 +101,10 @@ struct CWaitDialog::Shared {
   }
 
   void CloseOnUi() {
+    if (counted) {
+      counted = false;
+      --WindowsInUse();
+    }
     if (!window || !window->IsWindow()) return;
     if (auto* progress = window->GetItem<CProgressCtrl>(kProgressId)) progress->StepIt();
     disabler.reset();
@@ -118,6 +122,8 @@ CWaitDialog::CWaitDialog(int* cancelFlag, const wchar_t* text, const wchar_t* ca
     // A wait that ended before the UI thread got here has nothing left to show.
     if (state->closed) return;
     state->window = TakeWaitWindow();
+    state->counted = true;
+    ++WindowsInUse();
     if (!state->window->IsWindow()) return;
     // The spare outlives this wait: its Cancel reaches the state only while the state lives.
     state->window->SetOnCancel([weak = std::weak_ptr<Shared>(shared)] {
@@ -136,7 +142,8 @@ CWaitDialog::CWaitDialog(int* cancelFlag, const wchar_t* text, const wchar_t* ca
 CWaitDialog::~CWaitDialog() { Close(); }
 
 void CWaitDialog::MakeWindowAhead() {
-  if (!ui::IsUiThread() || WindowMadeOnce() || !ui::GetMainWindow()) return;
+  if (!ui::IsUiThread() || !ui::GetMainWindow() || WindowsInUse() > 0) return;
+  if (SpareWindow() && BelongsToMainWindow(*SpareWindow())) return;
   std::unique_ptr<WaitWindow> window = TakeWaitWindow();
   PutAway(window);
 }

@@ -14,14 +14,15 @@ class CWaitDialog {
   static constexpr int kTextId = 2035;
   static constexpr int kProgressId = 2036;
 
-  // Shows the window; a null text or caption gives "Click Cancel to cancel the operation" and "Working".
+  // Has the window shown; a null text or caption gives "Click Cancel to cancel the operation" and
+  // "Working".
   CWaitDialog(int* cancelFlag, const wchar_t* text, const wchar_t* caption);
   // Closes the window (on every path out of the worker's scope).
   ~CWaitDialog();
   CWaitDialog(const CWaitDialog&) = delete;
   CWaitDialog& operator=(const CWaitDialog&) = delete;
 
-  // Makes the hidden window that the first wait will show, unless a wait has made one already, so that
+  // Makes the hidden window that the next wait will show, when there is none and no wait stands, so that
   // the first wait costs the UI thread no more than the next ones. UI thread, with the main window up.
   static void MakeWindowAhead();
 

@@ -131,7 +131,7 @@ TEST_F(WaitDialogTest, AWorkerNeverWaitsForTheUiThread) {
   EXPECT_TRUE(main->IsThisEnabled());
 }
 
-// The window made ahead is the one the first wait shows, and it is made once.
+// The window made ahead is the one the next wait shows, and one is made only when there is none.
 TEST_F(WaitDialogTest, TheWindowMadeAheadIsTheOneTheFirstWaitShows) {
   const auto waitWindows = [] {
     std::vector<wxWindow*> found;

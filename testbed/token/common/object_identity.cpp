@@ -11,6 +11,19 @@ namespace {
 
 constexpr std::size_t kFirstReadBytes = 2048;
 
+// A value too long for the first buffer: its length, then its bytes.
+CK_RV ReadLongAttribute(CK_FUNCTION_LIST& functions, CK_SESSION_HANDLE session, CK_OBJECT_HANDLE object,
+                        CK_ATTRIBUTE_TYPE type, std::string& value) {
+  CK_ATTRIBUTE attribute{type, nullptr, 0};
+  CK_RV rv = functions.C_GetAttributeValue(session, object, &attribute, 1);
+  if (rv != CKR_OK) return rv;
+  value.assign(attribute.ulValueLen, '\0');
+  attribute.pValue = value.data();
+  rv = functions.C_GetAttributeValue(session, object, &attribute, 1);
+  value.resize(rv == CKR_OK ? attribute.ulValueLen : 0);
+  return rv;
+}
+
 std::string Sha256(const std::string& bytes) {
   unsigned char digest[EVP_MAX_MD_SIZE];
   unsigned int length = 0;
@@ -35,15 +48,8 @@ CK_RV ReadAttribute(CK_FUNCTION_LIST& functions, CK_SESSION_HANDLE session, CK_O
   // Most values fit a small buffer: one call then, the usual two only for a longer one.
   value.assign(kFirstReadBytes, '\0');
   CK_ATTRIBUTE attribute{type, value.data(), static_cast<CK_ULONG>(value.size())};
-  CK_RV rv = functions.C_GetAttributeValue(session, object, &attribute, 1);
-  if (rv == CKR_BUFFER_TOO_SMALL) {
-    attribute = {type, nullptr, 0};
-    rv = functions.C_GetAttributeValue(session, object, &attribute, 1);
-    if (rv != CKR_OK) return rv;
-    value.assign(attribute.ulValueLen, '\0');
-    attribute.pValue = value.data();
-    rv = functions.C_GetAttributeValue(session, object, &attribute, 1);
-  }
+  const CK_RV rv = functions.C_GetAttributeValue(session, object, &attribute, 1);
+  if (rv == CKR_BUFFER_TOO_SMALL) return ReadLongAttribute(functions, session, object, type, value);
   value.resize(rv == CKR_OK ? attribute.ulValueLen : 0);
   return rv;
 }
@@ -72,7 +78,7 @@ CK_RV ReadObjectIdentity(CK_FUNCTION_LIST& functions, CK_SESSION_HANDLE session,
 
   if (identity.objectClass == CKO_CERTIFICATE) {
     identity.basis = CKA_VALUE;
-    if (!read(3)) return ReadAttribute(functions, session, object, identity.basis, identity.basisValue);
+    if (!read(3)) return ReadLongAttribute(functions, session, object, identity.basis, identity.basisValue);
     value.resize(first[3].ulValueLen);
     identity.basisValue = std::move(value);
     return CKR_OK;

@@ -77,9 +77,11 @@ CK_RV NameNewObject(Generation& generation, CK_SESSION_HANDLE session, CK_OBJECT
       return CKR_OK;
     }
     generation.softhsm.C_DestroyObject(session, object);
+    generation.identities.Forget(object);
     return rv;
   } catch (...) {
     generation.softhsm.C_DestroyObject(session, object);
+    generation.identities.Forget(object);
     throw;
   }
 }

@@ -5,9 +5,11 @@ namespace tokenmodule {
 CK_RV ObjectIdentities::Read(CK_FUNCTION_LIST& softhsm, CK_SESSION_HANDLE session, CK_OBJECT_HANDLE object,
                              bool handleProven, tokenbed::ObjectIdentity& identity) {
   std::optional<tokenbed::ObjectIdentity> known;
+  std::uint64_t forgettingsBefore = 0;
   {
     std::lock_guard lock(m_mutex);
     if (const auto found = m_known.find(object); found != m_known.end()) known = found->second;
+    forgettingsBefore = m_forgettings;
   }
   if (known) {
     if (!handleProven) {
@@ -20,19 +22,22 @@ CK_RV ObjectIdentities::Read(CK_FUNCTION_LIST& softhsm, CK_SESSION_HANDLE sessio
   }
   const CK_RV rv = tokenbed::ReadObjectIdentity(softhsm, session, object, identity);
   if (rv == CKR_OK) {
+    // A call that changed or destroyed an object while this one read it: what was read may be stale.
     std::lock_guard lock(m_mutex);
-    m_known.insert_or_assign(object, identity);
+    if (m_forgettings == forgettingsBefore) m_known.insert_or_assign(object, identity);
   }
   return rv;
 }
 
 void ObjectIdentities::Forget(CK_OBJECT_HANDLE object) {
   std::lock_guard lock(m_mutex);
+  ++m_forgettings;
   m_known.erase(object);
 }
 
 void ObjectIdentities::ForgetAll() {
   std::lock_guard lock(m_mutex);
+  ++m_forgettings;
   m_known.clear();
 }
 

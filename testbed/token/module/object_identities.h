@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <mutex>
 #include <optional>
 #include <unordered_map>
@@ -21,12 +22,13 @@ class ObjectIdentities {
   CK_RV Read(CK_FUNCTION_LIST& softhsm, CK_SESSION_HANDLE session, CK_OBJECT_HANDLE object, bool handleProven,
              tokenbed::ObjectIdentity& identity);
   void Forget(CK_OBJECT_HANDLE object);
-  // The handles of a slot end with its sessions: their identities go with them.
+  // Handles end with the sessions of their slot: when sessions close, every identity goes.
   void ForgetAll();
 
  private:
   std::mutex m_mutex;
   std::unordered_map<CK_OBJECT_HANDLE, tokenbed::ObjectIdentity> m_known;
+  std::uint64_t m_forgettings = 0;  // Forget and ForgetAll calls so far: a read that saw one happen keeps nothing
 };
 
 }  // namespace tokenmodule

@@ -18,7 +18,10 @@ CK_RV OpenSession(CK_SLOT_ID slot, CK_FLAGS flags, CK_VOID_PTR application, CK_N
 CK_RV CloseSession(CK_SESSION_HANDLE session) {
   return Module::Instance().Run("C_CloseSession", [&](Generation& generation, const tokenbed::ControlState&) {
     const CK_RV rv = generation.softhsm.C_CloseSession(session);
-    if (rv == CKR_OK) generation.sessions.Closed(session);
+    if (rv == CKR_OK) {
+      generation.sessions.Closed(session);
+      generation.identities.ForgetAll();
+    }
     return rv;
   });
 }
