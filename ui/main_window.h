@@ -2,8 +2,9 @@
 
 class wxWindow;
 
-// The application's main window (what the dialogs call the main window of the program), and the
-// counted disabling of it while wait windows stand. UI thread only.
+// The application's main window (what the dialogs call the main window of the program), the counted
+// disabling of it while wait windows stand, and the counted holding back of the user's input to it.
+// UI thread only.
 namespace ui {
 
 void SetMainWindow(wxWindow* window);
@@ -19,6 +20,17 @@ class MainWindowDisabler {
   ~MainWindowDisabler();
   MainWindowDisabler(const MainWindowDisabler&) = delete;
   MainWindowDisabler& operator=(const MainWindowDisabler&) = delete;
+};
+
+// Keeps the user's clicks, wheel turns and keys from the main window and the controls in it while at
+// least one block exists, without the greyed look (and the restyling and repainting) of disabling it:
+// for the moment before a wait window shows. What the program does to its windows goes on as before.
+class MainWindowInputBlock {
+ public:
+  MainWindowInputBlock();
+  ~MainWindowInputBlock();
+  MainWindowInputBlock(const MainWindowInputBlock&) = delete;
+  MainWindowInputBlock& operator=(const MainWindowInputBlock&) = delete;
 };
 
 }  // namespace ui

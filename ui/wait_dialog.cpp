@@ -2,8 +2,10 @@
 
 #include <wx/app.h>
 #include <wx/evtloop.h>
+#include <wx/timer.h>
 
 #include <atomic>
+#include <chrono>
 #include <mutex>
 #include <string>
 
@@ -19,7 +21,11 @@ constexpr int kMaxIdleRounds = 100;
 
 class WaitWindow : public CPopupDialog {
  public:
-  WaitWindow() : CPopupDialog(CWaitDialog::kTemplateId) {}
+  WaitWindow() : CPopupDialog(CWaitDialog::kTemplateId) {
+    m_showTimer.Bind(wxEVT_TIMER, [this](wxTimerEvent&) {
+      if (m_onShowTime) m_onShowTime();
+    });
+  }
   void SetOnCancel(std::function<void()> onCancel) { m_onCancel = std::move(onCancel); }
   void OnCancel() override {
     if (m_onCancel) m_onCancel();
@@ -27,8 +33,20 @@ class WaitWindow : public CPopupDialog {
   // Enter would only hide the window while the main window stays disabled: it does nothing here.
   void OnOK() override {}
 
+  // Runs onShowTime once the delay has passed, unless CancelShow comes first.
+  void ScheduleShow(std::chrono::milliseconds delay, std::function<void()> onShowTime) {
+    m_onShowTime = std::move(onShowTime);
+    m_showTimer.StartOnce(static_cast<int>(delay.count()));
+  }
+  void CancelShow() {
+    m_showTimer.Stop();
+    m_onShowTime = nullptr;
+  }
+
  private:
   std::function<void()> m_onCancel;
+  std::function<void()> m_onShowTime;
+  wxTimer m_showTimer;
 };
 
 // The window of the last wait dialog closed, kept hidden for the next one: making the window holds the
@@ -92,7 +110,8 @@ struct CWaitDialog::Shared {
   std::atomic<bool> closed{false};  // set by the worker's Close before the UI thread hears of it
   // UI thread only:
   std::unique_ptr<WaitWindow> window;
-  std::unique_ptr<ui::MainWindowDisabler> disabler;
+  std::unique_ptr<ui::MainWindowInputBlock> inputBlock;  // from the wait's start
+  std::unique_ptr<ui::MainWindowDisabler> disabler;       // from the window's show
   bool counted = false;  // this wait is counted in WindowsInUse
 
   void ClearFlag() {
@@ -105,10 +124,18 @@ struct CWaitDialog::Shared {
       counted = false;
       --WindowsInUse();
     }
+    inputBlock.reset();
     if (!window || !window->IsWindow()) return;
+    window->CancelShow();
     if (auto* progress = window->GetItem<CProgressCtrl>(kProgressId)) progress->StepIt();
     disabler.reset();
     PutAway(window);
+  }
+
+  void ShowOnUi() {
+    if (closed || !window || !window->IsWindow()) return;
+    disabler = std::make_unique<ui::MainWindowDisabler>();
+    window->ShowWindow(true);
   }
 };
 
@@ -116,8 +143,12 @@ CWaitDialog::CWaitDialog(int* cancelFlag, const wchar_t* text, const wchar_t* ca
   m_shared->cancelFlag = cancelFlag;
   const std::wstring shownText = text ? text : L"Click Cancel to cancel the operation";
   const std::wstring shownCaption = caption ? caption : L"Working";
-  // Posted, not waited for: the worker goes on with its work while the UI thread shows the window.
-  RunOnUiSoon([shared = m_shared, shownText, shownCaption] {
+  // Posted, not waited for: the worker goes on with its work while the UI thread shows the window. A
+  // worker's window shows only once its wait has lasted kShowDelay: a shorter wait would only flash it
+  // and grey and repaint the whole main window twice. Until then the main window takes no input, as it
+  // would not once greyed. On the UI thread there is no later: the window shows at once.
+  const bool onUiThread = ui::IsUiThread();
+  RunOnUiSoon([shared = m_shared, shownText, shownCaption, onUiThread] {
     Shared* state = shared.get();
     // A wait that ended before the UI thread got here has nothing left to show.
     if (state->closed) return;
@@ -132,10 +163,16 @@ CWaitDialog::CWaitDialog(int* cancelFlag, const wchar_t* text, const wchar_t* ca
         alive->CloseOnUi();
       }
     });
-    state->disabler = std::make_unique<ui::MainWindowDisabler>();
+    state->inputBlock = std::make_unique<ui::MainWindowInputBlock>();
     state->window->SetWindowText(shownCaption);
     state->window->SetDlgItemText(kTextId, shownText);
-    state->window->ShowWindow(true);
+    if (onUiThread) {
+      state->ShowOnUi();
+      return;
+    }
+    state->window->ScheduleShow(kShowDelay, [weak = std::weak_ptr<Shared>(shared)] {
+      if (const std::shared_ptr<Shared> alive = weak.lock()) alive->ShowOnUi();
+    });
   });
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <memory>
 
 // The small progress window that a long operation shows while it works (template 2034: a line of
@@ -13,9 +14,11 @@ class CWaitDialog {
   static constexpr int kTemplateId = 2034;
   static constexpr int kTextId = 2035;
   static constexpr int kProgressId = 2036;
+  // How long a worker's wait lasts before its window shows (and the main window greys).
+  static constexpr std::chrono::milliseconds kShowDelay{200};
 
-  // Has the window shown; a null text or caption gives "Click Cancel to cancel the operation" and
-  // "Working".
+  // Has the window shown, at once on the UI thread, after kShowDelay from a worker; a null text or
+  // caption gives "Click Cancel to cancel the operation" and "Working".
   CWaitDialog(int* cancelFlag, const wchar_t* text, const wchar_t* caption);
   // Closes the window (on every path out of the worker's scope).
   ~CWaitDialog();

@@ -115,7 +115,7 @@ TEST_F(ShutdownTest, AWaitWindowLeftStandingIsClosedWhenTheUiGetsToIt) {
     while (!leave) std::this_thread::sleep_for(std::chrono::milliseconds(1));
   }));
   ASSERT_TRUE(gui_test::PumpUntil([&shown] { return shown.load(); }));
-  EXPECT_TRUE(WaitWindowStands());
+  EXPECT_TRUE(gui_test::PumpUntil(WaitWindowStands));
   EXPECT_FALSE(main->IsThisEnabled());
 
   ui::BeginShutdown();

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
+#include <wx/button.h>
 #include <wx/toplevel.h>
+#include <wx/uiaction.h>
 
 #include <atomic>
 #include <chrono>
@@ -23,6 +25,12 @@ wxWindow* FindWaitWindow() {
     if (window->GetName() == "dialog2034" && window->IsShown()) return window;
   }
   return nullptr;
+}
+
+// The wait window once it shows (a worker's shows after its delay), or nullptr when none comes.
+wxWindow* AwaitWaitWindow() {
+  gui_test::PumpUntil([] { return FindWaitWindow() != nullptr; });
+  return FindWaitWindow();
 }
 
 // A worker's step the test waits for, and the go-ahead it gives back.
@@ -80,7 +88,7 @@ TEST_F(WaitDialogTest, AWorkerShowsItAndClosesItWithTheMainWindowGivenBack) {
   }));
 
   ASSERT_TRUE(steps.Reached(1));
-  wxWindow* window = FindWaitWindow();
+  wxWindow* window = AwaitWaitWindow();
   ASSERT_NE(window, nullptr);
   EXPECT_EQ(window->GetLabel(), "Working");
   EXPECT_FALSE(main->IsThisEnabled());
@@ -131,6 +139,42 @@ TEST_F(WaitDialogTest, AWorkerNeverWaitsForTheUiThread) {
   EXPECT_TRUE(main->IsThisEnabled());
 }
 
+// A worker's wait shorter than the delay shows no window and leaves the main window looking as it was,
+// but the main window takes no click while the wait stands; once it is over it takes them again.
+TEST_F(WaitDialogTest, AShortWaitShowsNoWindowAndTheMainWindowTakesNoClickMeanwhile) {
+  auto* button = new wxButton(window.panel(), wxID_ANY, "Press", wxPoint(10, 10), wxSize(120, 40));
+  int clicks = 0;
+  button->Bind(wxEVT_BUTTON, [&clicks](wxCommandEvent&) { ++clicks; });
+  CWaitDialog::MakeWindowAhead();
+  ASSERT_NE(wxWindow::FindWindowByName("dialog2034"), nullptr);
+  int shows = 0;
+  wxWindow::FindWindowByName("dialog2034")->Bind(wxEVT_SHOW, [&shows](wxShowEvent& event) {
+    shows += event.IsShown() ? 1 : 0;
+    event.Skip();
+  });
+  // The pointer over the button beforehand, so that the click itself is quick.
+  gui_test::MoveMouseTo(button, wxPoint(60, 20));
+
+  ASSERT_TRUE(ui::StartWorker("short wait", [&] {
+    CWaitDialog wait(nullptr, nullptr, nullptr);
+    steps.Reach(1);
+    steps.AwaitGo(1);
+  }));
+  ASSERT_TRUE(steps.Reached(1));
+  wxUIActionSimulator().MouseClick();
+  gui_test::PumpEvents(std::chrono::milliseconds(20));
+  EXPECT_EQ(clicks, 0);
+  EXPECT_TRUE(main->IsThisEnabled());  // held back, not greyed
+  steps.Go(1);
+  ASSERT_TRUE(WorkersEnded());
+
+  gui_test::PumpEvents(CWaitDialog::kShowDelay * 2);
+  EXPECT_EQ(shows, 0);
+  EXPECT_EQ(FindWaitWindow(), nullptr);
+  gui_test::ClickAt(button, wxPoint(60, 20));
+  EXPECT_TRUE(gui_test::PumpUntil([&clicks] { return clicks == 1; }));
+}
+
 // The window made ahead is the one the next wait shows, and one is made only when there is none.
 TEST_F(WaitDialogTest, TheWindowMadeAheadIsTheOneTheFirstWaitShows) {
   const auto waitWindows = [] {
@@ -166,6 +210,7 @@ TEST_F(WaitDialogTest, TheMainWindowStaysDisabledUntilTheLastWaitWindowCloses) {
     second.AwaitGo(1);
   }));
   ASSERT_TRUE(second.Reached(1));
+  ASSERT_NE(AwaitWaitWindow(), nullptr);
   EXPECT_FALSE(main->IsThisEnabled());
 
   steps.Go(1);
@@ -191,7 +236,7 @@ TEST_F(WaitDialogTest, EscapeCancelsThroughTheCallersFlagAndEnterDoesNothing) {
     flagSeen = flag;
   }));
   ASSERT_TRUE(steps.Reached(1));
-  wxWindow* window = FindWaitWindow();
+  wxWindow* window = AwaitWaitWindow();
   ASSERT_NE(window, nullptr);
   gui_test::PressKey(window, WXK_RETURN);
   EXPECT_EQ(FindWaitWindow(), window);
@@ -213,6 +258,7 @@ TEST_F(WaitDialogTest, AnExceptionLeavingTheWorkerStillGivesTheMainWindowBack) {
     throw std::runtime_error("token went away");
   }));
   ASSERT_TRUE(steps.Reached(1));
+  ASSERT_NE(AwaitWaitWindow(), nullptr);
   EXPECT_FALSE(main->IsThisEnabled());
   steps.Go(1);
   ASSERT_TRUE(WorkersEnded());
