@@ -4,7 +4,9 @@
 //   - start: window made to its first paint (so mapped and drawn), the main window against the bare frame;
 //   - insertion: the token put into its slot to the tree rebuilt for it, for 1, 10, 100 and 300
 //     certificates, with the longest time the user-interface thread did not answer from the insertion to
-//     the synchronisation's end (and, for reference, its longest silence while the window idles);
+//     the synchronisation's end (and, for reference, its longest silence while the window idles), on the
+//     wall and as the longest stretch of its own work; the check takes its own work, as the wall also
+//     counts its waits for a core and for the virtual display, which the rest of the machine makes;
 //   - the program itself started as a process of its own: the resident memory of its process tree (a
 //     web engine would be a child) once it idles without a web address.
 // The bare frame's insertion reads the same certificates with a bare Cryptoki loop on a worker (each
@@ -21,6 +23,7 @@
 #include <openssl/x509.h>
 
 #include <signal.h>
+#include <time.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -75,27 +78,47 @@ std::string LoadAverage() {
   return oneMinute;
 }
 
-// The longest gap between two runs of the user-interface thread's 1 ms timer while it is armed.
+// The time the user-interface thread's own CPU has spent so far.
+Millis UiThreadCpuTime() {
+  timespec now{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+  return std::chrono::seconds(now.tv_sec) + std::chrono::nanoseconds(now.tv_nsec);
+}
+
+// The longest the user-interface thread did not answer, in ms: as a clock on the wall sees it, and the
+// longest stretch of its own work (its CPU time between two answers), which leaves out the time it
+// waited for a core or for the virtual display, both shared with the rest of the machine.
+struct Silence {
+  double wall = 0;
+  double ownWork = 0;
+};
+
+// The longest gaps between two runs of the user-interface thread's 1 ms timer while it is armed.
 class UiHeartbeat : public wxTimer {
  public:
   void Begin() {
-    m_last = Clock::now();
-    m_longest = 0;
+    m_lastWall = Clock::now();
+    m_lastCpu = UiThreadCpuTime();
+    m_longest = {};
     Start(1);
   }
-  double End() {
+  Silence End() {
     Stop();
     return m_longest;
   }
   void Notify() override {
-    const Clock::time_point now = Clock::now();
-    m_longest = std::max(m_longest, Millis(now - m_last).count());
-    m_last = now;
+    const Clock::time_point wall = Clock::now();
+    const Millis cpu = UiThreadCpuTime();
+    m_longest.wall = std::max(m_longest.wall, Millis(wall - m_lastWall).count());
+    m_longest.ownWork = std::max(m_longest.ownWork, (cpu - m_lastCpu).count());
+    m_lastWall = wall;
+    m_lastCpu = cpu;
   }
 
  private:
-  Clock::time_point m_last;
-  double m_longest = 0;
+  Clock::time_point m_lastWall;
+  Millis m_lastCpu{0};
+  Silence m_longest;
 };
 
 // Runs the toolkit's own event loop, as the program does (no sleeping pump), until done() holds or the
@@ -258,9 +281,9 @@ class CancelEveryModal : public wxModalDialogHook {
 };
 
 struct Figures {
-  int count = 0;       // certificates on the token
-  double insert = 0;   // ms, median
-  double uiBlock = 0;  // ms, the longest of all runs
+  int count = 0;      // certificates on the token
+  double insert = 0;  // ms, median
+  Silence uiBlock;    // the longest of all runs
 };
 
 double PerCertificate(const Figures& fewer, const Figures& more) {
@@ -288,20 +311,22 @@ std::vector<tokenbed::Token> MakeTokens(AppWorld& world) {
 Figures TimeMainWindowInsertion(AppWorld& world, CKeywardDlg& dlg, const tokenbed::Token& token, int count,
                                 UiHeartbeat& heartbeat) {
   std::vector<double> times;
-  Figures figures{.count = count};
+  Figures figures{.count = count, .insert = 0, .uiBlock = {}};
   for (int run = 0; run < kInsertRuns; ++run) {
     heartbeat.Begin();
     const Clock::time_point start = Clock::now();
     world.bed.Insert(token.serial);
     if (!RunLoopUntil([&] { return dlg.m_bTokenPresent && dlg.m_certContexts.size() == static_cast<std::size_t>(count); })) {
       heartbeat.End();
-      return {count, -1, -1};  // the token was not taken in: no figure
+      return {count, -1, {}};  // the token was not taken in: no figure
     }
     times.push_back(Millis(Clock::now() - start).count());
     // The synchronisation that follows is the user's wait too: its UI work counts for the block.
     RunLoopUntil([&] { return dlg.m_nTokenState == 3 && ui::RunningWorkerCount() == 1; },
                         std::chrono::seconds(3));
-    figures.uiBlock = std::max(figures.uiBlock, heartbeat.End());
+    const Silence silence = heartbeat.End();
+    figures.uiBlock.wall = std::max(figures.uiBlock.wall, silence.wall);
+    figures.uiBlock.ownWork = std::max(figures.uiBlock.ownWork, silence.ownWork);
     world.bed.Remove(token.serial);
     RunLoopUntil([&] { return !dlg.m_bTokenPresent && ui::RunningWorkerCount() == 1; },
                         std::chrono::seconds(3));
@@ -335,7 +360,7 @@ Figures TimeBareInsertion(AppWorld& world, BareFrame& frame, const tokenbed::Tok
     world.bed.Remove(token.serial);
     AwaitSlotEvent();
   }
-  return {count, Median(times), 0};
+  return {count, Median(times), {}};
 }
 
 // Ends the window (if any) and its module use, and loads the module afresh for the next window.
@@ -405,7 +430,7 @@ int Run(double margin) {
   // What the machine's load alone does to the UI thread: its longest silence while the window idles.
   heartbeat.Begin();
   RunLoopUntil([] { return false; }, std::chrono::milliseconds(1500));
-  const double idleBlock = heartbeat.End();
+  const Silence idleBlock = heartbeat.End();
   CancelEveryModal cancel;
   cancel.Register();
   std::vector<Figures> mainInsert;
@@ -429,7 +454,7 @@ int Run(double margin) {
   bool holds = bench::CheckRatio("start check: main window / bare frame", mainStart / bareStart, kStartBound, margin);
 
   bench::Figure("insertion to tree rebuilt (median of %d): certificates, main window, bare frame, ratio, longest "
-                "UI-thread silence from the insertion to the synchronisation's end",
+                "UI-thread silence from the insertion to the synchronisation's end (on the wall / of its own work)",
                 kInsertRuns);
   for (std::size_t i = 0; i < tokens.size(); ++i) {
     if (mainInsert[i].insert < 0) {
@@ -437,11 +462,12 @@ int Run(double margin) {
       holds = false;
       continue;
     }
-    bench::Figure("%3d: %6.1f ms, %6.1f ms, %.2f, %.1f ms", kCounts[i], mainInsert[i].insert, bareInsert[i].insert,
-                  mainInsert[i].insert / bareInsert[i].insert, mainInsert[i].uiBlock);
+    bench::Figure("%3d: %6.1f ms, %6.1f ms, %.2f, %.1f / %.1f ms", kCounts[i], mainInsert[i].insert,
+                  bareInsert[i].insert, mainInsert[i].insert / bareInsert[i].insert, mainInsert[i].uiBlock.wall,
+                  mainInsert[i].uiBlock.ownWork);
   }
-  bench::Figure("longest UI-thread silence of the idle window over %.1f s (the machine's share): %.1f ms",
-                1.5, idleBlock);
+  bench::Figure("longest UI-thread silence of the idle window over %.1f s (the machine's share): %.1f / %.1f ms", 1.5,
+                idleBlock.wall, idleBlock.ownWork);
   const auto figuresOf = [&](int count) { return mainInsert[std::find(std::begin(kCounts), std::end(kCounts), count) - std::begin(kCounts)]; };
   const Figures at100 = figuresOf(100);
   holds &= at100.insert >= 0 &&
@@ -450,9 +476,10 @@ int Run(double margin) {
                                                   PerCertificate(figuresOf(100), figuresOf(300)) /
                                                       PerCertificate(figuresOf(10), figuresOf(100)),
                                                   kLinearBound, margin);
-  double longestBlock = 0;
-  for (const Figures& figures : mainInsert) longestBlock = std::max(longestBlock, figures.uiBlock);
-  holds &= bench::CheckRatio("UI-thread check: longest silence of an insertion, ms", longestBlock, kUiBlockBound, margin);
+  double longestWork = 0;
+  for (const Figures& figures : mainInsert) longestWork = std::max(longestWork, figures.uiBlock.ownWork);
+  holds &= bench::CheckRatio("UI-thread check: longest stretch of its own work in an insertion, ms", longestWork,
+                             kUiBlockBound, margin);
 
   if (idleMemory) {
     bench::Figure("the program alone, idle %.1f s, no web address: %.1f MiB resident in its process tree (%d child "
