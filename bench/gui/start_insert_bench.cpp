@@ -1,7 +1,11 @@
 // Start and token insertion of the main window, beside a bare wxWidgets frame with a tree, on the test
 // world (test-bed token, loopback service) under Xvfb, both driven by the toolkit's own event loop as
 // the program is. It prints, as medians, and checks against the targets:
-//   - start: window made to its first paint (so mapped and drawn), the main window against the bare frame;
+//   - start: from spawning the process to the X server mapping its main window, the program itself
+//     (started with the bench's settings, so its own start work counts: settings, language file, the
+//     test-bed module) against the bare frame with a tree as a program of its own (bare_tree_frame), the
+//     two started by turns; and, printed for information only, the window made to its first paint in
+//     this process, the main window against the bare frame, which says what the window itself costs;
 //   - insertion: the token put into its slot to the tree rebuilt for it, for 1, 10, 100 and 300
 //     certificates, with the longest time the user-interface thread did not answer from the insertion to
 //     the synchronisation's end (and, for reference, its longest silence while the window idles), on the
@@ -22,11 +26,7 @@
 
 #include <openssl/x509.h>
 
-#include <signal.h>
 #include <time.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -41,6 +41,8 @@
 #include <vector>
 
 #include "app/keyward_dlg.h"
+#include "bench/gui/spawned_program.h"
+#include "bench/gui/window_map_watch.h"
 #include "bench/support/bound_check.h"
 #include "platform/openssl_handles.h"
 #include "tests/app/app_world.h"
@@ -55,10 +57,12 @@ namespace {
 using Clock = std::chrono::steady_clock;
 using Millis = std::chrono::duration<double, std::milli>;
 
-constexpr int kStartRuns = 15;
+constexpr int kStartRuns = 15;        // the windows made in this process
+constexpr int kProcessStartPairs = 11;  // the program and the bare frame as processes of their own
+constexpr std::chrono::seconds kMapLimit{10};
 constexpr int kInsertRuns = 5;
 constexpr int kCounts[] = {1, 10, 100, 300};
-constexpr double kStartBound = 2.0;        // the main window against the bare frame
+constexpr double kStartBound = 2.0;        // the program's process start against the bare frame's
 constexpr double kInsert100Bound = 60.0;   // ms, 100 certificates
 constexpr double kLinearBound = 1.0;       // ms per certificate from 100 to 300 against from 10 to 100
 constexpr double kUiBlockBound = 5.0;      // ms, the longest the UI thread does not answer
@@ -197,19 +201,64 @@ TreeMemory TreeResident(pid_t root) {
 // the test-bed module, the loopback service, no web address for the web panel), left to idle; the
 // resident memory of its process tree once it has idled that long. Nothing when it does not stay up.
 std::optional<TreeMemory> ProgramIdleMemory(std::chrono::milliseconds idle) {
-  char* const arguments[] = {const_cast<char*>(KW_PROGRAM_PATH), nullptr};
-  pid_t pid = 0;
-  if (posix_spawn(&pid, KW_PROGRAM_PATH, nullptr, nullptr, arguments, environ) != 0) return std::nullopt;
+  SpawnedProgram program(KW_PROGRAM_PATH);
+  if (!program.started()) return std::nullopt;
   std::this_thread::sleep_for(idle);
-  std::optional<TreeMemory> memory;
-  if (waitpid(pid, nullptr, WNOHANG) == 0) memory = TreeResident(pid);
-  kill(pid, SIGTERM);
-  for (int i = 0; i < 200 && waitpid(pid, nullptr, WNOHANG) == 0; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  if (kill(pid, 0) == 0) {
-    kill(pid, SIGKILL);
-    waitpid(pid, nullptr, 0);
+  if (!program.Running()) return std::nullopt;
+  return TreeResident(program.pid());
+}
+
+// From spawning a program to the X server mapping its main window: the milliseconds, or why there is
+// no figure.
+struct MapTiming {
+  double millis = 0;
+  std::string failure;
+};
+
+MapTiming ProcessStartToMapped(const char* path) {
+  WindowMapWatch watch;
+  if (!watch.connected()) return {.failure = "no X display to watch"};
+  const Clock::time_point start = Clock::now();
+  SpawnedProgram program(path);
+  if (!program.started()) return {.failure = "it did not start"};
+  const Clock::time_point end = start + kMapLimit;
+  // In short slices, so that a process that ends before its window shows is told at once.
+  while (Clock::now() < end) {
+    const std::optional<Clock::time_point> mapped =
+        watch.AwaitMainWindow(program.pid(), std::min(end, Clock::now() + std::chrono::milliseconds(100)));
+    if (mapped) return {.millis = Millis(*mapped - start).count(), .failure = ""};
+    if (!program.Running()) return {.failure = "it ended before its main window was mapped"};
   }
-  return memory;
+  return {.failure = "its main window was not mapped within " + std::to_string(kMapLimit.count()) + " s"};
+}
+
+struct ProcessStarts {
+  std::vector<double> program;
+  std::vector<double> bare;
+  std::string failure;  // which did not map and why, when one did not
+};
+
+// The program and the bare frame, each started as a process of its own, by turns (bare frame, program,
+// bare frame, ...) so that the machine's load falls on both; the first pair warms the caches and is not
+// counted.
+ProcessStarts TimeProcessStarts() {
+  ProcessStarts starts;
+  for (int pair = 0; pair <= kProcessStartPairs; ++pair) {
+    const MapTiming bare = ProcessStartToMapped(KW_BARE_FRAME_PATH);
+    if (!bare.failure.empty()) {
+      starts.failure = "the bare frame: " + bare.failure;
+      break;
+    }
+    const MapTiming program = ProcessStartToMapped(KW_PROGRAM_PATH);
+    if (!program.failure.empty()) {
+      starts.failure = "the program: " + program.failure;
+      break;
+    }
+    if (pair == 0) continue;
+    starts.bare.push_back(bare.millis);
+    starts.program.push_back(program.millis);
+  }
+  return starts;
 }
 
 // A bare frame with a tree, filled on the UI thread from a worker's bare Cryptoki read.
@@ -443,15 +492,31 @@ int Run(double margin) {
   ui::WaitForWorkers(std::chrono::seconds(10));
   gui_test::PumpEvents();
 
+  std::fprintf(stderr, "process starts\n");
+  const ProcessStarts processStarts = TimeProcessStarts();
+
   std::fprintf(stderr, "the program's idle memory\n");
   const std::optional<TreeMemory> idleMemory = ProgramIdleMemory(kProgramIdle);
 
   const double bareStart = Median(bareStarts);
   const double mainStart = Median(mainStarts);
   bench::Figure("cores %u, load average %s", std::thread::hardware_concurrency(), LoadAverage().c_str());
-  bench::Figure("start to first paint (median of %d): main window %.1f ms, bare frame %.1f ms", kStartRuns, mainStart,
-                bareStart);
-  bool holds = bench::CheckRatio("start check: main window / bare frame", mainStart / bareStart, kStartBound, margin);
+  bool holds = true;
+  if (processStarts.failure.empty()) {
+    const double programStart = Median(processStarts.program);
+    const double bareProcessStart = Median(processStarts.bare);
+    bench::Figure("process start to main window mapped (median of %d, by turns): program %.1f ms, bare frame %.1f ms",
+                  kProcessStartPairs, programStart, bareProcessStart);
+    holds &= bench::CheckRatio("start check: process start to window mapped, program / bare frame",
+                               programStart / bareProcessStart, kStartBound, margin);
+  } else {
+    std::printf("check: start check: process start to window mapped: %s, no figure: FAIL\n",
+                processStarts.failure.c_str());
+    holds = false;
+  }
+  bench::Figure("in this process, window made to first paint (median of %d): main window %.1f ms, bare frame %.1f ms "
+                "= %.2f",
+                kStartRuns, mainStart, bareStart, mainStart / bareStart);
 
   bench::Figure("insertion to tree rebuilt (median of %d): certificates, main window, bare frame, ratio, longest "
                 "UI-thread silence from the insertion to the synchronisation's end (on the wall / of its own work)",

@@ -1,0 +1,31 @@
+#include "bench/gui/spawned_program.h"
+
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <thread>
+
+SpawnedProgram::SpawnedProgram(const char* path) {
+  char* const arguments[] = {const_cast<char*>(path), nullptr};
+  if (posix_spawn(&m_pid, path, nullptr, nullptr, arguments, environ) != 0) m_pid = -1;
+}
+
+bool SpawnedProgram::Running() {
+  if (!started() || m_ended) return false;
+  m_ended = waitpid(m_pid, nullptr, WNOHANG) != 0;
+  return !m_ended;
+}
+
+SpawnedProgram::~SpawnedProgram() {
+  if (!Running()) return;
+  kill(m_pid, SIGTERM);
+  for (int i = 0; i < 200; ++i) {
+    if (!Running()) return;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  kill(m_pid, SIGKILL);
+  waitpid(m_pid, nullptr, 0);
+}
