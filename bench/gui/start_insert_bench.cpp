@@ -2,9 +2,9 @@
 // world (test-bed token, loopback service) under Xvfb, both driven by the toolkit's own event loop as
 // the program is. It prints, as medians, and checks against the targets:
 //   - start: from spawning the process to the X server mapping its main window, the program itself
-//     (started with the bench's settings, so its own start work counts: settings, language file, the
-//     test-bed module) against the bare frame with a tree as a program of its own (bare_tree_frame), the
-//     two started by turns; and, printed for information only, the window made to its first paint in
+//     (started with the bench's settings and one token in its slot, so its own start work counts:
+//     settings, language file, the test-bed module) against the bare frame with a tree as a program of
+//     its own (bare_tree_frame), the two started by turns; and, printed for information only, the window made to its first paint in
 //     this process, the main window against the bare frame, which says what the window itself costs;
 //   - insertion: the token put into its slot to the tree rebuilt for it, for 1, 10, 100 and 300
 //     certificates, with the longest time the user-interface thread did not answer from the insertion to
@@ -60,7 +60,7 @@ using Millis = std::chrono::duration<double, std::milli>;
 constexpr int kStartRuns = 15;        // the windows made in this process
 constexpr int kProcessStartPairs = 11;  // the program and the bare frame as processes of their own
 constexpr std::chrono::seconds kMapLimit{10};
-constexpr int kInsertRuns = 5;
+constexpr int kInsertRuns = 9;
 constexpr int kCounts[] = {1, 10, 100, 300};
 constexpr double kStartBound = 2.0;        // the program's process start against the bare frame's
 constexpr double kInsert100Bound = 60.0;   // ms, 100 certificates
@@ -425,6 +425,15 @@ void CloseWindowAndReloadModule(std::unique_ptr<CKeywardDlg>& dlg) {
 
 int Run(double margin) {
   AppWorld world;
+  // The processes start as the holder meets the program: one token in its slot, with a key pair and its
+  // certificate. The module reads every token it keeps as it starts, so this comes before the tokens of
+  // the insertions below (hundreds of objects no holder keeps) are made.
+  std::fprintf(stderr, "process starts\n");
+  const tokenbed::Token holderToken = world.bed.CreateToken({.label = "Holder"});
+  world.bed.AddKeyPair(holderToken, {.containerName = "kw-holder"});
+  const ProcessStarts processStarts = TimeProcessStarts();
+  world.bed.Remove(holderToken.serial);
+
   const std::vector<tokenbed::Token> tokens = MakeTokens(world);
   if (P11LoadModule() != 1) {
     std::printf("the module does not load\n");
@@ -491,9 +500,6 @@ int Run(double margin) {
   P11UnloadModule();
   ui::WaitForWorkers(std::chrono::seconds(10));
   gui_test::PumpEvents();
-
-  std::fprintf(stderr, "process starts\n");
-  const ProcessStarts processStarts = TimeProcessStarts();
 
   std::fprintf(stderr, "the program's idle memory\n");
   const std::optional<TreeMemory> idleMemory = ProgramIdleMemory(kProgramIdle);
