@@ -7,7 +7,7 @@
 //     its own (bare_tree_frame), the two started by turns; and, printed for information only, the window made to its first paint in
 //     this process, the main window against the bare frame, which says what the window itself costs;
 //   - insertion: the token put into its slot to the tree rebuilt for it, for 1, 10, 100 and 300
-//     certificates, with the longest time the user-interface thread did not answer from the insertion to
+//     certificates (the four tokens by turns, round after round), with the longest time the user-interface thread did not answer from the insertion to
 //     the synchronisation's end (and, for reference, its longest silence while the window idles), on the
 //     wall and as the longest stretch of its own work; the check takes its own work, as the wall also
 //     counts its waits for a core and for the virtual display, which the rest of the machine makes;
@@ -357,31 +357,56 @@ std::vector<tokenbed::Token> MakeTokens(AppWorld& world) {
   return tokens;
 }
 
-Figures TimeMainWindowInsertion(AppWorld& world, CKeywardDlg& dlg, const tokenbed::Token& token, int count,
-                                UiHeartbeat& heartbeat) {
-  std::vector<double> times;
-  Figures figures{.count = count, .insert = 0, .uiBlock = {}};
-  for (int run = 0; run < kInsertRuns; ++run) {
-    heartbeat.Begin();
-    const Clock::time_point start = Clock::now();
-    world.bed.Insert(token.serial);
-    if (!RunLoopUntil([&] { return dlg.m_bTokenPresent && dlg.m_certContexts.size() == static_cast<std::size_t>(count); })) {
-      heartbeat.End();
-      return {count, -1, {}};  // the token was not taken in: no figure
-    }
-    times.push_back(Millis(Clock::now() - start).count());
-    // The synchronisation that follows is the user's wait too: its UI work counts for the block.
-    RunLoopUntil([&] { return dlg.m_nTokenState == 3 && ui::RunningWorkerCount() == 1; },
-                        std::chrono::seconds(3));
-    const Silence silence = heartbeat.End();
-    figures.uiBlock.wall = std::max(figures.uiBlock.wall, silence.wall);
-    figures.uiBlock.ownWork = std::max(figures.uiBlock.ownWork, silence.ownWork);
-    world.bed.Remove(token.serial);
-    RunLoopUntil([&] { return !dlg.m_bTokenPresent && ui::RunningWorkerCount() == 1; },
-                        std::chrono::seconds(3));
-    dlg.m_certContexts.clear();
+// One insertion: the time to the tree rebuilt and the UI thread's longest silence until the
+// synchronisation's end.
+struct Insertion {
+  double ms = 0;
+  Silence uiBlock;
+};
+
+// Nothing when the token was not taken in.
+std::optional<Insertion> TimeMainWindowInsertion(AppWorld& world, CKeywardDlg& dlg, const tokenbed::Token& token,
+                                                 int count, UiHeartbeat& heartbeat) {
+  heartbeat.Begin();
+  const Clock::time_point start = Clock::now();
+  world.bed.Insert(token.serial);
+  if (!RunLoopUntil([&] { return dlg.m_bTokenPresent && dlg.m_certContexts.size() == static_cast<std::size_t>(count); })) {
+    heartbeat.End();
+    return std::nullopt;
   }
-  figures.insert = Median(times);
+  Insertion insertion{.ms = Millis(Clock::now() - start).count(), .uiBlock = {}};
+  // The synchronisation that follows is the user's wait too: its UI work counts for the block.
+  RunLoopUntil([&] { return dlg.m_nTokenState == 3 && ui::RunningWorkerCount() == 1; }, std::chrono::seconds(3));
+  insertion.uiBlock = heartbeat.End();
+  world.bed.Remove(token.serial);
+  RunLoopUntil([&] { return !dlg.m_bTokenPresent && ui::RunningWorkerCount() == 1; }, std::chrono::seconds(3));
+  dlg.m_certContexts.clear();
+  return insertion;
+}
+
+// Every token put in once per round, kInsertRuns rounds, so that a burst of the machine's load falls on
+// all the counts alike: the medians per count, and the longest silences of all rounds.
+template <typename InsertOnce>
+std::vector<Figures> TimeInsertionsByTurns(InsertOnce&& insertOnce) {
+  std::vector<std::vector<double>> times(std::size(kCounts));
+  std::vector<Figures> figures;
+  for (const int count : kCounts) figures.push_back({.count = count, .insert = 0, .uiBlock = {}});
+  for (int run = 0; run < kInsertRuns; ++run) {
+    for (std::size_t i = 0; i < figures.size(); ++i) {
+      if (figures[i].insert < 0) continue;  // not taken in before: no figure
+      const std::optional<Insertion> insertion = insertOnce(i);
+      if (!insertion) {
+        figures[i].insert = -1;
+        continue;
+      }
+      times[i].push_back(insertion->ms);
+      figures[i].uiBlock.wall = std::max(figures[i].uiBlock.wall, insertion->uiBlock.wall);
+      figures[i].uiBlock.ownWork = std::max(figures[i].uiBlock.ownWork, insertion->uiBlock.ownWork);
+    }
+  }
+  for (std::size_t i = 0; i < figures.size(); ++i) {
+    if (figures[i].insert >= 0) figures[i].insert = Median(times[i]);
+  }
   return figures;
 }
 
@@ -394,22 +419,20 @@ void AwaitSlotEvent() {
   }
 }
 
-Figures TimeBareInsertion(AppWorld& world, BareFrame& frame, const tokenbed::Token& token, int count) {
-  std::vector<double> times;
-  for (int run = 0; run < kInsertRuns; ++run) {
-    std::size_t filled = 0;
-    const Clock::time_point start = Clock::now();
-    world.bed.Insert(token.serial);
-    // The same way to the token as the program's: the slot event, then a session on it.
-    AwaitSlotEvent();
-    if (P11OpenSession() != 0) P11OpenSession();
-    frame.ReadToken(filled);
-    RunLoopUntil([&] { return filled == static_cast<std::size_t>(count); });
-    times.push_back(Millis(Clock::now() - start).count());
-    world.bed.Remove(token.serial);
-    AwaitSlotEvent();
-  }
-  return {count, Median(times), {}};
+std::optional<Insertion> TimeBareInsertion(AppWorld& world, BareFrame& frame, const tokenbed::Token& token, int count) {
+  std::size_t filled = 0;
+  const Clock::time_point start = Clock::now();
+  world.bed.Insert(token.serial);
+  // The same way to the token as the program's: the slot event, then a session on it.
+  AwaitSlotEvent();
+  if (P11OpenSession() != 0) P11OpenSession();
+  frame.ReadToken(filled);
+  const bool read = RunLoopUntil([&] { return filled == static_cast<std::size_t>(count); });
+  const Insertion insertion{.ms = Millis(Clock::now() - start).count(), .uiBlock = {}};
+  world.bed.Remove(token.serial);
+  AwaitSlotEvent();
+  if (!read) return std::nullopt;
+  return insertion;
 }
 
 // Ends the window (if any) and its module use, and loads the module afresh for the next window.
@@ -460,7 +483,7 @@ int Run(double margin) {
   {
     BareFrame frame;
     gui_test::PumpEvents();
-    for (std::size_t i = 0; i < tokens.size(); ++i) bareInsert.push_back(TimeBareInsertion(world, frame, tokens[i], kCounts[i]));
+    bareInsert = TimeInsertionsByTurns([&](std::size_t i) { return TimeBareInsertion(world, frame, tokens[i], kCounts[i]); });
   }
 
   std::fprintf(stderr, "bare insertion done\n");
@@ -492,9 +515,8 @@ int Run(double margin) {
   CancelEveryModal cancel;
   cancel.Register();
   std::vector<Figures> mainInsert;
-  for (std::size_t i = 0; i < tokens.size(); ++i) {
-    mainInsert.push_back(TimeMainWindowInsertion(world, *dlg, tokens[i], kCounts[i], heartbeat));
-  }
+  mainInsert = TimeInsertionsByTurns(
+      [&](std::size_t i) { return TimeMainWindowInsertion(world, *dlg, tokens[i], kCounts[i], heartbeat); });
   dlg.reset();
   P11Finalize();
   P11UnloadModule();
