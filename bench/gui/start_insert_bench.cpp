@@ -60,7 +60,7 @@ using Millis = std::chrono::duration<double, std::milli>;
 constexpr int kStartRuns = 15;        // the windows made in this process
 constexpr int kProcessStartPairs = 11;  // the program and the bare frame as processes of their own
 constexpr std::chrono::seconds kMapLimit{10};
-constexpr int kInsertRuns = 9;
+constexpr int kInsertRuns = 15;
 constexpr int kCounts[] = {1, 10, 100, 300};
 constexpr double kStartBound = 2.0;        // the program's process start against the bare frame's
 constexpr double kInsert100Bound = 60.0;   // ms, 100 certificates
