@@ -7,10 +7,12 @@
 //     its own (bare_tree_frame), the two started by turns; and, printed for information only, the window made to its first paint in
 //     this process, the main window against the bare frame, which says what the window itself costs;
 //   - insertion: the token put into its slot to the tree rebuilt for it, for 1, 10, 100 and 300
-//     certificates (the four tokens by turns, round after round), with the longest time the user-interface thread did not answer from the insertion to
-//     the synchronisation's end (and, for reference, its longest silence while the window idles), on the
-//     wall and as the longest stretch of its own work; the check takes its own work, as the wall also
-//     counts its waits for a core and for the virtual display, which the rest of the machine makes;
+//     certificates (the four tokens by turns, round after round), with the longest time the
+//     user-interface thread did not answer from the insertion to the synchronisation's end (and, for
+//     reference, its longest silence while the window idles), on the wall, less the time the thread sat
+//     ready to run while every core was busy, and as the longest stretch of its own work; the check takes
+//     its own work, as the other two also count what the rest of the machine and the virtual display
+//     (software rendering on the same cores) make it wait;
 //   - the program itself started as a process of its own: the resident memory of its process tree (a
 //     web engine would be a child) once it idles without a web address.
 // The bare frame's insertion reads the same certificates with a bare Cryptoki loop on a worker (each
@@ -25,8 +27,6 @@
 #include <wx/treectrl.h>
 
 #include <openssl/x509.h>
-
-#include <time.h>
 
 #include <algorithm>
 #include <chrono>
@@ -82,18 +82,28 @@ std::string LoadAverage() {
   return oneMinute;
 }
 
-// The time the user-interface thread's own CPU has spent so far.
-Millis UiThreadCpuTime() {
-  timespec now{};
-  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-  return std::chrono::seconds(now.tv_sec) + std::chrono::nanoseconds(now.tv_nsec);
+// What the kernel's scheduler has counted for the calling thread so far: its time on a core, and its
+// time ready to run while no core was free for it (the first two figures of its schedstat).
+struct SchedulerTimes {
+  Millis onCore{0};
+  Millis waitingForCore{0};
+};
+
+SchedulerTimes ThreadSchedulerTimes() {
+  std::ifstream schedstat("/proc/thread-self/schedstat");
+  unsigned long long onCoreNs = 0;
+  unsigned long long waitingNs = 0;
+  schedstat >> onCoreNs >> waitingNs;
+  return {std::chrono::nanoseconds(onCoreNs), std::chrono::nanoseconds(waitingNs)};
 }
 
-// The longest the user-interface thread did not answer, in ms: as a clock on the wall sees it, and the
-// longest stretch of its own work (its CPU time between two answers), which leaves out the time it
-// waited for a core or for the virtual display, both shared with the rest of the machine.
+// The longest the user-interface thread did not answer, in ms, three ways: as a clock on the wall sees
+// it; the same less the time it sat ready to run while every core was busy with the rest of the machine
+// (this still counts its locks and its waits for the display, which under Xvfb renders in software on
+// the same cores); and the longest stretch of its own work, its time on a core between two answers.
 struct Silence {
   double wall = 0;
+  double lessCoreWaits = 0;
   double ownWork = 0;
 };
 
@@ -102,7 +112,7 @@ class UiHeartbeat : public wxTimer {
  public:
   void Begin() {
     m_lastWall = Clock::now();
-    m_lastCpu = UiThreadCpuTime();
+    m_lastTimes = ThreadSchedulerTimes();
     m_longest = {};
     Start(1);
   }
@@ -112,16 +122,19 @@ class UiHeartbeat : public wxTimer {
   }
   void Notify() override {
     const Clock::time_point wall = Clock::now();
-    const Millis cpu = UiThreadCpuTime();
-    m_longest.wall = std::max(m_longest.wall, Millis(wall - m_lastWall).count());
-    m_longest.ownWork = std::max(m_longest.ownWork, (cpu - m_lastCpu).count());
+    const SchedulerTimes times = ThreadSchedulerTimes();
+    const Millis silence = wall - m_lastWall;
+    m_longest.wall = std::max(m_longest.wall, silence.count());
+    m_longest.lessCoreWaits =
+        std::max(m_longest.lessCoreWaits, (silence - (times.waitingForCore - m_lastTimes.waitingForCore)).count());
+    m_longest.ownWork = std::max(m_longest.ownWork, (times.onCore - m_lastTimes.onCore).count());
     m_lastWall = wall;
-    m_lastCpu = cpu;
+    m_lastTimes = times;
   }
 
  private:
   Clock::time_point m_lastWall;
-  Millis m_lastCpu{0};
+  SchedulerTimes m_lastTimes;
   Silence m_longest;
 };
 
@@ -367,9 +380,11 @@ struct Insertion {
 // Nothing when the token was not taken in.
 std::optional<Insertion> TimeMainWindowInsertion(AppWorld& world, CKeywardDlg& dlg, const tokenbed::Token& token,
                                                  int count, UiHeartbeat& heartbeat) {
-  heartbeat.Begin();
   const Clock::time_point start = Clock::now();
   world.bed.Insert(token.serial);
+  // Putting the token in is the bench's own work on this thread (files moved for the module): the
+  // program's silence is counted from its end.
+  heartbeat.Begin();
   if (!RunLoopUntil([&] { return dlg.m_bTokenPresent && dlg.m_certContexts.size() == static_cast<std::size_t>(count); })) {
     heartbeat.End();
     return std::nullopt;
@@ -401,6 +416,7 @@ std::vector<Figures> TimeInsertionsByTurns(InsertOnce&& insertOnce) {
       }
       times[i].push_back(insertion->ms);
       figures[i].uiBlock.wall = std::max(figures[i].uiBlock.wall, insertion->uiBlock.wall);
+      figures[i].uiBlock.lessCoreWaits = std::max(figures[i].uiBlock.lessCoreWaits, insertion->uiBlock.lessCoreWaits);
       figures[i].uiBlock.ownWork = std::max(figures[i].uiBlock.ownWork, insertion->uiBlock.ownWork);
     }
   }
@@ -547,7 +563,8 @@ int Run(double margin) {
                 kStartRuns, mainStart, bareStart, mainStart / bareStart);
 
   bench::Figure("insertion to tree rebuilt (median of %d): certificates, main window, bare frame, ratio, longest "
-                "UI-thread silence from the insertion to the synchronisation's end (on the wall / of its own work)",
+                "UI-thread silence from the insertion to the synchronisation's end (on the wall / less its waits for a core / "
+                "its own work)",
                 kInsertRuns);
   for (std::size_t i = 0; i < tokens.size(); ++i) {
     if (mainInsert[i].insert < 0) {
@@ -555,12 +572,12 @@ int Run(double margin) {
       holds = false;
       continue;
     }
-    bench::Figure("%3d: %6.1f ms, %6.1f ms, %.2f, %.1f / %.1f ms", kCounts[i], mainInsert[i].insert,
+    bench::Figure("%3d: %6.1f ms, %6.1f ms, %.2f, %.1f / %.1f / %.1f ms", kCounts[i], mainInsert[i].insert,
                   bareInsert[i].insert, mainInsert[i].insert / bareInsert[i].insert, mainInsert[i].uiBlock.wall,
-                  mainInsert[i].uiBlock.ownWork);
+                  mainInsert[i].uiBlock.lessCoreWaits, mainInsert[i].uiBlock.ownWork);
   }
-  bench::Figure("longest UI-thread silence of the idle window over %.1f s (the machine's share): %.1f / %.1f ms", 1.5,
-                idleBlock.wall, idleBlock.ownWork);
+  bench::Figure("longest UI-thread silence of the idle window over %.1f s (the machine's share): %.1f / %.1f / %.1f ms",
+                1.5, idleBlock.wall, idleBlock.lessCoreWaits, idleBlock.ownWork);
   const auto figuresOf = [&](int count) { return mainInsert[std::find(std::begin(kCounts), std::end(kCounts), count) - std::begin(kCounts)]; };
   const Figures at100 = figuresOf(100);
   holds &= at100.insert >= 0 &&
