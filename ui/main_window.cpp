@@ -20,15 +20,22 @@ struct Disabling {
 };
 Disabling g_disabling;
 
-// Swallows the user's input on its way to the main window: a swallowed press never reaches a native
-// control either, as the toolkit takes a handled event as the end of it.
+// Swallows the user's input on its way to the main window, and vetoes the close box there (a disabled
+// window would ignore it): a swallowed press never reaches a native control either, as the toolkit takes
+// a handled event as the end of it.
 class InputToMainWindowFilter : public wxEventFilter {
  public:
   int FilterEvent(wxEvent& event) override {
-    if (!IsUserInput(event)) return Event_Skip;
+    const bool closing = event.GetEventType() == wxEVT_CLOSE_WINDOW;
+    if (!closing && !IsUserInput(event)) return Event_Skip;
     auto* target = wxDynamicCast(event.GetEventObject(), wxWindow);
     wxWindow* main = GetMainWindow();
     if (!target || !main || wxGetTopLevelParent(target) != main) return Event_Skip;
+    if (closing) {
+      auto& close = static_cast<wxCloseEvent&>(event);
+      if (!close.CanVeto()) return Event_Skip;
+      close.Veto();
+    }
     return Event_Processed;
   }
 
@@ -43,6 +50,18 @@ class InputToMainWindowFilter : public wxEventFilter {
     return mouse && mouse->IsButton();
   }
 };
+
+// A control of the main window that holds the mouse for a press lets go of it, as it would on losing it
+// to the system: the press's release would be swallowed, and the control would stay pressed.
+void EndMouseCaptureInMainWindow() {
+  wxWindow* capture = wxWindow::GetCapture();
+  wxWindow* main = GetMainWindow();
+  if (!capture || !main || wxGetTopLevelParent(capture) != main) return;
+  capture->ReleaseMouse();
+  wxMouseCaptureLostEvent lost(capture->GetId());
+  lost.SetEventObject(capture);
+  capture->GetEventHandler()->ProcessEvent(lost);
+}
 
 struct InputBlocking {
   int holders = 0;
@@ -74,7 +93,9 @@ MainWindowDisabler::~MainWindowDisabler() {
 }
 
 MainWindowInputBlock::MainWindowInputBlock() {
-  if (g_inputBlocking.holders++ == 0) wxEvtHandler::AddFilter(&g_inputBlocking.filter);
+  if (g_inputBlocking.holders++ > 0) return;
+  EndMouseCaptureInMainWindow();
+  wxEvtHandler::AddFilter(&g_inputBlocking.filter);
 }
 
 MainWindowInputBlock::~MainWindowInputBlock() {

@@ -22,9 +22,10 @@ class MainWindowDisabler {
   MainWindowDisabler& operator=(const MainWindowDisabler&) = delete;
 };
 
-// Keeps the user's clicks, wheel turns and keys from the main window and the controls in it while at
-// least one block exists, without the greyed look (and the restyling and repainting) of disabling it:
-// for the moment before a wait window shows. What the program does to its windows goes on as before.
+// Keeps the user's clicks, wheel turns, keys and close box from the main window and the controls in it
+// while at least one block exists, without the greyed look (and the restyling and repainting) of
+// disabling it: for the moment before a wait window shows. What the program does to its windows goes on
+// as before.
 class MainWindowInputBlock {
  public:
   MainWindowInputBlock();

@@ -133,7 +133,7 @@ struct CWaitDialog::Shared {
   }
 
   void ShowOnUi() {
-    if (closed || !window || !window->IsWindow()) return;
+    if (closed || ui::IsShuttingDown() || !window || !window->IsWindow()) return;
     disabler = std::make_unique<ui::MainWindowDisabler>();
     window->ShowWindow(true);
   }
@@ -163,13 +163,13 @@ CWaitDialog::CWaitDialog(int* cancelFlag, const wchar_t* text, const wchar_t* ca
         alive->CloseOnUi();
       }
     });
-    state->inputBlock = std::make_unique<ui::MainWindowInputBlock>();
     state->window->SetWindowText(shownCaption);
     state->window->SetDlgItemText(kTextId, shownText);
     if (onUiThread) {
       state->ShowOnUi();
       return;
     }
+    state->inputBlock = std::make_unique<ui::MainWindowInputBlock>();
     state->window->ScheduleShow(kShowDelay, [weak = std::weak_ptr<Shared>(shared)] {
       if (const std::shared_ptr<Shared> alive = weak.lock()) alive->ShowOnUi();
     });

@@ -5,6 +5,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
 #include <thread>
 
@@ -15,7 +16,11 @@ SpawnedProgram::SpawnedProgram(const char* path) {
 
 bool SpawnedProgram::Running() {
   if (!started() || m_ended) return false;
-  m_ended = waitpid(m_pid, nullptr, WNOHANG) != 0;
+  pid_t reaped = 0;
+  do {
+    reaped = waitpid(m_pid, nullptr, WNOHANG);
+  } while (reaped == -1 && errno == EINTR);  // a signal is no news of the child
+  m_ended = reaped != 0;
   return !m_ended;
 }
 
@@ -27,5 +32,6 @@ SpawnedProgram::~SpawnedProgram() {
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
   }
   kill(m_pid, SIGKILL);
-  waitpid(m_pid, nullptr, 0);
+  while (waitpid(m_pid, nullptr, 0) == -1 && errno == EINTR) {
+  }
 }

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 #include <wx/button.h>
+#include <wx/eventfilter.h>
 #include <wx/toplevel.h>
 #include <wx/uiaction.h>
 
@@ -139,12 +140,31 @@ TEST_F(WaitDialogTest, AWorkerNeverWaitsForTheUiThread) {
   EXPECT_TRUE(main->IsThisEnabled());
 }
 
+// Notes the left button's release on its way to the main window. Filters run newest first: made after
+// the wait began, it sees the release before the wait's block swallows it.
+class ReleaseSeen : public wxEventFilter {
+ public:
+  ReleaseSeen() { wxEvtHandler::AddFilter(this); }
+  ~ReleaseSeen() override { wxEvtHandler::RemoveFilter(this); }
+  int FilterEvent(wxEvent& event) override {
+    if (event.GetEventType() == wxEVT_LEFT_UP) seen = true;
+    return Event_Skip;
+  }
+  bool seen = false;
+};
+
 // A worker's wait shorter than the delay shows no window and leaves the main window looking as it was,
-// but the main window takes no click while the wait stands; once it is over it takes them again.
-TEST_F(WaitDialogTest, AShortWaitShowsNoWindowAndTheMainWindowTakesNoClickMeanwhile) {
+// but the main window takes no click and its close box does nothing while the wait stands; once it is
+// over it takes both again.
+TEST_F(WaitDialogTest, AShortWaitShowsNoWindowAndTheMainWindowTakesNoInputMeanwhile) {
   auto* button = new wxButton(window.panel(), wxID_ANY, "Press", wxPoint(10, 10), wxSize(120, 40));
   int clicks = 0;
   button->Bind(wxEVT_BUTTON, [&clicks](wxCommandEvent&) { ++clicks; });
+  int closeRequests = 0;
+  main->Bind(wxEVT_CLOSE_WINDOW, [&closeRequests](wxCloseEvent& event) {
+    ++closeRequests;
+    event.Veto();  // the test's window stays
+  });
   CWaitDialog::MakeWindowAhead();
   ASSERT_NE(wxWindow::FindWindowByName("dialog2034"), nullptr);
   int shows = 0;
@@ -161,9 +181,14 @@ TEST_F(WaitDialogTest, AShortWaitShowsNoWindowAndTheMainWindowTakesNoClickMeanwh
     steps.AwaitGo(1);
   }));
   ASSERT_TRUE(steps.Reached(1));
-  wxUIActionSimulator().MouseClick();
-  gui_test::PumpEvents(std::chrono::milliseconds(20));
+  {
+    ReleaseSeen release;
+    wxUIActionSimulator().MouseClick();
+    EXPECT_TRUE(gui_test::PumpUntil([&release] { return release.seen; }, std::chrono::seconds(1)));
+  }
+  main->Close();
   EXPECT_EQ(clicks, 0);
+  EXPECT_EQ(closeRequests, 0);
   EXPECT_TRUE(main->IsThisEnabled());  // held back, not greyed
   steps.Go(1);
   ASSERT_TRUE(WorkersEnded());
@@ -172,7 +197,11 @@ TEST_F(WaitDialogTest, AShortWaitShowsNoWindowAndTheMainWindowTakesNoClickMeanwh
   EXPECT_EQ(shows, 0);
   EXPECT_EQ(FindWaitWindow(), nullptr);
   gui_test::ClickAt(button, wxPoint(60, 20));
-  EXPECT_TRUE(gui_test::PumpUntil([&clicks] { return clicks == 1; }));
+  EXPECT_TRUE(gui_test::PumpUntil([&clicks] { return clicks > 0; }));
+  gui_test::PumpEvents();
+  EXPECT_EQ(clicks, 1);
+  main->Close();
+  EXPECT_EQ(closeRequests, 1);
 }
 
 // The window made ahead is the one the next wait shows, and one is made only when there is none.
@@ -210,7 +239,12 @@ TEST_F(WaitDialogTest, TheMainWindowStaysDisabledUntilTheLastWaitWindowCloses) {
     second.AwaitGo(1);
   }));
   ASSERT_TRUE(second.Reached(1));
-  ASSERT_NE(AwaitWaitWindow(), nullptr);
+  // Both windows up: the second shows a little after the first.
+  ASSERT_TRUE(gui_test::PumpUntil([] {
+    int shown = 0;
+    for (wxWindow* window : wxTopLevelWindows) shown += window->GetName() == "dialog2034" && window->IsShown();
+    return shown == 2;
+  }));
   EXPECT_FALSE(main->IsThisEnabled());
 
   steps.Go(1);
