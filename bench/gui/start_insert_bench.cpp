@@ -19,12 +19,10 @@
 // parsed once) and fills its tree with their names. CTest runs it under xvfb-run.
 #include <wx/app.h>
 #include <wx/evtloop.h>
-#include <wx/frame.h>
 #include <wx/image.h>
 #include <wx/init.h>
 #include <wx/modalhook.h>
 #include <wx/timer.h>
-#include <wx/treectrl.h>
 
 #include <openssl/x509.h>
 
@@ -41,6 +39,7 @@
 #include <vector>
 
 #include "app/keyward_dlg.h"
+#include "bench/gui/bare_tree_window.h"
 #include "bench/gui/spawned_program.h"
 #include "bench/gui/window_map_watch.h"
 #include "bench/support/bound_check.h"
@@ -277,22 +276,17 @@ ProcessStarts TimeProcessStarts() {
 // A bare frame with a tree, filled on the UI thread from a worker's bare Cryptoki read.
 class BareFrame {
  public:
-  BareFrame() : m_frame(new wxFrame(nullptr, wxID_ANY, "bare")) {
-    m_tree = new wxTreeCtrl(m_frame, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxTR_HIDE_ROOT | wxTR_HAS_BUTTONS);
-    m_tree->AddRoot("root");
-    m_frame->SetClientSize(640, 480);
-    m_frame->Show();
-  }
-  ~BareFrame() { m_frame->Destroy(); }
-  wxWindow* window() const { return m_frame; }
+  BareFrame() : m_window(ShowBareTreeWindow()) {}
+  ~BareFrame() { m_window.frame->Destroy(); }
+  wxWindow* window() const { return m_window.frame; }
 
   // Reads the token's certificates on a worker and fills the tree with one item each.
   void ReadToken(std::size_t& filled) {
     std::thread([this, &filled] {
       std::vector<std::string> names = BareRead();
       wxTheApp->CallAfter([this, &filled, names = std::move(names)] {
-        m_tree->DeleteChildren(m_tree->GetRootItem());
-        for (const std::string& name : names) m_tree->AppendItem(m_tree->GetRootItem(), name);
+        m_window.tree->DeleteChildren(m_window.tree->GetRootItem());
+        for (const std::string& name : names) m_window.tree->AppendItem(m_window.tree->GetRootItem(), name);
         filled = names.size();
       });
     }).detach();
@@ -330,8 +324,7 @@ class BareFrame {
     return names;
   }
 
-  wxFrame* m_frame;
-  wxTreeCtrl* m_tree;
+  BareTreeWindow m_window;
 };
 
 // The synchronisation after an insertion may ask the user; nobody is there, so every question is
