@@ -1,20 +1,23 @@
-// Start and token insertion of the main window, beside a bare wxWidgets frame with a tree, on the test
-// world (test-bed token, loopback service) under Xvfb, both driven by the toolkit's own event loop as
-// the program is. It prints, as medians, and checks against the targets:
+// Start, token insertion and the certificate page of the main window, beside a bare wxWidgets frame
+// with a tree, on the test world (test-bed token, loopback service) under Xvfb, both driven by the
+// toolkit's own event loop as the program is. It prints, as medians, and checks against the targets:
 //   - start: from spawning the process to the X server mapping its main window, the program itself
 //     (started with the bench's settings and one token in its slot, so its own start work counts:
 //     settings, language file, the test-bed module) against the bare frame with a tree as a program of
-//     its own (bare_tree_frame), the two started by turns; and, printed for information only, the window made to its first paint in
-//     this process, the main window against the bare frame, which says what the window itself costs;
+//     its own (bare_tree_frame), the two started by turns; and, printed for information only, the window
+//     made to its first paint in this process, the main window against the bare frame;
 //   - insertion: the token put into its slot to the tree rebuilt for it, for 1, 10, 100 and 300
-//     certificates (the four tokens by turns, round after round), with the longest time the
-//     user-interface thread did not answer from the insertion to the synchronisation's end (and, for
-//     reference, its longest silence while the window idles), on the wall, less the time the thread sat
-//     ready to run while every core was busy, and as the longest stretch of its own work; the check takes
-//     its own work, as the other two also count what the rest of the machine and the virtual display
-//     (software rendering on the same cores) make it wait;
-//   - the program itself started as a process of its own: the resident memory of its process tree (a
-//     web engine would be a child) once it idles without a web address.
+//     certificates (the four tokens by turns, round after round), with the longest stretch of the
+//     user-interface thread's own work (its time on a core between two beats of a 1 ms timer) from the
+//     insertion to the synchronisation's end; its longest silence on the wall, and on the wall less the
+//     time it sat ready to run while every core was busy, are printed beside it, and so is the idle
+//     window's own, as the machine's share (both also count the waits for the virtual display, which
+//     renders in software on the same cores);
+//   - the certificate page with 100 certificates, on a fresh window each round: its first show, its tree
+//     filled after the log-in, and a later show (the token read again, the tree filled anew), each with
+//     the longest stretch of the user-interface thread's own work;
+//   - the program itself started as a process of its own, its news ticker scrolling, no web address:
+//     the share of a core its process tree takes while it idles, and its resident memory.
 // The bare frame's insertion reads the same certificates with a bare Cryptoki loop on a worker (each
 // parsed once) and fills its tree with their names. CTest runs it under xvfb-run.
 #include <wx/app.h>
@@ -22,16 +25,12 @@
 #include <wx/image.h>
 #include <wx/init.h>
 #include <wx/modalhook.h>
-#include <wx/timer.h>
 
 #include <openssl/x509.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
-#include <filesystem>
-#include <fstream>
-#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -40,9 +39,12 @@
 
 #include "app/keyward_dlg.h"
 #include "bench/gui/bare_tree_window.h"
-#include "bench/gui/spawned_program.h"
+#include "bench/gui/certificate_page_timing.h"
+#include "bench/gui/process_tree.h"
+#include "bench/gui/ui_heartbeat.h"
 #include "bench/gui/window_map_watch.h"
 #include "bench/support/bound_check.h"
+#include "bench/support/spawned_program.h"
 #include "platform/openssl_handles.h"
 #include "tests/app/app_world.h"
 #include "tests/gui_support/event_pump.h"
@@ -64,96 +66,21 @@ constexpr int kCounts[] = {1, 10, 100, 300};
 constexpr double kStartBound = 2.0;        // the program's process start against the bare frame's
 constexpr double kInsert100Bound = 60.0;   // ms, 100 certificates
 constexpr double kLinearBound = 1.0;       // ms per certificate from 100 to 300 against from 10 to 100
-constexpr double kUiBlockBound = 5.0;      // ms, the longest the UI thread does not answer
+constexpr double kUiWorkBound = 5.0;       // ms, the longest stretch of the UI thread's own work
 constexpr double kIdleMemoryBound = 90.0;  // MiB, the idle program's process tree without a web address
+constexpr double kIdleCpuBound = 1.0;      // % of a core, the idle program's process tree
 constexpr std::chrono::milliseconds kProgramIdle{4000};
+constexpr std::chrono::seconds kIdleCpuWindow{10};
+constexpr int kPageRounds = 5;  // fresh windows on which the certificate page is shown
+constexpr int kPageCertificates = 100;
+constexpr char kTickerConfig[] = "ID04=Th\u00f4ng b\u00e1o: gia h\u1ea1n ch\u1ee9ng th\u01b0 s\u1ed1 tr\u01b0\u1edbc ng\u00e0y h\u1ebft h\u1ea1n\r\n";
 
-double Median(std::vector<double> values) {
-  std::sort(values.begin(), values.end());
-  return values[values.size() / 2];
-}
-
-// The load average of the last minute, as /proc gives it.
-std::string LoadAverage() {
-  std::ifstream file("/proc/loadavg");
-  std::string oneMinute;
-  file >> oneMinute;
-  return oneMinute;
-}
-
-// What the kernel's scheduler has counted for the calling thread so far: its time on a core, and its
-// time ready to run while no core was free for it (the first two figures of its schedstat).
-struct SchedulerTimes {
-  Millis onCore{0};
-  Millis waitingForCore{0};
-};
-
-SchedulerTimes ThreadSchedulerTimes() {
-  std::ifstream schedstat("/proc/thread-self/schedstat");
-  unsigned long long onCoreNs = 0;
-  unsigned long long waitingNs = 0;
-  schedstat >> onCoreNs >> waitingNs;
-  return {std::chrono::nanoseconds(onCoreNs), std::chrono::nanoseconds(waitingNs)};
-}
-
-// The longest the user-interface thread did not answer, in ms, three ways: as a clock on the wall sees
-// it; the same less the time it sat ready to run while every core was busy with the rest of the machine
-// (this still counts its locks and its waits for the display, which under Xvfb renders in software on
-// the same cores); and the longest stretch of its own work, its time on a core between two answers.
-struct Silence {
-  double wall = 0;
-  double lessCoreWaits = 0;
-  double ownWork = 0;
-};
-
-// The longest gaps between two runs of the user-interface thread's 1 ms timer while it is armed.
-class UiHeartbeat : public wxTimer {
- public:
-  void Begin() {
-    m_lastWall = Clock::now();
-    m_lastTimes = ThreadSchedulerTimes();
-    m_longest = {};
-    Start(1);
-  }
-  Silence End() {
-    Stop();
-    return m_longest;
-  }
-  void Notify() override {
-    const Clock::time_point wall = Clock::now();
-    const SchedulerTimes times = ThreadSchedulerTimes();
-    const Millis silence = wall - m_lastWall;
-    m_longest.wall = std::max(m_longest.wall, silence.count());
-    m_longest.lessCoreWaits =
-        std::max(m_longest.lessCoreWaits, (silence - (times.waitingForCore - m_lastTimes.waitingForCore)).count());
-    m_longest.ownWork = std::max(m_longest.ownWork, (times.onCore - m_lastTimes.onCore).count());
-    m_lastWall = wall;
-    m_lastTimes = times;
-  }
-
- private:
-  Clock::time_point m_lastWall;
-  SchedulerTimes m_lastTimes;
-  Silence m_longest;
-};
-
-// Runs the toolkit's own event loop, as the program does (no sleeping pump), until done() holds or the
-// limit passes; done() is looked at every millisecond. True when it held.
-bool RunLoopUntil(const std::function<bool()>& done, std::chrono::milliseconds limit = std::chrono::seconds(10)) {
-  if (done()) return true;
-  wxGUIEventLoop loop;
-  const Clock::time_point end = Clock::now() + limit;
-  bool held = false;
-  wxTimer check;
-  check.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
-    held = done();
-    if (held || Clock::now() >= end) loop.Exit();
-  });
-  check.Start(1);
-  loop.Run();
-  check.Stop();
-  return held;
-}
+using uibench::Clock;
+using uibench::Millis;
+using uibench::RunLoopUntil;
+using uibench::Silence;
+using uibench::SilenceRuns;
+using uibench::UiHeartbeat;
 
 // Notes the first paint of the window or of any window in it.
 void BindFirstPaint(wxWindow* window, bool& painted) {
@@ -174,50 +101,26 @@ double TimeToFirstPaint(Make&& make) {
   return Millis(Clock::now() - start).count();
 }
 
-// Resident kilobytes of a process, from /proc.
-long ResidentKiB(const std::string& pid) {
-  std::ifstream status("/proc/" + pid + "/status");
-  for (std::string line; std::getline(status, line);) {
-    if (line.rfind("VmRSS:", 0) == 0) return std::stol(line.substr(6));
-  }
-  return 0;
-}
-
-struct TreeMemory {
-  double residentMiB = 0;
-  int descendants = 0;
+struct IdleProgram {
+  procbench::TreeMemory memory;
+  double cpuPercent = 0;  // of one core, over the idle window
 };
 
-// The resident memory of a process and all its descendants (whichever of its threads started them).
-TreeMemory TreeResident(pid_t root) {
-  std::vector<std::string> pids{std::to_string(root)};
-  long total = 0;
-  int descendants = 0;
-  while (!pids.empty()) {
-    const std::string pid = pids.back();
-    pids.pop_back();
-    total += ResidentKiB(pid);
-    std::error_code error;
-    for (const auto& task : std::filesystem::directory_iterator("/proc/" + pid + "/task", error)) {
-      std::ifstream list(task.path() / "children");
-      for (std::string child; list >> child;) {
-        pids.push_back(child);
-        ++descendants;
-      }
-    }
-  }
-  return {total / 1024.0, descendants};
-}
-
 // The program itself, started as the holder starts it (a process of its own, with the bench's settings:
-// the test-bed module, the loopback service, no web address for the web panel), left to idle; the
-// resident memory of its process tree once it has idled that long. Nothing when it does not stay up.
-std::optional<TreeMemory> ProgramIdleMemory(std::chrono::milliseconds idle) {
+// the test-bed module, the loopback service with a news text for the ticker, no web address for the web
+// panel), left to idle: the share of a core its process tree takes over the idle window, and its memory
+// once it has idled. Nothing when it does not stay up.
+std::optional<IdleProgram> ProgramIdle() {
   SpawnedProgram program(KW_PROGRAM_PATH);
   if (!program.started()) return std::nullopt;
-  std::this_thread::sleep_for(idle);
+  std::this_thread::sleep_for(kProgramIdle);
+  const double cpuBefore = procbench::TreeCpuSeconds(program.pid());
+  const Clock::time_point start = Clock::now();
+  std::this_thread::sleep_for(kIdleCpuWindow);
+  const double cpuSeconds = procbench::TreeCpuSeconds(program.pid()) - cpuBefore;
+  const std::chrono::duration<double> wall = Clock::now() - start;
   if (!program.Running()) return std::nullopt;
-  return TreeResident(program.pid());
+  return IdleProgram{procbench::TreeMemoryOf(program.pid()), 100 * cpuSeconds / wall.count()};
 }
 
 // From spawning a program to the X server mapping its main window: the milliseconds, or why there is
@@ -338,7 +241,7 @@ class CancelEveryModal : public wxModalDialogHook {
 struct Figures {
   int count = 0;      // certificates on the token
   double insert = 0;  // ms, median
-  Silence uiBlock;    // the longest of all runs
+  SilenceRuns uiBlock;
 };
 
 double PerCertificate(const Figures& fewer, const Figures& more) {
@@ -393,7 +296,7 @@ std::optional<Insertion> TimeMainWindowInsertion(AppWorld& world, CKeywardDlg& d
 }
 
 // Every token put in once per round, kInsertRuns rounds, so that a burst of the machine's load falls on
-// all the counts alike: the medians per count, and the longest silences of all rounds.
+// all the counts alike: the medians per count, of the times and of the silences.
 template <typename InsertOnce>
 std::vector<Figures> TimeInsertionsByTurns(InsertOnce&& insertOnce) {
   std::vector<std::vector<double>> times(std::size(kCounts));
@@ -408,13 +311,11 @@ std::vector<Figures> TimeInsertionsByTurns(InsertOnce&& insertOnce) {
         continue;
       }
       times[i].push_back(insertion->ms);
-      figures[i].uiBlock.wall = std::max(figures[i].uiBlock.wall, insertion->uiBlock.wall);
-      figures[i].uiBlock.lessCoreWaits = std::max(figures[i].uiBlock.lessCoreWaits, insertion->uiBlock.lessCoreWaits);
-      figures[i].uiBlock.ownWork = std::max(figures[i].uiBlock.ownWork, insertion->uiBlock.ownWork);
+      figures[i].uiBlock.Add(insertion->uiBlock);
     }
   }
   for (std::size_t i = 0; i < figures.size(); ++i) {
-    if (figures[i].insert >= 0) figures[i].insert = Median(times[i]);
+    if (figures[i].insert >= 0) figures[i].insert = bench::Median(times[i]);
   }
   return figures;
 }
@@ -455,8 +356,24 @@ void CloseWindowAndReloadModule(std::unique_ptr<CKeywardDlg>& dlg) {
   P11LoadModule();
 }
 
-int Run(double margin) {
+// The longest of the medians of the UI thread's own work, for the check, with a figure of each.
+double PrintPageSilences(const CertificatePageSilences& page) {
+  double longest = 0;
+  for (const auto& [what, runs] : {std::pair{"first show", &page.firstShow},
+                                   std::pair{"tree filled after the log-in", &page.fillAfterLogIn},
+                                   std::pair{"later show", &page.laterShow}}) {
+    const Silence medians = runs->Medians();
+    bench::Figure("  %s: %.1f / %.1f / %.1f ms (its own work at most %.1f ms in any round)", what, medians.wall,
+                  medians.lessCoreWaits, medians.ownWork, runs->LongestOwnWork());
+    longest = std::max(longest, medians.ownWork);
+  }
+  return longest;
+}
+
+int Run() {
   AppWorld world;
+  // The news ticker scrolls in the idle program, as it does once the configuration has its text.
+  world.ServeConfig(kTickerConfig);
   // The processes start as the holder meets the program: one token in its slot, with a key pair and its
   // certificate. The module reads every token it keeps as it starts, so this comes before the tokens of
   // the insertions below (hundreds of objects no holder keeps) are made.
@@ -484,10 +401,8 @@ int Run(double margin) {
     gui_test::PumpEvents();
   }
 
-  std::fprintf(stderr, "bare frame started\n");
-
-
   // Bare insertion first, while no watcher of the program's waits on the slots.
+  std::fprintf(stderr, "bare insertions\n");
   std::vector<Figures> bareInsert;
   {
     BareFrame frame;
@@ -495,9 +410,8 @@ int Run(double margin) {
     bareInsert = TimeInsertionsByTurns([&](std::size_t i) { return TimeBareInsertion(world, frame, tokens[i], kCounts[i]); });
   }
 
-  std::fprintf(stderr, "bare insertion done\n");
-
   // Each start on a freshly loaded module, so that no watcher of a window before waits on the slots.
+  std::fprintf(stderr, "main window starts\n");
   std::unique_ptr<CKeywardDlg> dlg;
   for (int run = 0; run <= kStartRuns; ++run) {
     CloseWindowAndReloadModule(dlg);
@@ -510,12 +424,15 @@ int Run(double margin) {
   }
 
   // The insertions on a window of their own, its watcher the only one.
-  CloseWindowAndReloadModule(dlg);
-  dlg = std::make_unique<CKeywardDlg>();
-  dlg->Create(nullptr, true);
-  gui_test::PumpUntil([&] { return dlg->m_bSlotThreadStarted && ui::RunningWorkerCount() == 1; });
-
-  std::fprintf(stderr, "main window started\n");
+  const auto freshWindow = [&dlg]() -> CKeywardDlg& {
+    CloseWindowAndReloadModule(dlg);
+    dlg = std::make_unique<CKeywardDlg>();
+    dlg->Create(nullptr, true);
+    gui_test::PumpUntil([&] { return dlg->m_bSlotThreadStarted && ui::RunningWorkerCount() == 1; });
+    return *dlg;
+  };
+  freshWindow();
+  std::fprintf(stderr, "main window insertions\n");
   UiHeartbeat heartbeat;
   // What the machine's load alone does to the UI thread: its longest silence while the window idles.
   heartbeat.Begin();
@@ -523,29 +440,33 @@ int Run(double margin) {
   const Silence idleBlock = heartbeat.End();
   CancelEveryModal cancel;
   cancel.Register();
-  std::vector<Figures> mainInsert;
-  mainInsert = TimeInsertionsByTurns(
+  std::vector<Figures> mainInsert = TimeInsertionsByTurns(
       [&](std::size_t i) { return TimeMainWindowInsertion(world, *dlg, tokens[i], kCounts[i], heartbeat); });
+
+  std::fprintf(stderr, "certificate page\n");
+  const std::size_t pageToken = std::find(std::begin(kCounts), std::end(kCounts), kPageCertificates) - std::begin(kCounts);
+  const CertificatePageSilences page =
+      TimeCertificatePage(world.bed, tokens[pageToken], kPageCertificates, kPageRounds, freshWindow);
   dlg.reset();
   P11Finalize();
   P11UnloadModule();
   ui::WaitForWorkers(std::chrono::seconds(10));
   gui_test::PumpEvents();
 
-  std::fprintf(stderr, "the program's idle memory\n");
-  const std::optional<TreeMemory> idleMemory = ProgramIdleMemory(kProgramIdle);
+  std::fprintf(stderr, "the program idle\n");
+  const std::optional<IdleProgram> idle = ProgramIdle();
 
-  const double bareStart = Median(bareStarts);
-  const double mainStart = Median(mainStarts);
-  bench::Figure("cores %u, load average %s", std::thread::hardware_concurrency(), LoadAverage().c_str());
+  const double bareStart = bench::Median(bareStarts);
+  const double mainStart = bench::Median(mainStarts);
+  bench::Figure("cores %u, load average %s", std::thread::hardware_concurrency(), bench::LoadAverage().c_str());
   bool holds = true;
   if (processStarts.failure.empty()) {
-    const double programStart = Median(processStarts.program);
-    const double bareProcessStart = Median(processStarts.bare);
+    const double programStart = bench::Median(processStarts.program);
+    const double bareProcessStart = bench::Median(processStarts.bare);
     bench::Figure("process start to main window mapped (median of %d, by turns): program %.1f ms, bare frame %.1f ms",
                   kProcessStartPairs, programStart, bareProcessStart);
-    holds &= bench::CheckRatio("start check: process start to window mapped, program / bare frame",
-                               programStart / bareProcessStart, kStartBound, margin);
+    holds &= bench::CheckBound("start check: process start to window mapped, program / bare frame",
+                               programStart / bareProcessStart, kStartBound);
   } else {
     std::printf("check: start check: process start to window mapped: %s, no figure: FAIL\n",
                 processStarts.failure.c_str());
@@ -555,43 +476,62 @@ int Run(double margin) {
                 "= %.2f",
                 kStartRuns, mainStart, bareStart, mainStart / bareStart);
 
-  bench::Figure("insertion to tree rebuilt (median of %d): certificates, main window, bare frame, ratio, longest "
-                "UI-thread silence from the insertion to the synchronisation's end (on the wall / less its waits for a core / "
-                "its own work)",
+  bench::Figure("insertion to tree rebuilt (medians of %d): certificates, main window, bare frame, ratio, longest "
+                "UI-thread silence from the insertion to the synchronisation's end (on the wall / less its waits for a "
+                "core / its own work)",
                 kInsertRuns);
+  double insertionWork = 0;
   for (std::size_t i = 0; i < tokens.size(); ++i) {
     if (mainInsert[i].insert < 0) {
       bench::Figure("%3d: not taken in within 10 s; bare frame %.1f ms", kCounts[i], bareInsert[i].insert);
       holds = false;
       continue;
     }
-    bench::Figure("%3d: %6.1f ms, %6.1f ms, %.2f, %.1f / %.1f / %.1f ms", kCounts[i], mainInsert[i].insert,
-                  bareInsert[i].insert, mainInsert[i].insert / bareInsert[i].insert, mainInsert[i].uiBlock.wall,
-                  mainInsert[i].uiBlock.lessCoreWaits, mainInsert[i].uiBlock.ownWork);
+    const Silence silence = mainInsert[i].uiBlock.Medians();
+    insertionWork = std::max(insertionWork, silence.ownWork);
+    bench::Figure("%3d: %6.1f ms, %6.1f ms, %.2f, %.1f / %.1f / %.1f ms (its own work at most %.1f ms in any run)",
+                  kCounts[i], mainInsert[i].insert, bareInsert[i].insert, mainInsert[i].insert / bareInsert[i].insert,
+                  silence.wall, silence.lessCoreWaits, silence.ownWork, mainInsert[i].uiBlock.LongestOwnWork());
   }
   bench::Figure("longest UI-thread silence of the idle window over %.1f s (the machine's share): %.1f / %.1f / %.1f ms",
                 1.5, idleBlock.wall, idleBlock.lessCoreWaits, idleBlock.ownWork);
-  const auto figuresOf = [&](int count) { return mainInsert[std::find(std::begin(kCounts), std::end(kCounts), count) - std::begin(kCounts)]; };
-  const Figures at100 = figuresOf(100);
+  const auto figuresOf = [&](int count) -> const Figures& {
+    return mainInsert[std::find(std::begin(kCounts), std::end(kCounts), count) - std::begin(kCounts)];
+  };
+  const Figures& at100 = figuresOf(100);
   holds &= at100.insert >= 0 &&
-           bench::CheckRatio("insertion check: ms to the tree rebuilt, 100 certificates", at100.insert, kInsert100Bound, margin);
-  holds &= at100.insert >= 0 && bench::CheckRatio("insertion check: growth, ms per certificate from 100 to 300 / from 10 to 100",
+           bench::CheckBound("insertion check: ms to the tree rebuilt, 100 certificates", at100.insert, kInsert100Bound);
+  holds &= at100.insert >= 0 && bench::CheckBound("insertion check: growth, ms per certificate from 100 to 300 / from 10 to 100",
                                                   PerCertificate(figuresOf(100), figuresOf(300)) /
                                                       PerCertificate(figuresOf(10), figuresOf(100)),
-                                                  kLinearBound, margin);
-  double longestWork = 0;
-  for (const Figures& figures : mainInsert) longestWork = std::max(longestWork, figures.uiBlock.ownWork);
-  holds &= bench::CheckRatio("UI-thread check: longest stretch of its own work in an insertion, ms", longestWork,
-                             kUiBlockBound, margin);
+                                                  kLinearBound);
+  holds &= bench::CheckBound("UI-thread check: longest stretch of its own work in an insertion and its "
+                             "synchronisation, median of the runs, ms",
+                             insertionWork, kUiWorkBound);
 
-  if (idleMemory) {
-    bench::Figure("the program alone, idle %.1f s, no web address: %.1f MiB resident in its process tree (%d child "
-                  "processes)",
-                  std::chrono::duration<double>(kProgramIdle).count(), idleMemory->residentMiB, idleMemory->descendants);
-    holds &= bench::CheckRatio("memory check: resident MiB of the idle program's process tree", idleMemory->residentMiB,
-                               kIdleMemoryBound, 0);
+  if (page.complete) {
+    bench::Figure("the certificate page with %d certificates (medians of %d fresh windows): longest UI-thread silence "
+                  "(on the wall / less its waits for a core / its own work)",
+                  kPageCertificates, kPageRounds);
+    holds &= bench::CheckBound("UI-thread check: longest stretch of its own work in the certificate page's show and "
+                               "fill, median of the rounds, ms",
+                               PrintPageSilences(page), kUiWorkBound);
   } else {
-    bench::Figure("the program did not stay up: no memory figure");
+    std::printf("check: UI-thread check: the certificate page was not shown and filled within 10 s: FAIL\n");
+    holds = false;
+  }
+
+  if (idle) {
+    bench::Figure("the program alone, ticker scrolling, no web address: %.1f MiB resident in its process tree (%d child "
+                  "processes), %.2f %% of a core over %lld s of idling",
+                  idle->memory.residentMiB, idle->memory.descendants, idle->cpuPercent,
+                  static_cast<long long>(kIdleCpuWindow.count()));
+    holds &= bench::CheckBound("memory check: resident MiB of the idle program's process tree",
+                               idle->memory.residentMiB, kIdleMemoryBound);
+    holds &= bench::CheckBound("idle check: % of a core the idle program's process tree takes", idle->cpuPercent,
+                               kIdleCpuBound);
+  } else {
+    bench::Figure("the program did not stay up: no memory or idle figure");
     holds = false;
   }
   return holds ? 0 : 1;
@@ -603,7 +543,6 @@ int main(int argc, char** argv) {
   setenv("NO_AT_BRIDGE", "1", 1);
   setenv("GSETTINGS_BACKEND", "memory", 1);
   setenv("GDK_BACKEND", "x11", 1);
-  const double margin = bench::TakeNoiseMargin(argc, argv);
   wxApp::SetInstance(new wxApp);
   if (!wxEntryStart(argc, argv) || !wxTheApp->CallOnInit()) {
     std::fprintf(stderr, "wx could not start: run under xvfb-run\n");
@@ -614,7 +553,7 @@ int main(int argc, char** argv) {
   {
     wxGUIEventLoop loop;
     wxEventLoopActivator activate(&loop);
-    status = Run(margin);
+    status = Run();
   }
   wxTheApp->OnExit();
   wxEntryCleanup();

@@ -1,9 +1,9 @@
 #include "bench/support/bound_check.h"
 
+#include <algorithm>
 #include <cstdarg>
 #include <cstdio>
-#include <cstdlib>
-#include <string_view>
+#include <fstream>
 
 namespace bench {
 
@@ -26,32 +26,22 @@ std::optional<double> RecordingReporter::TimeOf(const std::string& name) const {
   return std::nullopt;
 }
 
-double TakeNoiseMargin(int& argc, char** argv) {
-  constexpr std::string_view kFlag = "--noise_margin=";
-  double margin = 0;
-  int kept = 1;
-  for (int i = 1; i < argc; ++i) {
-    const std::string_view argument(argv[i]);
-    if (argument.starts_with(kFlag)) {
-      margin = std::strtod(argv[i] + kFlag.size(), nullptr);
-    } else {
-      argv[kept++] = argv[i];
-    }
-  }
-  argc = kept;
-  return margin > 0 ? margin : 0;
+bool CheckBound(const std::string& what, double figure, double bound) {
+  const bool holds = figure <= bound;
+  std::printf("check: %s = %.3f (bound %.2f): %s\n", what.c_str(), figure, bound, holds ? "PASS" : "FAIL");
+  return holds;
 }
 
-bool CheckRatio(const std::string& what, double ratio, double bound, double margin) {
-  const double allowed = bound * (1 + margin);
-  const bool holds = ratio <= allowed;
-  if (margin > 0) {
-    std::printf("check: %s = %.3f (bound %.2f, with noise margin %.2f): %s\n", what.c_str(), ratio, bound, allowed,
-                holds ? "PASS" : "FAIL");
-  } else {
-    std::printf("check: %s = %.3f (bound %.2f): %s\n", what.c_str(), ratio, bound, holds ? "PASS" : "FAIL");
-  }
-  return holds;
+double Median(std::vector<double> values) {
+  std::sort(values.begin(), values.end());
+  return values[values.size() / 2];
+}
+
+std::string LoadAverage() {
+  std::ifstream file("/proc/loadavg");
+  std::string oneMinute;
+  file >> oneMinute;
+  return oneMinute;
 }
 
 void Figure(const char* format, ...) {

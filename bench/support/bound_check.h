@@ -24,12 +24,15 @@ class RecordingReporter : public benchmark::ConsoleReporter {
   bool m_failed = false;
 };
 
-// Takes "--noise_margin=<fraction>" out of the arguments (0 when absent): a run on a loaded machine may
-// let a ratio exceed its bound by that fraction before the check fails.
-double TakeNoiseMargin(int& argc, char** argv);
+// Prints "check: <what> = <figure> (bound <bound>): PASS|FAIL"; true when the figure is within the bound.
+// The figure is a median of interleaved runs: noise is met with more runs, never with a looser bound.
+bool CheckBound(const std::string& what, double figure, double bound);
 
-// Prints "check: <what> = <ratio> (bound <bound>[, with margin <allowed>]): PASS|FAIL"; true when it passes.
-bool CheckRatio(const std::string& what, double ratio, double bound, double margin);
+// The median of the values (the upper one of an even count); the values must not be empty.
+double Median(std::vector<double> values);
+
+// The machine's load average over the last minute, as /proc/loadavg gives it.
+std::string LoadAverage();
 
 // Prints one line of figures as "figure: <text>" (printf format). The lines of "check: " and "figure: "
 // are what `ctest -L benchmark` shows at its end.

@@ -1,8 +1,8 @@
 // Reading 100 certificates as a whole process: this program started to read them through the token
 // layer (load the module, open the session, read, exit), beside pkcs11-tool listing the certificate
-// objects of the same token through the same module. Both run one after the other, many times; the
-// medians of their wall-clock times are compared with the bound. Without pkcs11-tool (Debian's opensc)
-// the comparison is skipped.
+// objects of the same token through the same module. Both run by turns, many times; the median of the
+// ratios of the two runs of each turn is compared with the bound (1.0), the medians of their
+// wall-clock times printed beside it. Without pkcs11-tool (Debian's opensc) the comparison is skipped.
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -28,8 +28,8 @@ extern char** environ;
 namespace {
 
 constexpr int kCertificates = 100;
-constexpr int kRuns = 15;
-constexpr double kProcessBound = 1.1;
+constexpr int kRuns = 25;
+constexpr double kProcessBound = 1.0;
 constexpr char kReadOnce[] = "--read-once";
 constexpr char kPkcs11Tool[] = "/usr/bin/pkcs11-tool";
 
@@ -70,16 +70,10 @@ double TimedRun(const std::vector<std::string>& command) {
   return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? elapsed.count() : -1;
 }
 
-double Median(std::vector<double> values) {
-  std::sort(values.begin(), values.end());
-  return values[values.size() / 2];
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
   if (argc == 3 && std::strcmp(argv[1], kReadOnce) == 0) return ReadOnce(argv[2]);
-  const double margin = bench::TakeNoiseMargin(argc, argv);
   if (access(kPkcs11Tool, X_OK) != 0) {
     std::printf("process check skipped: %s is missing (Debian package opensc)\n", kPkcs11Tool);
     return 0;
@@ -102,19 +96,21 @@ int main(int argc, char** argv) {
                                            "--list-objects", "--type", "cert"};
     std::vector<double> layerTimes;
     std::vector<double> toolTimes;
+    std::vector<double> ratios;
     // One run of each first, so that neither pays for the files coming into the cache.
     if (TimedRun(layer) < 0 || TimedRun(tool) < 0) throw std::runtime_error("a reading process failed");
     for (int i = 0; i < kRuns; ++i) {
       layerTimes.push_back(TimedRun(layer));
       toolTimes.push_back(TimedRun(tool));
       if (layerTimes.back() < 0 || toolTimes.back() < 0) throw std::runtime_error("a reading process failed");
+      ratios.push_back(layerTimes.back() / toolTimes.back());
     }
-    const double layerMedian = Median(layerTimes);
-    const double toolMedian = Median(toolTimes);
-    bench::Figure("%d certificates, whole process, median of %d runs: token layer %.1f ms, pkcs11-tool %.1f ms",
-                  kCertificates, kRuns, layerMedian, toolMedian);
-    return bench::CheckRatio("process check: token layer / pkcs11-tool", layerMedian / toolMedian, kProcessBound,
-                             margin)
+    bench::Figure("load average %s; %d certificates, whole process, medians of %d runs by turns: token layer %.1f ms, "
+                  "pkcs11-tool %.1f ms",
+                  bench::LoadAverage().c_str(), kCertificates, kRuns, bench::Median(layerTimes),
+                  bench::Median(toolTimes));
+    return bench::CheckBound("process check: token layer / pkcs11-tool, median of the turns' ratios",
+                             bench::Median(ratios), kProcessBound)
                ? 0
                : 1;
   } catch (const std::exception& error) {

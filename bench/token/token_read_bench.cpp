@@ -165,7 +165,6 @@ BENCHMARK(BM_SignHashList)->Unit(benchmark::kMillisecond);
 }  // namespace
 
 int main(int argc, char** argv) {
-  const double margin = bench::TakeNoiseMargin(argc, argv);
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   bench::RecordingReporter reporter;
@@ -185,8 +184,9 @@ int main(int argc, char** argv) {
                 kBoundCertificates);
     return reporter.failed() ? 1 : 0;
   }
-  const bool holds = bench::CheckRatio("read-cost check: P11ReadTokenCertificates / bare Cryptoki loop, " +
+  bench::Figure("load average %s", bench::LoadAverage().c_str());
+  const bool holds = bench::CheckBound("read-cost check: P11ReadTokenCertificates / bare Cryptoki loop, " +
                                            std::to_string(kBoundCertificates) + " certificates",
-                                       *layer / *bare, kReadCostBound, margin);
+                                       *layer / *bare, kReadCostBound);
   return holds && !reporter.failed() ? 0 : 1;
 }

@@ -1,13 +1,13 @@
-// One getTokenInfo round trip with ten certificate records over loopback TLS against the test service,
-// beside a bare OpenSSL connect-send-receive of the same request bytes to the same service. Both keep
-// the TLS session of their last connection and resume it on the next, as the client's runtime does, so
-// that the floor pays for the same handshakes. The run fails (exit status 1) when the client's time
-// exceeds 1.2 times that floor.
-#include <cstdio>
-#include <memory>
-#include <stdexcept>
-#include <string>
-
+// The service calls of one synchronisation as the program makes them, beside a bare TLS exchange of the
+// same pattern, against the loopback service running as a process of its own.
+//
+// The program's pattern, one run: a new service context (as every synchronisation and page action
+// makes one), then getTokenInfo with ten certificate records and two setStatusInfo reports. The floor,
+// one run: a bare OpenSSL connect, send the same request bytes, read the answer, for each of the three
+// calls, with one client TLS context for the whole process that resumes the session of its last
+// connection. The runs of both sides interleave and repeat; the medians are compared with the bound
+// (1.2), and the share of the program's calls that resumed a TLS session, as the service saw them, is
+// printed beside it.
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
@@ -15,10 +15,21 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <thread>
+#include <vector>
+
 #include <benchmark/benchmark.h>
+#include <nlohmann/json.hpp>
 
 #include "bench/support/bound_check.h"
-#include "testbed/service/loopback_service.h"
+#include "bench/support/spawned_program.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/test_settings.h"
 #include "ws/service_context.h"
@@ -29,44 +40,85 @@ constexpr char kServiceNamespace[] = "http://tokenws.bench.zel/";
 constexpr wchar_t kTokenSerial[] = L"ZT01A2B3C4D5E6F7";
 constexpr double kAllowedRatio = 1.2;
 constexpr int kCertificates = 10;
+constexpr int kStatusReports = 2;  // the setStatusInfo calls after the getTokenInfo of one run
+constexpr std::chrono::seconds kServiceStartLimit{20};
 
-// The settings, the service and the request that both benchmarks share.
+// getTokenInfo answers with ten certificate records; setStatusInfo is accepted.
+nlohmann::json Scenario() {
+  nlohmann::json infos = nlohmann::json::array();
+  for (int i = 0; i < kCertificates; ++i) {
+    infos.push_back({{"serialNumber", "5a00" + std::to_string(1000 + i)},
+                     {"thumbprint", "0123456789ABCDEF0123456789ABCDEF0123" + std::to_string(1000 + i)},
+                     {"certType", "PERSONAL"}});
+  }
+  return {{"defaults",
+           {{"getTokenInfo", {{"response", {{"responseCode", 0}, {"certificateInfos", infos}}}}},
+            {"setStatusInfo", {{"response", {{"responseCode", 0}}}}}}}};
+}
+
+ws::TokenWsRequest TokenInfoRequest() {
+  ws::TokenWsRequest request;
+  for (int i = 0; i < kCertificates; ++i) {
+    ws::CertificateRequest record;
+    record.serialNumber = L"5a00" + std::to_wstring(1000 + i);
+    record.subjectDn = L"CN=Nguy\u1EC5n V\u0103n A " + std::to_wstring(i) + L", O=ZEL, ST=H\u00E0 N\u1ED9i, C=VN";
+    record.thumbprint = L"0123456789ABCDEF0123456789ABCDEF0123" + std::to_wstring(1000 + i);
+    request.certificateRequests.push_back(record);
+  }
+  return request;
+}
+
+ws::TokenWsRequest StatusReport() {
+  ws::TokenWsRequest request;
+  ws::CertificateRequest record;
+  record.requestId = 1001;
+  record.type = L"RENEWAL";
+  request.certificateRequests.push_back(record);
+  return request;
+}
+
+// The loopback service as a process of its own, with the bench's settings, its CA trusted.
 struct Bench {
   Bench() {
     environment.Set("ServiceNamespace", kServiceNamespace);
+    const std::filesystem::path scenario = environment.dir() / "scenario.json";
+    testing_support::WriteFile(scenario, Scenario().dump());
+    const std::filesystem::path portFile = environment.dir() / "port";
     caBundle = (environment.dir() / "service-ca.pem").string();
-    testing_support::WriteFile(caBundle, service.caCertificatePem());
-    environment.Set("CaBundlePath", caBundle);
-    ws::TokenWsResponse answer;
-    for (int i = 0; i < kCertificates; ++i) {
-      ws::CertificateRequest record;
-      record.serialNumber = L"5a00" + std::to_wstring(1000 + i);
-      record.subjectDn = L"CN=Nguy\u1EC5n V\u0103n A " + std::to_wstring(i) + L", O=ZEL, ST=H\u00E0 N\u1ED9i, C=VN";
-      record.thumbprint = L"0123456789ABCDEF0123456789ABCDEF0123" + std::to_wstring(1000 + i);
-      request.certificateRequests.push_back(record);
-      ws::CertificateInfo info;
-      info.serialNumber = record.serialNumber;
-      info.thumbprint = record.thumbprint;
-      info.certType = L"PERSONAL";
-      answer.certificateInfos.push_back(info);
+    record = environment.dir() / "requests.jsonl";
+    service = std::make_unique<SpawnedProgram>(std::vector<std::string>{
+        KW_TEST_SERVICE_PATH, "--scenario", scenario.string(), "--namespace", kServiceNamespace, "--port-file",
+        portFile.string(), "--ca-file", caBundle, "--record", record.string()});
+    const auto end = std::chrono::steady_clock::now() + kServiceStartLimit;
+    while (!std::filesystem::exists(portFile) || !std::filesystem::exists(caBundle)) {
+      if (!service->Running() || std::chrono::steady_clock::now() > end) {
+        throw std::runtime_error("the loopback service did not tell its port within 20 s");
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
-    service.SetDefault(ws::Operation::GetTokenInfo, testsvc::Answer::Accepted(answer));
+    port = std::stoi(testing_support::ReadFile(portFile));
+    endpoint = "https://127.0.0.1:" + std::to_string(port) + "/TokenService/TokenWS";
+    environment.Set("CaBundlePath", caBundle);
   }
 
-  // The request exactly as the client sends it, head and body, taken from one real call.
-  std::string RecordedRequestBytes() {
-    ws::ServiceContext context(service.endpoint(), kTokenSerial);
-    if (!context.Call(ws::Operation::GetTokenInfo, request).accepted()) throw std::runtime_error("no answer");
-    const testsvc::RecordedRequest sent = service.requests().back();
-    std::string bytes = sent.method + " " + sent.target + " HTTP/1.1\r\n";
-    for (const auto& [name, value] : sent.headers) bytes += name + ": " + value + "\r\n";
-    return bytes + "\r\n" + sent.body;
+  // The service's record of the requests so far, one JSON object a request.
+  std::vector<nlohmann::json> Requests() const {
+    std::vector<nlohmann::json> requests;
+    std::ifstream file(record);
+    for (std::string line; std::getline(file, line);) {
+      if (!line.empty()) requests.push_back(nlohmann::json::parse(line));
+    }
+    return requests;
   }
 
   testing_support::TestEnvironment environment;
   std::string caBundle;
-  testsvc::LoopbackService service{testsvc::LoopbackService::Options{kServiceNamespace}};
-  ws::TokenWsRequest request;
+  std::filesystem::path record;
+  std::unique_ptr<SpawnedProgram> service;
+  int port = 0;
+  std::string endpoint;
+  const ws::TokenWsRequest tokenInfo = TokenInfoRequest();
+  const ws::TokenWsRequest statusReport = StatusReport();
 };
 
 Bench& Shared() {
@@ -74,17 +126,41 @@ Bench& Shared() {
   return bench;
 }
 
-void GsoapRoundTrip(benchmark::State& state) {
+// One synchronisation's calls as the program makes them: a new context, then its calls in turn.
+bool ProgramRun(Bench& bench) {
+  ws::ServiceContext context(bench.endpoint, kTokenSerial);
+  const ws::CallResult answer = context.Call(ws::Operation::GetTokenInfo, bench.tokenInfo);
+  if (!answer.accepted() || answer.response->certificateInfos.size() != kCertificates) return false;
+  for (int i = 0; i < kStatusReports; ++i) {
+    if (!context.Call(ws::Operation::SetStatusInfo, bench.statusReport).accepted()) return false;
+  }
+  return true;
+}
+
+void ProgramPattern(benchmark::State& state) {
   Bench& bench = Shared();
-  ws::ServiceContext context(bench.service.endpoint(), kTokenSerial);
   for (auto _ : state) {
-    const ws::CallResult result = context.Call(ws::Operation::GetTokenInfo, bench.request);
-    if (!result.accepted() || result.response->certificateInfos.size() != kCertificates) {
-      state.SkipWithError("the call failed");
+    if (!ProgramRun(bench)) {
+      state.SkipWithError("a call failed");
       break;
     }
-    benchmark::DoNotOptimize(result);
   }
+}
+
+// The bytes of each call as the program sends them, head and body, taken from one program run.
+std::vector<std::string> RecordedRunBytes(Bench& bench) {
+  const std::size_t before = bench.Requests().size();
+  if (!ProgramRun(bench)) throw std::runtime_error("the program's calls failed");
+  const std::vector<nlohmann::json> requests = bench.Requests();
+  std::vector<std::string> calls;
+  for (std::size_t i = before; i < requests.size(); ++i) {
+    const nlohmann::json& sent = requests[i];
+    std::string bytes = sent["method"].get<std::string>() + " " + sent["target"].get<std::string>() + " HTTP/1.1\r\n";
+    for (const auto& header : sent["headers"]) bytes += header[0].get<std::string>() + ": " + header[1].get<std::string>() + "\r\n";
+    calls.push_back(bytes + "\r\n" + sent["body"].get<std::string>());
+  }
+  if (calls.size() != 1 + kStatusReports) throw std::runtime_error("the service did not record the run's calls");
+  return calls;
 }
 
 // An HTTP answer whose head and Content-Length bytes of body have arrived.
@@ -97,10 +173,10 @@ bool AnswerComplete(const std::string& answer) {
 
 using SessionPtr = std::unique_ptr<SSL_SESSION, decltype(&SSL_SESSION_free)>;
 
-// Connect, verify the server as the client does, resume the session of the last exchange when there is
-// one, send the bytes, read the answer to its end, and keep this connection's session for the next.
-bool BareExchange(SSL_CTX* tls, int port, const std::string& bytes, SessionPtr& session, std::string& answer,
-                  int& resumed) {
+// Connect, verify the server as the client does (chain and name), resume the session of the last
+// exchange when there is one, send the bytes, read the answer to its end, and keep this connection's
+// session for the next.
+bool BareExchange(SSL_CTX* tls, int port, const std::string& bytes, SessionPtr& session, int& resumed) {
   const int socket = ::socket(AF_INET, SOCK_STREAM, 0);
   sockaddr_in address{};
   address.sin_family = AF_INET;
@@ -114,7 +190,7 @@ bool BareExchange(SSL_CTX* tls, int port, const std::string& bytes, SessionPtr& 
   SSL_set1_host(ssl, "127.0.0.1");
   if (session) SSL_set_session(ssl, session.get());
   ok = ok && SSL_connect(ssl) == 1 && SSL_write(ssl, bytes.data(), static_cast<int>(bytes.size())) > 0;
-  answer.clear();
+  std::string answer;
   char buffer[16384];
   while (ok && !AnswerComplete(answer)) {
     const int count = SSL_read(ssl, buffer, sizeof buffer);
@@ -131,44 +207,80 @@ bool BareExchange(SSL_CTX* tls, int port, const std::string& bytes, SessionPtr& 
   return ok && answer.rfind("HTTP/1.1 200", 0) == 0;
 }
 
-void BareTlsRoundTrip(benchmark::State& state) {
+void BarePattern(benchmark::State& state) {
   Bench& bench = Shared();
-  const std::string bytes = bench.RecordedRequestBytes();
+  const std::vector<std::string> calls = RecordedRunBytes(bench);
+  // One client context for the process, its last session kept from run to run.
   std::unique_ptr<SSL_CTX, decltype(&SSL_CTX_free)> tls(SSL_CTX_new(TLS_client_method()), SSL_CTX_free);
   SSL_CTX_set_verify(tls.get(), SSL_VERIFY_PEER, nullptr);
-  SSL_CTX_set_options(tls.get(), SSL_OP_NO_TICKET);  // as the runtime's client context: no session tickets
+  SSL_CTX_set_min_proto_version(tls.get(), TLS1_2_VERSION);
   SSL_CTX_load_verify_locations(tls.get(), bench.caBundle.c_str(), nullptr);
-  SessionPtr session(nullptr, SSL_SESSION_free);
-  std::string answer;
+  static SessionPtr session(nullptr, SSL_SESSION_free);
   int resumed = 0;
   for (auto _ : state) {
-    if (!BareExchange(tls.get(), bench.service.port(), bytes, session, answer, resumed)) {
-      state.SkipWithError("the exchange failed");
-      break;
+    for (const std::string& call : calls) {
+      if (!BareExchange(tls.get(), bench.port, call, session, resumed)) {
+        state.SkipWithError("an exchange failed");
+        return;
+      }
     }
-    benchmark::DoNotOptimize(answer);
   }
-  // The share of connections that resumed: near 1 shows the floor follows the client's policy.
-  state.counters["resumed"] = benchmark::Counter(resumed, benchmark::Counter::kAvgIterations);
+  // The share of connections that resumed: near 1 shows the floor resumes as the program should.
+  state.counters["resumed"] =
+      benchmark::Counter(static_cast<double>(resumed) / static_cast<double>(calls.size()), benchmark::Counter::kAvgIterations);
 }
 
-BENCHMARK(BareTlsRoundTrip)->Unit(benchmark::kMicrosecond)->UseRealTime();
-BENCHMARK(GsoapRoundTrip)->Unit(benchmark::kMicrosecond)->UseRealTime();
+BENCHMARK(BarePattern)->Unit(benchmark::kMicrosecond)->UseRealTime();
+BENCHMARK(ProgramPattern)->Unit(benchmark::kMicrosecond)->UseRealTime();
+
+// Of the program's calls the service saw (the POSTs to the endpoint), how many resumed a TLS session:
+// the first of each run (a new context), and those after it.
+void PrintProgramResumption(Bench& bench) {
+  int firstCalls = 0;
+  int firstResumed = 0;
+  int laterCalls = 0;
+  int laterResumed = 0;
+  for (const nlohmann::json& request : bench.Requests()) {
+    if (request["method"] != "POST" || !request.contains("operation")) continue;
+    const bool resumed = request["tlsResumed"].get<bool>();
+    if (request["operation"] == "getTokenInfo") {
+      ++firstCalls;
+      firstResumed += resumed ? 1 : 0;
+    } else {
+      ++laterCalls;
+      laterResumed += resumed ? 1 : 0;
+    }
+  }
+  bench::Figure("the program's calls that resumed a TLS session, as the service saw them: the first of a run %d of %d, "
+                "the later ones %d of %d",
+                firstResumed, firstCalls, laterResumed, laterCalls);
+}
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  const double margin = bench::TakeNoiseMargin(argc, argv);
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   bench::RecordingReporter reporter;
+  try {
+    Shared();
+  } catch (const std::exception& error) {
+    std::printf("FAILED: %s\n", error.what());
+    return 1;
+  }
   benchmark::RunSpecifiedBenchmarks(&reporter);
   benchmark::Shutdown();
-  const auto bare = reporter.TimeOf("BareTlsRoundTrip/real_time");
-  const auto client = reporter.TimeOf("GsoapRoundTrip/real_time");
-  if (reporter.failed() || !bare || !client || *bare <= 0) {
+  const auto bare = reporter.TimeOf("BarePattern/real_time");
+  const auto program = reporter.TimeOf("ProgramPattern/real_time");
+  if (reporter.failed() || !bare || !program || *bare <= 0) {
     std::printf("FAILED: both benchmarks must run without error\n");
     return 1;
   }
-  return bench::CheckRatio("client / bare TLS, both resuming", *client / *bare, kAllowedRatio, margin) ? 0 : 1;
+  bench::Figure("load average %s; one run = getTokenInfo and %d setStatusInfo, medians: program %.0f us, bare TLS %.0f us",
+                bench::LoadAverage().c_str(), kStatusReports, *program, *bare);
+  PrintProgramResumption(Shared());
+  return bench::CheckBound("ws check: the program's calls / bare TLS of the same pattern", *program / *bare,
+                           kAllowedRatio)
+             ? 0
+             : 1;
 }

@@ -147,6 +147,7 @@ void LoopbackService::Handle(TlsConnection& connection) {
   request.headers = http->headers;
   request.soapAction = Unquoted(http->Header("SOAPAction").value_or(std::string()));
   request.body = http->body;
+  request.tlsResumed = connection.resumed();
   if (request.method == "POST" && request.target == m_options.endpointPath) {
     const DecodedRequest decoded = DecodeRequest(request.body, m_namespaces);
     request.operation = decoded.operation;

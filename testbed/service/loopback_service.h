@@ -32,6 +32,7 @@ struct RecordedRequest {
   HttpHeaders headers;
   std::string soapAction;  // the SOAPAction header without its quotes; empty when absent
   std::string body;
+  bool tlsResumed = false;  // the connection resumed an earlier TLS session
   // For POSTs to the endpoint: the operation, the fields of its "tokenWSRequest" and the runtime's
   // code when the body could not be read.
   std::optional<ws::Operation> operation;

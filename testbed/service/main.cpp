@@ -72,6 +72,7 @@ nlohmann::ordered_json RequestJson(const testsvc::RecordedRequest& request) {
   json["soapAction"] = request.soapAction;
   if (request.operation) json["operation"] = std::string(ws::OperationName(*request.operation));
   json["decodeError"] = request.decodeError;
+  json["tlsResumed"] = request.tlsResumed;
   for (const auto& [name, value] : request.headers) json["headers"].push_back({name, value});
   if (request.fields) json["fields"] = testsvc::ToJson(*request.fields);
   json["body"] = request.body;

@@ -38,6 +38,8 @@ bool TlsConnection::Hold(std::chrono::milliseconds duration) {
   return !m_server.m_stopped.wait_for(lock, duration, [this] { return m_server.m_stopping.load(); });
 }
 
+bool TlsConnection::resumed() const { return SSL_session_reused(m_ssl) == 1; }
+
 TlsServer::TlsServer(EVP_PKEY* key, const std::vector<X509*>& chain, Handler handler, int highestVersion)
     : m_handler(std::move(handler)) {
   // A client that goes away mid-answer must not end the process on the next write.
@@ -147,6 +149,10 @@ void TlsServer::Serve(int socket) {
   SSL_set_fd(ssl, socket);
   if (SSL_accept(ssl) == 1) {
     TlsConnection connection(*this, socket, ssl);
+    if (connection.resumed()) {
+      std::lock_guard lock(m_mutex);
+      ++m_stats.handshakesResumed;
+    }
     m_handler(connection);
     if (!connection.m_aborted) SSL_shutdown(ssl);
   } else {

@@ -28,6 +28,8 @@ class TlsConnection {
   void Abort();
   // Waits until the time has passed (true) or the server stops (false).
   bool Hold(std::chrono::milliseconds duration);
+  // Whether the client resumed an earlier TLS session rather than making a full handshake.
+  bool resumed() const;
 
  private:
   friend class TlsServer;
@@ -42,6 +44,7 @@ class TlsConnection {
 struct ConnectionStats {
   int accepted = 0;           // TCP connections
   int handshakesFailed = 0;   // TLS handshakes the client (or anything else) broke off
+  int handshakesResumed = 0;  // completed handshakes that resumed an earlier session
   long long bytesReceived = 0;  // bytes read after a completed handshake
 };
 

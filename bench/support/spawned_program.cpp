@@ -1,4 +1,4 @@
-#include "bench/gui/spawned_program.h"
+#include "bench/support/spawned_program.h"
 
 #include <signal.h>
 #include <spawn.h>
@@ -9,9 +9,11 @@
 #include <chrono>
 #include <thread>
 
-SpawnedProgram::SpawnedProgram(const char* path) {
-  char* const arguments[] = {const_cast<char*>(path), nullptr};
-  if (posix_spawn(&m_pid, path, nullptr, nullptr, arguments, environ) != 0) m_pid = -1;
+SpawnedProgram::SpawnedProgram(const std::vector<std::string>& command) {
+  std::vector<char*> arguments;
+  for (const std::string& argument : command) arguments.push_back(const_cast<char*>(argument.c_str()));
+  arguments.push_back(nullptr);
+  if (command.empty() || posix_spawn(&m_pid, arguments[0], nullptr, nullptr, arguments.data(), environ) != 0) m_pid = -1;
 }
 
 bool SpawnedProgram::Running() {

@@ -1,0 +1,72 @@
+#include "bench/gui/process_tree.h"
+
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+namespace procbench {
+namespace {
+
+// A "<name>: <kB> kB" line of a /proc file, in kB; 0 when absent.
+long KibOf(const std::string& file, const std::string& name) {
+  std::ifstream lines(file);
+  for (std::string line; std::getline(lines, line);) {
+    if (line.rfind(name + ":", 0) == 0) return std::stol(line.substr(name.size() + 1));
+  }
+  return 0;
+}
+
+}  // namespace
+
+std::vector<pid_t> ProcessTree(pid_t root) {
+  std::vector<pid_t> tree{root};
+  for (std::size_t next = 0; next < tree.size(); ++next) {
+    const std::string pid = std::to_string(tree[next]);
+    std::error_code error;
+    for (const auto& task : std::filesystem::directory_iterator("/proc/" + pid + "/task", error)) {
+      std::ifstream list(task.path() / "children");
+      for (pid_t child = 0; list >> child;) tree.push_back(child);
+    }
+  }
+  return tree;
+}
+
+TreeMemory TreeMemoryOf(pid_t root) {
+  TreeMemory memory;
+  const std::vector<pid_t> tree = ProcessTree(root);
+  for (const pid_t pid : tree) {
+    const std::string proc = "/proc/" + std::to_string(pid);
+    memory.residentMiB += KibOf(proc + "/status", "VmRSS") / 1024.0;
+    memory.proportionalMiB += KibOf(proc + "/smaps_rollup", "Pss") / 1024.0;
+  }
+  memory.descendants = static_cast<int>(tree.size()) - 1;
+  return memory;
+}
+
+double TreeCpuSeconds(pid_t root) {
+  static const double ticksPerSecond = static_cast<double>(sysconf(_SC_CLK_TCK));
+  double seconds = 0;
+  for (const pid_t pid : ProcessTree(root)) {
+    std::ifstream file("/proc/" + std::to_string(pid) + "/stat");
+    std::string stat;
+    std::getline(file, stat);
+    // The fields after the command name (which may hold blanks and brackets): state is the first, user
+    // time the twelfth and system time the thirteenth.
+    const std::size_t nameEnd = stat.rfind(')');
+    if (nameEnd == std::string::npos) continue;
+    std::istringstream fields(stat.substr(nameEnd + 2));
+    std::string field;
+    for (int i = 1; i <= 11 && fields >> field; ++i) {
+    }
+    unsigned long long user = 0;
+    unsigned long long system = 0;
+    fields >> user >> system;
+    seconds += static_cast<double>(user + system) / ticksPerSecond;
+  }
+  return seconds;
+}
+
+}  // namespace procbench

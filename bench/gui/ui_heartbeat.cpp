@@ -1,0 +1,78 @@
+#include "bench/gui/ui_heartbeat.h"
+
+#include <wx/evtloop.h>
+
+#include <algorithm>
+#include <fstream>
+
+#include "bench/support/bound_check.h"
+
+namespace uibench {
+
+void UiHeartbeat::Begin() {
+  m_lastWall = Clock::now();
+  m_lastTimes = ThreadSchedulerTimes();
+  m_longest = {};
+  Start(1);
+}
+
+Silence UiHeartbeat::End() {
+  Stop();
+  return m_longest;
+}
+
+void UiHeartbeat::Notify() {
+  const Clock::time_point wall = Clock::now();
+  const SchedulerTimes times = ThreadSchedulerTimes();
+  const Millis silence = wall - m_lastWall;
+  m_longest.wall = std::max(m_longest.wall, silence.count());
+  m_longest.lessCoreWaits =
+      std::max(m_longest.lessCoreWaits, (silence - (times.waitingForCore - m_lastTimes.waitingForCore)).count());
+  m_longest.ownWork = std::max(m_longest.ownWork, (times.onCore - m_lastTimes.onCore).count());
+  m_lastWall = wall;
+  m_lastTimes = times;
+}
+
+// What the kernel's scheduler has counted for the calling thread so far: its time on a core, and its
+// time ready to run while no core was free for it (the first two figures of its schedstat).
+UiHeartbeat::SchedulerTimes UiHeartbeat::ThreadSchedulerTimes() {
+  std::ifstream schedstat("/proc/thread-self/schedstat");
+  unsigned long long onCoreNs = 0;
+  unsigned long long waitingNs = 0;
+  schedstat >> onCoreNs >> waitingNs;
+  return {std::chrono::nanoseconds(onCoreNs), std::chrono::nanoseconds(waitingNs)};
+}
+
+Silence SilenceRuns::Medians() const {
+  return {Median(&Silence::wall), Median(&Silence::lessCoreWaits), Median(&Silence::ownWork)};
+}
+
+double SilenceRuns::LongestOwnWork() const {
+  double longest = 0;
+  for (const Silence& run : m_runs) longest = std::max(longest, run.ownWork);
+  return longest;
+}
+
+double SilenceRuns::Median(double Silence::*part) const {
+  std::vector<double> values;
+  for (const Silence& run : m_runs) values.push_back(run.*part);
+  return values.empty() ? 0 : bench::Median(values);
+}
+
+bool RunLoopUntil(const std::function<bool()>& done, std::chrono::milliseconds limit) {
+  if (done()) return true;
+  wxGUIEventLoop loop;
+  const Clock::time_point end = Clock::now() + limit;
+  bool held = false;
+  wxTimer check;
+  check.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
+    held = done();
+    if (held || Clock::now() >= end) loop.Exit();
+  });
+  check.Start(1);
+  loop.Run();
+  check.Stop();
+  return held;
+}
+
+}  // namespace uibench

@@ -1,0 +1,64 @@
+#pragma once
+
+#include <wx/timer.h>
+
+#include <chrono>
+#include <functional>
+#include <vector>
+
+// How the benchmark watches the user-interface thread: a 1 ms timer on it, and the toolkit's own event
+// loop run until a condition holds.
+namespace uibench {
+
+using Clock = std::chrono::steady_clock;
+using Millis = std::chrono::duration<double, std::milli>;
+
+// The longest the user-interface thread did not answer, in ms, three ways: as a clock on the wall sees
+// it; the same less the time it sat ready to run while every core was busy with the rest of the machine
+// (this still counts its locks and its waits for the display, which under Xvfb renders in software on
+// the same cores); and the longest stretch of its own work, its time on a core between two answers.
+struct Silence {
+  double wall = 0;
+  double lessCoreWaits = 0;
+  double ownWork = 0;
+};
+
+// Each run's longest silences, and their medians over the runs (a burst of the machine's load falls on
+// some runs only); the longest of all runs is printed for information.
+class SilenceRuns {
+ public:
+  void Add(const Silence& silence) { m_runs.push_back(silence); }
+  bool empty() const { return m_runs.empty(); }
+  Silence Medians() const;
+  double LongestOwnWork() const;
+
+ private:
+  double Median(double Silence::*part) const;
+
+  std::vector<Silence> m_runs;
+};
+
+// The longest gaps between two runs of the user-interface thread's 1 ms timer while it is armed.
+class UiHeartbeat : public wxTimer {
+ public:
+  void Begin();
+  Silence End();
+  void Notify() override;
+
+ private:
+  struct SchedulerTimes {
+    Millis onCore{0};
+    Millis waitingForCore{0};
+  };
+  static SchedulerTimes ThreadSchedulerTimes();
+
+  Clock::time_point m_lastWall;
+  SchedulerTimes m_lastTimes;
+  Silence m_longest;
+};
+
+// Runs the toolkit's own event loop, as the program does (no sleeping pump), until done() holds or the
+// limit passes; done() is looked at every millisecond. True when it held.
+bool RunLoopUntil(const std::function<bool()>& done, std::chrono::milliseconds limit = std::chrono::seconds(10));
+
+}  // namespace uibench
