@@ -10,11 +10,12 @@
 #include "ws/soap_context.h"
 
 // The frame of the token-management service's calls: one ServiceContext per user action, made on the
-// thread that runs the action and used there only. It holds the SOAP context with its TLS client
-// (server certificate and host name verified against the CaBundlePath setting, else the system's
-// roots), the namespace table (the ServiceNamespace setting), the time-outs (ConnectTimeoutSeconds,
-// SendTimeoutSeconds, ReceiveTimeoutSeconds; 60 s when not set) and the common request part
-// (authenticationCode and tokenInfo from the token serial). Every call opens its own connection.
+// thread that runs the action and used there only. It holds the SOAP context on the program's one TLS
+// client (server certificate and host name verified against the CaBundlePath setting, else the
+// system's roots; the session of the last connection resumed, client_tls.h), the namespace table (the
+// ServiceNamespace setting), the time-outs (ConnectTimeoutSeconds, SendTimeoutSeconds,
+// ReceiveTimeoutSeconds; 60 s when not set) and the common request part (authenticationCode and
+// tokenInfo from the token serial). Every call opens its own connection.
 //
 //   ws::ServiceContext service(m_strWsUrl, m_strTokenSerial);
 //   ws::TokenWsRequest request;

@@ -206,6 +206,16 @@ TEST_F(TokenSyncTest, AnAnswerWithoutTokenInfoStillRunsTheQueue) {
   EXPECT_EQ(Received(ws::Operation::SetStatusInfo).size(), 1u);
 }
 
+// The synchronisation's calls go through the program's one TLS client: after the run's first
+// connection, every call resumes its TLS session, the next synchronisation's first one too.
+TEST_F(TokenSyncTest, EveryCallAfterTheRunsFirstResumesItsTlsSession) {
+  Synchronise(WithLock({}));
+  Synchronise(WithLock({}));
+  const std::vector<testsvc::RecordedRequest> received = service.requests();
+  ASSERT_EQ(received.size(), 4u);  // getTokenInfo and the lock's report, twice
+  for (std::size_t i = 1; i < received.size(); ++i) EXPECT_TRUE(received[i].tlsResumed) << "call " << i;
+}
+
 TEST_F(TokenSyncTest, TheMenuLinkIsSetBehindTheWaitWindow) {
   Synchronise(WithTokenInfo(MenuLink(true, L"Portal", L"https://portal/")));
   EXPECT_EQ(ui.Kinds(), (Kinds{"state", "wait", "wait-open", "menu-link", "wait-close"}));
