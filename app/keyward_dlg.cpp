@@ -111,6 +111,12 @@ bool CKeywardDlg::OnInitDialog() {
     });
   });
 
+  // Each step of the ticker repaints the window under it: the theme's colours are made the window's
+  // own, so that a paint does not ask the theme for them again, and the theme draws its background
+  // without an erase step of the toolkit's (nobody handles one).
+  GetWindow()->SetOwnBackgroundColour(GetWindow()->GetBackgroundColour());
+  GetWindow()->SetOwnForegroundColour(GetWindow()->GetForegroundColour());
+  GetWindow()->SetBackgroundStyle(wxBG_STYLE_SYSTEM);
   m_label->SetText(L"").SetFontBold(true).SetBkColor(0xC34E43).SetTextColor(kWhite).SetFontSize(10);
   m_label->Hide();
   m_strConfigId32.clear();
@@ -212,8 +218,11 @@ void CKeywardDlg::OnSysCommand(unsigned command) {
 
 void CKeywardDlg::OnTimer(int) {
   // The first tick comes a second after the window is up: the wait window of the first token work is
-  // made then rather than when the token is put in.
+  // made then rather than when the token is put in. The certificate page's window is made at the first
+  // tick without token work in hand (making it is several milliseconds of the UI thread, which would
+  // otherwise hold up the page's first show).
   CWaitDialog::MakeWindowAhead();
+  if (!m_bTokenWorkRunning && !m_bSlotEventRunning) m_certificates.MakeDeferredWindow();
   update::StartUpdaterWhenReady(m_update.m_bUpdateReady);
 }
 

@@ -1,6 +1,7 @@
 // The page tree: its items, the pages it shows and hides, and the popups closed when the token goes.
 // Items are known by their texts: the language texts of their keys, or the service's menu link name.
 #include <wx/utils.h>
+#include <wx/wupdlock.h>
 
 #include "app/keyward_dlg.h"
 #include "app/tree_item_text.h"
@@ -61,6 +62,8 @@ void CKeywardDlg::FillTree() {
 }
 
 void CKeywardDlg::RebuildTree() {
+  // One repaint for the whole rebuild, once it is done.
+  const wxWindowUpdateLocker frozen(m_tree);
   m_bFillingTree = true;
   m_tree->DeleteAllItems();
   m_bFillingTree = false;

@@ -3,14 +3,23 @@
 #include <wx/imaglist.h>
 #include <wx/settings.h>
 
+#include <algorithm>
 #include <memory>
 #include <set>
+#include <utility>
 
 #include "res/dialog_styles.h"
 #include "ui/colour.h"
 #include "ui/resources.h"
 
 namespace {
+
+// What a filled item carries for its owner.
+class ItemTag : public wxTreeItemData {
+ public:
+  explicit ItemTag(int value) : value(value) {}
+  const int value;
+};
 
 long TreeStyle(std::uint32_t style) {
   long wxStyle = wxTR_HIDE_ROOT | wxTR_SINGLE | wxBORDER_SIMPLE;
@@ -25,6 +34,7 @@ long TreeStyle(std::uint32_t style) {
 CDirTreeCtrl::CDirTreeCtrl(wxWindow* parent, int id, const wxRect& place, std::uint32_t style)
     : wxTreeCtrl(parent, id, place.GetPosition(), place.GetSize(), TreeStyle(style)) {
   AddRoot(wxEmptyString);
+  m_fillTimer.Bind(wxEVT_TIMER, [this](wxTimerEvent&) { ContinueFill(); });
   if (style & TVS_SINGLEEXPAND) {
     Bind(wxEVT_TREE_SEL_CHANGED, [this](wxTreeEvent& event) {
       ExpandOnlySelectedBranch();
@@ -32,6 +42,8 @@ CDirTreeCtrl::CDirTreeCtrl(wxWindow* parent, int id, const wxRect& place, std::u
     });
   }
 }
+
+CDirTreeCtrl::~CDirTreeCtrl() { DropFill(); }
 
 void CDirTreeCtrl::ExpandOnlySelectedBranch() {
   const wxTreeItemId selected = GetSelection();
@@ -56,6 +68,9 @@ void CDirTreeCtrl::ExpandOnlySelectedBranch() {
 }
 
 void CDirTreeCtrl::SetStateImages(const wxSize& size, const std::vector<int>& bitmapIds, COLORREF maskColour) {
+  StateImages wanted{size, bitmapIds, maskColour};
+  if (GetStateImageList() != nullptr && wanted == m_stateImages) return;
+  m_stateImages = std::move(wanted);
   auto images = std::make_unique<wxImageList>(size.x, size.y, true, static_cast<int>(bitmapIds.size()));
   for (int id : bitmapIds) {
     wxBitmap bitmap = ui::LoadBitmapResource(id);
@@ -75,7 +90,60 @@ int CDirTreeCtrl::GetItemStateImage(const wxTreeItemId& item) const {
   return state == wxTREE_ITEMSTATE_NONE ? 0 : state;
 }
 
-void CDirTreeCtrl::DeleteAllItems() { DeleteChildren(GetRootItem()); }
+void CDirTreeCtrl::Fill(std::vector<ui::TreeNode> nodes, std::function<void()> filled) {
+  DeleteAllItems();
+  m_fill = std::make_unique<FillInHand>(FillInHand{std::move(nodes), 0, {}, std::move(filled)});
+  Freeze();
+  // Every slice, the first too, comes on a later turn of the event loop (a timer, not a pending
+  // call: the toolkit runs pending calls one after the other without a turn between them), apart
+  // from what the caller does now and from each other.
+  m_fillTimer.StartOnce(0);
+}
+
+void CDirTreeCtrl::ContinueFill() {
+  if (!m_fill) return;
+  const auto sliceEnd = std::chrono::steady_clock::now() + kFillSlice;
+  FillInHand& fill = *m_fill;
+  while (fill.next < fill.nodes.size()) {
+    AppendNode(fill.nodes[fill.next++], fill.lastAtLevel);
+    if (std::chrono::steady_clock::now() >= sliceEnd) break;
+  }
+  if (fill.next < fill.nodes.size()) {
+    m_fillTimer.StartOnce(0);
+    return;
+  }
+  const std::function<void()> filled = std::move(fill.filled);
+  DropFill();
+  if (filled) filled();
+}
+
+void CDirTreeCtrl::AppendNode(const ui::TreeNode& node, std::vector<wxTreeItemId>& lastAtLevel) {
+  const auto level = static_cast<std::size_t>(std::max(node.level, 0));
+  const wxTreeItemId parent = level == 0 || level > lastAtLevel.size() ? GetRootItem() : lastAtLevel[level - 1];
+  const wxTreeItemId item =
+      AppendItem(parent, node.text, -1, -1, node.tag >= 0 ? new ItemTag(node.tag) : nullptr);
+  if (node.stateImage != 0) SetItemStateImage(item, node.stateImage);
+  if (node.bold) SetItemBold(item);
+  lastAtLevel.resize(level + 1);
+  lastAtLevel[level] = item;
+}
+
+void CDirTreeCtrl::DropFill() {
+  m_fillTimer.Stop();
+  if (!m_fill) return;
+  m_fill.reset();
+  Thaw();
+}
+
+int CDirTreeCtrl::GetItemTag(const wxTreeItemId& item) const {
+  const auto* tag = item.IsOk() ? dynamic_cast<const ItemTag*>(GetItemData(item)) : nullptr;
+  return tag ? tag->value : -1;
+}
+
+void CDirTreeCtrl::DeleteAllItems() {
+  DropFill();
+  DeleteChildren(GetRootItem());
+}
 
 bool CDirTreeCtrl::Enable(bool enable) {
   const bool changed = wxTreeCtrl::Enable(enable);

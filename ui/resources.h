@@ -3,7 +3,8 @@
 #include <wx/bitmap.h>
 #include <wx/icon.h>
 
-// The program's bitmap and icon resources (res/images/) as wx images. UI thread only.
+// The program's bitmap and icon resources (res/images/) as wx images, each decoded once per program and
+// shared from then on. UI thread only.
 namespace ui {
 
 // The bitmap, or an invalid bitmap when there is no bitmap resource with this id.

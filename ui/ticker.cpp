@@ -1,5 +1,9 @@
 #include "ui/ticker.h"
 
+#include <wx/dcmemory.h>
+
+#include <algorithm>
+
 #include "ui/colour.h"
 #include "ui/fonts.h"
 #include "ui/ui_bridge.h"
@@ -25,6 +29,14 @@ CTicker::CTicker(wxWindow* parent, int id, const wxRect& place)
   for (const auto type : {wxEVT_LEFT_DOWN, wxEVT_LEFT_UP, wxEVT_LEFT_DCLICK}) {
     Bind(type, [this](wxMouseEvent& event) { ForwardToParent(event); });
   }
+  // Colours of its own: a paint then asks the theme for none.
+  SetOwnBackgroundColour(ui::ToWxColour(m_background));
+  SetOwnForegroundColour(ui::ToWxColour(m_colour1));
+  Bind(wxEVT_SIZE, [this](wxSizeEvent& event) {
+    PrepareLine();
+    Refresh();
+    event.Skip();
+  });
 }
 
 void CTicker::SetTicker(const std::wstring& text, COLORREF colour1, COLORREF colour2, const std::wstring& faceName,
@@ -50,6 +62,8 @@ void CTicker::SetBackgroundColor(COLORREF colour) {
     return;
   }
   m_background = colour;
+  SetOwnBackgroundColour(ui::ToWxColour(m_background));
+  PrepareLine();
   Refresh();
 }
 
@@ -57,15 +71,60 @@ void CTicker::Start(int mode) {
   m_mode = mode;
   m_clientRect = wxRect(GetClientSize());
   m_position = m_clientRect.width;
+  PrepareLine();
+  Refresh();
   m_timer.Stop();
   m_running = true;
   m_timer.Start(kPeriodMs);
 }
 
+void CTicker::PrepareLine() {
+  m_line = wxBitmap();
+  const bool drawn = m_mode == kModeOneColour || (m_mode == kModeTwoColours && m_textSet);
+  const int height = GetClientSize().y;
+  if (!drawn || m_text.empty() || height <= 0) return;
+  wxMemoryDC dc;
+  dc.SetFont(m_font);
+  const int width = dc.GetTextExtent(m_text).x;
+  if (width <= 0) return;
+  m_line.Create(width, height);
+  dc.SelectObject(m_line);
+  dc.SetBackground(wxBrush(ui::ToWxColour(m_background)));
+  dc.Clear();
+  dc.SetBackgroundMode(wxBRUSHSTYLE_TRANSPARENT);
+  if (m_mode == kModeOneColour) {
+    dc.SetTextForeground(ui::ToWxColour(m_colour1));
+    dc.DrawText(m_text, 0, (m_clientRect.height - kModeOneTextHeight) / 2);
+    return;
+  }
+  int x = 0;
+  bool first = true;
+  std::size_t start = 0;
+  while (start <= m_text.size()) {
+    const std::size_t bar = m_text.find(L'|', start);
+    const std::wstring segment = m_text.substr(start, bar == std::wstring::npos ? std::wstring::npos : bar - start);
+    if (segment.empty()) break;
+    dc.SetTextForeground(ui::ToWxColour(first ? m_colour1 : m_colour2));
+    dc.DrawText(segment, x, first ? 0 : 3);
+    x += dc.GetTextExtent(segment).x;
+    first = !first;
+    if (bar == std::wstring::npos) break;
+    start = bar + 1;
+  }
+}
+
+wxRect CTicker::LineStrip(int x) const {
+  if (!m_line.IsOk()) return {};
+  return wxRect(x, 0, m_line.GetWidth(), GetClientSize().y).Intersect(wxRect(GetClientSize()));
+}
+
 void CTicker::OnTimer(int timerId) {
   if (timerId != kTimerId) return;
+  const wxRect before = LineStrip(m_position);
   m_position -= m_step;
-  Refresh();
+  const wxRect after = LineStrip(m_position);
+  if (before.IsEmpty() && after.IsEmpty()) return;
+  RefreshRect(before.IsEmpty() ? after : after.IsEmpty() ? before : before.Union(after), false);
 }
 
 void CTicker::OnMouseMove() {
@@ -77,32 +136,10 @@ void CTicker::Draw(wxDC& dc) {
   dc.SetPen(*wxTRANSPARENT_PEN);
   dc.SetBrush(wxBrush(ui::ToWxColour(m_background)));
   dc.DrawRectangle(wxRect(GetClientSize()));
-  dc.SetBackgroundMode(wxBRUSHSTYLE_TRANSPARENT);
-  dc.SetFont(m_font);
-
-  if (m_mode == kModeOneColour) {
-    const int width = dc.GetTextExtent(m_text).x;
-    if (m_position <= -width) m_position = m_clientRect.width;
-    dc.SetTextForeground(ui::ToWxColour(m_colour1));
-    dc.DrawText(m_text, m_position, (m_clientRect.height - kModeOneTextHeight) / 2);
-  } else if (m_mode == kModeTwoColours && m_textSet) {
-    const int width = dc.GetTextExtent(m_text).x;
-    if (m_position <= -width) m_position = m_clientRect.width;
-    int x = m_position;
-    bool first = true;
-    std::size_t start = 0;
-    while (start <= m_text.size()) {
-      const std::size_t bar = m_text.find(L'|', start);
-      const std::wstring segment = m_text.substr(start, bar == std::wstring::npos ? std::wstring::npos : bar - start);
-      if (segment.empty()) break;
-      dc.SetTextForeground(ui::ToWxColour(first ? m_colour1 : m_colour2));
-      dc.DrawText(segment, x, first ? 0 : 3);
-      x += dc.GetTextExtent(segment).x;
-      first = !first;
-      if (bar == std::wstring::npos) break;
-      start = bar + 1;
-    }
-  }
+  if (!m_line.IsOk()) return;
+  // The line wraps once it has left the control completely.
+  if (m_position <= -m_line.GetWidth()) m_position = m_clientRect.width;
+  dc.DrawBitmap(m_line, m_position, 0);
 }
 
 void CTicker::ForwardToParent(wxMouseEvent& event) {

@@ -11,6 +11,10 @@
 // the scrolling until the next SetTicker; mouse movement and clicks also reach the parent window.
 // SetTicker and SetBackgroundColor may be called from any thread: off the UI thread they are handed
 // to the UI thread through the bridge.
+//
+// The line is drawn once, on its background, into a prepared bitmap whenever its text, colours, font
+// or the control's height change; a step of the scroll then repaints only the strip the line covered
+// before and after it, from that bitmap. Nothing is repainted while nothing shows (no text).
 class CTicker : public PaintedControl {
  public:
   static constexpr int kTimerId = 666;
@@ -39,6 +43,10 @@ class CTicker : public PaintedControl {
  private:
   void Start(int mode);
   void ForwardToParent(wxMouseEvent& event);
+  // Draws the line on its background into m_line, as wide as the text and as high as the control.
+  void PrepareLine();
+  // The columns of the control the line covers with its left edge at x.
+  wxRect LineStrip(int x) const;
 
   int m_position = 0;
   COLORREF m_colour2 = 0x00FF00;
@@ -53,5 +61,6 @@ class CTicker : public PaintedControl {
   wxFont m_font;
   bool m_running = false;
   COLORREF m_background = 0xFFFFFF;
+  wxBitmap m_line;  // the line as it shows; its width is the text's
   wxTimer m_timer;
 };

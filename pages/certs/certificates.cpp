@@ -2,12 +2,13 @@
 
 #include <wx/menu.h>
 
-#include <algorithm>
 #include <memory>
 #include <utility>
+#include <vector>
 
 #include "core/lang_text.h"
 #include "core/pin_transport.h"
+#include "pages/certs/certificate_tree_nodes.h"
 #include "pages/page_frame.h"
 #include "pages/pin_gate_messages.h"
 #include "token/cert_install.h"
@@ -33,32 +34,9 @@ constexpr int kTree = 135;
 constexpr int kInstallCommand = 140;
 constexpr int kLoginBitmap = 2004;
 constexpr int kListBitmap = 2006;
-constexpr int kCertificateImage = 1;
-constexpr int kContainerImage = 2;
-
-// A certificate node ("13=") keeps the index of its own certificate: two certificates of one key
-// container (a renewal on the same key) each open their own.
-class CertificateNode : public wxTreeItemData {
- public:
-  explicit CertificateNode(int index) : index(index) {}
-  const int index;
-};
-
-bool Contains(const std::vector<std::wstring>& names, const std::wstring& name) {
-  return std::ranges::find(names, name) != names.end();
-}
-
-// The certificate and its container, or a key pair without certificate under an empty node.
-wxTreeItemId AddContainerNodes(CDirTreeCtrl& tree, const std::wstring& certificateName,
-                               const std::wstring& container) {
-  const wxTreeItemId top = tree.AppendItem(tree.GetRootItem(), certificateName);
-  tree.SetItemStateImage(top, kCertificateImage);
-  tree.SetItemBold(top);
-  const wxTreeItemId containerNode = tree.AppendItem(top, container);
-  tree.SetItemStateImage(containerNode, kContainerImage);
-  tree.SetItemBold(containerNode);
-  return containerNode;
-}
+constexpr int kTreeImageSize = 24;
+const std::vector<int> kTreeImageBitmaps = {2009, 2009, 2002};  // state images 1 and 2
+constexpr COLORREF kTreeImageMask = 0x0000FF;
 
 }  // namespace
 
@@ -106,7 +84,7 @@ void CCertificates::ShowLoginMode() {
   }
 }
 
-void CCertificates::ShowListMode() {
+void CCertificates::ShowListMode(std::vector<ui::TreeNode> nodes) {
   SetItemBitmap(kPicture, kListBitmap);
   SetDlgItemLangText(kHiddenTitle, L"12=");
   SetDlgItemLangText(kTitle, L"12=");
@@ -120,7 +98,7 @@ void CCertificates::ShowListMode() {
   }
   EnableItem(kView, false);
   m_bLoggedIn = true;
-  FillCertificateTree();
+  FillCertificateTree(std::move(nodes));
 }
 
 void CCertificates::OnBnClickedLogin() {
@@ -129,17 +107,22 @@ void CCertificates::OnBnClickedLogin() {
   // outcome says otherwise.
   auto pin = std::make_shared<const SecretText>(GetDlgItemText(kPin));
   auto logIn = std::make_shared<CertificateLogIn>();
+  auto nodes = std::make_shared<std::vector<ui::TreeNode>>();
   RunTokenWork(
-      "certificate log-in", [pin, logIn] { *logIn = LogInAndReadContents(pin->str()); },
-      [this, logIn] { OnLogInDone(*logIn); });
+      "certificate log-in",
+      [pin, logIn, nodes] {
+        *logIn = LogInAndReadContents(pin->str());
+        if (logIn->gate.outcome == PinGateResult::Outcome::kPassed) *nodes = CertificateTreeNodes(logIn->contents);
+      },
+      [this, logIn, nodes] { OnLogInDone(*logIn, std::move(*nodes)); });
 }
 
-void CCertificates::OnLogInDone(CertificateLogIn& logIn) {
+void CCertificates::OnLogInDone(CertificateLogIn& logIn, std::vector<ui::TreeNode> nodes) {
   const PinGateResult::Outcome outcome = logIn.gate.outcome;
   if (outcome == PinGateResult::Outcome::kPassed) {
     SetDlgItemText(kPin, L"");
     m_token = std::move(logIn.contents);
-    ShowListMode();
+    ShowListMode(std::move(nodes));
     return;
   }
   pages::ShowPinGateRefusal(*this, logIn.gate);
@@ -153,6 +136,7 @@ void CCertificates::OnBnClickedCancel() { SetDlgItemText(kPin, L""); }
 
 void CCertificates::OnBnClickedLogout() {
   if (auto* tree = GetItem<CDirTreeCtrl>(kTree)) tree->DeleteAllItems();
+  m_shownNodes.clear();
   m_strSelectedContainer.clear();
   m_nSelectedCertificate = -1;
   // The session's log-out waits for any token work in hand; a log-in meanwhile waits for it.
@@ -161,53 +145,45 @@ void CCertificates::OnBnClickedLogout() {
   ShowLoginMode();
 }
 
-void CCertificates::FillCertificateTree() {
+void CCertificates::FillCertificateTree(std::vector<ui::TreeNode> nodes) {
   auto* tree = GetItem<CDirTreeCtrl>(kTree);
   if (!tree) return;
-  tree->DeleteAllItems();
   m_strSelectedContainer.clear();
   m_nSelectedCertificate = -1;
-  tree->SetStateImages(wxSize(24, 24), {2009, 2009, 2002}, 0x0000FF);
-  const std::wstring certificateText = LangText(L"13=");
-  const std::wstring publicKeyText = LangText(L"15=");
-  const std::wstring privateKeyText = LangText(L"14=");
-  const std::size_t count = std::min(m_token.certContainers.size(), m_token.certNames.size());
-  for (std::size_t i = 0; i < count; ++i) {
-    const std::wstring& container = m_token.certContainers[i];
-    const wxTreeItemId containerNode = AddContainerNodes(*tree, m_token.certNames[i], container);
-    tree->AppendItem(containerNode, certificateText, -1, -1, new CertificateNode(static_cast<int>(i)));
-    if (Contains(m_token.pubKeyContainers, container)) tree->AppendItem(containerNode, publicKeyText);
-    if (Contains(m_token.privKeyContainers, container)) tree->AppendItem(containerNode, privateKeyText);
-  }
-  for (const std::wstring& container : m_token.privKeyContainers) {
-    if (Contains(m_token.certContainers, container)) continue;
-    const wxTreeItemId containerNode = AddContainerNodes(*tree, L"", container);
-    if (Contains(m_token.pubKeyContainers, container)) tree->AppendItem(containerNode, publicKeyText);
-    tree->AppendItem(containerNode, privateKeyText);
-  }
   EnableItem(kView, false);
+  tree->SetStateImages(wxSize(kTreeImageSize, kTreeImageSize), kTreeImageBitmaps, kTreeImageMask);
+  // The tree already shows these nodes: it only loses its selection, as a tree built anew would.
+  if (nodes == m_shownNodes && !tree->IsFilling() && !nodes.empty()) {
+    tree->Unselect();
+    return;
+  }
+  m_shownNodes = nodes;
+  tree->Fill(std::move(nodes));
 }
 
 void CCertificates::RefreshCertificateTree() {
   if (IsTokenWorkRunning()) return;
-  auto contents = std::make_shared<TokenContents>();
+  auto listing = std::make_shared<CertificateListing>();
   RunTokenWork(
-      "certificate reading", [contents] { *contents = ReadTokenContents(); },
-      [this, contents] {
-        // A log-out while the lists were read leaves the page as it is.
-        if (!m_bLoggedIn) return;
-        m_token = std::move(*contents);
-        FillCertificateTree();
-      });
+      "certificate reading",
+      [listing] {
+        listing->token = ReadTokenContents();
+        listing->nodes = CertificateTreeNodes(listing->token);
+      },
+      [this, listing] { ShowListing(std::move(*listing)); });
+}
+
+void CCertificates::ShowListing(CertificateListing listing) {
+  // A log-out while the lists were read leaves the page as it is.
+  if (!m_bLoggedIn) return;
+  m_token = std::move(listing.token);
+  FillCertificateTree(std::move(listing.nodes));
 }
 
 int CCertificates::SelectedCertificateIndex() const {
   const auto* tree = GetItem<CDirTreeCtrl>(kTree);
   if (!tree) return -1;
-  const wxTreeItemId selected = tree->GetSelection();
-  if (!selected.IsOk()) return -1;
-  const auto* node = dynamic_cast<const CertificateNode*>(tree->GetItemData(selected));
-  return node ? node->index : -1;
+  return tree->GetItemTag(tree->GetSelection());
 }
 
 void CCertificates::OnSelectionChanged() {
@@ -260,26 +236,27 @@ void CCertificates::OnInstallCertificate() {
   if (MessageBox(LangText(L"80="), LangText(L"90="), MB_YESNO | MB_ICONQUESTION) != IDYES) return;
   struct Outcome {
     bool installed = false;
-    TokenContents certificates;  // the certificates read again; the key lists are kept
+    CertificateListing listing;  // the certificates read again; the key lists are kept
   };
   auto outcome = std::make_shared<Outcome>();
+  outcome->listing.token.pubKeyContainers = m_token.pubKeyContainers;
+  outcome->listing.token.privKeyContainers = m_token.privKeyContainers;
   RunTokenWork(
       "certificate install",
       [path, outcome] {
         outcome->installed = CspInstallCertificateFile(path);
         if (!outcome->installed) return;
-        TokenContents& read = outcome->certificates;
+        TokenContents& read = outcome->listing.token;
         P11ReadTokenCertificates(read.certNames, read.certs, read.certContainers);
+        outcome->listing.nodes = CertificateTreeNodes(read);
       },
       [this, outcome] {
         if (!outcome->installed) {
           MessageBox(LangText(L"59="), LangText(L"90="), MB_ICONERROR);
           return;
         }
-        m_token.certNames = std::move(outcome->certificates.certNames);
-        m_token.certs = std::move(outcome->certificates.certs);
-        m_token.certContainers = std::move(outcome->certificates.certContainers);
-        FillCertificateTree();
+        m_token = std::move(outcome->listing.token);
+        FillCertificateTree(std::move(outcome->listing.nodes));
         MessageBox(LangText(L"58="), LangText(L"90="), MB_ICONINFORMATION);
       });
 }

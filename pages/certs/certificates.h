@@ -5,13 +5,15 @@
 
 #include "token/token_contents.h"
 #include "ui/dialog.h"
+#include "ui/tree_node.h"
 
 class wxContextMenuEvent;
 class wxTreeItemId;
 
 // The certificate panel (template 126): the PIN log-in view, and after the log-in the token's
 // certificates and key pairs as a tree, with the viewer, the installation of a .cer file and the
-// log-out. Token work runs on workers; their results reach the panel only while its window lives.
+// log-out. Token work runs on workers, which also make the tree's nodes from what they read; their
+// results reach the panel only while its window lives, and the UI thread only puts the nodes in.
 class CCertificates : public CPageDialog {
  public:
   CCertificates();
@@ -25,8 +27,6 @@ class CCertificates : public CPageDialog {
   void ShowLoginMode();
   // Empties the tree, logs the session out and shows the log-in view.
   void OnBnClickedLogout();
-  // Builds the tree from the token's certificates and key pairs as last read.
-  void FillCertificateTree();
   // The main window shows the page logged in: the token's lists are read again (the token may have
   // changed since the log-in), then the tree is built from them.
   void RefreshCertificateTree();
@@ -41,8 +41,17 @@ class CCertificates : public CPageDialog {
   std::wstring m_strSelectedContainer;
 
  private:
-  void ShowListMode();
-  void OnLogInDone(CertificateLogIn& logIn);
+  // The token's lists as a worker read them, and the tree's nodes it made from them.
+  struct CertificateListing {
+    TokenContents token;
+    std::vector<ui::TreeNode> nodes;
+  };
+
+  void ShowListMode(std::vector<ui::TreeNode> nodes);
+  void OnLogInDone(CertificateLogIn& logIn, std::vector<ui::TreeNode> nodes);
+  void ShowListing(CertificateListing listing);
+  // Puts the token's tree in, nothing selected (the same nodes as shown stay).
+  void FillCertificateTree(std::vector<ui::TreeNode> nodes);
   void OnSelectionChanged();
   void OnTreeDoubleClick();
   void OnContextMenu(wxContextMenuEvent& event);
@@ -53,6 +62,7 @@ class CCertificates : public CPageDialog {
   int SelectedCertificateIndex() const;
 
   TokenContents m_token;
+  std::vector<ui::TreeNode> m_shownNodes;  // what the tree shows
   // The certificate the chosen node stands for (its index in m_token.certs), -1 for none.
   int m_nSelectedCertificate = -1;
   int m_nTokenWork = 0;  // workers of the page whose results have not come back yet

@@ -16,6 +16,7 @@
 #include "core/lang_format.h"
 #include "core/lang_format_keys.h"
 #include "core/lang_text.h"
+#include "pages/certs/certificate_tree_nodes.h"
 #include "pages/certs/certificates.h"
 #include "platform/text_convert.h"
 #include "tests/gui_support/event_pump.h"
@@ -151,6 +152,51 @@ class CertificatesPageTest : public TokenLayerTest {
   tokenbed::KeyPairOnToken first, second, spare;
   CCertificates page;
 };
+
+// The tree the page's workers make from the token's lists: node by node, in the order it shows them.
+TEST(CertificateTreeNodesTest, FollowTheTokensOrder) {
+  const std::wstring cert = LangText(L"13=");
+  const std::wstring pub = LangText(L"15=");
+  const std::wstring priv = LangText(L"14=");
+  const auto contents = [](std::vector<std::wstring> names, std::vector<std::wstring> containers,
+                           std::vector<std::wstring> publicKeys, std::vector<std::wstring> privateKeys) {
+    TokenContents listed;
+    listed.certNames = std::move(names);
+    listed.certContainers = std::move(containers);
+    listed.pubKeyContainers = std::move(publicKeys);
+    listed.privKeyContainers = std::move(privateKeys);
+    return listed;
+  };
+  const struct {
+    const char* name;
+    TokenContents contents;
+    std::vector<std::wstring> lines;  // "<level>:<text> [<state image>]", " *" when bold, " #<tag>" when tagged
+  } cases[] = {
+      {"two certificates with their key pairs",
+       contents({L"An", L"Binh"}, {L"kw-a", L"kw-b"}, {L"kw-b", L"kw-a"}, {L"kw-a", L"kw-b"}),
+       {L"0:An [1] *", L"1:kw-a [2] *", L"2:" + cert + L" [0] #0", L"2:" + pub + L" [0]", L"2:" + priv + L" [0]",
+        L"0:Binh [1] *", L"1:kw-b [2] *", L"2:" + cert + L" [0] #1", L"2:" + pub + L" [0]", L"2:" + priv + L" [0]"}},
+      {"a certificate without keys", contents({L"An"}, {L"kw-a"}, {}, {}),
+       {L"0:An [1] *", L"1:kw-a [2] *", L"2:" + cert + L" [0] #0"}},
+      {"key pairs without certificate come last, in the token's order",
+       contents({L"An"}, {L"kw-a"}, {L"kw-y"}, {L"kw-x", L"kw-a", L"kw-y"}),
+       {L"0:An [1] *", L"1:kw-a [2] *", L"2:" + cert + L" [0] #0", L"2:" + priv + L" [0]", L"0: [1] *",
+        L"1:kw-x [2] *", L"2:" + priv + L" [0]", L"0: [1] *", L"1:kw-y [2] *", L"2:" + pub + L" [0]",
+        L"2:" + priv + L" [0]"}},
+      {"two certificates of one key container open their own", contents({L"An", L"An"}, {L"kw-r", L"kw-r"}, {}, {L"kw-r"}),
+       {L"0:An [1] *", L"1:kw-r [2] *", L"2:" + cert + L" [0] #0", L"2:" + priv + L" [0]", L"0:An [1] *",
+        L"1:kw-r [2] *", L"2:" + cert + L" [0] #1", L"2:" + priv + L" [0]"}},
+      {"an empty token", contents({}, {}, {}, {}), {}},
+  };
+  for (const auto& c : cases) {
+    std::vector<std::wstring> lines;
+    for (const ui::TreeNode& node : CertificateTreeNodes(c.contents)) {
+      lines.push_back(std::to_wstring(node.level) + L":" + node.text + L" [" + std::to_wstring(node.stateImage) + L"]" +
+                      (node.bold ? L" *" : L"") + (node.tag >= 0 ? L" #" + std::to_wstring(node.tag) : L""));
+    }
+    EXPECT_EQ(lines, c.lines) << c.name;
+  }
+}
 
 TEST_F(CertificatesPageTest, TheLogInShowsTheCertificatesAndKeyPairsAsATree) {
   LogIn(token.userPin);
@@ -404,6 +450,24 @@ TEST_F(CertificatesPageTest, TheTreeIsReadAgainWhenThePageIsShownLoggedIn) {
   const std::vector<std::wstring> keyPairOnly{L"0: [1]", L"1:kw-a [2]", L"2:" + LangText(L"15="), L"2:" + LangText(L"14=")};
   EXPECT_NE(std::ranges::find(branches, keyPairOnly), branches.end());
   EXPECT_EQ(LogCount("Finish read."), 1);
+}
+
+// A reading that finds the token as the tree shows it keeps the tree's items, and the tree loses its
+// selection as a tree built anew would.
+TEST_F(CertificatesPageTest, AReadingThatFindsTheSameTokenKeepsTheTreeAndDropsTheSelection) {
+  LogIn(token.userPin);
+  SelectNode(LangText(L"13="), L"kw-a");
+  ASSERT_TRUE(page.IsItemEnabled(kView));
+  wxTreeItemIdValue cookie;
+  const wxTreeItemId firstBefore = Tree().GetFirstChild(Tree().GetRootItem(), cookie);
+  const std::vector<std::wstring> linesBefore = TreeLines(Tree());
+  page.RefreshCertificateTree();
+  WaitForPage();
+  EXPECT_EQ(Tree().GetFirstChild(Tree().GetRootItem(), cookie), firstBefore);
+  EXPECT_EQ(TreeLines(Tree()), linesBefore);
+  EXPECT_EQ(Tree().GetItemTag(Tree().GetSelection()), -1);  // no certificate chosen
+  EXPECT_FALSE(page.IsItemEnabled(kView));
+  EXPECT_TRUE(page.m_strSelectedContainer.empty());
 }
 
 TEST_F(CertificatesPageTest, TheLogOutEndsTheSessionsLogIn) {

@@ -1,6 +1,12 @@
 #include <gtest/gtest.h>
+#include <wx/imaglist.h>
 #include <wx/settings.h>
+#include <wx/timer.h>
 
+#include <string>
+#include <vector>
+
+#include "platform/text_convert.h"
 #include "res/dialog_styles.h"
 #include "tests/gui_support/event_pump.h"
 #include "tests/gui_support/input.h"
@@ -10,6 +16,7 @@
 #include "ui/draw_text.h"
 #include "ui/dir_tree_ctrl.h"
 #include "ui/resources.h"
+#include "ui/tree_node.h"
 
 namespace {
 
@@ -44,6 +51,14 @@ TEST_F(ControlsTest, APictureStretchesItsBitmapOrShowsTheButtonFace) {
   EXPECT_TRUE(picture->HasBitmap());
 }
 
+// Every image is decoded once per program; later loads share it.
+TEST_F(ControlsTest, ResourcesAreDecodedOncePerProgram) {
+  EXPECT_TRUE(ui::LoadBitmapResource(2018).IsSameAs(ui::LoadBitmapResource(2018)));
+  EXPECT_FALSE(ui::LoadBitmapResource(2018).IsSameAs(ui::LoadBitmapResource(2019)));
+  EXPECT_TRUE(ui::LoadIconResource(ui::kProgramIconId).IsSameAs(ui::LoadIconResource(ui::kProgramIconId)));
+  EXPECT_FALSE(ui::LoadBitmapResource(999999).IsOk());
+}
+
 TEST_F(ControlsTest, APicturesTextIsPlacedByItsStaticStyle) {
   const struct {
     std::uint32_t style;
@@ -64,6 +79,14 @@ TEST_F(ControlsTest, APicturesTextIsPlacedByItsStaticStyle) {
 TEST_F(ControlsTest, TreeStateImagesAreMaskedAndAClickNeverChangesThem) {
   auto* tree = new CDirTreeCtrl(parent, 103, wxRect(0, 0, 250, 200), TVS_HASBUTTONS | TVS_HASLINES | TVS_LINESATROOT);
   tree->SetStateImages(wxSize(16, 24), {2013, 2013, 2014, 2017, 2015, 2016}, 0x0000FF);
+  // The same images again keep the list; others replace it.
+  const wxImageList* images = tree->GetStateImageList();
+  tree->SetStateImages(wxSize(16, 24), {2013, 2013, 2014, 2017, 2015, 2016}, 0x0000FF);
+  EXPECT_EQ(tree->GetStateImageList(), images);
+  tree->SetStateImages(wxSize(16, 24), {2013, 2013, 2014}, 0x0000FF);
+  EXPECT_EQ(tree->GetStateImageList()->GetImageCount(), 3);
+  tree->SetStateImages(wxSize(16, 24), {2013, 2013, 2014, 2017, 2015, 2016}, 0x0000FF);
+  EXPECT_EQ(tree->GetStateImageList()->GetImageCount(), 6);
   const wxTreeItemId token = tree->AppendItem(tree->GetRootItem(), "Token");
   tree->SetItemStateImage(token, 1);
   tree->SetItemBold(token);
@@ -103,6 +126,92 @@ TEST_F(ControlsTest, TreeStateImagesAreMaskedAndAClickNeverChangesThem) {
   tree->DeleteAllItems();
   EXPECT_TRUE(tree->GetRootItem().IsOk());
   EXPECT_EQ(tree->GetChildrenCount(tree->GetRootItem()), 0u);
+}
+
+namespace {
+
+// One line per item: its depth, text, state image, boldness and tag ("1:Child 3 [0] tag 3").
+std::vector<std::string> TreeLines(const CDirTreeCtrl& tree) {
+  std::vector<std::string> lines;
+  const auto walk = [&](const auto& self, const wxTreeItemId& parent, int depth) -> void {
+    wxTreeItemIdValue cookie;
+    for (wxTreeItemId item = tree.GetFirstChild(parent, cookie); item.IsOk(); item = tree.GetNextChild(parent, cookie)) {
+      lines.push_back(std::to_string(depth) + ":" + tree.GetItemText(item).ToStdString() + " [" +
+                      std::to_string(tree.GetItemStateImage(item)) + "]" + (tree.IsBold(item) ? " bold" : "") +
+                      " tag " + std::to_string(tree.GetItemTag(item)));
+      self(self, item, depth + 1);
+    }
+  };
+  walk(walk, tree.GetRootItem(), 0);
+  return lines;
+}
+
+std::vector<ui::TreeNode> Branches(const std::string& prefix, int count) {
+  std::vector<ui::TreeNode> nodes;
+  for (int i = 0; i < count; ++i) {
+    const std::string n = std::to_string(i);
+    nodes.push_back({.level = 0, .text = Utf8ToWide(prefix + " " + n), .stateImage = 1, .bold = true});
+    nodes.push_back({.level = 1, .text = Utf8ToWide("Container " + n), .stateImage = 2, .bold = true});
+    nodes.push_back({.level = 2, .text = L"Certificate", .tag = i});
+    nodes.push_back({.level = 2, .text = L"Private key"});
+  }
+  return nodes;
+}
+
+}  // namespace
+
+// A prepared list goes in after the call, a slice at a time: the UI thread answers between slices,
+// the tree stays frozen until the last, and then holds the nodes in their order.
+TEST_F(ControlsTest, ATreeFillsFromPreparedNodesWhileTheUiThreadKeepsAnswering) {
+  auto* tree = new CDirTreeCtrl(parent, 135, wxRect(0, 0, 250, 200), TVS_HASBUTTONS | TVS_HASLINES);
+  tree->SetStateImages(wxSize(24, 24), {2009, 2009, 2002}, 0x0000FF);
+  constexpr int kBranches = 1500;
+  int filled = 0;
+  int beats = 0;
+  wxTimer heartbeat;
+  heartbeat.Bind(wxEVT_TIMER, [&](wxTimerEvent&) { beats += filled == 0 ? 1 : 0; });
+  heartbeat.Start(1);
+  tree->Fill(Branches("Holder", kBranches), [&] { ++filled; });
+  EXPECT_TRUE(tree->IsFilling());
+  EXPECT_TRUE(tree->IsFrozen());
+  EXPECT_EQ(tree->GetChildrenCount(tree->GetRootItem()), 0u);  // nothing before the event loop's turn
+  ASSERT_TRUE(gui_test::PumpUntil([&] { return filled > 0; }, std::chrono::seconds(30))) << "the fill's end";
+  heartbeat.Stop();
+  EXPECT_EQ(filled, 1);
+  EXPECT_GE(beats, 2);
+  EXPECT_FALSE(tree->IsFilling());
+  EXPECT_FALSE(tree->IsFrozen());
+
+  const std::vector<std::string> lines = TreeLines(*tree);
+  ASSERT_EQ(lines.size(), 4u * kBranches);
+  for (const int i : {0, 1, kBranches - 1}) {
+    const std::string n = std::to_string(i);
+    const auto first = lines.begin() + 4 * i;
+    EXPECT_EQ(std::vector<std::string>(first, first + 4),
+              (std::vector<std::string>{"0:Holder " + n + " [1] bold tag -1", "1:Container " + n + " [2] bold tag -1",
+                                        "2:Certificate [0] tag " + n, "2:Private key [0] tag -1"}));
+  }
+}
+
+// A fill in hand is dropped by the next one or by emptying the tree: its end never comes.
+TEST_F(ControlsTest, ATreeFillInHandIsDroppedByTheNextOrByEmptying) {
+  auto* tree = new CDirTreeCtrl(parent, 135, wxRect(0, 0, 250, 200), TVS_HASBUTTONS | TVS_HASLINES);
+  std::vector<std::string> ends;
+  tree->Fill(Branches("First", 200), [&] { ends.push_back("first"); });
+  tree->Fill(Branches("Second", 3), [&] { ends.push_back("second"); });
+  ASSERT_TRUE(gui_test::PumpUntil([&] { return !ends.empty(); })) << "the second fill's end";
+  gui_test::PumpEvents();
+  EXPECT_EQ(ends, std::vector<std::string>{"second"});
+  EXPECT_EQ(TreeLines(*tree).front(), "0:Second 0 [1] bold tag -1");
+  EXPECT_EQ(TreeLines(*tree).size(), 12u);
+
+  tree->Fill(Branches("Third", 200), [&] { ends.push_back("third"); });
+  tree->DeleteAllItems();
+  gui_test::PumpEvents();
+  EXPECT_EQ(ends, std::vector<std::string>{"second"});
+  EXPECT_FALSE(tree->IsFilling());
+  EXPECT_FALSE(tree->IsFrozen());
+  EXPECT_TRUE(TreeLines(*tree).empty());
 }
 
 TEST_F(ControlsTest, ASingleExpandTreeKeepsOnlyTheSelectedBranchOpen) {

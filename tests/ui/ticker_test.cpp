@@ -2,6 +2,8 @@
 #include <wx/dcmemory.h>
 
 #include <atomic>
+#include <string>
+#include <vector>
 
 #include "tests/gui_support/event_pump.h"
 #include "tests/gui_support/input.h"
@@ -75,6 +77,33 @@ TEST_F(TickerTest, OneColourTextStandsOnTheFixedHeightWhateverTheFont) {
   bool red = false;
   for (int y = 7; y < kHeight; ++y) red |= !RowIsPlain(image, y, 255, 255, 255);
   EXPECT_TRUE(red);
+}
+
+// A step repaints only the strip the line covers before and after it; with nothing to show, the
+// running ticker repaints nothing at all.
+TEST_F(TickerTest, AStepRepaintsOnlyTheStripTheLineCoversAndNothingWithoutText) {
+  std::vector<wxRect> repainted;
+  ticker->Bind(wxEVT_PAINT, [&](wxPaintEvent& event) {
+    repainted.push_back(ticker->GetUpdateRegion().GetBox());
+    event.Skip();
+  });
+  const std::wstring text = L"News";
+  ticker->SetTicker(text, 0x0000FF, 0x0000FF, L"Arial", 16, 2, CTicker::kModeOneColour);
+  gui_test::PumpEvents(std::chrono::milliseconds(200));  // the whole control painted for the new text
+  repainted.clear();
+  ASSERT_TRUE(gui_test::PumpUntil([&] { return repainted.size() >= 5; })) << "five steps painted";
+  const int strip = TextWidth(text) + 2;  // the line and the step it moved
+  for (const wxRect& box : repainted) {
+    EXPECT_LE(box.width, strip * 2) << "x " << box.x;  // two steps may meet in one paint
+    EXPECT_LT(box.width, kWidth / 4) << "x " << box.x;
+  }
+
+  ticker->SetTicker(L"", 0x0000FF, 0x0000FF, L"Arial", 16, 2, CTicker::kModeOneColour);
+  ASSERT_TRUE(ticker->IsRunning());
+  gui_test::PumpEvents(std::chrono::milliseconds(200));
+  repainted.clear();
+  gui_test::PumpEvents(std::chrono::milliseconds(400));  // ten steps
+  EXPECT_TRUE(repainted.empty()) << repainted.size() << " paints";
 }
 
 TEST_F(TickerTest, MouseMovementStopsItAndReachesTheParentLikeClicks) {
