@@ -19,6 +19,26 @@ long KibOf(const std::string& file, const std::string& name) {
   return 0;
 }
 
+// User and system time from a /proc stat file, in seconds; 0 when it cannot be read.
+double CpuSecondsOf(const std::string& statFile) {
+  static const double ticksPerSecond = static_cast<double>(sysconf(_SC_CLK_TCK));
+  std::ifstream file(statFile);
+  std::string stat;
+  std::getline(file, stat);
+  // The fields after the command name (which may hold blanks and brackets): state is the first, user
+  // time the twelfth and system time the thirteenth.
+  const std::size_t nameEnd = stat.rfind(')');
+  if (nameEnd == std::string::npos || nameEnd + 2 > stat.size()) return 0;
+  std::istringstream fields(stat.substr(nameEnd + 2));
+  std::string field;
+  for (int i = 1; i <= 11 && fields >> field; ++i) {
+  }
+  unsigned long long user = 0;
+  unsigned long long system = 0;
+  fields >> user >> system;
+  return static_cast<double>(user + system) / ticksPerSecond;
+}
+
 }  // namespace
 
 std::vector<pid_t> ProcessTree(pid_t root) {
@@ -47,26 +67,17 @@ TreeMemory TreeMemoryOf(pid_t root) {
 }
 
 double TreeCpuSeconds(pid_t root) {
-  static const double ticksPerSecond = static_cast<double>(sysconf(_SC_CLK_TCK));
   double seconds = 0;
-  for (const pid_t pid : ProcessTree(root)) {
-    std::ifstream file("/proc/" + std::to_string(pid) + "/stat");
-    std::string stat;
-    std::getline(file, stat);
-    // The fields after the command name (which may hold blanks and brackets): state is the first, user
-    // time the twelfth and system time the thirteenth.
-    const std::size_t nameEnd = stat.rfind(')');
-    if (nameEnd == std::string::npos) continue;
-    std::istringstream fields(stat.substr(nameEnd + 2));
-    std::string field;
-    for (int i = 1; i <= 11 && fields >> field; ++i) {
-    }
-    unsigned long long user = 0;
-    unsigned long long system = 0;
-    fields >> user >> system;
-    seconds += static_cast<double>(user + system) / ticksPerSecond;
-  }
+  for (const pid_t pid : ProcessTree(root)) seconds += CpuSecondsOf("/proc/" + std::to_string(pid) + "/stat");
   return seconds;
+}
+
+double ThreadCpuSeconds(pid_t process, pid_t thread) {
+  // The scheduler's own count, in nanoseconds: finer than the stat file's clock ticks.
+  std::ifstream schedstat("/proc/" + std::to_string(process) + "/task/" + std::to_string(thread) + "/schedstat");
+  unsigned long long onCoreNs = 0;
+  schedstat >> onCoreNs;
+  return static_cast<double>(onCoreNs) / 1e9;
 }
 
 }  // namespace procbench

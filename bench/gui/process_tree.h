@@ -22,4 +22,7 @@ TreeMemory TreeMemoryOf(pid_t root);
 // The time the process tree's threads have spent on a core so far (user and system), in seconds.
 double TreeCpuSeconds(pid_t root);
 
+// The same for one thread of a process (its main thread: the process's own id).
+double ThreadCpuSeconds(pid_t process, pid_t thread);
+
 }  // namespace procbench
