@@ -23,13 +23,20 @@ bool IsReachable(const std::string& url) {
 
 }  // namespace
 
-CAbout::CAbout() : CPageDialog(142) {}
+CAbout::CAbout() : CPageDialog(142) {
+  m_releaseTimer.Bind(wxEVT_TIMER, [this](wxTimerEvent&) {
+    if (IsWindow() && !GetWindow()->IsShown()) ReleaseBrowser();
+  });
+}
 
 bool CAbout::OnInitDialog() {
   m_strUrl.clear();
   ScaleFromTemplate();
   // Until a page is shown, the picture stands in the panel.
-  if (wxWindow* area = GetDlgItem(kBrowserId)) area->Hide();
+  if (wxWindow* area = GetDlgItem(kBrowserId)) {
+    m_browserPlace = area->GetRect();
+    area->Hide();
+  }
   return true;
 }
 
@@ -37,17 +44,41 @@ bool CAbout::PreTranslateMessage(const KeyMessage& message) {
   return message.message == WM_KEYDOWN && message.key == VK_ESCAPE;
 }
 
+void CAbout::OnShowWindow(bool show) {
+  if (!show) {
+    if (m_browser) m_releaseTimer.StartOnce(static_cast<int>(m_releaseDelay.count()));
+    return;
+  }
+  m_releaseTimer.Stop();
+  if (m_browserReleased && !m_lastUrl.empty()) Navigate(m_lastUrl);
+}
+
 bool CAbout::MakeBrowser() {
   if (m_browser) return true;
-  wxWindow* area = GetDlgItem(kBrowserId);
-  if (!area) return false;
-  const wxRect place = area->GetRect();
-  wxWebView* view = ui::MakeWebView(GetWindow(), kBrowserId, wxEmptyString, place.GetPosition(), place.GetSize());
+  wxWindow* area = GetDlgItem(kBrowserId);  // the empty area, until the first web view takes its place
+  wxWebView* view =
+      ui::MakeWebView(GetWindow(), kBrowserId, wxEmptyString, m_browserPlace.GetPosition(), m_browserPlace.GetSize());
   if (!view) return false;
-  area->Destroy();
+  if (area) area->Destroy();
   view->Hide();
   m_browser = view;
+  m_browserReleased = false;
+  // Made for a panel that is hidden now: let go again unless the panel shows in time.
+  if (!GetWindow()->IsShown()) m_releaseTimer.StartOnce(static_cast<int>(m_releaseDelay.count()));
   return true;
+}
+
+// The web view goes, and with it the engine's process that drew its page; the picture stands until
+// the panel shows a page again.
+void CAbout::ReleaseBrowser() {
+  if (!m_browser) return;
+  m_browser->Destroy();
+  m_browser = nullptr;
+  m_browserReleased = true;
+  if (CBitmapPicture* picture = fallback()) {
+    picture->Enable(true);
+    picture->Show(true);
+  }
 }
 
 CBitmapPicture* CAbout::fallback() const { return GetItem<CBitmapPicture>(kFallbackId); }
@@ -59,8 +90,12 @@ void CAbout::StartNavigate() {
     WriteLog("Web panel: \"%s\" is not a web address and is not shown", WideToUtf8(m_strUrl).c_str());
     return;
   }
+  Navigate(WideToUtf8(m_strUrl));
+}
+
+void CAbout::Navigate(const std::string& url) {
+  m_lastUrl = url;
   const unsigned navigation = ++m_navigation;
-  const std::string url = WideToUtf8(m_strUrl);
   ui::StartWorker("web panel", [url, navigation, alive = std::weak_ptr<bool>(m_alive), this] {
     if (!IsOnline()) return;
     ui::RunOnUi([alive, navigation, url, this] {

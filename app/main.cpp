@@ -1,4 +1,12 @@
 // zel-keyward: the token administration program.
-#include "app/keyward_app.h"
+#include <wx/app.h>
 
-wxIMPLEMENT_APP(CKeywardApp);
+#include "app/keyward_app.h"
+#include "ui/web_view.h"
+
+wxIMPLEMENT_APP_NO_MAIN(CKeywardApp);
+
+int main(int argc, char** argv) {
+  ui::PrepareWebEngine();
+  return wxEntry(argc, argv);
+}

@@ -2,6 +2,7 @@
 
 #include <dlfcn.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 
@@ -29,6 +30,8 @@ MakeFunction LoadMaker() {
 }
 
 }  // namespace
+
+void PrepareWebEngine() { setenv("WEBKIT_DISABLE_COMPOSITING_MODE", "1", 0); }
 
 wxWebView* MakeWebView(wxWindow* parent, int id, const wxString& url, const wxPoint& position, const wxSize& size) {
   static const MakeFunction make = LoadMaker();

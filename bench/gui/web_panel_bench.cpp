@@ -13,11 +13,11 @@
 #include <thread>
 #include <vector>
 
-#include "bench/gui/page_server.h"
 #include "bench/gui/process_tree.h"
 #include "bench/support/bound_check.h"
 #include "bench/support/spawned_program.h"
 #include "tests/app/app_world.h"
+#include "tests/support/page_server.h"
 
 namespace {
 

@@ -6,6 +6,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <string>
 
 #include "core/lang_text.h"
 #include "platform/text_convert.h"
@@ -14,6 +15,7 @@
 #include "tests/gui_support/input.h"
 #include "tests/gui_support/modal_answerer.h"
 #include "tests/gui_support/window_capture.h"
+#include "tests/support/page_server.h"
 #include "tests/support/temp_dir.h"
 #include "token/p11_objects.h"
 #include "ui/bitmap_picture.h"
@@ -345,6 +347,65 @@ TEST_F(MainWindowTest, TheWebPanelShowsAReachablePageAndItsPictureOtherwise) {
   }
   EXPECT_EQ(world.LogCount("is not a web address and is not shown"), 2);
   EXPECT_TRUE(picture->IsShown());
+}
+
+// The web engine's processes that draw pages, among this process's children.
+int WebPageProcesses() {
+  int count = 0;
+  std::error_code error;
+  for (const auto& task : std::filesystem::directory_iterator("/proc/self/task", error)) {
+    std::ifstream children(task.path() / "children");
+    for (std::string child; children >> child;) {
+      std::ifstream comm("/proc/" + child + "/comm");
+      std::string name;
+      std::getline(comm, name);
+      count += name.starts_with("WebKitWebProces") ? 1 : 0;
+    }
+  }
+  return count;
+}
+
+// The page shows with the program's engine settings (drawn in software), the web view is let go with
+// the process that drew it once the panel has been hidden a while, and the page comes back when the
+// panel shows again; a panel shown again in time keeps its view.
+TEST_F(MainWindowTest, TheWebPanelShowsItsPageAndLetsItsViewGoWhenHiddenAWhile) {
+  if (!wxWebView::IsBackendAvailable(wxWebViewBackendDefault)) GTEST_SKIP() << "no web engine";
+  Open();
+  world.env.Set("ForceOnline", "1");
+  PageServer page("<html><body style=\"background:#3c57a5\"></body></html>");
+  CAbout& panel = dlg->m_about;
+  panel.SetReleaseDelay(std::chrono::milliseconds(300));
+  const COLORREF pageColour = 0xA5573C;
+  const auto showsPage = [&] {
+    wxWebView* browser = panel.browser();
+    if (!browser || !browser->IsShown()) return false;
+    const wxImage image = gui_test::CaptureWindow(browser);
+    return gui_test::PixelAt(image, image.GetWidth() / 2, image.GetHeight() / 2) == pageColour;
+  };
+
+  panel.m_strUrl = Utf8ToWide(page.url());
+  panel.StartNavigate();
+  ASSERT_TRUE(PumpUntil(showsPage, std::chrono::seconds(20))) << "the page drawn in the panel";
+  EXPECT_EQ(WebPageProcesses(), 1);
+  EXPECT_FALSE(panel.fallback()->IsShown());
+
+  wxWebView* const view = panel.browser();
+  panel.ShowWindow(false);
+  panel.ShowWindow(true);
+  gui_test::PumpEvents(std::chrono::milliseconds(500));
+  EXPECT_EQ(panel.browser(), view);  // shown again in time
+
+  panel.ShowWindow(false);
+  ASSERT_TRUE(PumpUntil([&] { return panel.browser() == nullptr; })) << "the web view let go";
+  EXPECT_TRUE(PumpUntil([] { return WebPageProcesses() == 0; })) << "the page's process ended";
+  EXPECT_TRUE(panel.fallback()->IsShown());
+
+  const int loads = page.webEngineLoads();
+  panel.m_strUrl.clear();  // the tree empties the address when it has no menu link; the panel knows its page
+  panel.ShowWindow(true);
+  ASSERT_TRUE(PumpUntil(showsPage, std::chrono::seconds(20))) << "the page drawn again";
+  EXPECT_GT(page.webEngineLoads(), loads);
+  EXPECT_FALSE(panel.fallback()->IsShown());
 }
 
 }  // namespace

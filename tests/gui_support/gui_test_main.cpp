@@ -14,6 +14,7 @@
 #include "tests/gui_support/private_display.h"
 #include "tests/support/test_settings.h"
 #include "ui/ui_bridge.h"
+#include "ui/web_view.h"
 #include "ui/worker_threads.h"
 
 namespace {
@@ -40,6 +41,8 @@ int main(int argc, char** argv) {
   setenv("NO_AT_BRIDGE", "1", 1);
   setenv("GSETTINGS_BACKEND", "memory", 1);
   setenv("GDK_BACKEND", "x11", 1);
+  // Web views run with the program's engine settings.
+  ui::PrepareWebEngine();
   // No animated colour changes: what a test checks is on the screen at once.
   const std::filesystem::path config = environment.dir() / "config";
   std::filesystem::create_directories(config / "gtk-3.0");

@@ -4,10 +4,10 @@
 #include <string>
 #include <thread>
 
-// A plain HTTP server on 127.0.0.1 and a free port that answers every GET with one HTML page, for the
-// web views the benchmark compares: the web panel shows only web addresses, and a web engine trusts
-// no test CA. It counts the page's loads by web engines (requests whose agent names AppleWebKit), so
-// that the benchmark knows when a web view has asked for the page.
+// A plain HTTP server on 127.0.0.1 and a free port that answers every GET with one HTML page, for web
+// views under test: the web panel shows only web addresses, and a web engine trusts no test CA. It
+// counts the page's loads by web engines (requests whose agent names AppleWebKit), so that a test or
+// a benchmark knows when a web view has asked for the page.
 class PageServer {
  public:
   explicit PageServer(std::string html);
