@@ -13,7 +13,8 @@ constexpr int kWidth = 600;
 constexpr int kHeight = 30;
 constexpr int kStep = 2;
 constexpr int kPeriodMs = 40;
-const wchar_t kText[] = L"Th\u00f4ng b\u00e1o: gia h\u1ea1n ch\u1ee9ng th\u01b0 s\u1ed1 tr\u01b0\u1edbc ng\u00e0y h\u1ebft h\u1ea1n";
+const wchar_t kText[] =
+    L"Th\u00f4ng b\u00e1o: gia h\u1ea1n ch\u1ee9ng th\u01b0 s\u1ed1 tr\u01b0\u1edbc ng\u00e0y h\u1ebft h\u1ea1n";
 
 class ScrollingStrip : public wxWindow {
  public:

@@ -76,7 +76,8 @@ constexpr std::chrono::seconds kIdleCpuWindow{6};
 constexpr int kIdlePairs = 3;  // the program and the bare frame with a scrolling line, by turns
 constexpr int kPageRounds = 5;  // fresh windows on which the certificate page is shown
 constexpr int kPageCertificates = 100;
-constexpr char kTickerConfig[] = "ID04=Th\u00f4ng b\u00e1o: gia h\u1ea1n ch\u1ee9ng th\u01b0 s\u1ed1 tr\u01b0\u1edbc ng\u00e0y h\u1ebft h\u1ea1n\r\n";
+constexpr char kTickerConfig[] =
+    "ID04=Th\u00f4ng b\u00e1o: gia h\u1ea1n ch\u1ee9ng th\u01b0 s\u1ed1 tr\u01b0\u1edbc ng\u00e0y h\u1ebft h\u1ea1n\r\n";
 
 using uibench::Clock;
 using uibench::Millis;
@@ -538,10 +539,10 @@ int Run() {
   const Figures& at100 = figuresOf(100);
   holds &= at100.insert >= 0 &&
            bench::CheckBound("insertion check: ms to the tree rebuilt, 100 certificates", at100.insert, kInsert100Bound);
-  holds &= at100.insert >= 0 && bench::CheckBound("insertion check: growth, ms per certificate from 100 to 300 / from 10 to 100",
-                                                  PerCertificate(figuresOf(100), figuresOf(300)) /
-                                                      PerCertificate(figuresOf(10), figuresOf(100)),
-                                                  kLinearBound);
+  holds &= at100.insert >= 0 &&
+           bench::CheckBound("insertion check: growth, ms per certificate from 100 to 300 / from 10 to 100",
+                             PerCertificate(figuresOf(100), figuresOf(300)) / PerCertificate(figuresOf(10), figuresOf(100)),
+                             kLinearBound);
   holds &= bench::CheckBound("UI-thread check: longest stretch of its own work in an insertion and its "
                              "synchronisation, median of the runs, ms",
                              insertionWork, kUiWorkBound);

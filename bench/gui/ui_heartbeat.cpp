@@ -2,6 +2,8 @@
 
 #include <wx/evtloop.h>
 
+#include <time.h>
+
 #include <algorithm>
 #include <fstream>
 
@@ -33,14 +35,18 @@ void UiHeartbeat::Notify() {
   m_lastTimes = times;
 }
 
-// What the kernel's scheduler has counted for the calling thread so far: its time on a core, and its
-// time ready to run while no core was free for it (the first two figures of its schedstat).
+// The calling thread's time on a core so far, from its CPU clock (exact, where the scheduler's own
+// count is brought up to date only at its ticks), and its time ready to run while no core was free
+// for it (the second figure of its schedstat).
 UiHeartbeat::SchedulerTimes UiHeartbeat::ThreadSchedulerTimes() {
+  timespec onCore{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &onCore);
   std::ifstream schedstat("/proc/thread-self/schedstat");
   unsigned long long onCoreNs = 0;
   unsigned long long waitingNs = 0;
   schedstat >> onCoreNs >> waitingNs;
-  return {std::chrono::nanoseconds(onCoreNs), std::chrono::nanoseconds(waitingNs)};
+  return {std::chrono::seconds(onCore.tv_sec) + std::chrono::nanoseconds(onCore.tv_nsec),
+          std::chrono::nanoseconds(waitingNs)};
 }
 
 Silence SilenceRuns::Medians() const {

@@ -156,7 +156,9 @@ std::vector<std::string> RecordedRunBytes(Bench& bench) {
   for (std::size_t i = before; i < requests.size(); ++i) {
     const nlohmann::json& sent = requests[i];
     std::string bytes = sent["method"].get<std::string>() + " " + sent["target"].get<std::string>() + " HTTP/1.1\r\n";
-    for (const auto& header : sent["headers"]) bytes += header[0].get<std::string>() + ": " + header[1].get<std::string>() + "\r\n";
+    for (const auto& header : sent["headers"]) {
+      bytes += header[0].get<std::string>() + ": " + header[1].get<std::string>() + "\r\n";
+    }
     calls.push_back(bytes + "\r\n" + sent["body"].get<std::string>());
   }
   if (calls.size() != 1 + kStatusReports) throw std::runtime_error("the service did not record the run's calls");
@@ -226,8 +228,8 @@ void BarePattern(benchmark::State& state) {
     }
   }
   // The share of connections that resumed: near 1 shows the floor resumes as the program should.
-  state.counters["resumed"] =
-      benchmark::Counter(static_cast<double>(resumed) / static_cast<double>(calls.size()), benchmark::Counter::kAvgIterations);
+  state.counters["resumed"] = benchmark::Counter(static_cast<double>(resumed) / static_cast<double>(calls.size()),
+                                                 benchmark::Counter::kAvgIterations);
 }
 
 BENCHMARK(BarePattern)->Unit(benchmark::kMicrosecond)->UseRealTime();
