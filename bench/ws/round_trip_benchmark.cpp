@@ -235,17 +235,23 @@ void BarePattern(benchmark::State& state) {
 BENCHMARK(BarePattern)->Unit(benchmark::kMicrosecond)->UseRealTime();
 BENCHMARK(ProgramPattern)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
-// Of the program's calls the service saw (the POSTs to the endpoint), how many resumed a TLS session:
-// the first of each run (a new context), and those after it.
+// How many of the program's calls resumed a TLS session, as the service saw them, over runs of their
+// own after the benchmarks (the floor's calls send the same bytes): the first of each run (a new
+// context), and those after it.
 void PrintProgramResumption(Bench& bench) {
+  constexpr int kRuns = 20;
+  const std::size_t before = bench.Requests().size();
+  for (int run = 0; run < kRuns; ++run) {
+    if (!ProgramRun(bench)) return;
+  }
+  const std::vector<nlohmann::json> requests = bench.Requests();
   int firstCalls = 0;
   int firstResumed = 0;
   int laterCalls = 0;
   int laterResumed = 0;
-  for (const nlohmann::json& request : bench.Requests()) {
-    if (request["method"] != "POST" || !request.contains("operation")) continue;
-    const bool resumed = request["tlsResumed"].get<bool>();
-    if (request["operation"] == "getTokenInfo") {
+  for (std::size_t i = before; i < requests.size(); ++i) {
+    const bool resumed = requests[i]["tlsResumed"].get<bool>();
+    if (requests[i]["operation"] == "getTokenInfo") {
       ++firstCalls;
       firstResumed += resumed ? 1 : 0;
     } else {
@@ -253,9 +259,9 @@ void PrintProgramResumption(Bench& bench) {
       laterResumed += resumed ? 1 : 0;
     }
   }
-  bench::Figure("the program's calls that resumed a TLS session, as the service saw them: the first of a run %d of %d, "
-                "the later ones %d of %d",
-                firstResumed, firstCalls, laterResumed, laterCalls);
+  bench::Figure("of %d more runs of the program's calls, resumed TLS sessions as the service saw them: the first call "
+                "of a run %d of %d, the later ones %d of %d",
+                kRuns, firstResumed, firstCalls, laterResumed, laterCalls);
 }
 
 }  // namespace
