@@ -2,8 +2,6 @@
 
 #include <wx/dcmemory.h>
 
-#include <algorithm>
-
 #include "ui/colour.h"
 #include "ui/fonts.h"
 #include "ui/ui_bridge.h"
