@@ -24,6 +24,8 @@ InsertedToken ReadInsertedToken() {
   if (token.infoRead) token.serial = TokenSerialText(info.serialNumber);
   token.certificates = ReadTokenCertificates();
   token.syncCertificates = ShareForSync(token.certificates);
-  if (!token.readyForSync()) WriteLog("The token is not synchronised: its session or information is missing");
+  if (!token.readyForSync()) {
+    WriteLog("The token is not synchronised: its session, information or certificates could not be read");
+  }
   return token;
 }

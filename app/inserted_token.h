@@ -13,8 +13,9 @@ struct InsertedToken {
   // The same certificates for the synchronisation, made beside them on the reading worker.
   std::vector<TokenCertificate> syncCertificates;
 
-  // The synchronisation needs both: without them it would run with an empty serial.
-  bool readyForSync() const { return sessionOpen && infoRead; }
+  // The synchronisation needs all three: without them it would run with an empty serial, or report a
+  // token without the certificates it holds and decide on that report.
+  bool readyForSync() const { return sessionOpen && infoRead && certificates.complete; }
 };
 
 // Opens the session, reads the token information and the certificates, as one token operation, and

@@ -40,6 +40,8 @@ SubmissionResult SubmitCertificateRequest(SubmissionHost& host, const Certificat
                                           RequestKeyChoice key, KeptRequestKey& kept) {
   ws::ServiceContext service(submission.endpoint, submission.tokenSerial);
   WaitWindow wait(host);
+  key.request = {.requestType = submission.requestType, .requestId = submission.requestId,
+                 .sessionId = submission.sessionId};
   RequestKeyResult made = MakeRequestKey(std::move(key), kept);
   if (!made.key) {
     host.CloseWait();

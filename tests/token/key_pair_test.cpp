@@ -41,7 +41,7 @@ CK_OBJECT_HANDLE FindInContainer(CK_OBJECT_CLASS objectClass, const std::wstring
   p11::AttributeTemplate search = p11::TokenObjects(objectClass);
   search.Bytes(CKA_CONTAINER_NAME, WideToUtf8(container));
   const auto found = P11FindObjects(search);
-  return found.size() == 1 ? found.front() : CK_INVALID_HANDLE;
+  return found && found->size() == 1 ? found->front() : CK_INVALID_HANDLE;
 }
 
 bool BoolAttribute(CK_OBJECT_HANDLE object, CK_ATTRIBUTE_TYPE type) {
