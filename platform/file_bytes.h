@@ -14,7 +14,9 @@ bool WriteOwnerOnlyFile(const std::string& path, std::string_view bytes);
 
 // Puts a file of the bytes at the path, replacing what is there only once the whole of it is written:
 // a new file beside it is written, flushed and closed, each step checked, then renamed over the path.
-// On any failure the new file is removed, what was at the path stays as it was, and errno tells why.
+// It keeps the mode of the file it replaces; a new one gets the user's umask. On any failure (a file
+// over the user's size limit among them: EFBIG) the new file is removed, what was at the path stays as
+// it was, and errno tells why.
 bool ReplaceFileWhole(const std::string& path, std::string_view bytes);
 
 // The rest of an open stream, or nothing when a read fails (a folder, a failing device).
