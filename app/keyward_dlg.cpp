@@ -58,6 +58,10 @@ CKeywardDlg::CKeywardDlg()
   m_autoRenew.m_onSessionLoggedOut = [self = WeakSelf()] {
     PostTo(self, [](CKeywardDlg& dlg) { dlg.OnSessionLoggedOut(); });
   };
+  // A deletion that took a certificate off the token may end after its page has closed.
+  m_certDelete.m_onCertificateRemoved = [self = WeakSelf()] {
+    PostTo(self, [](CKeywardDlg& dlg) { dlg.FollowTokenCertificates(); });
+  };
   OnWindowEvent(wxEVT_MOTION, [this](wxMouseEvent& event) {
     OnMouseMove(event.GetPosition());
     event.Skip();

@@ -222,6 +222,9 @@ class CKeywardDlg : public CPopupDialog {
   void EndTokenWork();
   // The session was logged out (a PIN change or reset): the next gated action asks for the PIN.
   void OnSessionLoggedOut();
+  // A certificate left the token through a page: the token's certificates are read again on a worker,
+  // and the lists and the tree follow what it holds now.
+  void FollowTokenCertificates();
 
   // Hands fn to the UI thread, to run with the window while its object and its window live. The weak
   // reference is taken on the UI thread; the call may come from any thread.
@@ -245,6 +248,8 @@ class CKeywardDlg : public CPopupDialog {
   void EnterNoTokenState();
   void StartTokenInserted();
   void OnTokenRead(unsigned generation, InsertedToken token);
+  // The token's certificates as just read become the window's, and the tree is built for them.
+  void TakeTokenCertificates(TokenCertificates certificates);
 
   // Tree actions.
   void ShowOnlyWebPanel();

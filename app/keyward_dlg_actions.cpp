@@ -186,10 +186,6 @@ void CKeywardDlg::ShowCertDelete() {
     m_certDelete.m_certInfos = m_certificateInfos;
     m_certDelete.ShowWindow(true);
     m_certDelete.DoModal();
-    if (m_certDelete.m_containerNames.empty()) {
-      m_bNoCertificate = 1;
-      RebuildTree();
-    }
   });
 }
 

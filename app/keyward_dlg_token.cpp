@@ -118,16 +118,32 @@ void CKeywardDlg::OnTokenRead(unsigned generation, InsertedToken token) {
     return;
   }
   m_strTokenSerial = token.serial;
-  m_certNames = std::move(token.certificates.names);
-  m_certContexts = std::move(token.certificates.contexts);
-  m_certContainers = std::move(token.certificates.containers);
-  m_bNoCertificate = m_certContexts.empty() ? 1 : 0;
-  RebuildTree();
+  TakeTokenCertificates(std::move(token.certificates));
   if (!token.readyForSync()) {
     EndTokenWork();
     return;
   }
   StartTokenSync(std::move(token.syncCertificates));
+}
+
+void CKeywardDlg::TakeTokenCertificates(TokenCertificates certificates) {
+  m_certNames = std::move(certificates.names);
+  m_certContexts = std::move(certificates.contexts);
+  m_certContainers = std::move(certificates.containers);
+  m_bNoCertificate = m_certContexts.empty() ? 1 : 0;
+  RebuildTree();
+}
+
+void CKeywardDlg::FollowTokenCertificates() {
+  const bool started =
+      ui::StartWorker("token certificates read", [self = WeakSelf(), generation = m_tokenGeneration] {
+        auto read = std::make_shared<TokenCertificates>(ReadTokenCertificates());
+        PostTo(self, [generation, read](CKeywardDlg& dlg) {
+          // A read that failed leaves the lists as they were: the token's next insertion reads it again.
+          if (generation == dlg.m_tokenGeneration && read->complete) dlg.TakeTokenCertificates(std::move(*read));
+        });
+      });
+  if (!started) WriteLog("The token's certificates could not be read again: no worker");
 }
 
 void CKeywardDlg::EndTokenWork() {

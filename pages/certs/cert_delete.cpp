@@ -17,7 +17,9 @@
 #include "token/random_text.h"
 #include "ui/certificate_viewer.h"
 #include "ui/combo_box.h"
+#include "ui/message_box.h"
 #include "ui/page_worker.h"
+#include "ui/ui_bridge.h"
 
 namespace {
 constexpr int kTitle = 2146;
@@ -37,10 +39,13 @@ const pages::ReadOnlyRowIds kRows = {{2161, 2162, 2163, 2164, 2165, 2166, 2167, 
 
 constexpr ws::Reporting kQuiet{.logFailure = false, .showRefusal = false};
 
-// The deletion's messages and code prompt on the page while its window lives.
+// The deletion's messages and code prompt on the page while its window lives. Once the certificate has
+// left the token, the messages that tell how the deletion ended go over the main window when the page
+// has closed meanwhile.
 class PageDeletionHost : public CertificateDeletionHost {
  public:
-  PageDeletionHost(CDialog::WindowHandle window, CPassword& prompt) : m_window(std::move(window)), m_prompt(prompt) {}
+  PageDeletionHost(CDialog::WindowHandle window, CPassword& prompt, std::function<void()> onRemoved)
+      : m_window(std::move(window)), m_prompt(prompt), m_onRemoved(std::move(onRemoved)) {}
 
   void ShowError(const std::wstring& text) override { Show(text, MB_ICONERROR); }
   void ShowInformation(const std::wstring& text) override { Show(text, MB_ICONINFORMATION); }
@@ -63,13 +68,21 @@ class PageDeletionHost : public CertificateDeletionHost {
     return pages::CallUnderWaitWindow(service, operation, request, kQuiet, 50);
   }
 
+  void CertificateRemoved() override {
+    m_certificateGone = true;
+    if (m_onRemoved) m_onRemoved();
+  }
+
  private:
   void Show(const std::wstring& text, unsigned icon) {
-    m_window.RunAndWait([&text, icon](CDialog& page) { page.MessageBox(text, LangText(L"90="), icon); });
+    if (m_window.RunAndWait([&text, icon](CDialog& page) { page.MessageBox(text, LangText(L"90="), icon); })) return;
+    if (m_certificateGone) ui::RunOnUiAndWait([&] { ui::MessageBox(nullptr, text, LangText(L"90="), icon); });
   }
 
   CDialog::WindowHandle m_window;
   CPassword& m_prompt;
+  std::function<void()> m_onRemoved;
+  bool m_certificateGone = false;
 };
 
 }  // namespace
@@ -227,7 +240,8 @@ void CCertDelete::OnBnClickedDelete() {
                                                                             .code = SecretText(std::move(code))});
   m_bDeleting = true;
   for (int id : {kDelete, kConfirmCheck, kCertificate}) EnableItem(id, false);
-  auto work = [deletion, host = std::make_shared<PageDeletionHost>(GetWindowHandle(), m_codePrompt)] {
+  auto work = [deletion,
+               host = std::make_shared<PageDeletionHost>(GetWindowHandle(), m_codePrompt, m_onCertificateRemoved)] {
     return DeleteCertificate(*host, *deletion);
   };
   auto then = [this](CertificateDeletionResult& result) {
