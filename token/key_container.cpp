@@ -172,8 +172,11 @@ std::optional<KeyContainer> ProviderContext::OpenContainer(std::wstring_view nam
     return std::nullopt;
   }
   std::string id;
-  if (!p11::ReadAttribute(g_hSession, keys.front(), CKA_ID, id).ok() || id.empty()) id = utf8Name;
-  return KeyContainer(std::wstring(name), id, keys.front());
+  if (const p11::Result read = p11::ReadAttribute(g_hSession, keys.front(), CKA_ID, id); !read.ok()) {
+    TokenCallFailed(read);
+    return std::nullopt;
+  }
+  return KeyContainer(std::wstring(name), id.empty() ? utf8Name : id, keys.front());
 }
 
 std::optional<KeyContainer> ProviderContext::ContainerOfKey(EVP_PKEY* publicKey) const {
@@ -185,8 +188,11 @@ std::optional<KeyContainer> ProviderContext::ContainerOfKey(EVP_PKEY* publicKey)
   }
   for (const CK_OBJECT_HANDLE key : KeysOfCertificate({publicKey, {}}, keys)) {
     std::vector<std::string> values;
-    // Keys outside any container cannot be read here and are passed over.
-    if (!p11::ReadAttributes(g_hSession, key, {CKA_CONTAINER_NAME, CKA_ID}, values).ok()) continue;
+    if (const p11::Result read = p11::ReadAttributes(g_hSession, key, {CKA_CONTAINER_NAME, CKA_ID}, values);
+        !read.ok()) {
+      TokenCallFailed(read);
+      return std::nullopt;
+    }
     return KeyContainer(Utf8ToWide(values[0]), values[1].empty() ? values[0] : values[1], key);
   }
   SetLastError(kCryptNoKeyProperty);

@@ -27,6 +27,7 @@ class RecordedWait : public SyncWaitWindow {
 void RecordingUi::Record(std::string kind, std::wstring text, unsigned icon) {
   if (TokenLock::HeldByThisThread()) ++callsUnderTokenLock;
   events.push_back({std::move(kind), std::move(text), icon});
+  if (onEvent) onEvent();
 }
 
 std::vector<std::string> RecordingUi::Kinds() const {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <deque>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -66,6 +67,9 @@ class RecordingUi : public TokenSyncHost, public SyncPages {
   std::deque<int> contactAnswers;
   std::deque<EnrolmentOutcome> enrolmentAnswers;
   std::deque<int> renewalAnswers;
+
+  // Called after each recorded call: a test's moment to act (to pull the token out, say).
+  std::function<void()> onEvent;
 
   // What the service holds for the token's certificates (RefreshCertificateInfos).
   std::vector<ws::CertificateInfo> certificateInfos;
