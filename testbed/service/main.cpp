@@ -9,6 +9,7 @@
 #include <mutex>
 #include <random>
 #include <string>
+#include <vector>
 
 #include "platform/text_convert.h"
 #include "testbed/service/loopback_service.h"
@@ -19,7 +20,8 @@ namespace {
 constexpr const char* kUsage =
     "usage: kw-test-service --scenario FILE [--namespace URI] [--port-file FILE] [--ca-file FILE] [--record FILE]\n"
     "                       [--mail-file FILE]\n"
-    "  --scenario   the answers and files to serve (JSON)\n"
+    "  --scenario   the answers and files to serve (JSON); given again, each later file adds to the\n"
+    "               answers and replaces the defaults and files it names\n"
     "  --namespace  the service namespace URI (default: the ServiceNamespace setting)\n"
     "  --port-file  where to write the port once listening\n"
     "  --ca-file    where to write the test CA certificate (PEM) that clients must trust\n"
@@ -28,7 +30,7 @@ constexpr const char* kUsage =
     "               and of a forgotten PIN's unlock)\n";
 
 struct Arguments {
-  std::string scenario;
+  std::vector<std::string> scenarios;
   std::string serviceNamespace;
   std::string portFile;
   std::string caFile;
@@ -42,7 +44,7 @@ bool Parse(int argc, char** argv, Arguments& arguments) {
     if (i + 1 >= argc) return false;
     const std::string value = argv[++i];
     if (name == "--scenario") {
-      arguments.scenario = value;
+      arguments.scenarios.push_back(value);
     } else if (name == "--namespace") {
       arguments.serviceNamespace = value;
     } else if (name == "--port-file") {
@@ -57,7 +59,7 @@ bool Parse(int argc, char** argv, Arguments& arguments) {
       return false;
     }
   }
-  return !arguments.scenario.empty();
+  return !arguments.scenarios.empty();
 }
 
 // Written whole under another name first, so that a reader never sees half a file.
@@ -137,7 +139,7 @@ int main(int argc, char** argv) {
 
   try {
     testsvc::LoopbackService service(testsvc::LoopbackService::Options{arguments.serviceNamespace});
-    service.LoadFile(arguments.scenario);
+    for (const std::string& scenario : arguments.scenarios) service.LoadFile(scenario);
     std::mutex recordMutex;
     std::ofstream record;
     std::ofstream mail;
