@@ -297,13 +297,13 @@ void CDialog::OnNotify(int id, Notify code, std::function<void()> handler) {
 void CDialog::SetCancelLikeButtons(std::initializer_list<int> ids) { m_cancelLikeButtons.insert(ids.begin(), ids.end()); }
 
 void CDialog::UseFocusColours(std::initializer_list<int> editIds) {
+  // A read-only edit keeps its colour (a locked field stays grey), focused or not.
+  const auto recolour = [this](int id, COLORREF colour) {
+    if (auto* edit = GetItem<CColorEdit>(id); edit && edit->IsEditable()) edit->SetBkColor(colour);
+  };
   for (int id : editIds) {
-    OnNotify(id, Notify::EN_SETFOCUS, [this, id] {
-      if (auto* edit = GetItem<CColorEdit>(id)) edit->SetBkColor(CColorEdit::kFocusColour);
-    });
-    OnNotify(id, Notify::EN_KILLFOCUS, [this, id] {
-      if (auto* edit = GetItem<CColorEdit>(id)) edit->SetBkColor(CColorEdit::kNoFocusColour);
-    });
+    OnNotify(id, Notify::EN_SETFOCUS, [recolour, id] { recolour(id, CColorEdit::kFocusColour); });
+    OnNotify(id, Notify::EN_KILLFOCUS, [recolour, id] { recolour(id, CColorEdit::kNoFocusColour); });
   }
 }
 

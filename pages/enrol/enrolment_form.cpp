@@ -235,6 +235,10 @@ std::optional<SubjectFields> CEnrolmentForm::ReadCheckedSubject() {
   SubjectFields fields = SubjectFieldsFromForm(form);
   switch (CheckSubjectFields(fields)) {
     case SubjectRefusal::None:
+      if (!IsEncodableEmail(fields)) {
+        pages::ShowPageMessage(*this, kBadEmailKey, MB_ICONERROR);
+        return std::nullopt;
+      }
       return fields;
     case SubjectRefusal::MissingField:
       pages::ShowPageMessage(*this, kMissingFieldKey, MB_ICONERROR);

@@ -239,8 +239,11 @@ void CReqChangeInfo::RequestCertificateThread() {
   form.personIdType = GetItem<CComboBox>(kPersonIdType)->GetCurSel();
   form.orgIdType = GetItem<CComboBox>(kOrgIdType)->GetCurSel();
   const SubjectFields fields = SubjectFieldsFromForm(form);
-  if (CheckSubjectFields(fields) != SubjectRefusal::None) {
-    pages::ShowPageMessage(*this, kMissingFieldKey, MB_ICONERROR);
+  const std::wstring_view refusal = CheckSubjectFields(fields) != SubjectRefusal::None ? kMissingFieldKey
+                                    : !IsEncodableEmail(fields)                      ? kBadEmailKey
+                                                                                     : std::wstring_view();
+  if (!refusal.empty()) {
+    pages::ShowPageMessage(*this, refusal, MB_ICONERROR);
     UpdateChangedState();
     return;
   }
