@@ -27,6 +27,7 @@
 #include "ui/message_box.h"
 #include "ui/modal_stack.h"
 #include "ui/resources.h"
+#include "ui/thin_frame.h"
 #include "ui/ui_bridge.h"
 #include "ui/window_frame.h"
 
@@ -364,9 +365,7 @@ void CDialog::CreateControls() {
     ui::PlaceTemplateControl(item, place);
     if (control.langKey) SetControlText(item, LangText(control.langKey));
     if (control.hidden) item->Hide();
-    if (m_flatEdits.contains(control.id)) {
-      item->SetWindowStyleFlag((item->GetWindowStyleFlag() & ~wxBORDER_MASK) | wxBORDER_SIMPLE);
-    }
+    if (m_flatEdits.contains(control.id)) ui::ShowThinFrame(item);
     if (control.style & WS_DISABLED) item->Disable();
     if (auto* button = dynamic_cast<wxButton*>(item); button && (control.style & BS_TYPEMASK) == BS_DEFPUSHBUTTON) {
       button->SetDefault();

@@ -35,6 +35,8 @@ CEnrolmentForm::CEnrolmentForm(int templateId, int requestType, const FormContro
     : CPopupDialog(templateId), m_nRequestType(requestType), m_controls(controls) {
   OnCommand(controls.cancelButton, [this] { OnBnClickedCancel(); });
   SetCancelLikeButtons({controls.cancelButton});
+  for (const int row : controls.rowEdits) UseFlatEdits({row});
+  UseFlatEdits({controls.contactPhone, controls.contactEmail});
 }
 
 void CEnrolmentForm::OnBnClickedCancel() {

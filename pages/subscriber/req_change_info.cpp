@@ -42,6 +42,7 @@ CReqChangeInfo::CReqChangeInfo() : CPopupDialog(2028) {
   for (int id : kRowEdits) OnNotify(id, Notify::EN_CHANGE, [this] { UpdateChangedState(); });
   OnNotify(kProvince, Notify::CBN_SELCHANGE, [this] { UpdateChangedState(); });
   UseFocusColours({1158, 1224, 1199, 1188, 1033, 1161, 1195, 1174, 1206});
+  UseFlatEdits({1158, 1224, 1199, 1188, 1033, 1161, 1195, 1174, 1206});
   SetCancelLikeButtons({kCancel});
 }
 
