@@ -5,10 +5,14 @@
 // Debian's desktops). Every text it shows fits its control, and the edits the pages give a thin frame
 // show one. Each failure names the page, the control and the text.
 #include <gtest/gtest.h>
+#include <libintl.h>
+#include <wx/button.h>
 #include <wx/combobox.h>
+#include <wx/notebook.h>
 #include <wx/dialog.h>
 #include <wx/panel.h>
 
+#include <clocale>
 #include <cstdlib>
 #include <functional>
 #include <memory>
@@ -16,6 +20,7 @@
 #include <vector>
 
 #include "core/base64.h"
+#include "core/lang_text.h"
 #include "core/service_enums.h"
 #include "core/unlock_challenge.h"
 #include "pages/certs/cert_delete.h"
@@ -49,7 +54,12 @@
 #include "tests/token/token_layer_test.h"
 #include "platform/text_convert.h"
 #include "token/p11_session.h"
+#include "token/cert_text.h"
+#include "ui/certificate_viewer.h"
 #include "ui/combo_box.h"
+#include "ui/message_box.h"
+#include "ui/toolkit_language.h"
+#include "ui/win_types.h"
 #include "ui/dialog_units.h"
 #include "ui/fonts.h"
 #include "update/update_page.h"
@@ -373,6 +383,43 @@ TEST_F(ShownTextTest, TheOtherPopups) {
   });
   CReqConfirm terms;
   WhileShown(terms, [&] { ExpectTextsFit(terms, "req_confirm"); });
+}
+
+// What the toolkit draws follows the program's language too: the message boxes' buttons, the certificate
+// viewer, and the toolkit's own catalogue (the file dialogs' buttons).
+TEST_F(ShownTextTest, TheToolkitsTextsFollowTheLanguage) {
+  const bool vietnamese = language == "Vietnamese";
+  ModalAnswerer answerer;
+  answerer.Then([&](wxDialog& box) {
+    std::vector<std::wstring> buttons;
+    for (wxWindow* child : box.GetChildren()) {
+      if (auto* button = dynamic_cast<wxButton*>(child)) buttons.push_back(button->GetLabel().ToStdWstring());
+    }
+    EXPECT_EQ(buttons, (std::vector<std::wstring>{LangText(L"858="), LangText(L"859=")}));
+    if (vietnamese && !buttons.empty()) {
+      EXPECT_NE(buttons.front(), L"&Yes");
+    }
+    return IDNO;
+  });
+  EXPECT_EQ(ui::MessageBox(main.frame(), L"?", LangText(L"90="), MB_YESNO | MB_ICONQUESTION), IDNO);
+
+  const CertContextPtr certificate = CreateCertContextFromText(certificateTexts[0]);
+  ASSERT_TRUE(certificate);
+  ui::CertificateViewer viewer(main.frame(), *certificate, L"");
+  EXPECT_EQ(viewer.GetTitle().ToStdWstring(), LangText(L"841="));
+  auto* pages = dynamic_cast<wxNotebook*>(viewer.GetChildren().front());
+  ASSERT_NE(pages, nullptr);
+  std::vector<std::wstring> tabs;
+  for (std::size_t i = 0; i < pages->GetPageCount(); ++i) tabs.push_back(pages->GetPageText(i).ToStdWstring());
+  EXPECT_EQ(tabs, (std::vector<std::wstring>{LangText(L"842="), LangText(L"843="), LangText(L"844=")}));
+  if (vietnamese) {
+    EXPECT_NE(tabs.front(), L"General");
+  }
+
+  ui::UseProgramLanguageForToolkit();
+  setlocale(LC_MESSAGES, "");
+  const std::string cancel = dgettext("gtk30", "_Cancel");
+  EXPECT_EQ(cancel != "_Cancel", vietnamese) << "the toolkit's Cancel reads " << cancel;
 }
 
 }  // namespace
