@@ -75,6 +75,7 @@ TEST_F(MainWindowTest, BuildsWithItsControlsAndPagesInPlace) {
   EXPECT_EQ(ShownPages(*dlg), Pages_{"about"});
   ASSERT_NE(dlg->m_about.fallback(), nullptr);
   EXPECT_EQ(dlg->m_about.fallback()->GetResourceId(), 2019);
+  EXPECT_EQ(dlg->m_about.fallback()->GetLabel().ToStdWstring(), Text(L"840=")) << "the picture's words, in the language";
   EXPECT_FALSE(dlg->m_regCert.m_bPreparedRequest);
   EXPECT_TRUE(dlg->m_reIssueCert.m_bPreparedRequest);
   EXPECT_EQ(SelectedText(), Text(L"5="));
