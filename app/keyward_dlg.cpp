@@ -1,5 +1,6 @@
 #include "app/keyward_dlg.h"
 
+#include <wx/accel.h>
 #include <wx/menu.h>
 
 #include <filesystem>
@@ -103,6 +104,9 @@ void CKeywardDlg::DoDataExchange() {
 bool CKeywardDlg::OnInitDialog() {
   DoDataExchange();
   ui::SetMainWindow(GetWindow());
+  // F1 opens the About box from anywhere in the main window, the web panel and the pages' edits too.
+  wxAcceleratorEntry about(wxACCEL_NORMAL, WXK_F1, kAboutCommand);
+  GetWindow()->SetAcceleratorTable(wxAcceleratorTable(1, &about));
   ws::SetRefusalHandler(
       [](const std::wstring& message) { ui::MessageBox(nullptr, message, LangText(L"90="), MB_ICONERROR); });
   SetUserPinPrompt([self = WeakSelf()]() {
@@ -191,12 +195,7 @@ void CKeywardDlg::StartCompanionProgram() {
 
 bool CKeywardDlg::PreTranslateMessage(const KeyMessage& message) {
   if (message.message != WM_KEYDOWN) return false;
-  if (message.key == VK_RETURN) return true;
-  if (message.key == VK_F1) {
-    OnSysCommand(kAboutCommand);
-    return true;
-  }
-  return false;
+  return message.key == VK_RETURN;
 }
 
 // GTK windows have no system menu: the About entry sits in the banner's menu.

@@ -1,4 +1,12 @@
 // zel-keyward: the token administration program.
-#include "app/keyward_app.h"
+#include <wx/init.h>
 
-wxIMPLEMENT_APP(CKeywardApp);
+#include "app/keyward_app.h"
+#include "ui/toolkit_language.h"
+
+wxIMPLEMENT_APP_NO_MAIN(CKeywardApp);
+
+int main(int argc, char** argv) {
+  ui::UseProgramLanguageForToolkit();
+  return wxEntry(argc, argv);
+}

@@ -27,6 +27,7 @@
 #include "ui/message_box.h"
 #include "ui/modal_stack.h"
 #include "ui/resources.h"
+#include "ui/thin_frame.h"
 #include "ui/ui_bridge.h"
 #include "ui/window_frame.h"
 
@@ -297,13 +298,13 @@ void CDialog::OnNotify(int id, Notify code, std::function<void()> handler) {
 void CDialog::SetCancelLikeButtons(std::initializer_list<int> ids) { m_cancelLikeButtons.insert(ids.begin(), ids.end()); }
 
 void CDialog::UseFocusColours(std::initializer_list<int> editIds) {
+  // A read-only edit keeps its colour (a locked field stays grey), focused or not.
+  const auto recolour = [this](int id, COLORREF colour) {
+    if (auto* edit = GetItem<CColorEdit>(id); edit && edit->IsEditable()) edit->SetBkColor(colour);
+  };
   for (int id : editIds) {
-    OnNotify(id, Notify::EN_SETFOCUS, [this, id] {
-      if (auto* edit = GetItem<CColorEdit>(id)) edit->SetBkColor(CColorEdit::kFocusColour);
-    });
-    OnNotify(id, Notify::EN_KILLFOCUS, [this, id] {
-      if (auto* edit = GetItem<CColorEdit>(id)) edit->SetBkColor(CColorEdit::kNoFocusColour);
-    });
+    OnNotify(id, Notify::EN_SETFOCUS, [recolour, id] { recolour(id, CColorEdit::kFocusColour); });
+    OnNotify(id, Notify::EN_KILLFOCUS, [recolour, id] { recolour(id, CColorEdit::kNoFocusColour); });
   }
 }
 
@@ -364,9 +365,7 @@ void CDialog::CreateControls() {
     ui::PlaceTemplateControl(item, place);
     if (control.langKey) SetControlText(item, LangText(control.langKey));
     if (control.hidden) item->Hide();
-    if (m_flatEdits.contains(control.id)) {
-      item->SetWindowStyleFlag((item->GetWindowStyleFlag() & ~wxBORDER_MASK) | wxBORDER_SIMPLE);
-    }
+    if (m_flatEdits.contains(control.id)) ui::ShowThinFrame(item);
     if (control.style & WS_DISABLED) item->Disable();
     if (auto* button = dynamic_cast<wxButton*>(item); button && (control.style & BS_TYPEMASK) == BS_DEFPUSHBUTTON) {
       button->SetDefault();

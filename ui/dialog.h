@@ -180,8 +180,7 @@ class CDialog {
   void SetCancelLikeButtons(std::initializer_list<int> ids);
   // These edits turn yellow with the focus and white without it.
   void UseFocusColours(std::initializer_list<int> editIds);
-  // These edits get a flat one-line border instead of the sunken one, where the toolkit draws it (GTK
-  // keeps the native frame of its entries).
+  // These edits (or a tree) get the thin flat border instead of the sunken one (ui/thin_frame.h).
   void UseFlatEdits(std::initializer_list<int> editIds);
 
   // Window making for the two kinds: builds the controls into a new empty window, runs OnInitDialog.

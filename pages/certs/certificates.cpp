@@ -74,6 +74,7 @@ CCertificates::CCertificates() : CPageDialog(126) {
   OnNotify(kTree, Notify::NM_DBLCLK, [this] { OnTreeDoubleClick(); });
   OnWindowEvent(wxEVT_CONTEXT_MENU, [this](wxContextMenuEvent& event) { OnContextMenu(event); });
   UseFocusColours({kPin});
+  UseFlatEdits({kPin, kTree});
   SetCancelLikeButtons({kCancel, kLogout});
 }
 

@@ -43,10 +43,7 @@ CRegCert::CRegCert()
                       .contactPhone = kContactPhone,
                       .contactEmail = kContactEmail}) {
   OnCommand(kGenCsr, [this] { OnBnClickedGenCsr(); });
-  for (int id : kEdits) {
-    OnNotify(id, Notify::EN_SETFOCUS, [this, id] { ShowFocusColour(id, CColorEdit::kFocusColour); });
-    OnNotify(id, Notify::EN_KILLFOCUS, [this, id] { ShowFocusColour(id, CColorEdit::kNoFocusColour); });
-  }
+  for (int id : kEdits) UseFocusColours({id});
   OnNotify(Controls().customerType, Notify::CBN_SELCHANGE, [this] { OnCbnSelchangeCustomerType(); });
   OnNotify(Controls().personIdType, Notify::CBN_SELCHANGE, [this] { OnCbnSelchangePersonIdType(); });
   OnNotify(Controls().orgIdType, Notify::CBN_SELCHANGE, [this] { OnCbnSelchangeOrgIdType(); });
@@ -101,11 +98,6 @@ void CRegCert::ShowPreparedRequest() {
     edit->SetBkColor(kLockedColour);
     edit->SetReadOnlyColored(1);
   }
-}
-
-void CRegCert::ShowFocusColour(int editId, COLORREF colour) {
-  auto* edit = GetItem<CColorEdit>(editId);
-  if (edit && edit->IsEditable()) edit->SetBkColor(colour);
 }
 
 void CRegCert::OnBnClickedGenCsr() {

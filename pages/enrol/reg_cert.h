@@ -27,8 +27,6 @@ class CRegCert : public CEnrolmentForm {
  private:
   // The prepared request split into the rows and locked.
   void ShowPreparedRequest();
-  // A locked edit keeps its grey when it gains or loses the focus.
-  void ShowFocusColour(int editId, COLORREF colour);
   void SendCsr();
   void RequestCertificate();
 

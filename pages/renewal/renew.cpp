@@ -31,6 +31,7 @@ Renew::Renew() : CPopupDialog(139) {
   OnCommand(kNewKeyPair, [this] { OnBnClickedNewKeyPair(); });
   OnNotify(kCertificate, Notify::CBN_SELCHANGE, [this] { OnCbnSelchangeCertificate(); });
   SetCancelLikeButtons({kCancel});
+  UseFlatEdits({1030, 1034, 1037, 1040, 1045, 1208, 1179, 1218, 1190, 1193});
 }
 
 bool Renew::OnInitDialog() {

@@ -42,6 +42,7 @@ CReqChangeInfo::CReqChangeInfo() : CPopupDialog(2028) {
   for (int id : kRowEdits) OnNotify(id, Notify::EN_CHANGE, [this] { UpdateChangedState(); });
   OnNotify(kProvince, Notify::CBN_SELCHANGE, [this] { UpdateChangedState(); });
   UseFocusColours({1158, 1224, 1199, 1188, 1033, 1161, 1195, 1174, 1206});
+  UseFlatEdits({1158, 1224, 1199, 1188, 1033, 1161, 1195, 1174, 1206});
   SetCancelLikeButtons({kCancel});
 }
 
@@ -239,8 +240,11 @@ void CReqChangeInfo::RequestCertificateThread() {
   form.personIdType = GetItem<CComboBox>(kPersonIdType)->GetCurSel();
   form.orgIdType = GetItem<CComboBox>(kOrgIdType)->GetCurSel();
   const SubjectFields fields = SubjectFieldsFromForm(form);
-  if (CheckSubjectFields(fields) != SubjectRefusal::None) {
-    pages::ShowPageMessage(*this, kMissingFieldKey, MB_ICONERROR);
+  const std::wstring_view refusal = CheckSubjectFields(fields) != SubjectRefusal::None ? kMissingFieldKey
+                                    : !IsEncodableEmail(fields)                      ? kBadEmailKey
+                                                                                     : std::wstring_view();
+  if (!refusal.empty()) {
+    pages::ShowPageMessage(*this, refusal, MB_ICONERROR);
     UpdateChangedState();
     return;
   }

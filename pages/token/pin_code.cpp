@@ -31,6 +31,7 @@ CPinCode::CPinCode() : CPageDialog(115) {
   OnCommand(kAccept, [this] { OnBnClickedAccept(); });
   OnCommand(kCancel, [this] { OnBnClickedCancel(); });
   UseFocusColours({kOldPin, kNewPin, kConfirmPin});
+  UseFlatEdits({kOldPin, kNewPin, kConfirmPin});
   SetCancelLikeButtons({kCancel});
 }
 

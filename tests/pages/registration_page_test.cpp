@@ -215,20 +215,34 @@ TEST_F(RegistrationPageTest, TheFreeFormAsksTheServiceForTheChosenProfileAndARef
   EXPECT_TRUE(service.requests(ws::Operation::SendCsr).empty());
 }
 
-TEST_F(RegistrationPageTest, TheFreeFormRefusesAMissingRequiredField) {
-  ModalAnswerer answerer;
-  answerer.Then([&](wxDialog& dialog) {
-    FillPersonalForm(1);
-    page.SetDlgItemText(1063, L"");
-    page.OnBnClickedGenCsr();
-    EXPECT_TRUE(dialog.IsModal());
-    EXPECT_TRUE(page.IsItemEnabled(kGenCsr));
-    return IDCANCEL;
-  });
-  answerer.Answer(IDOK);
-  EXPECT_EQ(page.DoModal(), IDCANCEL);
-  ASSERT_EQ(answerer.Seen().size(), 2u);
-  EXPECT_EQ(answerer.Seen()[1].text, LangText(L"241="));
+// The free form refuses what its request could not carry before anything is sent: a missing required
+// field with "241=", an e-mail beyond ASCII (the request's IA5String) with the form's e-mail message.
+TEST_F(RegistrationPageTest, TheFreeFormRefusesWhatTheRequestCannotCarry) {
+  const struct {
+    const char* name;
+    int edit;
+    const wchar_t* text;
+    const wchar_t* messageKey;
+  } cases[] = {
+      {"no identity number", 1063, L"", L"241="},
+      {"an e-mail with a Vietnamese domain", 1065, L"an@ví-dụ.vn", L"185="},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ModalAnswerer answerer;
+    answerer.Then([&](wxDialog& dialog) {
+      FillPersonalForm(1);
+      page.SetDlgItemText(c.edit, c.text);
+      page.OnBnClickedGenCsr();
+      EXPECT_TRUE(dialog.IsModal());
+      EXPECT_TRUE(page.IsItemEnabled(kGenCsr));
+      return IDCANCEL;
+    });
+    answerer.Answer(IDOK);
+    EXPECT_EQ(page.DoModal(), IDCANCEL);
+    ASSERT_EQ(answerer.Seen().size(), 2u);
+    EXPECT_EQ(answerer.Seen()[1].text, LangText(c.messageKey));
+  }
   EXPECT_TRUE(service.requests().empty());
 }
 

@@ -246,19 +246,25 @@ TEST_F(RequestPagesTest, AChangeSendsTheEditedFormForEachCustomerType) {
   EXPECT_EQ(change.m_requestInfo.corporationId, L"");
 }
 
-TEST_F(RequestPagesTest, AChangeMissingARequiredValueIsRefusedBeforeAnythingIsSent) {
+// A value the request could not carry is refused at the form, before anything is sent: a missing
+// required value with "241=", an e-mail the request's IA5String cannot hold with the form's e-mail
+// message.
+TEST_F(RequestPagesTest, AChangeTheRequestCannotCarryIsRefusedBeforeAnythingIsSent) {
   const struct {
     const char* name;
     std::wstring serial;
     std::function<void()> edit;
+    const wchar_t* messageKey;
   } cases[] = {
-      {"an identity number of blanks", L"008A01", [&] { change.SetDlgItemText(kRowEdits[1], L"   "); }},
+      {"an identity number of blanks", L"008A01", [&] { change.SetDlgItemText(kRowEdits[1], L"   "); }, L"241="},
       {"no province", L"008A01", [&] {
          change.GetItem<CComboBox>(kProvince)->SetCurSel(-1);
          change.UpdateChangedState();
-       }},
+       }, L"241="},
       {"a staff member without the organisation's number", L"009A0F",
-       [&] { change.SetDlgItemText(kRowEdits[8], L""); }},
+       [&] { change.SetDlgItemText(kRowEdits[8], L""); }, L"241="},
+      {"an e-mail with a Vietnamese domain", L"008A01", [&] { change.SetDlgItemText(kRowEdits[2], L"an@ví-dụ.vn"); },
+       L"185="},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -271,10 +277,10 @@ TEST_F(RequestPagesTest, AChangeMissingARequiredValueIsRefusedBeforeAnythingIsSe
       EXPECT_TRUE(change.IsItemEnabled(kChangeGenCsr)) << "GenCSR is given back";
       return IDCANCEL;
     });
-    answerer.Answer(IDOK);  // "241="
+    answerer.Answer(IDOK);  // the refusal
     EXPECT_EQ(change.DoModal(), IDCANCEL);
     ASSERT_EQ(answerer.Seen().size(), 2u);
-    EXPECT_EQ(answerer.Seen()[1].text, LangText(L"241="));
+    EXPECT_EQ(answerer.Seen()[1].text, LangText(c.messageKey));
   }
   EXPECT_TRUE(Sent().empty());
 }
