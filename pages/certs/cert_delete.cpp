@@ -220,7 +220,7 @@ void CCertDelete::OnBnClickedConfirmCheck() {
 void CCertDelete::OnBnClickedViewCert() {
   const int index = SelectedCertificate();
   if (index < 0) return;
-  ui::CryptUIDlgViewContext(*m_certs[index], GetWindow(), L"Certificate");
+  ui::CryptUIDlgViewContext(*m_certs[index], GetWindow(), LangText(L"841="));
 }
 
 void CCertDelete::OnBnClickedDelete() {

@@ -100,7 +100,7 @@ void CConfirmCertInfo::OnBnClickedConfirmCheck() {
 
 void CConfirmCertInfo::OnBnClickedViewCert() {
   if (const CertContextPtr certificate = CreateCertContextFromText(m_strCertificate)) {
-    ui::CryptUIDlgViewContext(*certificate, GetWindow(), L"Certificate");
+    ui::CryptUIDlgViewContext(*certificate, GetWindow(), LangText(L"841="));
   }
 }
 

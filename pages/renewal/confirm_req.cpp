@@ -93,7 +93,7 @@ bool CConfirmReq::IsOldCertificate(const CertContext& certificate) const {
 
 void CConfirmReq::OnBnClickedOldCertView() {
   for (const CertContextPtr& certificate : m_certContexts) {
-    if (IsOldCertificate(*certificate)) ui::CryptUIDlgViewContext(*certificate, GetWindow(), L"Certificate");
+    if (IsOldCertificate(*certificate)) ui::CryptUIDlgViewContext(*certificate, GetWindow(), LangText(L"841="));
   }
 }
 

@@ -417,9 +417,10 @@ struct Case {
   Filling filling;
 };
 
-class FaultMatrixTest : public testing::TestWithParam<Case> {
- protected:
-  FaultMatrixTest() {
+// One flow on one filling, each fault in turn: a test of its own, named after both.
+class FaultMatrixTest : public testing::Test {
+ public:
+  explicit FaultMatrixTest(Case matrixCase) : m_case(matrixCase) {
     tokenbed::TokenBed::UseModule(environment);
     environment.Set("ServiceNamespace", synctest::kServiceNamespace);
     const auto caBundle = environment.dir() / "service-ca.pem";
@@ -441,12 +442,12 @@ class FaultMatrixTest : public testing::TestWithParam<Case> {
 
   // One run of the flow with the fault; what it left and, when counting, how often it met each point.
   holder_rules::RunFacts RunOnce(const Fault& fault, Points* counting = nullptr) {
-    const Flow& flow = *GetParam().flow;
+    const Flow& flow = *m_case.flow;
     service.Reset();
     if (!m_filledBed) {
       m_filledBed = std::make_unique<tokenbed::TokenBed>();
       m_token = m_filledBed->CreateToken();
-      m_filled = Fill(*m_filledBed, m_token, GetParam().filling);
+      m_filled = Fill(*m_filledBed, m_token, m_case.filling);
     }
     tokenbed::TokenBed bed;
     bed.CopyTokensOf(*m_filledBed);
@@ -507,7 +508,7 @@ class FaultMatrixTest : public testing::TestWithParam<Case> {
   void ExpectRulesHold(const Fault& fault, Points* counting = nullptr) {
     const holder_rules::RunFacts facts = RunOnce(fault, counting);
     for (const std::string& broken : holder_rules::BrokenRules(facts)) {
-      ADD_FAILURE() << GetParam().flow->name << ", " << FillingName(GetParam().filling) << ", " << fault.Describe()
+      ADD_FAILURE() << m_case.flow->name << ", " << FillingName(m_case.filling) << ", " << fault.Describe()
                     << ": " << broken;
     }
   }
@@ -516,10 +517,31 @@ class FaultMatrixTest : public testing::TestWithParam<Case> {
     return filling == Filling::ByTheProgram ? "token filled by the program" : "token filled by another tool";
   }
 
+  void TestBody() override {
+    Points points;
+    ExpectRulesHold(Fault{}, &points);
+    for (const char* call : kCallsToFail) {
+      for (unsigned after = 0; after < points.calls[call]; ++after) {
+        ExpectRulesHold({.kind = Fault::Kind::TokenCall, .call = call, .after = after});
+      }
+    }
+    for (int moment = 1; moment <= points.moments; ++moment) {
+      ExpectRulesHold({.kind = Fault::Kind::Removal, .moment = moment});
+    }
+    for (const auto& [operation, count] : points.requests) {
+      for (std::size_t index = 0; index < count; ++index) {
+        for (const ServiceOutcome outcome : kOtherOutcomes) {
+          ExpectRulesHold({.kind = Fault::Kind::Service, .operation = operation, .index = index, .outcome = outcome});
+        }
+      }
+    }
+  }
+
   testing_support::TestEnvironment environment;
   testsvc::LoopbackService& service = SharedService();
 
  private:
+  const Case m_case;
   // The token as filled for the test, copied for each run.
   std::unique_ptr<tokenbed::TokenBed> m_filledBed;
   tokenbed::Token m_token;
@@ -579,38 +601,11 @@ class FaultMatrixTest : public testing::TestWithParam<Case> {
   }
 };
 
-TEST_P(FaultMatrixTest, TheHoldersKeysAndCertificatesSurviveEachFault) {
-  Points points;
-  ExpectRulesHold(Fault{}, &points);
-  for (const char* call : kCallsToFail) {
-    for (unsigned after = 0; after < points.calls[call]; ++after) {
-      ExpectRulesHold({.kind = Fault::Kind::TokenCall, .call = call, .after = after});
-    }
-  }
-  for (int moment = 1; moment <= points.moments; ++moment) {
-    ExpectRulesHold({.kind = Fault::Kind::Removal, .moment = moment});
-  }
-  for (const auto& [operation, count] : points.requests) {
-    for (std::size_t index = 0; index < count; ++index) {
-      for (const ServiceOutcome outcome : kOtherOutcomes) {
-        ExpectRulesHold({.kind = Fault::Kind::Service, .operation = operation, .index = index, .outcome = outcome});
-      }
-    }
-  }
-}
-
-std::vector<Case> AllCases() {
-  std::vector<Case> cases;
-  for (const Flow& flow : kFlows) {
-    for (const Filling filling : {Filling::ByTheProgram, Filling::ByAnotherTool}) cases.push_back({&flow, filling});
-  }
-  return cases;
-}
-
-std::string CaseName(const testing::TestParamInfo<Case>& info) {
+// "FaultMatrix.<Flow>_<Filling>": the flow's name in camel case, then the filling.
+std::string TestName(const Case& matrixCase) {
   std::string name;
   bool upper = true;
-  for (const char c : std::string(info.param.flow->name)) {
+  for (const char c : std::string(matrixCase.flow->name)) {
     if (std::isalnum(static_cast<unsigned char>(c)) == 0) {
       upper = true;
       continue;
@@ -618,9 +613,18 @@ std::string CaseName(const testing::TestParamInfo<Case>& info) {
     name += upper ? static_cast<char>(std::toupper(static_cast<unsigned char>(c))) : c;
     upper = false;
   }
-  return name + (info.param.filling == Filling::ByTheProgram ? "_ByTheProgram" : "_ByAnotherTool");
+  return name + (matrixCase.filling == Filling::ByTheProgram ? "_ByTheProgram" : "_ByAnotherTool");
 }
 
-INSTANTIATE_TEST_SUITE_P(FaultMatrix, FaultMatrixTest, testing::ValuesIn(AllCases()), CaseName);
+const bool kRegistered = [] {
+  for (const Flow& flow : kFlows) {
+    for (const Filling filling : {Filling::ByTheProgram, Filling::ByAnotherTool}) {
+      const Case matrixCase{&flow, filling};
+      testing::RegisterTest("FaultMatrix", TestName(matrixCase).c_str(), nullptr, nullptr, __FILE__, __LINE__,
+                            [matrixCase]() -> testing::Test* { return new FaultMatrixTest(matrixCase); });
+    }
+  }
+  return true;
+}();
 
 }  // namespace
