@@ -250,6 +250,20 @@ ws::CertificateRequest Delivery(FlowContext& context, EVP_PKEY* key) {
   return request;
 }
 
+// The synchronisation delivers a certificate for the key that replaces certificate A.
+std::function<std::map<ws::Operation, testsvc::Answer>(FlowContext&)> Delivering(
+    std::function<EVP_PKEY*(const Filled&)> key) {
+  return [key](FlowContext& context) -> std::map<ws::Operation, testsvc::Answer> {
+    return {{ws::Operation::GetTokenInfo,
+             testsvc::Answer::Accepted(Queued({Delivery(context, key(context.filled))}))}};
+  };
+}
+
+RunClaims SynchroniseReplacingA(FlowContext& context) {
+  context.Synchronise();
+  return {.replaced = {context.ADer()}};
+}
+
 CertificateSubmission Submission(FlowContext& context, int requestType) {
   SubjectFields fields;
   fields.customerType = PERSONAL;
@@ -345,26 +359,10 @@ const Flow kFlows[] = {
        context.Synchronise();
        return RunClaims{.taken = {context.ADer()}};
      }},
-    {"delivered certificate for a waiting key",
-     [](FlowContext& context) -> std::map<ws::Operation, testsvc::Answer> {
-       return {{ws::Operation::GetTokenInfo,
-                testsvc::Answer::Accepted(Queued({Delivery(context, context.filled.waiting.key.get())}))}};
-     },
-     {},
-     [](FlowContext& context) {
-       context.Synchronise();
-       return RunClaims{.replaced = {context.ADer()}};
-     }},
-    {"delivered renewal on the same key",
-     [](FlowContext& context) -> std::map<ws::Operation, testsvc::Answer> {
-       return {{ws::Operation::GetTokenInfo,
-                testsvc::Answer::Accepted(Queued({Delivery(context, context.filled.a.key.get())}))}};
-     },
-     {},
-     [](FlowContext& context) {
-       context.Synchronise();
-       return RunClaims{.replaced = {context.ADer()}};
-     }},
+    {"delivered certificate for a waiting key", Delivering([](const Filled& f) { return f.waiting.key.get(); }), {},
+     SynchroniseReplacingA},
+    {"delivered renewal on the same key", Delivering([](const Filled& f) { return f.a.key.get(); }), {},
+     SynchroniseReplacingA},
     {"registration", IssuingSendCsr, {}, Submitting(ISSUE, [] { return RequestKeyChoice::TokenPair(1024); })},
     {"registration with a software key", IssuingSendCsr, {},
      Submitting(ISSUE, [] { return RequestKeyChoice::SoftwareKey(1024); })},
