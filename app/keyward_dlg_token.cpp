@@ -118,9 +118,12 @@ void CKeywardDlg::OnTokenRead(unsigned generation, InsertedToken token) {
     return;
   }
   m_strTokenSerial = token.serial;
+  // A read that failed part way is shown for what it is, never as a token without certificates.
+  const bool certificatesUnread = token.sessionOpen && token.infoRead && !token.certificates.complete;
   TakeTokenCertificates(std::move(token.certificates));
   if (!token.readyForSync()) {
     EndTokenWork();
+    if (certificatesUnread) MessageBox(LangText(L"50="), LangText(L"90="), MB_ICONERROR);
     return;
   }
   StartTokenSync(std::move(token.syncCertificates));

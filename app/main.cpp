@@ -2,11 +2,13 @@
 #include <wx/init.h>
 
 #include "app/keyward_app.h"
+#include "platform/file_bytes.h"
 #include "ui/toolkit_language.h"
 
 wxIMPLEMENT_APP_NO_MAIN(CKeywardApp);
 
 int main(int argc, char** argv) {
+  TreatOversizedWritesAsErrors();
   ui::UseProgramLanguageForToolkit();
   return wxEntry(argc, argv);
 }

@@ -11,7 +11,9 @@ TokenCertificates ReadTokenCertificates() {
 }
 
 std::vector<TokenCertificate> ShareForSync(const TokenCertificates& certificates) {
-  const auto& [names, contexts, containers, complete] = certificates;
+  const auto& names = certificates.names;
+  const auto& contexts = certificates.contexts;
+  const auto& containers = certificates.containers;
   const std::size_t count = std::min({names.size(), contexts.size(), containers.size()});
   std::vector<TokenCertificate> shared;
   shared.reserve(count);

@@ -61,6 +61,7 @@ SubmissionResult SubmitCertificateRequest(SubmissionHost& host, const Certificat
   requestKey.AddBackupTo(record);
   ws::TokenWsRequest request;
   request.certificateRequests.push_back(std::move(record));
+  requestKey.Sending();
   const ws::CallResult result =
       service.Call(ws::Operation::SendCsr, request, ws::Reporting{.logFailure = false, .showRefusal = false});
   host.CloseWait();

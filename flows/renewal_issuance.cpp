@@ -76,6 +76,7 @@ RenewalRunEnd SendAndInstall(ws::ServiceContext& service, RenewalHost& host, Req
                              bool closeWaitOnAnswer) {
   ws::TokenWsRequest request;
   request.certificateRequests.push_back(std::move(record));
+  key.Sending();
   const ws::CallResult result =
       service.Call(ws::Operation::SendCsr, request, ws::Reporting{.logFailure = true, .showRefusal = false});
   if (closeWaitOnAnswer) host.CloseWaitWindow();

@@ -48,9 +48,16 @@ RequestKey::RequestKey(RequestKey&& other) noexcept
     : m_kept(other.m_kept),
       m_source(other.m_source),
       m_held(std::move(other.m_held)),
+      m_sent(other.m_sent),
       m_settled(std::exchange(other.m_settled, true)) {}
 
-RequestKey::~RequestKey() { Remove(); }
+RequestKey::~RequestKey() {
+  if (m_sent) {
+    KeepForNextAttempt();
+  } else {
+    Remove();
+  }
+}
 
 std::wstring RequestKey::CreateCsr(const std::wstring& subjectText) const {
   return m_held.container.empty() ? std::wstring() : CspCreateCsr(subjectText, m_held.container);

@@ -96,7 +96,7 @@ class RequestKey {
   RequestKey& operator=(RequestKey&&) = delete;
   RequestKey(const RequestKey&) = delete;
   RequestKey& operator=(const RequestKey&) = delete;
-  // Removes the attempt's new key objects unless the key was kept.
+  // Removes the attempt's new key objects unless the key was kept or its request sent.
   ~RequestKey();
 
   const std::wstring& container() const { return m_held.container; }
@@ -111,6 +111,9 @@ class RequestKey {
   // encryptionKey and encryptionId 3. Without one the record is left as it is.
   void AddBackupTo(ws::CertificateRequest& request) const;
 
+  // The request is about to leave for the service: from now on only a refusal removes the key (an end
+  // on the way, an exception say, keeps it for the next attempt as a transport failure does).
+  void Sending() { m_sent = true; }
   // The service accepted the request: the key stays with it.
   void KeepForRequest();
   // The request's fate is unknown (transport failure): the key waits for the page's next attempt.
@@ -131,6 +134,7 @@ class RequestKey {
   KeptRequestKey* m_kept;
   Source m_source;
   KeptRequestKey::Held m_held;
+  bool m_sent = false;
   bool m_settled = false;
 };
 

@@ -1,5 +1,7 @@
 #include "flows/token_certificates.h"
 
+#include <utility>
+
 #include "token/p11_objects.h"
 
 namespace {

@@ -46,6 +46,13 @@ UniqueFd CreateBeside(const std::string& path, std::string& name) {
 
 }  // namespace
 
+bool TreatOversizedWritesAsErrors() {
+  struct sigaction ignore {};
+  ignore.sa_handler = SIG_IGN;
+  sigemptyset(&ignore.sa_mask);
+  return ::sigaction(SIGXFSZ, &ignore, nullptr) == 0;
+}
+
 std::optional<std::string> ReadFileBytes(const std::string& path) {
   std::ifstream file(path, std::ios::binary);
   if (!file) return std::nullopt;
@@ -74,10 +81,6 @@ bool WriteOwnerOnlyFile(const std::string& path, std::string_view bytes) {
 }
 
 bool ReplaceFileWhole(const std::string& path, std::string_view bytes) {
-  // A file over the user's size limit is a write error (EFBIG), never the end of the process.
-  static const bool fileSizeSignalIgnored = std::signal(SIGXFSZ, SIG_IGN) != SIG_ERR;
-  (void)fileSizeSignalIgnored;
-
   // The new file takes the mode of the file it replaces; a file new at the path gets the user's umask.
   struct stat replaced {};
   const bool replacesFile = ::stat(path.c_str(), &replaced) == 0 && S_ISREG(replaced.st_mode);

@@ -111,8 +111,14 @@ bool P11DeleteCertificateWithKeys(const CertContext& certificate) {
       if (certified.id.empty()) certified.id = values[1];
       continue;
     }
-    // An object that holds no certificate certifies no key.
-    if (CertContextPtr other = CertContext::FromEncoded(values[0])) others.push_back({std::move(other), values[1]});
+    // A certificate object whose value cannot be read as a certificate may be for any key: it keeps them all.
+    CertContextPtr other = CertContext::FromEncoded(values[0]);
+    if (!other) {
+      WriteLog("A certificate of the token could not be read as one");
+      othersKnown = false;
+      continue;
+    }
+    others.push_back({std::move(other), values[1]});
   }
 
   if (!P11DeleteCertificateByValue(certificate.der())) return false;

@@ -66,10 +66,11 @@ bool DestroyEveryMatch(p11::AttributeTemplate& search) {
 
 std::optional<std::vector<CK_OBJECT_HANDLE>> P11FindObjects(p11::AttributeTemplate& search) {
   TokenLock lock;
-  if (g_hSession == 0 || search.empty()) {
+  if (g_hSession == 0) {
     WriteLog("No token session: the token's objects cannot be searched");
     return std::nullopt;
   }
+  if (search.empty()) return std::nullopt;
   std::vector<CK_OBJECT_HANDLE> found;
   if (const p11::Result result = p11::FindObjects(g_hSession, search, found); !result.ok()) {
     result.Log();

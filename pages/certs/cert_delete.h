@@ -41,7 +41,8 @@ class CCertDelete : public CPopupDialog {
   // The key-container name of each certificate on the token; empty: the token has none left.
   std::vector<std::wstring> m_containerNames;
   // The prompt for the code that the service sends by e-mail.
-  CPassword m_codePrompt;  // Run from the deletion's worker once a certificate has left the token, whether or not the page is
+  CPassword m_codePrompt;
+  // Run from the deletion's worker once a certificate has left the token, whether or not the page is
   // still open then: the main window reads the token's certificates again.
   std::function<void()> m_onCertificateRemoved;
 

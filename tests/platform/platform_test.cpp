@@ -4,6 +4,8 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
+#include <csignal>
 #include <filesystem>
 #include <thread>
 
@@ -115,12 +117,20 @@ TEST(ReplaceFileWholeTest, AFileOverTheSizeLimitIsAWriteErrorAndLeavesNothing) {
   ASSERT_NE(child, -1);
   if (child == 0) {
     const rlimit limit{.rlim_cur = 1024, .rlim_max = 1024};
-    const bool limited = ::setrlimit(RLIMIT_FSIZE, &limit) == 0;
+    const bool limited = ::setrlimit(RLIMIT_FSIZE, &limit) == 0 && TreatOversizedWritesAsErrors();
     const bool written = ReplaceFileWhole((dir / "document.pdf").string(), std::string(64 * 1024, 'x'));
     ::_exit(limited && !written && errno == EFBIG ? 0 : 1);
   }
   int status = 0;
-  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  while (::waitpid(child, &status, WNOHANG) == 0) {
+    if (std::chrono::steady_clock::now() > deadline) {
+      ::kill(child, SIGKILL);
+      ::waitpid(child, &status, 0);
+      FAIL() << "the writing child did not end within 20 s";
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
   ASSERT_TRUE(WIFEXITED(status)) << "the writer died of signal " << WTERMSIG(status);
   EXPECT_EQ(WEXITSTATUS(status), 0) << "the write did not fail with EFBIG";
   EXPECT_EQ(ReadFileBytes((dir / "document.pdf").string()), "old");

@@ -82,8 +82,9 @@ const Keys& SharedKeys() {
 // token another tool filled a second certificate A2 is for A's key too.
 struct Filled {
   tokenbed::KeyPairOnToken a;
-  std::string aContainer;  // empty on a token another tool filled
+  std::string aContainer;            // empty on a token another tool filled
   tokenbed::KeyPairOnToken waiting;  // a key pair whose certificate is still to come
+  ossl::X509Ptr withoutKey;          // on a token another tool filled: a certificate whose key is elsewhere
 };
 
 Filled Fill(tokenbed::TokenBed& bed, const tokenbed::Token& token, Filling filling) {
@@ -110,8 +111,8 @@ Filled Fill(tokenbed::TokenBed& bed, const tokenbed::Token& token, Filling filli
   bed.AddKeyPair(token, {.subject = {{"CN", "KW Holder B"}}, .certificateSerialHex = "0B01", .key = keys.b.get()});
   testpki::CertificateOptions withoutKey;
   withoutKey.serialHex = "0C01";
-  const auto c = bed.ca().Issue(keys.elsewhere.get(), {{"CN", "KW Holder C"}}, withoutKey);
-  bed.AddCertificate(token, c.get());
+  filled.withoutKey = bed.ca().Issue(keys.elsewhere.get(), {{"CN", "KW Holder C"}}, withoutKey);
+  bed.AddCertificate(token, filled.withoutKey.get());
   filled.waiting = bed.AddKeyPair(token, {.key = keys.waiting.get(), .withCertificate = false});
   return filled;
 }
@@ -196,22 +197,75 @@ struct FlowContext {
   KeptRequestKey& kept;
 
   std::wstring Serial() const { return Utf8ToWide(token.serial); }
-  std::wstring AThumbprint() const { return synctest::ThumbprintOf(filled.a.certificate.get()); }
+  std::wstring Thumbprint(const X509* certificate) const { return synctest::ThumbprintOf(certificate); }
   std::string ADer() const { return testpki::ToDer(filled.a.certificate.get()); }
-  // The synchronisation of the token as the main window starts it.
+  // The synchronisation of the token as the main window starts it: only on a complete read of its
+  // certificates.
   void Synchronise() {
-    RunTokenSync(TokenSyncInputs{Serial(), service.endpoint(), ReadTokenCertificateList()}, ui, ui);
+    std::optional<std::vector<TokenCertificate>> certificates = ReadCompleteTokenCertificateList();
+    if (!certificates) return;
+    RunTokenSync(TokenSyncInputs{Serial(), service.endpoint(), std::move(*certificates)}, ui, ui);
   }
 };
 
-struct Flow {
-  const char* name;
-  // How the service accepts each call of the flow (an accepted empty answer for calls not named).
-  std::function<std::map<ws::Operation, testsvc::Answer>(FlowContext&)> accepted;
-  // Answers the flow itself fixes by operation and index, before any fault.
-  std::map<ws::Operation, std::vector<ServiceOutcome>> fixed;
-  std::function<RunClaims(FlowContext&)> run;
+// Something a run of the flow without a fault has done.
+struct WorkCheck {
+  const char* what;
+  std::function<bool(const holder_rules::RunFacts&)> done;
 };
+
+struct Flow {
+  const char* name{};
+  // How the service accepts each call of the flow (an accepted empty answer for calls not named).
+  std::function<std::map<ws::Operation, testsvc::Answer>(FlowContext&)> accepted{};
+  // Answers the flow itself fixes by operation and index, before any fault.
+  std::map<ws::Operation, std::vector<ServiceOutcome>> fixed{};
+  std::function<RunClaims(FlowContext&)> run{};
+  // Its work, done when nothing fails.
+  std::vector<WorkCheck> work{};
+  // Run from a page: a run that a failed token call keeps from its work tells the holder why.
+  bool fromAPage = true;
+  // Keeps a key the token holds by its container name: on a token another tool filled it stops at once
+  // with "184=", sending nothing.
+  bool needsContainerNames = false;
+  // The one filling it runs on (the certificate it names is on that one only); both when empty.
+  std::optional<Filling> only{};
+};
+
+bool AllGone(const std::vector<std::string>& certificates, const holder_rules::TokenObjects& token) {
+  return std::none_of(certificates.begin(), certificates.end(), [&](const auto& der) { return token.HoldsCertificate(der); });
+}
+
+const WorkCheck kTakesTheCertificateOff{"take the certificate off the token", [](const holder_rules::RunFacts& f) {
+                                          return AllGone(f.claims.taken, f.after);
+                                        }};
+const WorkCheck kRemovesTheReplaced{"remove the replaced certificate", [](const holder_rules::RunFacts& f) {
+                                      return AllGone(f.claims.replaced, f.after);
+                                    }};
+const WorkCheck kInstallsTheIssued{"install the issued certificate", [](const holder_rules::RunFacts& f) {
+                                     return !f.claims.issued.empty() &&
+                                            std::all_of(f.claims.issued.begin(), f.claims.issued.end(),
+                                                        [&](const auto& der) { return f.after.HoldsCertificate(der); });
+                                   }};
+const WorkCheck kEmptiesTheToken{"empty the token", [](const holder_rules::RunFacts& f) {
+                                   return f.after.certificates.empty() && f.after.keys.empty();
+                                 }};
+
+WorkCheck Shows(const wchar_t* key) {
+  return {"show its success", [key](const holder_rules::RunFacts& f) {
+            return std::count(f.claims.shown.begin(), f.claims.shown.end(), LangText(key)) > 0;
+          }};
+}
+
+// The last sendCsr asks for a certificate of that key.
+WorkCheck LastRequestFor(EVP_PKEY* key) {
+  return {"send its last request for the key it was given", [key](const holder_rules::RunFacts& f) {
+            const auto sent = std::find_if(f.exchanges.rbegin(), f.exchanges.rend(),
+                                           [](const auto& e) { return e.operation == ws::Operation::SendCsr; });
+            return sent != f.exchanges.rend() &&
+                   holder_rules::RequestedKeyModulus(sent->request) == holder_rules::ModulusOfKey(key);
+          }};
+}
 
 testsvc::Answer Issuing() {
   testsvc::Answer answer = testsvc::Answer::Accepted();
@@ -230,14 +284,18 @@ ws::TokenWsResponse Queued(std::vector<ws::CertificateRequest> requests, std::ve
 
 // --- The flows -----------------------------------------------------------------------------------
 
-RunClaims Deletion(FlowContext& context) {
-  // The page runs behind the PIN gate: the session is logged in.
-  P11LoginUser(Utf8ToWide(context.token.userPin));
-  const CertificateDeletion deletion{.endpoint = context.service.endpoint(), .tokenSerial = context.Serial(),
-                                     .certificateDer = context.ADer(), .thumbprint = context.AThumbprint(),
-                                     .code = SecretText(context.host.code)};
-  const CertificateDeletionResult result = DeleteCertificate(context.host, deletion);
-  return {.endedWithSuccess = result.deleted, .taken = {context.ADer()}};
+// The holder deletes a certificate: the page runs behind the PIN gate, so the session is logged in.
+std::function<RunClaims(FlowContext&)> Deleting(std::function<const X509*(const Filled&)> chosen) {
+  return [chosen](FlowContext& context) {
+    P11LoginUser(Utf8ToWide(context.token.userPin));
+    const X509* certificate = chosen(context.filled);
+    const std::string der = testpki::ToDer(certificate);
+    const CertificateDeletion deletion{.endpoint = context.service.endpoint(), .tokenSerial = context.Serial(),
+                                       .certificateDer = der, .thumbprint = context.Thumbprint(certificate),
+                                       .code = SecretText(context.host.code)};
+    const CertificateDeletionResult result = DeleteCertificate(context.host, deletion);
+    return RunClaims{.endedWithSuccess = result.deleted, .taken = {der}};
+  };
 }
 
 ws::CertificateRequest Delivery(FlowContext& context, EVP_PKEY* key) {
@@ -246,7 +304,7 @@ ws::CertificateRequest Delivery(FlowContext& context, EVP_PKEY* key) {
   ws::CertificateRequest request = testsvc::CertificateDesk::ToAnswer(issued);
   request.type = L"RENEWAL";
   request.deleteOldCertficate = true;
-  request.thumbprintOldCert = context.AThumbprint();
+  request.thumbprintOldCert = context.Thumbprint(context.filled.a.certificate.get());
   return request;
 }
 
@@ -254,8 +312,7 @@ ws::CertificateRequest Delivery(FlowContext& context, EVP_PKEY* key) {
 std::function<std::map<ws::Operation, testsvc::Answer>(FlowContext&)> Delivering(
     std::function<EVP_PKEY*(const Filled&)> key) {
   return [key](FlowContext& context) -> std::map<ws::Operation, testsvc::Answer> {
-    return {{ws::Operation::GetTokenInfo,
-             testsvc::Answer::Accepted(Queued({Delivery(context, key(context.filled))}))}};
+    return {{ws::Operation::GetTokenInfo, testsvc::Answer::Accepted(Queued({Delivery(context, key(context.filled))}))}};
   };
 }
 
@@ -288,6 +345,8 @@ std::function<RunClaims(FlowContext&)> Submitting(int requestType, std::function
 
 SecretText Pkcs8Of(EVP_PKEY* key) { return SecretText(Utf8ToWide(Base64EncodeStd(testpki::PrivateKeyToPkcs8Der(key)))); }
 
+RequestKeyChoice Restore(const ossl::PKey& key) { return RequestKeyChoice::Restored(Pkcs8Of(key.get()), true); }
+
 std::string RandomHash() {
   unsigned char hash[32];
   RAND_bytes(hash, sizeof hash);
@@ -303,7 +362,7 @@ PreparedRenewalInputs PreparedRenewal(FlowContext& context, bool newKeyPair) {
   inputs.country = L"VN";
   inputs.personIdType = PERSON_ID_CMND;
   inputs.hashList = Utf8ToWide(RandomHash());
-  inputs.oldThumbprint = context.AThumbprint();
+  inputs.oldThumbprint = context.Thumbprint(context.filled.a.certificate.get());
   inputs.oldSerial = L"0A01";
   inputs.oldContainer = Utf8ToWide(context.filled.aContainer);
   inputs.deleteOldCert = true;
@@ -326,79 +385,119 @@ std::function<RunClaims(FlowContext&)> RenewingPrepared(bool newKeyPair, int run
   };
 }
 
-RunClaims Compensation(FlowContext& context) {
-  CompensationInputs inputs;
-  inputs.endpoint = context.service.endpoint();
-  inputs.pin = SecretText(Utf8ToWide(context.token.userPin));
-  inputs.thumbprint = context.AThumbprint();
-  inputs.oldSerial = L"0a01";
-  inputs.deleteOldCert = true;
-  inputs.newKeyPair = false;
-  inputs.keySize = 1024;
-  inputs.requestId = 81;
-  inputs.profileId = 6;
-  inputs.sessionId = L"S-81";
-  const CompensationRun run = IssueCompensationRenewal(inputs, context.host, context.kept);
-  return {.endedWithSuccess = run.end == RenewalRunEnd::Done, .replaced = {context.ADer()}};
+std::function<RunClaims(FlowContext&)> Compensating(bool newKeyPair) {
+  return [newKeyPair](FlowContext& context) {
+    CompensationInputs inputs;
+    inputs.endpoint = context.service.endpoint();
+    inputs.pin = SecretText(Utf8ToWide(context.token.userPin));
+    inputs.thumbprint = context.Thumbprint(context.filled.a.certificate.get());
+    inputs.oldSerial = L"0a01";
+    inputs.deleteOldCert = true;
+    inputs.newKeyPair = newKeyPair;
+    inputs.keySize = 1024;
+    inputs.requestId = 81;
+    inputs.profileId = 6;
+    inputs.sessionId = L"S-81";
+    const CompensationRun run = IssueCompensationRenewal(inputs, context.host, context.kept);
+    return RunClaims{.endedWithSuccess = run.end == RenewalRunEnd::Done, .replaced = {context.ADer()}};
+  };
 }
 
+const std::vector<WorkCheck> kIssuance{kInstallsTheIssued, Shows(L"58=")};
+const std::vector<WorkCheck> kRenewal{kInstallsTheIssued, kRemovesTheReplaced, Shows(L"58=")};
+
 const Flow kFlows[] = {
-    {"deletion", nullptr, {}, Deletion},
-    {"revocation",
-     [](FlowContext& context) -> std::map<ws::Operation, testsvc::Answer> {
+    {.name = "deletion",
+     .run = Deleting([](const Filled& f) { return f.a.certificate.get(); }),
+     .work = {kTakesTheCertificateOff, Shows(L"811=")}},
+    {.name = "deletion of a certificate without its key",
+     .run = Deleting([](const Filled& f) { return f.withoutKey.get(); }),
+     .work = {kTakesTheCertificateOff, Shows(L"811=")},
+     .only = Filling::ByAnotherTool},
+    {.name = "revocation",
+     .accepted = [](FlowContext& context) -> std::map<ws::Operation, testsvc::Answer> {
        ws::CertificateRequest revoked;
        revoked.type = L"REVOKE";
        revoked.requestId = 61;
-       revoked.thumbprint = context.AThumbprint();
+       revoked.thumbprint = context.Thumbprint(context.filled.a.certificate.get());
        return {{ws::Operation::GetTokenInfo,
                 testsvc::Answer::Accepted(Queued(
                     {revoked}, {synctest::Behavior(L"DELETE_REVOKED_CERT", context.token.soPin, kNewUserPin)}))}};
      },
-     {},
-     [](FlowContext& context) {
+     .run = [](FlowContext& context) {
        context.Synchronise();
        return RunClaims{.taken = {context.ADer()}};
-     }},
-    {"delivered certificate for a waiting key", Delivering([](const Filled& f) { return f.waiting.key.get(); }), {},
-     SynchroniseReplacingA},
-    {"delivered renewal on the same key", Delivering([](const Filled& f) { return f.a.key.get(); }), {},
-     SynchroniseReplacingA},
-    {"registration", IssuingSendCsr, {}, Submitting(ISSUE, [] { return RequestKeyChoice::TokenPair(1024); })},
-    {"registration with a software key", IssuingSendCsr, {},
-     Submitting(ISSUE, [] { return RequestKeyChoice::SoftwareKey(1024); })},
-    {"re-issue with a new key", IssuingSendCsr, {},
-     Submitting(REISSUE, [] { return RequestKeyChoice::TokenPair(1024); })},
-    {"re-issue with a restored key", IssuingSendCsr, {},
-     Submitting(REISSUE, [] { return RequestKeyChoice::Restored(Pkcs8Of(SharedKeys().restoredFirst.get()), true); })},
-    {"re-issue restored again after a lost answer",
-     IssuingSendCsr,
-     {{ws::Operation::SendCsr, {ServiceOutcome::Dropped}}},
-     [](FlowContext& context) {
+     },
+     .work = {kTakesTheCertificateOff},
+     .fromAPage = false},
+    {.name = "delivered certificate for a waiting key",
+     .accepted = Delivering([](const Filled& f) { return f.waiting.key.get(); }),
+     .run = SynchroniseReplacingA,
+     .work = {kInstallsTheIssued, kRemovesTheReplaced},
+     .fromAPage = false},
+    {.name = "delivered renewal on the same key",
+     .accepted = Delivering([](const Filled& f) { return f.a.key.get(); }),
+     .run = SynchroniseReplacingA,
+     .work = {kInstallsTheIssued, kRemovesTheReplaced},
+     .fromAPage = false},
+    {.name = "registration",
+     .accepted = IssuingSendCsr,
+     .run = Submitting(ISSUE, [] { return RequestKeyChoice::TokenPair(1024); }),
+     .work = kIssuance},
+    {.name = "registration with a software key",
+     .accepted = IssuingSendCsr,
+     .run = Submitting(ISSUE, [] { return RequestKeyChoice::SoftwareKey(1024); }),
+     .work = kIssuance},
+    {.name = "re-issue with a new key",
+     .accepted = IssuingSendCsr,
+     .run = Submitting(REISSUE, [] { return RequestKeyChoice::TokenPair(1024); }),
+     .work = kIssuance},
+    {.name = "re-issue with a restored key",
+     .accepted = IssuingSendCsr,
+     .run = Submitting(REISSUE, [] { return Restore(SharedKeys().restoredFirst); }),
+     .work = {kInstallsTheIssued, Shows(L"58="), LastRequestFor(SharedKeys().restoredFirst.get())}},
+    // The first restore's answer is lost; the service sends another backup for the next attempt.
+    {.name = "re-issue restored again after a lost answer",
+     .accepted = IssuingSendCsr,
+     .fixed = {{ws::Operation::SendCsr, {ServiceOutcome::Dropped}}},
+     .run = [](FlowContext& context) {
        const CertificateSubmission submission = Submission(context, REISSUE);
-       const auto restore = [](const ossl::PKey& key) { return RequestKeyChoice::Restored(Pkcs8Of(key.get()), true); };
-       SubmitCertificateRequest(context.host, submission, restore(SharedKeys().restoredFirst), context.kept);
+       SubmitCertificateRequest(context.host, submission, Restore(SharedKeys().restoredFirst), context.kept);
        const SubmissionResult second =
-           SubmitCertificateRequest(context.host, submission, restore(SharedKeys().restoredSecond), context.kept);
+           SubmitCertificateRequest(context.host, submission, Restore(SharedKeys().restoredSecond), context.kept);
        return RunClaims{.endedWithSuccess = second.outcome == SubmissionOutcome::Accepted};
-     }},
-    {"prepared renewal on a new key", IssuingSendCsr, {}, RenewingPrepared(true, 1)},
-    {"prepared renewal on the kept key", IssuingSendCsr, {}, RenewingPrepared(false, 1)},
-    {"prepared renewal retried after a lost answer",
-     IssuingSendCsr,
-     {{ws::Operation::SendCsr, {ServiceOutcome::Dropped}}},
-     RenewingPrepared(true, 2)},
-    {"compensation renewal on the same key", IssuingSendCsr, {}, Compensation},
-    {"token emptying",
-     [](FlowContext& context) -> std::map<ws::Operation, testsvc::Answer> {
+     },
+     .work = {kInstallsTheIssued, Shows(L"58="), LastRequestFor(SharedKeys().restoredSecond.get())}},
+    {.name = "prepared renewal on a new key", .accepted = IssuingSendCsr, .run = RenewingPrepared(true, 1), .work = kRenewal},
+    {.name = "prepared renewal on the kept key",
+     .accepted = IssuingSendCsr,
+     .run = RenewingPrepared(false, 1),
+     .work = {kInstallsTheIssued, kRemovesTheReplaced, Shows(L"58="), LastRequestFor(SharedKeys().a.get())},
+     .needsContainerNames = true},
+    // The first Confirm's answer is lost; the second sends the same key again.
+    {.name = "prepared renewal retried after a lost answer",
+     .accepted = IssuingSendCsr,
+     .fixed = {{ws::Operation::SendCsr, {ServiceOutcome::Dropped}}},
+     .run = RenewingPrepared(true, 2),
+     .work = kRenewal},
+    {.name = "compensation renewal on a new key", .accepted = IssuingSendCsr, .run = Compensating(true), .work = kRenewal},
+    {.name = "compensation renewal on the same key",
+     .accepted = IssuingSendCsr,
+     .run = Compensating(false),
+     .work = {kInstallsTheIssued, kRemovesTheReplaced, Shows(L"58="), LastRequestFor(SharedKeys().a.get())},
+     .needsContainerNames = true},
+    {.name = "token emptying",
+     .accepted = [](FlowContext& context) -> std::map<ws::Operation, testsvc::Answer> {
        return {{ws::Operation::GetTokenInfo,
                 testsvc::Answer::Accepted(
                     Queued({}, {synctest::Behavior(L"INITIALIZE", context.token.soPin, kNewUserPin)}))}};
      },
-     {},
-     [](FlowContext& context) {
+     .run = [](FlowContext& context) {
        context.Synchronise();
        return RunClaims{.emptiesToken = true};
-     }},
+     },
+     .work = {kEmptiesTheToken},
+     .fromAPage = false},
 };
 
 // --- The runner ----------------------------------------------------------------------------------
@@ -503,12 +602,43 @@ class FaultMatrixTest : public testing::Test {
     return facts;
   }
 
-  void ExpectRulesHold(const Fault& fault, Points* counting = nullptr) {
+  holder_rules::RunFacts ExpectRulesHold(const Fault& fault, Points* counting = nullptr) {
     const holder_rules::RunFacts facts = RunOnce(fault, counting);
-    for (const std::string& broken : holder_rules::BrokenRules(facts)) {
-      ADD_FAILURE() << m_case.flow->name << ", " << FillingName(m_case.filling) << ", " << fault.Describe()
-                    << ": " << broken;
+    std::vector<std::string> broken = holder_rules::BrokenRules(facts);
+    // A page whose work a failed token call stopped says so to the holder.
+    const std::vector<std::string> undone = Undone(facts);
+    if (!facts.failedCall.empty() && m_case.flow->fromAPage && !undone.empty() && facts.claims.shown.empty()) {
+      broken.push_back("rule 4: the page stopped before it could " + undone.front() + " and told the holder nothing");
     }
+    for (const std::string& text : broken) ADD_FAILURE() << Row(fault) << ": " << text;
+    return facts;
+  }
+
+  // With nothing failing the flow does its work (or, where it keeps a key by its container name, stops at
+  // once on a token another tool filled).
+  void ExpectTheWorkDone(const holder_rules::RunFacts& facts) {
+    if (m_case.flow->needsContainerNames && m_case.filling == Filling::ByAnotherTool) {
+      EXPECT_NE(std::find(facts.claims.shown.begin(), facts.claims.shown.end(), LangText(L"184=")),
+                facts.claims.shown.end())
+          << Row(Fault{}) << ": no \"184=\"";
+      EXPECT_TRUE(std::none_of(facts.exchanges.begin(), facts.exchanges.end(),
+                               [](const auto& e) { return e.operation == ws::Operation::SendCsr; }))
+          << Row(Fault{}) << ": a request was sent";
+      return;
+    }
+    for (const std::string& what : Undone(facts)) ADD_FAILURE() << Row(Fault{}) << ": the flow did not " << what;
+  }
+
+  std::vector<std::string> Undone(const holder_rules::RunFacts& facts) const {
+    std::vector<std::string> undone;
+    for (const WorkCheck& check : m_case.flow->work) {
+      if (!check.done(facts)) undone.push_back(check.what);
+    }
+    return undone;
+  }
+
+  std::string Row(const Fault& fault) const {
+    return std::string(m_case.flow->name) + ", " + FillingName(m_case.filling) + ", " + fault.Describe();
   }
 
   static const char* FillingName(Filling filling) {
@@ -517,7 +647,7 @@ class FaultMatrixTest : public testing::Test {
 
   void TestBody() override {
     Points points;
-    ExpectRulesHold(Fault{}, &points);
+    ExpectTheWorkDone(ExpectRulesHold(Fault{}, &points));
     for (const char* call : kCallsToFail) {
       for (unsigned after = 0; after < points.calls[call]; ++after) {
         ExpectRulesHold({.kind = Fault::Kind::TokenCall, .call = call, .after = after});
@@ -617,6 +747,7 @@ std::string TestName(const Case& matrixCase) {
 const bool kRegistered = [] {
   for (const Flow& flow : kFlows) {
     for (const Filling filling : {Filling::ByTheProgram, Filling::ByAnotherTool}) {
+      if (flow.only && *flow.only != filling) continue;
       const Case matrixCase{&flow, filling};
       testing::RegisterTest("FaultMatrix", TestName(matrixCase).c_str(), nullptr, nullptr, __FILE__, __LINE__,
                             [matrixCase]() -> testing::Test* { return new FaultMatrixTest(matrixCase); });

@@ -24,26 +24,10 @@ std::string WithoutLeadingZeros(std::string number) {
   return number;
 }
 
-std::string ModulusOf(EVP_PKEY* key) {
-  BIGNUM* raw = nullptr;
-  if (key == nullptr || EVP_PKEY_get_bn_param(key, OSSL_PKEY_PARAM_RSA_N, &raw) != 1) return {};
-  std::string bytes(static_cast<std::size_t>(BN_num_bytes(raw)), '\0');
-  BN_bn2bin(raw, reinterpret_cast<unsigned char*>(bytes.data()));
-  BN_free(raw);
-  return bytes;
-}
-
 std::string CommonName(const X509* certificate) {
   char name[256] = {};
   X509_NAME_get_text_by_NID(X509_get_subject_name(certificate), NID_commonName, name, sizeof name);
   return name;
-}
-
-// The modulus of the key a sendCsr request was made for; empty when it carries no readable request.
-std::string RequestedModulus(const ws::TokenWsRequest& request) {
-  if (request.certificateRequests.empty() || !request.certificateRequests.front().csr) return {};
-  const ossl::X509ReqPtr csr = testpki::RequestFromDer(Base64DecodeAny(*request.certificateRequests.front().csr));
-  return csr ? ModulusOf(X509_REQ_get0_pubkey(csr.get())) : std::string();
 }
 
 bool Contains(const std::vector<std::string>& list, const std::string& item) {
@@ -134,7 +118,7 @@ class RuleCheck {
     if (claims().emptiesToken) return;
     for (const ServiceExchange& exchange : m_facts.exchanges) {
       if (exchange.operation != ws::Operation::SendCsr || exchange.outcome == ServiceOutcome::Refused) continue;
-      const std::string modulus = RequestedModulus(exchange.request);
+      const std::string modulus = RequestedKeyModulus(exchange.request);
       if (!modulus.empty() && !after().HoldsKey(CKO_PRIVATE_KEY, modulus)) {
         Broken(std::string("rule 1: the key of a request answered ") + ToText(exchange.outcome) + " is gone");
       }
@@ -212,6 +196,21 @@ class RuleCheck {
 
 }  // namespace
 
+std::string ModulusOfKey(EVP_PKEY* key) {
+  BIGNUM* raw = nullptr;
+  if (key == nullptr || EVP_PKEY_get_bn_param(key, OSSL_PKEY_PARAM_RSA_N, &raw) != 1) return {};
+  std::string bytes(static_cast<std::size_t>(BN_num_bytes(raw)), '\0');
+  BN_bn2bin(raw, reinterpret_cast<unsigned char*>(bytes.data()));
+  BN_free(raw);
+  return bytes;
+}
+
+std::string RequestedKeyModulus(const ws::TokenWsRequest& request) {
+  if (request.certificateRequests.empty() || !request.certificateRequests.front().csr) return {};
+  const ossl::X509ReqPtr csr = testpki::RequestFromDer(Base64DecodeAny(*request.certificateRequests.front().csr));
+  return csr ? ModulusOfKey(X509_REQ_get0_pubkey(csr.get())) : std::string();
+}
+
 bool TokenObjects::HoldsCertificate(const std::string& der) const {
   return std::any_of(certificates.begin(), certificates.end(), [&](const Certificate& c) { return c.der == der; });
 }
@@ -241,7 +240,7 @@ TokenObjects ReadTokenObjects(const tokenbed::TokenBed& bed, tokenbed::Token tok
       if (view.objectClass == CKO_CERTIFICATE) {
         const ossl::X509Ptr certificate = testpki::CertificateFromDer(view.value);
         objects.certificates.push_back({view.value,
-                                        WithoutLeadingZeros(ModulusOf(X509_get0_pubkey(certificate.get()))),
+                                        ModulusOfKey(X509_get0_pubkey(certificate.get())),
                                         CommonName(certificate.get())});
       } else if (view.objectClass == CKO_PRIVATE_KEY || view.objectClass == CKO_PUBLIC_KEY) {
         objects.keys.push_back({view.objectClass, WithoutLeadingZeros(view.modulus)});

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include <openssl/evp.h>
 #include <p11-kit/pkcs11.h>
 
 #include "testbed/token/fixture/token_bed.h"
@@ -74,6 +75,11 @@ struct RunFacts {
   std::string log;                 // the run's part of the day's log
   std::string failedCall;          // the token call made to fail, when it did; empty otherwise
 };
+
+// The modulus of an RSA key, big-endian without leading zeros, as the rules compare keys.
+std::string ModulusOfKey(EVP_PKEY* key);
+// The modulus of the key a sendCsr request was made for; empty when it carries no readable request.
+std::string RequestedKeyModulus(const ws::TokenWsRequest& request);
 
 // Every broken rule, each naming the rule and the object lost or the claim made; empty when all hold.
 std::vector<std::string> BrokenRules(const RunFacts& facts);

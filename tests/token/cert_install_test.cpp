@@ -36,9 +36,7 @@ TEST_F(CertInstallTest, TheCertificateGoesToTheContainerOfItsKeyOnly) {
   AddKeyPair("kw-a");
   const auto b = AddKeyPair("kw-b");
   AddKeyPair("kw-c");
-  std::wstring container;
-  ASSERT_TRUE(CspInstallCertificateEx(Pem(b.key.get(), "B"), container));
-  EXPECT_EQ(container, L"kw-b");
+  ASSERT_TRUE(CspInstallCertificate(Pem(b.key.get(), "B")));
   EXPECT_EQ(TokenCertificates(), (std::multimap<std::wstring, std::wstring>{{L"kw-b", L"B"}}));
 
   // The certificate takes the key's CKA_ID, as the rest of its container.
@@ -65,8 +63,9 @@ TEST_F(CertInstallTest, ACertificateForNoKeyOfTheTokenIsRefused) {
 // The certificate a renewal replaces leaves only once the renewal has been reported: the install keeps it.
 TEST_F(CertInstallTest, ARenewedCertificateGoesBesideTheOldOneAndTheSameOneIsNotStoredTwice) {
   const auto a = AddKeyPair("kw-a");
-  ASSERT_TRUE(CspInstallCertificate(Pem(a.key.get(), "First", "01")));
-  ASSERT_TRUE(CspInstallCertificate(Pem(a.key.get(), "First", "01")));
+  const std::wstring first = Pem(a.key.get(), "First", "01");  // made once: each making has its own time
+  ASSERT_TRUE(CspInstallCertificate(first));
+  ASSERT_TRUE(CspInstallCertificate(first));
   EXPECT_EQ(TokenCertificates().size(), 1u);
   ASSERT_TRUE(CspInstallCertificate(Pem(a.key.get(), "Renewed", "02")));
   EXPECT_EQ(TokenCertificates(),
@@ -77,9 +76,7 @@ TEST_F(CertInstallTest, AKeyWithoutContainerNameTakesItsCertificateAndOtherCerti
   AddUnnamedObjects(bed, token);
   const auto d = bed.AddKeyPair(token, {.keyBits = 1024, .withCertificate = false});
   const std::wstring pem = Pem(d.key.get(), "D");
-  std::wstring container = L"unset";
-  ASSERT_TRUE(CspInstallCertificateEx(pem, container));
-  EXPECT_EQ(container, L"");
+  ASSERT_TRUE(CspInstallCertificate(pem));
   ASSERT_TRUE(CspInstallCertificate(pem));  // not stored twice
   std::multiset<std::wstring> names;
   for (const auto& [name, commonName] : TokenCertificates()) names.insert(commonName);
