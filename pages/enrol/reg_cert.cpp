@@ -3,6 +3,7 @@
 #include <array>
 
 #include "core/text_helpers.h"
+#include "pages/certificate_request_run.h"
 #include "pages/enrol/enrolment_submission.h"
 #include "pages/page_frame.h"
 #include "pages/service_request.h"
@@ -109,6 +110,7 @@ void CRegCert::ShowFocusColour(int editId, COLORREF colour) {
 }
 
 void CRegCert::OnBnClickedGenCsr() {
+  if (IsRunGoingOn()) return;
   if (m_nLastResponseCode == 1) {
     pages::ShowPageMessage(*this, L"271=", MB_ICONINFORMATION);
     return;
@@ -170,6 +172,6 @@ void CRegCert::RequestCertificate() {
   call.members.emailContract = m_strEmailContract;
   call.transportKey = L"277=";
   call.acceptedKey = L"272=";
-  m_requestRun.Start(*this, std::move(call),
-                     [](CDialog& page, bool running) { page.EnableItem(kGenCsr, !running); });
+  pages::StartCertificateRequest(*this, std::move(call),
+                                 [](CDialog& page, bool running) { page.EnableItem(kGenCsr, !running); });
 }

@@ -1,6 +1,5 @@
 #pragma once
 
-#include "pages/certificate_request_run.h"
 #include "pages/enrol/enrolment_form.h"
 
 // The registration of a new certificate (template 1230): the subscriber form, free for the user to
@@ -31,6 +30,4 @@ class CRegCert : public CEnrolmentForm {
   void ShowFocusColour(int editId, COLORREF colour);
   void SendCsr();
   void RequestCertificate();
-
-  pages::CertificateRequestRun m_requestRun;
 };

@@ -152,6 +152,45 @@ TEST_F(RegistrationPageTest, APreparedIssueIsSentConfirmedInstalledAndEndsTheFor
   EXPECT_TRUE(installed);
 }
 
+// While GenCSR's run goes on, the form starts no second one however it is asked (Enter typed, Enter as
+// the dialog's command, GenCSR), and the holder's keys (Escape, which would end the form) are held back;
+// once the run has ended, the form takes them again.
+TEST_F(RegistrationPageTest, EnterWhileGenCsrRunsSendsNothingMoreAndTheFormTakesNoInput) {
+  page.m_bPreparedRequest = true;
+  page.m_strCertType = L"PERSONAL";
+  page.m_strSubjectDn = L"CN=Nguyễn Văn A, 0.9.2342.19200300.100.1.1=CCCD:0123456, ST=Hà Nội, C=VN";
+  page.m_strProfileName = L"B";
+  page.m_nProfileId = 32;
+  page.m_strSessionId = L"S-78";
+  page.m_nKeySize = 1024;
+  page.m_strPhoneContract = L"0903123456";
+  page.m_strEmailContract = L"a@example.vn";
+  service.Enqueue(ws::Operation::SendCsr, testsvc::Answer::Stall(std::chrono::milliseconds(1500)));
+
+  ModalAnswerer answerer;
+  answerer.Then([&](wxDialog& dialog) {
+    page.OnOK();
+    EXPECT_TRUE(gui_test::PumpUntil([&] { return !service.requests(ws::Operation::SendCsr).empty(); }))
+        << "the first sendCsr did not come";
+    EXPECT_TRUE(page.IsRunGoingOn());
+    gui_test::PressKey(page.GetDlgItem(1062), WXK_RETURN);
+    gui_test::PressKey(page.GetDlgItem(1062), WXK_ESCAPE);
+    page.OnOK();
+    page.SendCommand(kGenCsr);
+    EXPECT_TRUE(dialog.IsModal()) << "Escape ended the form while its run went on";
+    EXPECT_TRUE(gui_test::PumpUntil([&] { return !page.IsRunGoingOn(); }, std::chrono::seconds(20)))
+        << "the run did not end";
+    gui_test::PressKey(page.GetDlgItem(1062), WXK_ESCAPE);
+    EXPECT_TRUE(gui_test::PumpUntil([&] { return !dialog.IsModal(); })) << "Escape did not end the form after the run";
+    return dialog.IsModal() ? IDCANCEL : gui_test::kLeaveAsEnded;
+  });
+  answerer.Answer(IDOK);  // "277=": the stalled call did not deliver
+  EXPECT_EQ(page.DoModal(), IDCANCEL);
+  ASSERT_EQ(answerer.Seen().size(), 2u);
+  EXPECT_EQ(answerer.Seen()[1].text, LangText(L"277="));
+  EXPECT_EQ(service.requests(ws::Operation::SendCsr).size(), 1u);
+}
+
 TEST_F(RegistrationPageTest, ARefusedRequestKeepsItsCodeAndClosesTheFormThenAskedAgainSays271) {
   ModalAnswerer answerer;
   answerer.Then([&](wxDialog& dialog) {
