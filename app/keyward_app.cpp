@@ -62,7 +62,7 @@ int RunKeyward(std::unique_ptr<wxSingleInstanceChecker>& instanceChecker) {
       // meet the window's or the module's end: the process ends here, with all of them in place.
       WriteLog("Workers still running at exit: %zu; the program ends with them", ui::RunningWorkerCount());
       RemoveLanguageTextCopy();
-      std::quick_exit(0);
+      std::quick_exit(EXIT_FAILURE);
     }
     P11UnloadModule();
     RemoveLanguageTextCopy();

@@ -17,6 +17,7 @@
 #include "tests/gui_support/event_pump.h"
 #include "tests/gui_support/input.h"
 #include "tests/gui_support/modal_answerer.h"
+#include "tests/gui_support/scratch_window.h"
 #include "tests/support/service_keys.h"
 #include "tests/token/token_layer_test.h"
 #include "token/user_pin_prompt.h"
@@ -166,6 +167,8 @@ TEST_F(RegistrationPageTest, EnterWhileGenCsrRunsSendsNothingMoreAndTheFormTakes
   page.m_strPhoneContract = L"0903123456";
   page.m_strEmailContract = L"a@example.vn";
   service.Enqueue(ws::Operation::SendCsr, testsvc::Answer::Stall(std::chrono::milliseconds(1500)));
+  // The program's main window, which the wait window disables, with the form above it.
+  const gui_test::ScratchWindow mainWindow(gui_test::ScratchWindow::Role::MainWindow);
 
   ModalAnswerer answerer;
   answerer.Then([&](wxDialog& dialog) {
