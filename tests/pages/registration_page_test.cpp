@@ -51,7 +51,6 @@ class RegistrationPageTest : public LoggedInTokenTest {
     const auto caBundle = environment.dir() / "service-ca.pem";
     testing_support::WriteFile(caBundle, service.caCertificatePem());
     environment.Set("CaBundlePath", caBundle.string());
-    environment.Set("ReceiveTimeoutSeconds", "5");
     const auto cas = PersonalProfiles();
     page.m_pProfilesAndCAs = cas;
     page.m_pCaProfiles = std::shared_ptr<const ws::CertificationProfiles>(cas, &cas->certificationProfiles[0]);

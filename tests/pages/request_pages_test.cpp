@@ -66,9 +66,6 @@ class RequestPagesTest : public TokenLayerTest {
     const auto caBundle = environment.dir() / "service-ca.pem";
     testing_support::WriteFile(caBundle, service.caCertificatePem());
     environment.Set("CaBundlePath", caBundle.string());
-    for (const char* timeout : {"ConnectTimeoutSeconds", "SendTimeoutSeconds", "ReceiveTimeoutSeconds"}) {
-      environment.Set(timeout, "5");
-    }
 
     token = bed.CreateToken();
     if (demoToken) {
