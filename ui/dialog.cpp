@@ -339,13 +339,11 @@ bool CDialog::WindowHandle::RunAndWait(const std::function<void(CDialog&)>& fn) 
 
 std::optional<CDialog::RunHold> CDialog::BeginRun() {
   if (!m_link || !m_window || IsRunGoingOn()) return std::nullopt;
-  // The last copy of the hold may go on a worker: the input blocks are given up on the UI thread.
+  // The last copy of the hold may go on a worker: the input blocks are then given up on the UI thread,
+  // where the posted call that owns them goes.
   std::shared_ptr<RunState> state(new RunState, [](RunState* ended) {
-    if (ui::IsUiThread()) {
-      delete ended;
-    } else {
-      ui::RunOnUiForCleanup([ended] { delete ended; });
-    }
+    const std::shared_ptr<RunState> owned(ended);
+    if (!ui::IsUiThread()) ui::RunOnUiForCleanup([owned] {});
   });
   state->dialogInput = std::make_unique<ui::InputBlock>(m_window);
   if (wxWindow* main = ui::GetMainWindow(); main && main != wxGetTopLevelParent(m_window)) {

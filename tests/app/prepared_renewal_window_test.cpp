@@ -158,7 +158,9 @@ TEST_F(PreparedRenewalWindowTest, OneRunHoldsThePageUntilTheRemovalAndItsLateEnd
   MakeTokenWithAAndB();
   QueueRequests({Prepared(L"RENEWAL", L"0A1B2C", L"Holder A")});
   QueueRequests({Prepared(L"CHANGE_INFO", L"3D4E5F", L"Holder B")});
-  world.service.SetDefault(ws::Operation::SendCsr, testsvc::Answer::Stall(std::chrono::seconds(6)));
+  // The first run's sendCsr hangs until the later page is open, then its connection drops.
+  world.service.SetDefault(ws::Operation::SendCsr, testsvc::Answer::Drop());
+  world.service.Hold(ws::Operation::SendCsr);
   Open();
 
   CConfirmReq& page = dlg->m_confirmReq;
@@ -188,7 +190,9 @@ TEST_F(PreparedRenewalWindowTest, OneRunHoldsThePageUntilTheRemovalAndItsLateEnd
       .Then([&](wxDialog& dialog) {
         EXPECT_EQ(page.m_strOldSerial, L"3D4E5F");
         // The first run's transport failure comes while this page is open.
-        EXPECT_TRUE(PumpUntil([&] { return answerer.Pending() == 0; }, std::chrono::seconds(15)));
+        world.service.Release(ws::Operation::SendCsr);
+        EXPECT_TRUE(PumpUntil([&] { return answerer.Pending() == 0; }, std::chrono::seconds(15)))
+            << "the first run's failure did not come";
         gui_test::PumpEvents();
         laterPageStayed = dialog.IsModal() && !page.m_run.IsGoingOn() && page.IsItemEnabled(IDOK);
         return IDCANCEL;

@@ -5,14 +5,29 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
+#include "flows/flow_host.h"
 #include "flows/pin_change.h"
+#include "flows/so_pin_reset.h"
+#include "core/lang_text.h"
 #include "platform/text_convert.h"
 #include "tests/token/token_layer_test.h"
 #include "token/p11_session.h"
 #include "token/pin_gate.h"
 
 namespace {
+
+// The messages a flow showed.
+class RecordingFlowHost : public FlowHost {
+ public:
+  void ShowError(const std::wstring& text) override { shown.push_back(text); }
+  void ShowInformation(const std::wstring& text) override { shown.push_back(text); }
+  void ShowNotice(const std::wstring& html) override { shown.push_back(html); }
+  void SessionLoggedOut() override {}
+
+  std::vector<std::wstring> shown;
+};
 
 class RemovedTokenPinTest : public TokenLayerTest {
  protected:
@@ -53,6 +68,13 @@ TEST_F(RemovedTokenPinTest, APinCheckOnTheLostSessionSaysTheTokenWasRemovedAndCo
          return ChangeUserPinChecked(wrong, L"13572468", L"13572468").outcome ==
                 PinChangeResult::Outcome::kTokenRemoved;
        }},
+      {"user PIN set with the service's SO PIN",
+       [&] {
+         RecordingFlowHost host;
+         const SoPinOutcome outcome = RunSoPinOperation(host, SoPinOperation::ResetUserPin,
+                                                        SecretText(Utf8ToWide(token.soPin)), SecretText(L"13572468"));
+         return outcome == SoPinOutcome::Refused && host.shown == std::vector<std::wstring>{LangText(L"833=")};
+       }},
   };
   PullOutAndPutBack();
   for (const auto& c : cases) {
@@ -60,6 +82,7 @@ TEST_F(RemovedTokenPinTest, APinCheckOnTheLostSessionSaysTheTokenWasRemovedAndCo
     EXPECT_TRUE(c.saysRemoved());
     const tokenbed::PinCounters tries = bed.PinTries(token.serial);
     EXPECT_EQ(tries.user.triesLeft, tries.user.maxTries);
+    EXPECT_EQ(tries.so.triesLeft, tries.so.maxTries);
   }
 
   ASSERT_EQ(P11OpenSession(), 0);
