@@ -28,6 +28,7 @@
 #include "ui/wait_dialog.h"
 #include "ui/worker_threads.h"
 #include "update/updater_file.h"
+#include "ws/call_cut_off.h"
 #include "ws/refusal_notice.h"
 
 namespace {
@@ -226,6 +227,8 @@ void CKeywardDlg::OnClose() {
   KillTimer(kTimerId);
   m_nTimer = 0;
   ui::BeginShutdown();
+  // Workers waiting for the service or a download end now rather than when their time-outs pass.
+  ws::CutOffCalls();
   m_stopDownloads->store(true);
   P11Finalize();
   m_bRunSlotThread->store(false);

@@ -231,6 +231,9 @@ class CKeywardDlg : public CPopupDialog {
   using Self = std::weak_ptr<CKeywardDlg*>;
   Self WeakSelf() const { return m_self; }
   static void PostTo(const Self& self, std::function<void(CKeywardDlg&)> fn);
+  // Counts acceptances and removals of tokens: work taken up for one token serves it only while the
+  // count is the one of its start.
+  unsigned TokenGeneration() const { return m_tokenGeneration; }
 
  private:
   void DoDataExchange();

@@ -185,6 +185,8 @@ std::optional<RenewalRunEnd> LogIn(const SecretText& pin, RenewalHost& host, std
       return Stop(host, LangText(L"54=") + std::to_wstring(gate.triesLeft));
     case PinGateResult::Outcome::kNoTokenInfo:
       return Stop(host, LangText(L"50="));
+    case PinGateResult::Outcome::kTokenRemoved:
+      return Stop(host, LangText(L"833="));
     default:
       // The tries could not be read: the login failed all the same.
       return Stop(host, LangText(L"54="));

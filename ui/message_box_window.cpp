@@ -96,6 +96,7 @@ MessageBoxWindow::MessageBoxWindow(wxWindow* owner, const std::wstring& message,
       m_message(message),
       m_style(style) {
   SetName(body == Body::Html ? "PPMessageBox" : "MessageBox");
+  KeepFromMinimising(*this);
   auto* top = new wxBoxSizer(wxHORIZONTAL);
   const wxBitmap icon = IconOf(style, userIconId);
   if (icon.IsOk()) top->Add(new wxStaticBitmap(this, wxID_ANY, icon), 0, wxALL | wxALIGN_TOP, 12);

@@ -6,6 +6,7 @@
 
 #include "core/log.h"
 #include "platform/install_settings.h"
+#include "ws/call_cut_off.h"
 #include "ws/soap_context.h"
 
 // The runtime's message logs would record PINs, keys and authentication codes in the clear.
@@ -55,6 +56,7 @@ int SetUpConnection(soap* context) {
   soap_set_recv_logfile(context, nullptr);
   soap_set_test_logfile(context, nullptr);
   if (g_runtimeClose != nullptr && context->fclose == g_runtimeClose) context->fclose = CloseConnection;
+  FollowConnections(context);
   context->connect_timeout = TimeoutSeconds(install::kConnectTimeoutSeconds);
   context->send_timeout = TimeoutSeconds(install::kSendTimeoutSeconds);
   context->recv_timeout = TimeoutSeconds(install::kReceiveTimeoutSeconds);

@@ -224,7 +224,7 @@ void CCertDelete::OnBnClickedViewCert() {
 }
 
 void CCertDelete::OnBnClickedDelete() {
-  if (m_bDeleting) return;
+  if (m_bDeleting || IsRunGoingOn()) return;
   const std::wstring email = GetDlgItemText(kEmail);
   const int index = SelectedCertificate();
   if (email.find_first_not_of(L" \t\r\n") == std::wstring::npos || index < 0) {
@@ -261,7 +261,7 @@ void CCertDelete::OnBnClickedDelete() {
     }
     EndDeletion();
   };
-  if (!ui::RunForWindow<CertificateDeletionResult>(GetWindow(), "certificate deletion", work, then)) {
+  if (!ui::RunForPage<CertificateDeletionResult>(*this, "certificate deletion", work, then)) {
     m_bDeleting = false;
     EndDeletion();
     pages::ShowPageMessage(*this, L"305=", MB_ICONERROR);

@@ -15,7 +15,6 @@
 #include "token/p11_session.h"
 #include "ui/certificate_viewer.h"
 #include "ui/dir_tree_ctrl.h"
-#include "ui/live_window.h"
 #include "ui/open_file_dialog.h"
 #include "ui/worker_threads.h"
 
@@ -132,7 +131,7 @@ void CCertificates::OnBnClickedLogin() {
   auto logIn = std::make_shared<CertificateLogIn>();
   RunTokenWork(
       "certificate log-in", [pin, logIn] { *logIn = LogInAndReadContents(pin->str()); },
-      [this, logIn] { OnLogInDone(*logIn); });
+      [logIn](CCertificates& page) { page.OnLogInDone(*logIn); });
 }
 
 void CCertificates::OnLogInDone(CertificateLogIn& logIn) {
@@ -157,7 +156,7 @@ void CCertificates::OnBnClickedLogout() {
   m_strSelectedContainer.clear();
   m_nSelectedCertificate = -1;
   // The session's log-out waits for any token work in hand; a log-in meanwhile waits for it.
-  RunTokenWork("certificate log-out", [] { P11Logout(); }, [] {});
+  RunTokenWork("certificate log-out", [] { P11Logout(); }, [](CCertificates&) {});
   m_bLoggedIn = false;
   ShowLoginMode();
 }
@@ -194,11 +193,11 @@ void CCertificates::RefreshCertificateTree() {
   auto contents = std::make_shared<TokenContents>();
   RunTokenWork(
       "certificate reading", [contents] { *contents = ReadTokenContents(); },
-      [this, contents] {
+      [contents](CCertificates& page) {
         // A log-out while the lists were read leaves the page as it is.
-        if (!m_bLoggedIn) return;
-        m_token = std::move(*contents);
-        FillCertificateTree();
+        if (!page.m_bLoggedIn) return;
+        page.m_token = std::move(*contents);
+        page.FillCertificateTree();
       });
 }
 
@@ -272,27 +271,31 @@ void CCertificates::OnInstallCertificate() {
         TokenContents& read = outcome->certificates;
         P11ReadTokenCertificates(read.certNames, read.certs, read.certContainers);
       },
-      [this, outcome] {
+      [outcome](CCertificates& page) {
         if (!outcome->installed) {
-          MessageBox(LangText(L"59="), LangText(L"90="), MB_ICONERROR);
+          page.MessageBox(LangText(L"59="), LangText(L"90="), MB_ICONERROR);
           return;
         }
-        m_token.certNames = std::move(outcome->certificates.certNames);
-        m_token.certs = std::move(outcome->certificates.certs);
-        m_token.certContainers = std::move(outcome->certificates.certContainers);
-        FillCertificateTree();
-        MessageBox(LangText(L"58="), LangText(L"90="), MB_ICONINFORMATION);
+        page.m_token.certNames = std::move(outcome->certificates.certNames);
+        page.m_token.certs = std::move(outcome->certificates.certs);
+        page.m_token.certContainers = std::move(outcome->certificates.certContainers);
+        page.FillCertificateTree();
+        page.MessageBox(LangText(L"58="), LangText(L"90="), MB_ICONINFORMATION);
       });
 }
 
-void CCertificates::RunTokenWork(const char* name, std::function<void()> work, std::function<void()> then) {
+void CCertificates::RunTokenWork(const char* name, std::function<void()> work,
+                                 std::function<void(CCertificates&)> then) {
   ++m_nTokenWork;
-  const bool started = ui::StartWorker(name, [this, window = ui::LiveWindow(GetWindow()), work, then] {
-    work();
-    ui::RunOnUiWhileAlive(window, [this, then] {
-      --m_nTokenWork;
-      then();
-    });
-  });
+  const bool started =
+      ui::StartWorker(name, [window = GetWindowHandle(), run = BeginRun(), work, then]() mutable {
+        work();
+        window.Post([then, run = std::move(run)](CDialog& dialog) mutable {
+          run.reset();
+          auto& page = static_cast<CCertificates&>(dialog);
+          --page.m_nTokenWork;
+          then(page);
+        });
+      });
   if (!started) --m_nTokenWork;
 }

@@ -3,6 +3,7 @@
 #include <array>
 
 #include "core/text_helpers.h"
+#include "pages/certificate_request_run.h"
 #include "pages/enrol/enrolment_submission.h"
 #include "pages/page_frame.h"
 #include "pages/service_request.h"
@@ -101,6 +102,7 @@ void CRegCert::ShowPreparedRequest() {
 }
 
 void CRegCert::OnBnClickedGenCsr() {
+  if (IsRunGoingOn()) return;
   if (m_nLastResponseCode == 1) {
     pages::ShowPageMessage(*this, L"271=", MB_ICONINFORMATION);
     return;
@@ -162,6 +164,6 @@ void CRegCert::RequestCertificate() {
   call.members.emailContract = m_strEmailContract;
   call.transportKey = L"277=";
   call.acceptedKey = L"272=";
-  m_requestRun.Start(*this, std::move(call),
-                     [](CDialog& page, bool running) { page.EnableItem(kGenCsr, !running); });
+  pages::StartCertificateRequest(*this, std::move(call),
+                                 [](CDialog& page, bool running) { page.EnableItem(kGenCsr, !running); });
 }

@@ -1,6 +1,5 @@
 #pragma once
 
-#include "pages/certificate_request_run.h"
 #include "pages/enrol/enrolment_form.h"
 
 // The registration of a new certificate (template 1230): the subscriber form, free for the user to
@@ -29,6 +28,4 @@ class CRegCert : public CEnrolmentForm {
   void ShowPreparedRequest();
   void SendCsr();
   void RequestCertificate();
-
-  pages::CertificateRequestRun m_requestRun;
 };

@@ -7,6 +7,7 @@
 #include "core/log.h"
 #include "core/text_helpers.h"
 #include "flows/subject_text.h"
+#include "pages/certificate_request_run.h"
 #include "pages/page_frame.h"
 #include "pages/service_request.h"
 #include "pages/subscriber_form_items.h"
@@ -176,7 +177,7 @@ void CReqChangeInfo::UpdateChangedState() {
   const bool kindsMissing =
       m_nCustomerType == STAFF ? (person == 0 || organisation == 0) : (person == 0 && organisation == 0);
   m_bChanged = changed && !kindsMissing;
-  EnableItem(kGenCsr, m_bChanged && !m_requestRun.IsRunning());
+  EnableItem(kGenCsr, m_bChanged && !IsRunGoingOn());
 }
 
 void CReqChangeInfo::RelabelRows(std::initializer_list<int> rows) {
@@ -213,7 +214,7 @@ void CReqChangeInfo::OnOK() {
 }
 
 void CReqChangeInfo::OnBnClickedGencsr() {
-  if (m_requestRun.IsRunning()) return;
+  if (IsRunGoingOn()) return;
   EnableItem(kGenCsr, false);
   try {
     RequestCertificateThread();
@@ -266,7 +267,7 @@ void CReqChangeInfo::RequestCertificateThread() {
   members.backupKeyEnabled = m_bNewKeyPair && m_bBackupKey;
   if (m_pCaProfiles) members.caName = m_pCaProfiles->caName;
   CertificateRequestCall call{m_strWsUrl, m_strTokenSerial, std::move(members), L"279=", L"278="};
-  m_requestRun.Start(*this, std::move(call), [](CDialog& page, bool running) {
+  pages::StartCertificateRequest(*this, std::move(call), [](CDialog& page, bool running) {
     static_cast<CReqChangeInfo&>(page).LockWhileRequesting(running);
   });
 }

@@ -270,9 +270,8 @@ TEST_F(CertDeleteTest, TheConfirmationFixesTheChoice) {
   std::wstring firstSerial = ReadCertificateFacts(*ReadTokenCertificateList().front().certificate).SerialUpper();
   std::transform(firstSerial.begin(), firstSerial.end(), firstSerial.begin(), ::towlower);
   contacts.customerInfo.front().serialNumber = firstSerial;
-  auto slow = testsvc::Answer::Accepted(contacts);
-  slow.delay = std::chrono::milliseconds(1500);
-  world.service.Enqueue(ws::Operation::GetCustomerInfo, slow);
+  world.service.Enqueue(ws::Operation::GetCustomerInfo, testsvc::Answer::Accepted(contacts));
+  world.service.Hold(ws::Operation::GetCustomerInfo);
   ModalAnswerer answerer;
   answerer.Then([this](wxDialog&) {
     dlg->m_password.SetDlgItemText(kCodeEntry, Utf8ToWide(token.userPin));
@@ -296,7 +295,9 @@ TEST_F(CertDeleteTest, TheConfirmationFixesTheChoice) {
     EXPECT_TRUE(page.IsItemEnabled(kDelete));
     EXPECT_FALSE(page.IsItemEnabled(kCertificate));
     // The contacts arrive while the confirmation is ticked.
-    EXPECT_TRUE(PumpUntil([&] { return page.GetDlgItemText(kEmail) == L"binh@zel.vn"; }, std::chrono::seconds(20)));
+    world.service.Release(ws::Operation::GetCustomerInfo);
+    EXPECT_TRUE(PumpUntil([&] { return page.GetDlgItemText(kEmail) == L"binh@zel.vn"; }, std::chrono::seconds(20)))
+        << "the contacts did not arrive";
     EXPECT_FALSE(page.IsItemEnabled(kCertificate));
     gui_test::SaveScreenshot(page.GetWindow(), "cert_delete");
     page.CheckDlgButton(kConfirmCheck, BST_UNCHECKED);

@@ -38,6 +38,10 @@ int main(int argc, char** argv) {
   // Logs and settings of the whole run stay in a folder of its own.
   testing_support::TestEnvironment environment;
   gui_test::PrivateDisplay display;
+  if (!display.ok()) {
+    std::fprintf(stderr, "no display of the test's own: the GUI tests do not share one\n");
+    return 1;
+  }
   setenv("NO_AT_BRIDGE", "1", 1);
   setenv("GSETTINGS_BACKEND", "memory", 1);
   setenv("GDK_BACKEND", "x11", 1);

@@ -77,7 +77,12 @@ std::vector<ws::CertificateInfo> RecordingUi::RefreshCertificateInfos() {
   return certificateInfos;
 }
 
-void RecordingUi::EnsureCertificationProfiles() { Record("ensure-profiles"); }
+bool RecordingUi::EnsureCertificationProfiles() {
+  Record("ensure-profiles");
+  return profilesHeld;
+}
+
+bool RecordingUi::TokenRemoved() { return tokenRemoved && tokenRemoved(); }
 
 void RecordingUi::ShowMessage(const std::wstring& text, unsigned icon) { Record("message", text, icon); }
 
