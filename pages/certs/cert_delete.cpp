@@ -44,8 +44,8 @@ constexpr ws::Reporting kQuiet{.logFailure = false, .showRefusal = false};
 // has closed meanwhile.
 class PageDeletionHost : public CertificateDeletionHost {
  public:
-  PageDeletionHost(CDialog::WindowHandle window, CPassword& prompt, std::function<void()> onRemoved)
-      : m_window(std::move(window)), m_prompt(prompt), m_onRemoved(std::move(onRemoved)) {}
+  PageDeletionHost(CDialog::WindowHandle window, std::function<void()> onRemoved)
+      : m_window(std::move(window)), m_onRemoved(std::move(onRemoved)) {}
 
   void ShowError(const std::wstring& text) override { Show(text, MB_ICONERROR); }
   void ShowInformation(const std::wstring& text) override { Show(text, MB_ICONINFORMATION); }
@@ -54,10 +54,11 @@ class PageDeletionHost : public CertificateDeletionHost {
 
   std::optional<SecretText> AskForCode() override {
     std::optional<SecretText> code;
-    m_window.RunAndWait([this, &code](CDialog&) {
-      m_prompt.m_strPrompt = LangText(L"355=");
-      const int answer = m_prompt.DoModal();
-      SecretText typed(std::exchange(m_prompt.m_strPassword, std::wstring()));
+    m_window.RunAndWait([&code](CDialog& page) {
+      CPassword& prompt = static_cast<CCertDelete&>(page).m_codePrompt;
+      prompt.m_strPrompt = LangText(L"355=");
+      const int answer = prompt.DoModal();
+      SecretText typed(std::exchange(prompt.m_strPassword, std::wstring()));
       if (answer == IDOK) code.emplace(std::move(typed));
     });
     return code;
@@ -80,7 +81,6 @@ class PageDeletionHost : public CertificateDeletionHost {
   }
 
   CDialog::WindowHandle m_window;
-  CPassword& m_prompt;
   std::function<void()> m_onRemoved;
   bool m_certificateGone = false;
 };
@@ -241,7 +241,7 @@ void CCertDelete::OnBnClickedDelete() {
   m_bDeleting = true;
   for (int id : {kDelete, kConfirmCheck, kCertificate}) EnableItem(id, false);
   auto work = [deletion,
-               host = std::make_shared<PageDeletionHost>(GetWindowHandle(), m_codePrompt, m_onCertificateRemoved)] {
+               host = std::make_shared<PageDeletionHost>(GetWindowHandle(), m_onCertificateRemoved)] {
     return DeleteCertificate(*host, *deletion);
   };
   auto then = [this](CertificateDeletionResult& result) {
