@@ -96,16 +96,17 @@ void CAbout::StartNavigate() {
 void CAbout::Navigate(const std::string& url) {
   m_lastUrl = url;
   const unsigned navigation = ++m_navigation;
-  ui::StartWorker("web panel", [url, navigation, alive = std::weak_ptr<bool>(m_alive), this] {
+  ui::StartWorker("web panel", [url, navigation, self = std::weak_ptr<CAbout*>(m_self)] {
     if (!IsOnline()) return;
-    ui::RunOnUi([alive, navigation, url, this] {
-      if (alive.expired() || navigation != m_navigation || !MakeBrowser()) return;
-      m_browser->Hide();
-      m_browser->LoadURL(wxString::FromUTF8(url));
+    ui::RunOnUi([self, navigation, url] {
+      const auto page = self.lock();
+      if (!page || navigation != (*page)->m_navigation || !(*page)->MakeBrowser()) return;
+      (*page)->m_browser->Hide();
+      (*page)->m_browser->LoadURL(wxString::FromUTF8(url));
     });
     const bool reachable = IsReachable(url);
-    ui::RunOnUi([alive, navigation, reachable, this] {
-      if (!alive.expired()) ShowNavigationResult(navigation, reachable);
+    ui::RunOnUi([self, navigation, reachable] {
+      if (const auto page = self.lock()) (*page)->ShowNavigationResult(navigation, reachable);
     });
   });
 }

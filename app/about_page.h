@@ -60,5 +60,6 @@ class CAbout : public CPageDialog {
   wxTimer m_releaseTimer;
   std::chrono::milliseconds m_releaseDelay = kReleaseDelay;
   unsigned m_navigation = 0;  // counts the navigations started
-  std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);  // weakly held by the workers' results
+  // The page as the workers' results reach it: weakly held, and read on the UI thread only.
+  std::shared_ptr<CAbout*> m_self = std::make_shared<CAbout*>(this);
 };

@@ -11,19 +11,26 @@ constexpr int kSessionFailed = 4;  // P11OpenSession's code when C_OpenSession f
 
 }  // namespace
 
+bool OpenFreshSession() {
+  TokenLock lock;
+  int opened = P11OpenSession();
+  if (opened == kSessionFailed) opened = P11OpenSession();
+  if (opened != 0) WriteLog("The inserted token's session could not be opened (%d)", opened);
+  return opened == 0;
+}
+
 InsertedToken ReadInsertedToken() {
   TokenLock lock;
   InsertedToken token;
-  int opened = P11OpenSession();
-  if (opened == kSessionFailed) opened = P11OpenSession();
-  token.sessionOpen = opened == 0;
-  if (!token.sessionOpen) WriteLog("The inserted token's session could not be opened (%d)", opened);
+  token.sessionOpen = OpenFreshSession();
 
   CK_TOKEN_INFO info{};
   token.infoRead = P11GetTokenInfo(&info) == 1;  // a failure is logged there
   if (token.infoRead) token.serial = TokenSerialText(info.serialNumber);
   token.certificates = ReadTokenCertificates();
   token.syncCertificates = ShareForSync(token.certificates);
-  if (!token.readyForSync()) WriteLog("The token is not synchronised: its session or information is missing");
+  if (!token.readyForSync()) {
+    WriteLog("The token is not synchronised: its session, information or certificates could not be read");
+  }
   return token;
 }

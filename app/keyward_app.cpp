@@ -13,10 +13,11 @@
 #include "ui/message_box.h"
 #include "ui/ui_bridge.h"
 #include "ui/worker_threads.h"
+#include "ws/call_cut_off.h"
 
 namespace {
 
-// How long the end of the run waits for workers still running (a service call, a download).
+// How long the end of the run waits for the workers once their service calls and downloads are cut off.
 constexpr std::chrono::seconds kWorkerWait{5};
 
 }  // namespace
@@ -28,9 +29,6 @@ bool CKeywardApp::OnInit() {
 
 int CKeywardApp::OnRun() {
   InitInstance();
-  // A worker still running (a service call that has not timed out) must not meet the process's own
-  // clean-up: the process ends here without it.
-  if (ui::RunningWorkerCount() > 0) std::quick_exit(m_exitCode);
   return m_exitCode;
 }
 
@@ -55,10 +53,17 @@ int RunKeyward(std::unique_ptr<wxSingleInstanceChecker>& instanceChecker) {
   {
     CKeywardDlg dialog;
     dialog.DoModal(nullptr);
-    // Workers still running get a bounded time to end; the module is unloaded only once no call is
-    // inside it (P11UnloadModule waits for that, and leaves it loaded when a call does not end).
+    // Every worker ends before anything it uses goes: their waits for the windows return at once, their
+    // service calls are cut off, and the module finalised by the close fails their token calls.
     ui::BeginShutdown();
-    if (!ui::WaitForWorkers(kWorkerWait)) WriteLog("Workers still running at exit: %zu", ui::RunningWorkerCount());
+    ws::CutOffCalls();
+    if (!ui::WaitForWorkers(kWorkerWait)) {
+      // One that does not end (a connection still being made, a module that does not return) must not
+      // meet the window's or the module's end: the process ends here, with all of them in place.
+      WriteLog("Workers still running at exit: %zu; the program ends with them", ui::RunningWorkerCount());
+      RemoveLanguageTextCopy();
+      std::quick_exit(EXIT_FAILURE);
+    }
     P11UnloadModule();
     RemoveLanguageTextCopy();
   }

@@ -1,5 +1,6 @@
 #include "app/keyward_dlg.h"
 
+#include <wx/accel.h>
 #include <wx/menu.h>
 
 #include <filesystem>
@@ -27,6 +28,7 @@
 #include "ui/wait_dialog.h"
 #include "ui/worker_threads.h"
 #include "update/updater_file.h"
+#include "ws/call_cut_off.h"
 #include "ws/refusal_notice.h"
 
 namespace {
@@ -57,6 +59,10 @@ CKeywardDlg::CKeywardDlg()
   // A failed login of the renewal prompt leaves the session logged out: the PIN gate asks again.
   m_autoRenew.m_onSessionLoggedOut = [self = WeakSelf()] {
     PostTo(self, [](CKeywardDlg& dlg) { dlg.OnSessionLoggedOut(); });
+  };
+  // A deletion that took a certificate off the token may end after its page has closed.
+  m_certDelete.m_onCertificateRemoved = [self = WeakSelf()] {
+    PostTo(self, [](CKeywardDlg& dlg) { dlg.FollowTokenCertificates(); });
   };
   OnWindowEvent(wxEVT_MOTION, [this](wxMouseEvent& event) {
     OnMouseMove(event.GetPosition());
@@ -99,6 +105,9 @@ void CKeywardDlg::DoDataExchange() {
 bool CKeywardDlg::OnInitDialog() {
   DoDataExchange();
   ui::SetMainWindow(GetWindow());
+  // F1 opens the About box from anywhere in the main window, the web panel and the pages' edits too.
+  wxAcceleratorEntry about(wxACCEL_NORMAL, WXK_F1, kAboutCommand);
+  GetWindow()->SetAcceleratorTable(wxAcceleratorTable(1, &about));
   ws::SetRefusalHandler(
       [](const std::wstring& message) { ui::MessageBox(nullptr, message, LangText(L"90="), MB_ICONERROR); });
   SetUserPinPrompt([self = WeakSelf()]() {
@@ -193,12 +202,7 @@ void CKeywardDlg::StartCompanionProgram() {
 
 bool CKeywardDlg::PreTranslateMessage(const KeyMessage& message) {
   if (message.message != WM_KEYDOWN) return false;
-  if (message.key == VK_RETURN) return true;
-  if (message.key == VK_F1) {
-    OnSysCommand(kAboutCommand);
-    return true;
-  }
-  return false;
+  return message.key == VK_RETURN;
 }
 
 // GTK windows have no system menu: the About entry sits in the banner's menu.
@@ -232,6 +236,8 @@ void CKeywardDlg::OnClose() {
   KillTimer(kTimerId);
   m_nTimer = 0;
   ui::BeginShutdown();
+  // Workers waiting for the service or a download end now rather than when their time-outs pass.
+  ws::CutOffCalls();
   m_stopDownloads->store(true);
   P11Finalize();
   m_bRunSlotThread->store(false);

@@ -222,12 +222,18 @@ class CKeywardDlg : public CPopupDialog {
   void EndTokenWork();
   // The session was logged out (a PIN change or reset): the next gated action asks for the PIN.
   void OnSessionLoggedOut();
+  // A certificate left the token through a page: the token's certificates are read again on a worker,
+  // and the lists and the tree follow what it holds now.
+  void FollowTokenCertificates();
 
   // Hands fn to the UI thread, to run with the window while its object and its window live. The weak
   // reference is taken on the UI thread; the call may come from any thread.
   using Self = std::weak_ptr<CKeywardDlg*>;
   Self WeakSelf() const { return m_self; }
   static void PostTo(const Self& self, std::function<void(CKeywardDlg&)> fn);
+  // Counts acceptances and removals of tokens: work taken up for one token serves it only while the
+  // count is the one of its start.
+  unsigned TokenGeneration() const { return m_tokenGeneration; }
 
  private:
   void DoDataExchange();
@@ -245,6 +251,8 @@ class CKeywardDlg : public CPopupDialog {
   void EnterNoTokenState();
   void StartTokenInserted();
   void OnTokenRead(unsigned generation, InsertedToken token);
+  // The token's certificates as just read become the window's, and the tree is built for them.
+  void TakeTokenCertificates(TokenCertificates certificates);
 
   // Tree actions.
   void ShowOnlyWebPanel();

@@ -186,10 +186,9 @@ void CKeywardDlg::ShowCertDelete() {
     m_certDelete.m_certInfos = m_certificateInfos;
     m_certDelete.ShowWindow(true);
     m_certDelete.DoModal();
-    if (m_certDelete.m_containerNames.empty()) {
-      m_bNoCertificate = 1;
-      RebuildTree();
-    }
+    // The page found no certificate left: the tree follows what a complete read of the token finds (a
+    // deletion that ends later reads the token again itself).
+    if (m_certDelete.m_containerNames.empty()) FollowTokenCertificates();
   });
 }
 

@@ -26,7 +26,10 @@ struct SlotReport {
   std::string label;
 };
 
-SlotReport ReadSlot(CK_SLOT_ID slot) {
+// Reads the slot; a token that the window is about to accept gets a fresh session at once, so that no
+// page or prompt meets the session that a token removed before took along (the token's reading, which
+// may wait for an earlier token's work, opens it afresh too).
+SlotReport ReadSlot(CK_SLOT_ID slot, bool accepting) {
   int cancel = 1;
   const std::wstring wait = LangText(L"290=");
   CWaitDialog dialog(&cancel, wait.c_str(), wait.c_str());
@@ -34,6 +37,7 @@ SlotReport ReadSlot(CK_SLOT_ID slot) {
   CWaitDialog::PumpMessages();
   SlotReport report;
   report.present = P11GetSlotAndTokenInfo(slot, report.description, report.serial, report.label) == 1;
+  if (report.present && accepting) OpenFreshSession();
   dialog.Close();
   return report;
 }
@@ -52,8 +56,9 @@ void CKeywardDlg::StartNextSlotEvent() {
   if (m_slotEvents.empty()) return;
   const CK_SLOT_ID slot = m_slotEvents.front();
   m_slotEvents.pop_front();
-  m_bSlotEventRunning = ui::StartWorker("slot changed", [self = WeakSelf(), slot] {
-    const SlotReport report = ReadSlot(slot);
+  // Events are handled one at a time: no token is accepted before this one's end exactly when none is now.
+  m_bSlotEventRunning = ui::StartWorker("slot changed", [self = WeakSelf(), slot, accepting = !m_bTokenPresent] {
+    const SlotReport report = ReadSlot(slot, accepting);
     PostTo(self, [slot, report](CKeywardDlg& dlg) {
       dlg.OnSlotChanged(slot, report.present, report.description, report.serial, report.label);
       dlg.m_bSlotEventRunning = false;
@@ -118,16 +123,35 @@ void CKeywardDlg::OnTokenRead(unsigned generation, InsertedToken token) {
     return;
   }
   m_strTokenSerial = token.serial;
-  m_certNames = std::move(token.certificates.names);
-  m_certContexts = std::move(token.certificates.contexts);
-  m_certContainers = std::move(token.certificates.containers);
-  m_bNoCertificate = m_certContexts.empty() ? 1 : 0;
-  RebuildTree();
+  // A read that failed part way is shown for what it is, never as a token without certificates.
+  const bool certificatesUnread = token.sessionOpen && token.infoRead && !token.certificates.complete;
+  TakeTokenCertificates(std::move(token.certificates));
   if (!token.readyForSync()) {
     EndTokenWork();
+    if (certificatesUnread) MessageBox(LangText(L"50="), LangText(L"90="), MB_ICONERROR);
     return;
   }
   StartTokenSync(std::move(token.syncCertificates));
+}
+
+void CKeywardDlg::TakeTokenCertificates(TokenCertificates certificates) {
+  m_certNames = std::move(certificates.names);
+  m_certContexts = std::move(certificates.contexts);
+  m_certContainers = std::move(certificates.containers);
+  m_bNoCertificate = m_certContexts.empty() ? 1 : 0;
+  RebuildTree();
+}
+
+void CKeywardDlg::FollowTokenCertificates() {
+  const bool started =
+      ui::StartWorker("token certificates read", [self = WeakSelf(), generation = m_tokenGeneration] {
+        auto read = std::make_shared<TokenCertificates>(ReadTokenCertificates());
+        PostTo(self, [generation, read](CKeywardDlg& dlg) {
+          // A read that failed leaves the lists as they were: the token's next insertion reads it again.
+          if (generation == dlg.m_tokenGeneration && read->complete) dlg.TakeTokenCertificates(std::move(*read));
+        });
+      });
+  if (!started) WriteLog("The token's certificates could not be read again: no worker");
 }
 
 void CKeywardDlg::EndTokenWork() {
@@ -143,9 +167,9 @@ void CKeywardDlg::EndTokenWork() {
 
 void CKeywardDlg::StartTokenSync(std::vector<TokenCertificate> certificates) {
   auto inputs = std::make_shared<TokenSyncInputs>(TokenSyncInputs{m_strTokenSerial, m_strWsUrl, std::move(certificates)});
-  const bool started = ui::StartWorker("token sync", [self = WeakSelf(), inputs] {
-    MainWindowSyncHost host(self, MainWindowSyncHost::Run::kTokenSync);
-    MainWindowSyncPages pages(self);
+  const bool started = ui::StartWorker("token sync", [self = WeakSelf(), generation = m_tokenGeneration, inputs] {
+    MainWindowSyncHost host(self, MainWindowSyncHost::Run::kTokenSync, generation);
+    MainWindowSyncPages pages(self, generation);
     RunTokenSync(*inputs, host, pages);
     PostTo(self, [](CKeywardDlg& dlg) { dlg.EndTokenWork(); });
   });
@@ -153,10 +177,10 @@ void CKeywardDlg::StartTokenSync(std::vector<TokenCertificate> certificates) {
 }
 
 void CKeywardDlg::StartPreparedRequest() {
-  ui::StartWorker("prepared request", [self = WeakSelf(),
+  ui::StartWorker("prepared request", [self = WeakSelf(), generation = m_tokenGeneration,
                                        inputs = PreparedRequestInputs{m_strTokenSerial, m_strWsUrl, m_strAuthCode}] {
-    MainWindowSyncHost host(self, MainWindowSyncHost::Run::kPreparedRequest);
-    MainWindowSyncPages pages(self);
+    MainWindowSyncHost host(self, MainWindowSyncHost::Run::kPreparedRequest, generation);
+    MainWindowSyncPages pages(self, generation);
     RunPreparedRequests(inputs, host, pages);
   });
 }

@@ -171,7 +171,8 @@ void CKeywardDlg::ShowCertificatePage() {
     m_certificates.RefreshCertificateTree();
   } else {
     m_certificates.SetItemBitmap(108, 2004);
-    m_certificates.SetItemFocus(130);
+    // After the click that chose the item has ended: the tree takes the focus on its way.
+    m_certificates.GetWindowHandle().Post([](CDialog& page) { page.SetItemFocus(130); });
   }
 }
 

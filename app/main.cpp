@@ -1,12 +1,16 @@
 // zel-keyward: the token administration program.
-#include <wx/app.h>
+#include <wx/init.h>
 
 #include "app/keyward_app.h"
+#include "platform/file_bytes.h"
+#include "ui/toolkit_language.h"
 #include "ui/web_view.h"
 
 wxIMPLEMENT_APP_NO_MAIN(CKeywardApp);
 
 int main(int argc, char** argv) {
   ui::PrepareWebEngine();
+  TreatOversizedWritesAsErrors();
+  ui::UseProgramLanguageForToolkit();
   return wxEntry(argc, argv);
 }

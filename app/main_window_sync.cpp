@@ -106,44 +106,63 @@ std::vector<ws::CertificateInfo> MainWindowSyncHost::RefreshCertificateInfos() {
       {});
 }
 
-void MainWindowSyncHost::EnsureCertificationProfiles() {
+bool MainWindowSyncHost::EnsureCertificationProfiles() {
   const RequestParties parties = WithWindow<RequestParties>(
       m_self,
       [](CKeywardDlg& dlg) {
         return RequestParties{true, dlg.m_strWsUrl, dlg.m_strTokenSerial, dlg.ProfilesMissing()};
       },
       {});
-  if (!parties.windowLives || !parties.profilesMissing) return;
+  if (!parties.windowLives) return false;
+  if (!parties.profilesMissing) return true;
   const auto answer = FetchCertificationProfiles(parties.endpoint, parties.tokenSerial);
-  WithWindow(m_self, [&answer](CKeywardDlg& dlg) { dlg.KeepCertificationProfiles(answer); });
+  return WithWindow<bool>(
+      m_self,
+      [&answer](CKeywardDlg& dlg) {
+        dlg.KeepCertificationProfiles(answer);
+        return !dlg.ProfilesMissing();
+      },
+      false);
+}
+
+bool MainWindowSyncHost::TokenRemoved() {
+  return WithWindow<bool>(
+      m_self, [this](CKeywardDlg& dlg) { return dlg.TokenGeneration() != m_tokenGeneration; }, true);
+}
+
+template <class Result>
+Result MainWindowSyncPages::RunPage(const std::function<Result(SyncPageRunner&)>& run, Result cancelled) {
+  return WithWindow<Result>(
+      m_self,
+      [&](CKeywardDlg& dlg) {
+        if (dlg.TokenGeneration() != m_tokenGeneration) return cancelled;
+        return run(dlg.PageRunner());
+      },
+      cancelled);
 }
 
 int MainWindowSyncPages::RunCertificateConfirmation(const CertificateConfirmation& values) {
-  return WithWindow<int>(
-      m_self, [&](CKeywardDlg& dlg) { return dlg.PageRunner().RunCertificateConfirmation(values); }, IDCANCEL);
+  return RunPage<int>([&](SyncPageRunner& pages) { return pages.RunCertificateConfirmation(values); }, IDCANCEL);
 }
 
 int MainWindowSyncPages::RunContactPrompt(const ContactPrompt& values) {
-  return WithWindow<int>(m_self, [&](CKeywardDlg& dlg) { return dlg.PageRunner().RunContactPrompt(values); },
-                         IDCANCEL);
+  return RunPage<int>([&](SyncPageRunner& pages) { return pages.RunContactPrompt(values); }, IDCANCEL);
 }
 
 EnrolmentOutcome MainWindowSyncPages::RunPreparedIssue(const PreparedEnrolment& values) {
-  return WithWindow<EnrolmentOutcome>(
-      m_self, [&](CKeywardDlg& dlg) { return dlg.PageRunner().RunPreparedIssue(values); }, {IDCANCEL, 0});
+  return RunPage<EnrolmentOutcome>([&](SyncPageRunner& pages) { return pages.RunPreparedIssue(values); },
+                                   {IDCANCEL, 0});
 }
 
 EnrolmentOutcome MainWindowSyncPages::RunPreparedReissue(const PreparedEnrolment& values) {
-  return WithWindow<EnrolmentOutcome>(
-      m_self, [&](CKeywardDlg& dlg) { return dlg.PageRunner().RunPreparedReissue(values); }, {IDCANCEL, 0});
+  return RunPage<EnrolmentOutcome>([&](SyncPageRunner& pages) { return pages.RunPreparedReissue(values); },
+                                   {IDCANCEL, 0});
 }
 
 int MainWindowSyncPages::RunPreparedRenewal(const PreparedRenewal& values) {
-  return WithWindow<int>(m_self, [&](CKeywardDlg& dlg) { return dlg.PageRunner().RunPreparedRenewal(values); },
-                         IDCANCEL);
+  return RunPage<int>([&](SyncPageRunner& pages) { return pages.RunPreparedRenewal(values); }, IDCANCEL);
 }
 
 int MainWindowSyncPages::RunCompensation(const CompensationRenewal& values) {
-  return WithWindow<int>(m_self, [&](CKeywardDlg& dlg) { return dlg.PageRunner().RunCompensation(values); },
-                         IDCANCEL);
+  return RunPage<int>([&](SyncPageRunner& pages) { return pages.RunCompensation(values); }, IDCANCEL);
 }

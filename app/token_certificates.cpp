@@ -6,12 +6,14 @@
 
 TokenCertificates ReadTokenCertificates() {
   TokenCertificates certificates;
-  P11ReadTokenCertificates(certificates.names, certificates.contexts, certificates.containers);
+  certificates.complete = P11ReadTokenCertificates(certificates.names, certificates.contexts, certificates.containers);
   return certificates;
 }
 
 std::vector<TokenCertificate> ShareForSync(const TokenCertificates& certificates) {
-  const auto& [names, contexts, containers] = certificates;
+  const auto& names = certificates.names;
+  const auto& contexts = certificates.contexts;
+  const auto& containers = certificates.containers;
   const std::size_t count = std::min({names.size(), contexts.size(), containers.size()});
   std::vector<TokenCertificate> shared;
   shared.reserve(count);

@@ -11,6 +11,7 @@ struct TokenCertificates {
   std::vector<std::wstring> names;       // common names
   std::vector<CertContextPtr> contexts;  // the certificates
   std::vector<std::wstring> containers;  // key-container names
+  bool complete = false;                 // every certificate object was read
 };
 
 // Reads them from the token on the open session (a worker's call: it takes the token lock).

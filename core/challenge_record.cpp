@@ -1,5 +1,7 @@
 #include "core/challenge_record.h"
 
+#include <unistd.h>
+
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -61,7 +63,20 @@ std::wstring WithChallengeRecorded(std::wstring_view content, std::wstring_view 
   return text;
 }
 
+// A record the holder made read-only is left as it is, also for an owner whom the system would let write.
+bool IsReadOnly(const std::string& path) {
+  std::error_code error;
+  const auto status = std::filesystem::status(path, error);
+  if (error || !std::filesystem::exists(status)) return false;
+  const auto writable = std::filesystem::perms::owner_write;
+  return (status.permissions() & writable) == std::filesystem::perms::none || access(path.c_str(), W_OK) != 0;
+}
+
 bool RecordChallenge(const std::string& path, std::wstring_view challenge) {
+  if (IsReadOnly(path)) {
+    WriteLog("The challenge record is read-only and is left as it is");
+    return false;
+  }
   const std::optional<std::wstring> content = ReadRecord(path);
   if (!content) {
     WriteLog("The challenge record could not be read");

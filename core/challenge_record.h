@@ -17,5 +17,6 @@ std::wstring WithChallengeRecorded(std::wstring_view content, std::wstring_view 
 
 // Records the challenge in the file at path (a missing file counts as empty). The new content is
 // written beside the file and then takes its place, so a failure leaves the old file whole. False
-// (logged) when the file cannot be read or the new one cannot be written.
+// (logged) when the file is read-only (without its owner's write permission, or not writable by this
+// process), cannot be read, or the new one cannot be written.
 bool RecordChallenge(const std::string& path, std::wstring_view challenge);

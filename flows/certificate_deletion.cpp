@@ -83,6 +83,7 @@ CertificateDeletionResult DeleteCertificate(CertificateDeletionHost& host, const
     host.ShowError(LangText(L"830="));
     return {.deleted = false, .closePage = false};
   }
+  host.CertificateRemoved();
 
   const ws::CallResult reported =
       host.CallWhileWaiting(service, ws::Operation::UpdateRemovedCertificate, RequestFor(deletion));

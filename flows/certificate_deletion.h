@@ -19,6 +19,9 @@ class CertificateDeletionHost : public FlowHost {
   // The removal report, under the page's wait window.
   virtual ws::CallResult CallWhileWaiting(ws::ServiceContext& service, ws::Operation operation,
                                           const ws::TokenWsRequest& request) = 0;
+  // The certificate has left the token: what shows the token's certificates follows it now, and the
+  // holder hears how the deletion ends, whatever became of the page meanwhile.
+  virtual void CertificateRemoved() = 0;
 };
 
 // Copies taken when Delete is pressed: later changes on the page do not reach a running deletion.

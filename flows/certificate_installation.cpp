@@ -1,22 +1,18 @@
 #include "flows/certificate_installation.h"
 
-#include <algorithm>
 #include <new>
 #include <optional>
 
-#include "core/base64.h"
 #include "core/lang_text.h"
 #include "core/log.h"
 #include "flows/hash_list_signing.h"
 #include "flows/status_report.h"
 #include "flows/token_certificates.h"
-#include "platform/text_convert.h"
 #include "token/cert_install.h"
 #include "token/cert_lookup.h"
 #include "token/cert_names.h"
 #include "token/cert_text.h"
 #include "token/certificate_keys.h"
-#include "token/p11_objects.h"
 
 namespace {
 
@@ -27,49 +23,28 @@ std::optional<CertMatcher> ReplacedCertificateMatcher(const ReplacedCertificate&
   return std::nullopt;
 }
 
-// Looked up before the new certificate is installed, so that a new certificate that keeps the old
-// serial number is never taken for the one it replaces.
-const CertContext* FindReplacedCertificate(const std::vector<TokenCertificate>& onToken,
-                                           const ReplacedCertificate& replaced, const std::string& deliveredDer) {
+// Read after the report was accepted, when the new certificate is on the token too: it is never taken
+// for the one it replaces, also when it keeps the old serial number. Nothing when the token's
+// certificates could not all be read: which certificate is replaced is then not known, and none goes.
+std::optional<CertContextPtr> FindReplacedCertificate(const ReplacedCertificate& replaced,
+                                                      const std::string& deliveredDer) {
   const std::optional<CertMatcher> matches = ReplacedCertificateMatcher(replaced);
-  if (!matches) return nullptr;
-  for (const TokenCertificate& entry : onToken) {
-    if (!(*matches)(*entry.certificate)) continue;
-    if (entry.certificate->der() == deliveredDer) return nullptr;
-    return entry.certificate.get();
+  if (!matches) return std::nullopt;
+  const std::optional<std::vector<TokenCertificate>> onToken = ReadCompleteTokenCertificateList();
+  if (!onToken) {
+    WriteLog("The replaced certificate stays: the token's certificates could not be read");
+    return std::nullopt;
   }
-  return nullptr;
-}
-
-bool Holds(const std::vector<TokenCertificate>& onToken, const std::string& der) {
-  return std::any_of(onToken.begin(), onToken.end(),
-                     [&](const TokenCertificate& entry) { return entry.certificate->der() == der; });
-}
-
-// Its keys stay when the new certificate is for the same key.
-void RemoveReplacedCertificate(const CertContext& replaced) {
-  if (!P11DeleteCertificateWithKeys(replaced)) WriteLog("The replaced certificate could not be removed");
-}
-
-// The certificate that the container held before the installation, which took its place (the
-// container keeps one certificate, whether or not the caller asked for the old one to go).
-std::optional<std::string> HeldBefore(const std::vector<TokenCertificate>& onToken, const std::wstring& container) {
-  if (container.empty()) return std::nullopt;
-  for (const TokenCertificate& entry : onToken) {
-    if (entry.containerName == container) return entry.certificate->der();
+  for (const TokenCertificate& entry : *onToken) {
+    if (entry.certificate->der() != deliveredDer && (*matches)(*entry.certificate)) return entry.certificate->Share();
   }
   return std::nullopt;
 }
 
-void TakeBackInstallation(const std::string& deliveredDer, const std::optional<std::string>& heldBefore) {
-  // Putting the container's own certificate back replaces the new one again.
-  if (heldBefore) {
-    if (!CspInstallCertificate(Utf8ToWide(Base64EncodeStd(*heldBefore)))) {
-      WriteLog("The replaced certificate could not be put back");
-    }
-    return;
-  }
-  if (!P11DeleteCertificateByValue(deliveredDer)) WriteLog("The installed certificate could not be taken off again");
+// Its keys stay when the new certificate is for the same key.
+void RemoveReplacedCertificate(const ReplacedCertificate& replaced, const std::string& deliveredDer) {
+  const std::optional<CertContextPtr> old = FindReplacedCertificate(replaced, deliveredDer);
+  if (old && !P11DeleteCertificateWithKeys(**old)) WriteLog("The replaced certificate could not be removed");
 }
 
 // The record names the replaced certificate as the signer of its documents: it signs before the install,
@@ -93,13 +68,7 @@ InstallationOutcome InstallConfirmed(ws::ServiceContext& service, InstallationHo
   }
 
   const CertContextPtr delivered = CreateCertContextFromText(text);
-  const std::string deliveredDer = delivered ? delivered->der() : std::string();
-  const std::vector<TokenCertificate> onToken = ReadTokenCertificateList();
-  const CertContext* replaced = FindReplacedCertificate(onToken, options.replaced, deliveredDer);
-  const bool wasOnToken = delivered && Holds(onToken, deliveredDer);
-
-  std::wstring installedContainer;
-  if (!delivered || !CspInstallCertificateEx(text, installedContainer)) {
+  if (!delivered || !CspInstallCertificate(text)) {
     host.ShowError(LangText(L"59="));
     return InstallationOutcome::NotInstalled;
   }
@@ -114,9 +83,11 @@ InstallationOutcome InstallConfirmed(ws::ServiceContext& service, InstallationHo
   ws::TokenWsRequest report;
   report.certificateRequests.push_back(std::move(reported));
 
+  // Once installed, the new certificate stays whatever the report's fate; the certificate it replaces
+  // goes only when the service has accepted the report, and the next synchronisation's token report
+  // tells the service what the token holds otherwise.
   switch (SendStatusReport(service, host, report)) {
     case ReportOutcome::Failed:
-      if (!wasOnToken) TakeBackInstallation(deliveredDer, HeldBefore(onToken, installedContainer));
       if (options.showReportFailure) host.ShowError(LangText(L"305="));
       return InstallationOutcome::ReportFailed;
     case ReportOutcome::NoAnswer:
@@ -126,7 +97,7 @@ InstallationOutcome InstallConfirmed(ws::ServiceContext& service, InstallationHo
     case ReportOutcome::Accepted:
       break;
   }
-  if (replaced != nullptr) RemoveReplacedCertificate(*replaced);
+  RemoveReplacedCertificate(options.replaced, delivered->der());
   host.ShowInformation(LangText(L"58="));
   host.CertificateInstalled();
   return InstallationOutcome::Reported;

@@ -13,11 +13,11 @@
 // synchronisation, the registration and the renewals; each caller says how through
 // `InstallationOptions`.
 //
-// The certificate it replaces is looked up before the install and removed only once the service has
-// accepted the report: with its keys when no certificate left on the token is for them, as a certificate
-// object alone when the new certificate is for the same key (a renewal that keeps its key). A report
-// that fails in transport takes the new certificate off again and leaves the replaced one in place; a
-// refused report leaves both.
+// Once installed, the new certificate stays, whatever becomes of its report. The certificate it
+// replaces is removed only once the service has accepted the report, looked up then on a complete read
+// of the token (never the new certificate, also when it keeps the old serial): with its keys when no
+// certificate left on the token is for them, as a certificate object alone when the new certificate is
+// for the same key (a renewal that keeps its key). A report that fails or is refused leaves both.
 
 // CConfirmCertInfo: the holder checks an issued certificate.
 struct CertificateConfirmation {
@@ -67,7 +67,7 @@ enum class InstallationOutcome {
   NoCertificate,  // the record holds no certificate text: nothing done
   NotConfirmed,   // the holder did not confirm it: nothing installed or reported
   NotInstalled,   // the install failed ("59=" shown)
-  ReportFailed,   // installed, the report did not reach the service: the new certificate taken off again
+  ReportFailed,   // installed, the report did not reach the service: both certificates stay
   ReportNotAnswered,
   ReportRefused,  // installed; the service's message shown
   Reported,       // installed and accepted ("58=" shown), the replaced certificate removed when asked

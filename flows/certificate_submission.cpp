@@ -40,6 +40,8 @@ SubmissionResult SubmitCertificateRequest(SubmissionHost& host, const Certificat
                                           RequestKeyChoice key, KeptRequestKey& kept) {
   ws::ServiceContext service(submission.endpoint, submission.tokenSerial);
   WaitWindow wait(host);
+  key.request = {.requestType = submission.requestType, .requestId = submission.requestId,
+                 .sessionId = submission.sessionId};
   RequestKeyResult made = MakeRequestKey(std::move(key), kept);
   if (!made.key) {
     host.CloseWait();
@@ -59,6 +61,7 @@ SubmissionResult SubmitCertificateRequest(SubmissionHost& host, const Certificat
   requestKey.AddBackupTo(record);
   ws::TokenWsRequest request;
   request.certificateRequests.push_back(std::move(record));
+  requestKey.Sending();
   const ws::CallResult result =
       service.Call(ws::Operation::SendCsr, request, ws::Reporting{.logFailure = false, .showRefusal = false});
   host.CloseWait();

@@ -40,6 +40,10 @@ PinChangeResult ChangeUserPinChecked(const std::wstring& oldPin, const std::wstr
     result.outcome = Outcome::kBadLength;
     return result;
   }
+  if (TokenWasRemoved(rv)) {
+    result.outcome = Outcome::kTokenRemoved;
+    return result;
+  }
   CK_BYTE soMaxTries = 0, soTriesLeft = 0, userMaxTries = 0, userTriesLeft = 0;
   if (P11GetPinInfo(soMaxTries, soTriesLeft, userMaxTries, userTriesLeft) != CKR_OK) return result;
   result.triesLeft = userTriesLeft;

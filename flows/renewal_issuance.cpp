@@ -50,8 +50,18 @@ std::string SignPreparedHash(const PreparedRenewalInputs& inputs) {
 }
 
 RequestKeyChoice PreparedKeyChoice(const PreparedRenewalInputs& inputs) {
-  if (!inputs.newKeyPair) return RequestKeyChoice::Existing(inputs.oldContainer);
-  return inputs.backupKey ? RequestKeyChoice::SoftwareKey(inputs.keySize) : RequestKeyChoice::TokenPair(inputs.keySize);
+  RequestKeyChoice choice = !inputs.newKeyPair ? RequestKeyChoice::Existing(inputs.oldContainer)
+                            : inputs.backupKey ? RequestKeyChoice::SoftwareKey(inputs.keySize)
+                                               : RequestKeyChoice::TokenPair(inputs.keySize);
+  choice.request = {.requestType = inputs.requestType, .requestId = inputs.requestId, .sessionId = inputs.sessionId};
+  return choice;
+}
+
+RequestKeyChoice CompensationKeyChoice(const CompensationInputs& inputs, const std::wstring& renewedContainer) {
+  RequestKeyChoice choice = inputs.newKeyPair ? RequestKeyChoice::TokenPair(inputs.keySize)
+                                              : RequestKeyChoice::Existing(renewedContainer);
+  choice.request = {.requestType = COMPENSATION, .requestId = inputs.requestId, .sessionId = inputs.sessionId};
+  return choice;
 }
 
 // The replaced certificate goes when the request asks for it and names its serial.
@@ -66,6 +76,7 @@ RenewalRunEnd SendAndInstall(ws::ServiceContext& service, RenewalHost& host, Req
                              bool closeWaitOnAnswer) {
   ws::TokenWsRequest request;
   request.certificateRequests.push_back(std::move(record));
+  key.Sending();
   const ws::CallResult result =
       service.Call(ws::Operation::SendCsr, request, ws::Reporting{.logFailure = true, .showRefusal = false});
   if (closeWaitOnAnswer) host.CloseWaitWindow();
@@ -174,6 +185,8 @@ std::optional<RenewalRunEnd> LogIn(const SecretText& pin, RenewalHost& host, std
       return Stop(host, LangText(L"54=") + std::to_wstring(gate.triesLeft));
     case PinGateResult::Outcome::kNoTokenInfo:
       return Stop(host, LangText(L"50="));
+    case PinGateResult::Outcome::kTokenRemoved:
+      return Stop(host, LangText(L"833="));
     default:
       // The tries could not be read: the login failed all the same.
       return Stop(host, LangText(L"54="));
@@ -181,13 +194,14 @@ std::optional<RenewalRunEnd> LogIn(const SecretText& pin, RenewalHost& host, std
 }
 
 // The certificate renewed: by its thumbprint when the request names one, else by its serial text.
-std::optional<TokenCertificate> FindRenewedCertificate(const CompensationInputs& inputs) {
+const TokenCertificate* FindRenewedCertificate(const std::vector<TokenCertificate>& onToken,
+                                               const CompensationInputs& inputs) {
   const CertMatcher matches =
       inputs.thumbprint.empty() ? MatchSerial(inputs.oldSerial) : MatchThumbprint(inputs.thumbprint);
-  for (TokenCertificate& entry : ReadTokenCertificateList()) {
-    if (matches(*entry.certificate)) return std::move(entry);
+  for (const TokenCertificate& entry : onToken) {
+    if (matches(*entry.certificate)) return &entry;
   }
-  return std::nullopt;
+  return nullptr;
 }
 
 void IssueCompensation(const CompensationInputs& inputs, RenewalHost& host, KeptRequestKey& kept,
@@ -196,8 +210,15 @@ void IssueCompensation(const CompensationInputs& inputs, RenewalHost& host, Kept
     run.end = *stopped;
     return;
   }
-  const std::optional<TokenCertificate> renewed = FindRenewedCertificate(inputs);
-  if (!renewed) {
+  // A failed read is a failure, never a certificate missing.
+  const std::optional<std::vector<TokenCertificate>> onToken = ReadCompleteTokenCertificateList();
+  if (!onToken) {
+    WriteLog("The certificate to renew is not known: the token's certificates could not be read");
+    run.end = Stop(host, LangText(L"184="));
+    return;
+  }
+  const TokenCertificate* renewed = FindRenewedCertificate(*onToken, inputs);
+  if (renewed == nullptr) {
     WriteLog("The certificate to renew is not on the token");
     return;
   }
@@ -212,9 +233,7 @@ void IssueCompensation(const CompensationInputs& inputs, RenewalHost& host, Kept
   run.customerType = CustomerTypeToText(customerType);
 
   host.OpenWaitWindow();
-  RequestKeyResult made = MakeRequestKey(inputs.newKeyPair ? RequestKeyChoice::TokenPair(inputs.keySize)
-                                                          : RequestKeyChoice::Existing(renewed->containerName),
-                                        kept);
+  RequestKeyResult made = MakeRequestKey(CompensationKeyChoice(inputs, renewed->containerName), kept);
   if (!made.key) {
     run.end = Stop(host, made.failure);
     return;

@@ -41,33 +41,31 @@ RequestKeyChoice RequestKeyChoice::Existing(std::wstring container) {
   return choice;
 }
 
-RequestKey::RequestKey(KeptRequestKey& kept, KeyOrigin origin, int keySize, std::wstring container,
-                       std::optional<std::wstring> backup, bool isNew)
-    : m_kept(&kept),
-      m_origin(origin),
-      m_keySize(keySize),
-      m_container(std::move(container)),
-      m_backup(std::move(backup)),
-      m_isNew(isNew) {}
+RequestKey::RequestKey(KeptRequestKey& kept, Source source, KeptRequestKey::Held held)
+    : m_kept(&kept), m_source(source), m_held(std::move(held)) {}
 
 RequestKey::RequestKey(RequestKey&& other) noexcept
     : m_kept(other.m_kept),
-      m_origin(other.m_origin),
-      m_keySize(other.m_keySize),
-      m_container(std::move(other.m_container)),
-      m_backup(std::move(other.m_backup)),
-      m_isNew(other.m_isNew),
+      m_source(other.m_source),
+      m_held(std::move(other.m_held)),
+      m_sent(other.m_sent),
       m_settled(std::exchange(other.m_settled, true)) {}
 
-RequestKey::~RequestKey() { Remove(); }
+RequestKey::~RequestKey() {
+  if (m_sent) {
+    KeepForNextAttempt();
+  } else {
+    Remove();
+  }
+}
 
 std::wstring RequestKey::CreateCsr(const std::wstring& subjectText) const {
-  return m_container.empty() ? std::wstring() : CspCreateCsr(subjectText, m_container);
+  return m_held.container.empty() ? std::wstring() : CspCreateCsr(subjectText, m_held.container);
 }
 
 void RequestKey::AddBackupTo(ws::CertificateRequest& request) const {
-  if (!m_backup) return;
-  request.pkcs8PrivateKey = *m_backup;
+  if (!m_held.backup) return;
+  request.pkcs8PrivateKey = *m_held.backup;
   request.encryptionKey = std::wstring();
   request.encryptionId = 3;
 }
@@ -77,20 +75,26 @@ void RequestKey::KeepForRequest() { m_settled = true; }
 void RequestKey::KeepForNextAttempt() {
   if (m_settled) return;
   m_settled = true;
-  if (!m_isNew) return;
+  if (m_source == Source::TokenHeld) return;
   const std::lock_guard lock(m_kept->m_mutex);
-  m_kept->m_held = KeptRequestKey::Held{m_origin, m_keySize, m_container, m_backup};
+  m_kept->m_held = m_held;
 }
 
 void RequestKey::Remove() {
   if (m_settled) return;
+  if (m_source == Source::Kept) {
+    WriteLog("The key of an earlier unanswered request stays for its next attempt: %s",
+             WideToUtf8(m_held.container).c_str());
+    KeepForNextAttempt();
+    return;
+  }
   m_settled = true;
-  if (!m_isNew || m_container.empty()) return;
+  if (m_source != Source::MadeNow || m_held.container.empty()) return;
   // Public key first, as the token lists a pair; each call removes the one object of the container.
-  const CK_RV publicRv = P11DeletePublicKeyByContainer(m_container);
-  const CK_RV privateRv = P11DeletePrivateKeyByContainer(m_container);
+  const CK_RV publicRv = P11DeletePublicKeyByContainer(m_held.container);
+  const CK_RV privateRv = P11DeletePrivateKeyByContainer(m_held.container);
   if (publicRv == CKR_OK && privateRv == CKR_OK) {
-    WriteLog("The key pair of an unfinished request was removed: %s", WideToUtf8(m_container).c_str());
+    WriteLog("The key pair of an unfinished request was removed: %s", WideToUtf8(m_held.container).c_str());
   }
 }
 
@@ -102,26 +106,45 @@ struct RequestKeyMaker {
 
   static RequestKeyResult Made(KeptRequestKey& kept, const RequestKeyChoice& choice, std::wstring container,
                                std::optional<std::wstring> backup) {
-    return {RequestKey(kept, choice.origin, choice.keySize, std::move(container), std::move(backup), true), {}};
+    // The key as the token holds it, so that a later attempt knows it again.
+    std::string publicKey = CspContainerPublicKey(container);
+    KeptRequestKey::Held held{choice.request, choice.origin,    choice.keySize,
+                              std::move(container), std::move(publicKey), std::move(backup)};
+    return {RequestKey(kept, RequestKey::Source::MadeNow, std::move(held)), {}};
   }
 
-  // The key the page's last attempt left, when it was made as this attempt asks.
+  // True when the key the page's last attempt kept is the one this attempt asks for.
+  static bool Fits(const KeptRequestKey::Held& held, const RequestKeyChoice& choice) {
+    if (held.request != choice.request || held.origin != choice.origin || held.keySize != choice.keySize ||
+        held.backup.has_value() != choice.sendBackup || held.publicKey.empty()) {
+      return false;
+    }
+    if (choice.origin == KeyOrigin::Restored && Pkcs8PublicKey(choice.pkcs8.str()) != held.publicKey) return false;
+    // On the token in use, with the same key: after a token swap it is not there.
+    return CspContainerPublicKey(held.container) == held.publicKey;
+  }
+
+  // The key the page's last attempt kept, when it fits this attempt; otherwise it stays on the token
+  // (the service may still answer the request it was sent with) and in the page's keeping.
   static std::optional<RequestKey> Reused(KeptRequestKey& kept, const RequestKeyChoice& choice) {
-    std::optional<KeptRequestKey::Held> taken;
+    std::optional<KeptRequestKey::Held> held;
     {
       const std::lock_guard lock(kept.m_mutex);
-      taken.swap(kept.m_held);
+      held = kept.m_held;
     }
-    if (!taken) return std::nullopt;
-    KeptRequestKey::Held held = std::move(*taken);
-    if (held.origin != choice.origin || held.keySize != choice.keySize ||
-        held.backup.has_value() != choice.sendBackup) {
-      // Left as it is: the service may still hold the request it was sent with.
-      WriteLog("The key of an earlier request does not fit this one and is not reused");
+    if (!held) return std::nullopt;
+    if (!Fits(*held, choice)) {
+      WriteLog("The key of an earlier unanswered request is not for this one: it stays and a key is made");
       return std::nullopt;
     }
+    {
+      const std::lock_guard lock(kept.m_mutex);
+      // Another worker of the page may have taken it meanwhile.
+      if (!kept.m_held || kept.m_held->container != held->container) return std::nullopt;
+      kept.m_held.reset();
+    }
     WriteLog("The key of the earlier undelivered request is used again");
-    return RequestKey(kept, held.origin, held.keySize, std::move(held.container), std::move(held.backup), true);
+    return RequestKey(kept, RequestKey::Source::Kept, std::move(*held));
   }
 
   // The backup for the service; nothing when it cannot be made (logged).
@@ -149,9 +172,11 @@ struct RequestKeyMaker {
 
   static RequestKeyResult Make(RequestKeyChoice choice, KeptRequestKey& kept) {
     switch (choice.origin) {
-      case KeyOrigin::Existing:
+      case KeyOrigin::Existing: {
         if (choice.container.empty()) return Failure({});
-        return {RequestKey(kept, choice.origin, 0, std::move(choice.container), std::nullopt, false), {}};
+        KeptRequestKey::Held held{choice.request, choice.origin, 0, std::move(choice.container), {}, std::nullopt};
+        return {RequestKey(kept, RequestKey::Source::TokenHeld, std::move(held)), {}};
+      }
       case KeyOrigin::TokenPair: {
         if (auto reused = Reused(kept, choice)) return {std::move(reused), {}};
         std::wstring container = CspGenerateKeyPair(choice.keySize);
@@ -168,8 +193,8 @@ struct RequestKeyMaker {
         return Import(kept, choice, pkcs8);
       }
       case KeyOrigin::Restored:
-        if (auto reused = Reused(kept, choice)) return {std::move(reused), {}};
         if (choice.pkcs8.str().empty()) return Failure({});
+        if (auto reused = Reused(kept, choice)) return {std::move(reused), {}};
         return Import(kept, choice, choice.pkcs8);
     }
     return Failure({});

@@ -19,7 +19,11 @@ SoPinOutcome RunSoPinOperation(FlowHost& host, SoPinOperation operation, const S
   host.SessionLoggedOut();
   if (rv == CKR_OK) return SoPinOutcome::Done;
   if (rv == CKR_USER_ALREADY_LOGGED_IN) return SoPinOutcome::AlreadyLoggedIn;
-  ShowSoPinFailure(host);
+  if (TokenWasRemoved(rv)) {
+    host.ShowError(LangText(L"833="));
+  } else {
+    ShowSoPinFailure(host);
+  }
   return SoPinOutcome::Refused;
 }
 

@@ -10,7 +10,7 @@ enum class SoPinOperation { ResetUserPin, ChangeSoPin };
 enum class SoPinOutcome {
   Done,
   AlreadyLoggedIn,  // CKR_USER_ALREADY_LOGGED_IN: another session holds the token; nothing shown
-  Refused,          // shown as ShowSoPinFailure shows it
+  Refused,          // shown as ShowSoPinFailure shows it, or "833=" when the token was removed
 };
 
 // Logs the session out, runs the operation as one token operation and logs the session out again

@@ -6,6 +6,7 @@
 
 #include "core/subject_search.h"
 #include "core/text_helpers.h"
+#include "platform/name_text.h"
 #include "token/subject_dn.h"
 
 namespace {
@@ -264,6 +265,8 @@ SubjectRefusal CheckSubjectFields(const SubjectFields& f) {
   if (!f.c.empty() && !IsCountryCode(f.c)) return SubjectRefusal::BadCountry;
   return SubjectRefusal::None;
 }
+
+bool IsEncodableEmail(const SubjectFields& fields) { return IsIa5Text(fields.e); }
 
 std::wstring FormatRequestSubject(const SubjectFields& fields) {
   return Join(SubjectAttributes(fields), [](const Attribute& item) {

@@ -88,6 +88,12 @@ inline constexpr std::wstring_view kBadCountryKey = L"184=";
 // written bare, must be two letters or empty.
 SubjectRefusal CheckSubjectFields(const SubjectFields& fields);
 
+// E goes into the request as an IA5String, which holds ASCII characters only: an address with any
+// other character (an internationalised domain, say) is refused at the form with the form's e-mail
+// message rather than by the request's encoding after the key is made.
+inline constexpr std::wstring_view kBadEmailKey = L"185=";
+bool IsEncodableEmail(const SubjectFields& fields);
+
 // The request subject. Every quoted value has its double quotes doubled; an empty C is left out.
 // Only for fields that CheckSubjectFields accepts.
 std::wstring FormatRequestSubject(const SubjectFields& fields);

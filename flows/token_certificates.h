@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -14,6 +15,11 @@ struct TokenCertificate {
   std::wstring containerName;
 };
 
-// The certificates on the token now, with their common and container names, in the token's order.
+// The certificates on the token now, with their common and container names, in the token's order. A
+// read that fails part way gives those read before it (for lists that are only shown).
 std::vector<TokenCertificate> ReadTokenCertificateList();
+
+// The same, or nothing when the token's certificates could not all be read: for decisions that need to
+// know everything the token holds.
+std::optional<std::vector<TokenCertificate>> ReadCompleteTokenCertificateList();
 

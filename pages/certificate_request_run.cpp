@@ -1,5 +1,6 @@
 #include "pages/certificate_request_run.h"
 
+#include <optional>
 #include <utility>
 
 #include "core/lang_text.h"
@@ -34,20 +35,18 @@ class PageRequestHost : public CertificateRequestHost {
   CDialog::WindowHandle m_window;
 };
 
-// Ends a run on every way out of its worker: the next run allowed and the page unlocked, together on
-// the UI thread while the window lives (so that no start slips in between), else at once.
+// Ends a run on every way out of its worker: the run ended and the page unlocked, together on the UI
+// thread while the window lives (so that no start slips in between), else at once.
 class RunEnd {
  public:
-  RunEnd(std::shared_ptr<std::atomic<bool>> running, CDialog::WindowHandle window,
-         CertificateRequestRun::LockControls lockControls)
-      : m_running(std::move(running)), m_window(std::move(window)), m_lockControls(std::move(lockControls)) {}
+  RunEnd(CDialog::RunHold run, CDialog::WindowHandle window, LockControls lockControls)
+      : m_run(std::move(run)), m_window(std::move(window)), m_lockControls(std::move(lockControls)) {}
   ~RunEnd() {
-    const bool delivered = m_window.RunAndWait([this](CDialog& page) {
-      m_running->store(false);
+    m_window.RunAndWait([this](CDialog& page) {
+      m_run = CDialog::RunHold();
       m_lockControls(page, false);
       if (m_accepted) page.EndDialog(IDOK);
     });
-    if (!delivered) m_running->store(false);
   }
   RunEnd(const RunEnd&) = delete;
   RunEnd& operator=(const RunEnd&) = delete;
@@ -55,26 +54,26 @@ class RunEnd {
   void Accepted() { m_accepted = true; }
 
  private:
-  std::shared_ptr<std::atomic<bool>> m_running;
+  CDialog::RunHold m_run;
   CDialog::WindowHandle m_window;
-  CertificateRequestRun::LockControls m_lockControls;
+  LockControls m_lockControls;
   bool m_accepted = false;
 };
 
 }  // namespace
 
-bool CertificateRequestRun::Start(CDialog& page, CertificateRequestCall call, LockControls lockControls) {
-  if (m_running->exchange(true)) return false;
+bool StartCertificateRequest(CDialog& page, CertificateRequestCall call, LockControls lockControls) {
+  std::optional<CDialog::RunHold> run = page.BeginRun();
+  if (!run) return false;
   lockControls(page, true);
   const CDialog::WindowHandle window = page.GetWindowHandle();
   const bool started = ui::StartWorker(
-      "requestCertificate", [running = m_running, window, call = std::move(call), lockControls] {
-        RunEnd end(running, window, lockControls);
+      "requestCertificate", [run = std::move(*run), window, call = std::move(call), lockControls]() mutable {
+        RunEnd end(std::move(run), window, lockControls);
         PageRequestHost host(window);
         if (RequestCertificate(host, call) == CertificateRequestOutcome::Accepted) end.Accepted();
       });
   if (started) return true;
-  m_running->store(false);
   lockControls(page, false);
   ShowPageMessage(page, L"302=", MB_ICONERROR);
   return false;

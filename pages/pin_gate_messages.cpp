@@ -25,6 +25,9 @@ void ShowPinGateRefusal(CDialog& owner, const PinGateResult& result) {
     case PinGateResult::Outcome::kWrongPin:
       owner.MessageBox(LangText(L"54=") + std::to_wstring(result.triesLeft), caption, MB_ICONERROR);
       break;
+    case PinGateResult::Outcome::kTokenRemoved:
+      owner.MessageBox(LangText(L"833="), caption, MB_ICONERROR);
+      break;
     case PinGateResult::Outcome::kPassed:
     case PinGateResult::Outcome::kSilent:
       break;

@@ -98,10 +98,12 @@ AnswerHandlers ClosingAnswerHandlers() {
 
 bool StartPageRequest(CDialog& page, std::string name, const RequestChoices& choices, PageRequest call,
                       AnswerHandlers handlers) {
+  std::optional<CDialog::RunHold> run = page.BeginRun();
+  if (!run) return false;
   const CDialog::WindowHandle window = page.GetWindowHandle();
   if (choices.disabledControl != 0) page.EnableItem(choices.disabledControl, false);
   const bool started = ui::StartWorker(name, [name, window, choices, call = std::move(call),
-                                              handlers = std::move(handlers)] {
+                                              handlers = std::move(handlers), run = std::move(*run)] {
     RunRequest(name, window, choices, call, handlers);
   });
   if (started) return true;

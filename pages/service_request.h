@@ -60,8 +60,9 @@ struct AnswerHandlers {
 // refusal (after the standard box) end the page with IDCANCEL.
 AnswerHandlers ClosingAnswerHandlers();
 
-// Starts the call on a worker named `name`. When the worker cannot start, that is logged, "302=" is
-// shown with the error icon and the page is left as it was; false then.
+// Starts the call on a worker named `name`, as the page's one run (CDialog::BeginRun) until the worker
+// ends. False, with nothing done, while another run of the page goes on; when the worker cannot start,
+// that is logged, "302=" is shown with the error icon and the page is left as it was, false too.
 bool StartPageRequest(CDialog& page, std::string name, const RequestChoices& choices, PageRequest call,
                       AnswerHandlers handlers);
 

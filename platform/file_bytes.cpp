@@ -6,10 +6,12 @@
 #include <sys/stat.h>
 
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <fstream>
 #include <ios>
 #include <iterator>
+#include <random>
 
 #include "platform/unique_fd.h"
 
@@ -28,7 +30,28 @@ bool WriteAll(int fd, std::string_view bytes) {
   return true;
 }
 
+// A new file of a name of its own beside the path ("<path>.XXXXXX"), made with mode 0666 less the
+// user's umask, as any new file of the user's.
+UniqueFd CreateBeside(const std::string& path, std::string& name) {
+  static constexpr char kDigits[] = "0123456789abcdefghijklmnopqrstuvwxyz";
+  std::random_device random;
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    name = path + '.';
+    for (int i = 0; i < 6; ++i) name += kDigits[random() % (sizeof(kDigits) - 1)];
+    UniqueFd file(::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666));
+    if (file.valid() || errno != EEXIST) return file;
+  }
+  return UniqueFd();
+}
+
 }  // namespace
+
+bool TreatOversizedWritesAsErrors() {
+  struct sigaction ignore {};
+  ignore.sa_handler = SIG_IGN;
+  sigemptyset(&ignore.sa_mask);
+  return ::sigaction(SIGXFSZ, &ignore, nullptr) == 0;
+}
 
 std::optional<std::string> ReadFileBytes(const std::string& path) {
   std::ifstream file(path, std::ios::binary);
@@ -58,10 +81,14 @@ bool WriteOwnerOnlyFile(const std::string& path, std::string_view bytes) {
 }
 
 bool ReplaceFileWhole(const std::string& path, std::string_view bytes) {
-  std::string fresh = path + ".XXXXXX";
-  UniqueFd file(::mkostemp(fresh.data(), O_CLOEXEC));
+  // The new file takes the mode of the file it replaces; a file new at the path gets the user's umask.
+  struct stat replaced {};
+  const bool replacesFile = ::stat(path.c_str(), &replaced) == 0 && S_ISREG(replaced.st_mode);
+  std::string fresh;
+  UniqueFd file = CreateBeside(path, fresh);
   if (!file.valid()) return false;
-  const bool written = ::fchmod(file.get(), 0644) == 0 && WriteAll(file.get(), bytes) && ::fsync(file.get()) == 0;
+  const bool written = (!replacesFile || ::fchmod(file.get(), replaced.st_mode & 07777) == 0) &&
+                       WriteAll(file.get(), bytes) && ::fsync(file.get()) == 0;
   const int closed = file.Close();
   if (written && closed == 0 && std::rename(fresh.c_str(), path.c_str()) == 0) return true;
   const int cause = errno;

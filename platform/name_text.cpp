@@ -98,10 +98,6 @@ bool IsPrintableString(const std::wstring& value) {
   });
 }
 
-bool IsIa5String(const std::wstring& value) {
-  return std::all_of(value.begin(), value.end(), [](wchar_t c) { return c < 0x80; });
-}
-
 struct ParsedItem {
   std::string oid;
   std::wstring value;
@@ -230,7 +226,7 @@ ossl::X509NamePtr TextToName(std::wstring_view text, bool reverse) {
       const bool ia5 = item.oid == "1.2.840.113549.1.9.1" || item.oid == "0.9.2342.19200300.100.1.25";
       int type = V_ASN1_UTF8STRING;
       if (ia5) {
-        if (!IsIa5String(item.value)) {
+        if (!IsIa5Text(item.value)) {
           SetLastError(kCryptErrInvalidX500String);
           return nullptr;
         }
@@ -249,4 +245,8 @@ ossl::X509NamePtr TextToName(std::wstring_view text, bool reverse) {
     }
   }
   return name;
+}
+
+bool IsIa5Text(std::wstring_view value) {
+  return std::all_of(value.begin(), value.end(), [](wchar_t c) { return c < 0x80; });
 }

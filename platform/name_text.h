@@ -40,4 +40,7 @@ std::wstring NameToText(const X509_NAME* name, bool reverse);
 // sets the last error to CRYPT_E_INVALID_X500_STRING) on text it cannot read or encode.
 ossl::X509NamePtr TextToName(std::wstring_view text, bool reverse);
 
+// Whether the value can be an IA5String (the E and DC attributes): ASCII characters only.
+bool IsIa5Text(std::wstring_view value);
+
 inline constexpr std::uint32_t kCryptErrInvalidX500String = 0x80092023;  // CRYPT_E_INVALID_X500_STRING

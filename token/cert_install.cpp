@@ -9,7 +9,7 @@
 
 namespace {
 
-bool InstallOnItsContainer(const CertContextPtr& certificate, std::wstring* containerName) {
+bool InstallOnItsContainer(const CertContextPtr& certificate) {
   if (!certificate) return false;
   const auto provider = ProviderContext::Acquire();
   if (!provider) {
@@ -19,24 +19,17 @@ bool InstallOnItsContainer(const CertContextPtr& certificate, std::wstring* cont
   // The key is told by the public key the certificate holds, not by a container name: keys that other
   // tools wrote carry none.
   const auto container = provider->ContainerOfKey(X509_get0_pubkey(certificate->x509()));
-  if (!container || !container->SetCertificate(*certificate)) return false;
-  if (containerName != nullptr) *containerName = container->name();
-  return true;
+  return container && container->SetCertificate(*certificate);
 }
 
 }  // namespace
 
 bool CspInstallCertificate(const std::wstring& certificateText) {
   WriteLog("Gets the context from DER.");
-  return InstallOnItsContainer(CreateCertContextFromText(certificateText), nullptr);
-}
-
-bool CspInstallCertificateEx(const std::wstring& certificateText, std::wstring& containerName) {
-  WriteLog("Gets the context from DER.");
-  return InstallOnItsContainer(CreateCertContextFromText(certificateText), &containerName);
+  return InstallOnItsContainer(CreateCertContextFromText(certificateText));
 }
 
 bool CspInstallCertificateFile(const std::wstring& path) {
   WriteLog("Gets the context from DER.");
-  return InstallOnItsContainer(OpenCerFile(path), nullptr);
+  return InstallOnItsContainer(OpenCerFile(path));
 }

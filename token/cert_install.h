@@ -10,8 +10,5 @@
 // From the base64 or PEM text the service returns. True when a container took it.
 bool CspInstallCertificate(const std::wstring& certificateText);
 
-// The same, also naming the container that took it (empty for a key without a container name).
-bool CspInstallCertificateEx(const std::wstring& certificateText, std::wstring& containerName);
-
 // From a .cer file (DER or PEM).
 bool CspInstallCertificateFile(const std::wstring& path);

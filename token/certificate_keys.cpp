@@ -34,13 +34,22 @@ struct OtherCertificate {
   std::string id;
 };
 
+// Nothing when the key could not be read (logged): a key that is not known is never judged. A key
+// without a modulus (CKR_ATTRIBUTE_TYPE_INVALID) is not an RSA key; any other failure leaves it unknown.
 std::optional<KeyObject> ReadKeyObject(CK_OBJECT_HANDLE handle) {
   KeyObject key{handle, std::nullopt, {}, {}};
-  if (!p11::ReadAttribute(g_hSession, handle, CKA_ID, key.id).ok()) return std::nullopt;
+  if (const p11::Result read = p11::ReadAttribute(g_hSession, handle, CKA_ID, key.id); !read.ok()) {
+    read.Log();
+    return std::nullopt;
+  }
   std::vector<std::string> values;
-  if (p11::ReadAttributes(g_hSession, handle, {CKA_MODULUS, CKA_PUBLIC_EXPONENT}, values).ok()) {
+  const p11::Result numbers = p11::ReadAttributes(g_hSession, handle, {CKA_MODULUS, CKA_PUBLIC_EXPONENT}, values);
+  if (numbers.ok()) {
     key.modulus = std::move(values[0]);
     key.exponent = std::move(values[1]);
+  } else if (numbers.rv != CKR_ATTRIBUTE_TYPE_INVALID) {
+    numbers.Log();
+    return std::nullopt;
   }
   return key;
 }
@@ -83,10 +92,15 @@ std::vector<CK_OBJECT_HANDLE> KeysOfCertificate(const CertifiedKey& certified, c
 bool P11DeleteCertificateWithKeys(const CertContext& certificate) {
   TokenLock lock;
   CertifiedKey certified{X509_get0_pubkey(certificate.x509()), {}};
+  p11::AttributeTemplate search = p11::TokenObjects(CKO_CERTIFICATE);
+  const std::optional<std::vector<CK_OBJECT_HANDLE>> certificates = P11FindObjects(search);
+  if (!certificates) {
+    WriteLog("The certificate stays on the token: its certificates could not be searched");
+    return false;
+  }
   std::vector<OtherCertificate> others;
   bool othersKnown = true;
-  p11::AttributeTemplate search = p11::TokenObjects(CKO_CERTIFICATE);
-  for (const CK_OBJECT_HANDLE object : P11FindObjects(search)) {
+  for (const CK_OBJECT_HANDLE object : *certificates) {
     std::vector<std::string> values;
     if (const p11::Result read = p11::ReadAttributes(g_hSession, object, {CKA_VALUE, CKA_ID}, values); !read.ok()) {
       read.Log();
@@ -97,8 +111,14 @@ bool P11DeleteCertificateWithKeys(const CertContext& certificate) {
       if (certified.id.empty()) certified.id = values[1];
       continue;
     }
-    // An object that holds no certificate certifies no key.
-    if (CertContextPtr other = CertContext::FromEncoded(values[0])) others.push_back({std::move(other), values[1]});
+    // A certificate object whose value cannot be read as a certificate may be for any key: it keeps them all.
+    CertContextPtr other = CertContext::FromEncoded(values[0]);
+    if (!other) {
+      WriteLog("A certificate of the token could not be read as one");
+      othersKnown = false;
+      continue;
+    }
+    others.push_back({std::move(other), values[1]});
   }
 
   if (!P11DeleteCertificateByValue(certificate.der())) return false;
@@ -109,15 +129,24 @@ bool P11DeleteCertificateWithKeys(const CertContext& certificate) {
   bool keysRemoved = true;
   for (const CK_OBJECT_CLASS keyClass : {CKO_PRIVATE_KEY, CKO_PUBLIC_KEY}) {
     p11::AttributeTemplate keySearch = p11::TokenObjects(keyClass);
-    for (const CK_OBJECT_HANDLE handle : P11FindObjects(keySearch)) {
+    const std::optional<std::vector<CK_OBJECT_HANDLE>> keys = P11FindObjects(keySearch);
+    if (!keys) {
+      keysRemoved = false;
+      continue;
+    }
+    for (const CK_OBJECT_HANDLE handle : *keys) {
       const std::optional<KeyObject> key = ReadKeyObject(handle);
-      if (!key || !Certifies(certified, *key) || UsedByAnother(*key, others)) continue;
+      if (!key) {
+        keysRemoved = false;
+        continue;
+      }
+      if (!Certifies(certified, *key) || UsedByAnother(*key, others)) continue;
       if (const p11::Result destroyed = p11::DestroyObject(g_hSession, handle); !destroyed.ok()) {
         destroyed.Log();
         keysRemoved = false;
       }
     }
   }
-  if (!keysRemoved) WriteLog("The keys of the removed certificate could not all be destroyed");
+  if (!keysRemoved) WriteLog("The keys of the removed certificate may not all have been destroyed");
   return true;
 }

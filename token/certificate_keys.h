@@ -21,11 +21,13 @@ struct CertifiedKey {
 };
 
 // The handles among keys whose object is the certified key, in their order. A key whose attributes
-// cannot be read is passed over. Needs the session (logged in as the user for private keys).
+// cannot be read is passed over (logged). Needs the session (logged in as the user for private keys).
 std::vector<CK_OBJECT_HANDLE> KeysOfCertificate(const CertifiedKey& certified, const std::vector<CK_OBJECT_HANDLE>& keys);
 
 // Takes a certificate off the token: every certificate object holding its DER (P11DeleteCertificateByValue),
 // then its private and public key objects, unless another certificate left on the token is for the same
-// key (or another certificate could not be read, which keeps the keys too). True when no object with the
-// certificate's DER is left; a key that could not be destroyed is logged and does not change the answer.
+// key. A key stays whenever that cannot be known: a certificate or a key that could not be read, a
+// search that failed. Nothing at all is removed when the token's certificates cannot be searched. True
+// when no object with the certificate's DER is left; a key left behind is logged and does not change the
+// answer.
 bool P11DeleteCertificateWithKeys(const CertContext& certificate);

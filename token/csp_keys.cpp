@@ -25,6 +25,15 @@ ossl::PKey RsaKeyOfPkcs8(const std::string& der) {
   return key && EVP_PKEY_is_a(key.get(), "RSA") == 1 ? std::move(key) : nullptr;
 }
 
+ossl::PKey RsaKeyOfPkcs8Text(const std::wstring& pkcs8Base64) {
+  std::string der = Base64DecodeAny(pkcs8Base64);
+  ossl::PKey key = der.empty() ? nullptr : RsaKeyOfPkcs8(der);
+  OPENSSL_cleanse(der.data(), der.size());
+  return key;
+}
+
+std::string PublicKeyInfo(EVP_PKEY* key) { return key ? ossl::ToDer(key, i2d_PUBKEY) : std::string(); }
+
 }  // namespace
 
 std::wstring CspGenerateKeyPair(int keySize) {
@@ -48,9 +57,7 @@ std::wstring CspGenerateKeyPair(int keySize) {
 int CspImportPkcs8Key(const std::wstring& pkcs8Base64, std::wstring& containerName, std::wstring& errorText) {
   containerName.clear();
   try {
-    std::string der = Base64DecodeAny(pkcs8Base64);
-    const ossl::PKey key = der.empty() ? nullptr : RsaKeyOfPkcs8(der);
-    OPENSSL_cleanse(der.data(), der.size());
+    const ossl::PKey key = RsaKeyOfPkcs8Text(pkcs8Base64);
     if (!key) return 1;
 
     const auto provider = ProviderContext::Acquire();
@@ -63,4 +70,17 @@ int CspImportPkcs8Key(const std::wstring& pkcs8Base64, std::wstring& containerNa
     errorText = L"Exception: " + Utf8ToWide(e.what());
     return 100;
   }
+}
+
+std::string CspContainerPublicKey(const std::wstring& containerName) {
+  const auto provider = ProviderContext::Acquire();
+  const auto container = provider ? provider->OpenContainer(containerName) : std::nullopt;
+  if (!container) return {};
+  const ossl::PKey key = container->PublicKey();
+  return PublicKeyInfo(key.get());
+}
+
+std::string Pkcs8PublicKey(const std::wstring& pkcs8Base64) {
+  const ossl::PKey key = RsaKeyOfPkcs8Text(pkcs8Base64);
+  return PublicKeyInfo(key.get());
 }

@@ -16,3 +16,11 @@ std::wstring CspGenerateKeyPair(int keySize);
 // import; 100 an exception, its text as "Exception: %s" in errorText. The container name stays empty
 // unless 0 comes back.
 int CspImportPkcs8Key(const std::wstring& pkcs8Base64, std::wstring& containerName, std::wstring& errorText);
+
+// The DER SubjectPublicKeyInfo of the key in a container of the token now; empty when the token holds
+// no such container or its key cannot be read (logged). Asks for the user PIN as above.
+std::string CspContainerPublicKey(const std::wstring& containerName);
+
+// The DER SubjectPublicKeyInfo of the RSA key in a PKCS#8 PrivateKeyInfo text (base64); empty for
+// anything else.
+std::string Pkcs8PublicKey(const std::wstring& pkcs8Base64);

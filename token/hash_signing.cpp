@@ -58,12 +58,13 @@ std::string SignOnToken(const CertMatcher& matches, HashKind kind, const std::st
   if (match == certificates.end()) return {};
 
   p11::AttributeTemplate search = p11::TokenObjects(CKO_PRIVATE_KEY);
-  const std::vector<CK_OBJECT_HANDLE> keys = P11FindObjects(search);
-  if (keys.empty()) {
+  const std::optional<std::vector<CK_OBJECT_HANDLE>> keys = P11FindObjects(search);
+  if (!keys) return {};
+  if (keys->empty()) {
     WriteLog("CKO_PRIVATE_KEY not found");
     return {};
   }
-  const std::vector<CK_OBJECT_HANDLE> own = KeysOfCertificate({X509_get0_pubkey((*match)->x509()), {}}, keys);
+  const std::vector<CK_OBJECT_HANDLE> own = KeysOfCertificate({X509_get0_pubkey((*match)->x509()), {}}, *keys);
   if (own.empty()) {
     WriteLog("No private key of the token belongs to the certificate: nothing is signed");
     return {};

@@ -172,8 +172,11 @@ std::optional<KeyContainer> ProviderContext::OpenContainer(std::wstring_view nam
     return std::nullopt;
   }
   std::string id;
-  if (!p11::ReadAttribute(g_hSession, keys.front(), CKA_ID, id).ok() || id.empty()) id = utf8Name;
-  return KeyContainer(std::wstring(name), id, keys.front());
+  if (const p11::Result read = p11::ReadAttribute(g_hSession, keys.front(), CKA_ID, id); !read.ok()) {
+    TokenCallFailed(read);
+    return std::nullopt;
+  }
+  return KeyContainer(std::wstring(name), id.empty() ? utf8Name : id, keys.front());
 }
 
 std::optional<KeyContainer> ProviderContext::ContainerOfKey(EVP_PKEY* publicKey) const {
@@ -185,8 +188,11 @@ std::optional<KeyContainer> ProviderContext::ContainerOfKey(EVP_PKEY* publicKey)
   }
   for (const CK_OBJECT_HANDLE key : KeysOfCertificate({publicKey, {}}, keys)) {
     std::vector<std::string> values;
-    // Keys outside any container cannot be read here and are passed over.
-    if (!p11::ReadAttributes(g_hSession, key, {CKA_CONTAINER_NAME, CKA_ID}, values).ok()) continue;
+    if (const p11::Result read = p11::ReadAttributes(g_hSession, key, {CKA_CONTAINER_NAME, CKA_ID}, values);
+        !read.ok()) {
+      TokenCallFailed(read);
+      return std::nullopt;
+    }
     return KeyContainer(Utf8ToWide(values[0]), values[1].empty() ? values[0] : values[1], key);
   }
   SetLastError(kCryptNoKeyProperty);
@@ -293,26 +299,18 @@ bool KeyContainer::SetCertificate(const CertContext& certificate) const {
     return false;
   }
 
-  const std::string name = WideToUtf8(m_name);
+  // Stored already: nothing to do. The search is by value, so that it finds the certificate whatever
+  // container (or none) it was stored in.
   p11::AttributeTemplate search = p11::TokenObjects(CKO_CERTIFICATE);
-  // A key without a container name has no earlier certificate to replace (an empty name would select
-  // every unnamed certificate of the token); only the same certificate counts as stored already.
-  if (name.empty()) {
-    search.Bytes(CKA_VALUE, certificate.der());
-  } else {
-    search.Bytes(CKA_CONTAINER_NAME, name);
-  }
-  std::vector<CK_OBJECT_HANDLE> earlier;
-  const p11::Result found = p11::FindObjects(g_hSession, search, earlier);
-  if (!found.ok()) {
+  search.Bytes(CKA_VALUE, certificate.der());
+  std::vector<CK_OBJECT_HANDLE> stored;
+  if (const p11::Result found = p11::FindObjects(g_hSession, search, stored, 1); !found.ok()) {
     TokenCallFailed(found);
     return false;
   }
-  for (const CK_OBJECT_HANDLE object : earlier) {
-    std::string value;
-    if (p11::ReadAttribute(g_hSession, object, CKA_VALUE, value).ok() && value == certificate.der()) return true;
-  }
+  if (!stored.empty()) return true;
 
+  const std::string name = WideToUtf8(m_name);
   const X509* x509 = certificate.x509();
   p11::AttributeTemplate attributes;
   attributes.Ulong(CKA_CLASS, CKO_CERTIFICATE)
@@ -329,10 +327,6 @@ bool KeyContainer::SetCertificate(const CertContext& certificate) const {
   if (!created.ok()) {
     TokenCallFailed(created);
     return false;
-  }
-  // The certificate it replaces goes only once the new one is stored.
-  for (const CK_OBJECT_HANDLE old : earlier) {
-    if (const p11::Result destroyed = p11::DestroyObject(g_hSession, old); !destroyed.ok()) destroyed.Log();
   }
   return true;
 }

@@ -55,8 +55,9 @@ class KeyContainer {
   // A hash of that kind signed as the platform's hash signing gives it: least significant byte first.
   // A hash whose length does not fit the kind is refused (NTE_BAD_LEN).
   std::optional<std::string> SignHash(HashKind kind, std::string_view hash) const;
-  // Stores the certificate with the container's key, replacing an earlier one; refused
-  // (NTE_BAD_PUBLIC_KEY) when the certificate is for another key.
+  // Stores the certificate with the container's key, beside any certificate stored with it before: a
+  // certificate leaves the token only by its own deletion (a replaced one once its replacement has been
+  // reported). Refused (NTE_BAD_PUBLIC_KEY) when the certificate is for another key.
   bool SetCertificate(const CertContext& certificate) const;
 
  private:

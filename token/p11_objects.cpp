@@ -10,21 +10,23 @@
 
 namespace {
 
-void ReadKeyContainers(CK_OBJECT_CLASS objectClass, const char* notFoundText, std::vector<std::wstring>& names) {
+bool ReadKeyContainers(CK_OBJECT_CLASS objectClass, const char* notFoundText, std::vector<std::wstring>& names) {
   TokenLock lock;
   names.clear();
   p11::AttributeTemplate search = p11::TokenObjects(objectClass);
-  const std::vector<CK_OBJECT_HANDLE> keys = P11FindObjects(search);
-  if (keys.empty()) WriteLog("%s", notFoundText);
-  for (const CK_OBJECT_HANDLE key : keys) {
+  const std::optional<std::vector<CK_OBJECT_HANDLE>> keys = P11FindObjects(search);
+  if (!keys) return false;
+  if (keys->empty()) WriteLog("%s", notFoundText);
+  for (const CK_OBJECT_HANDLE key : *keys) {
     std::string name;
     const p11::Result result = p11::ReadAttribute(g_hSession, key, CKA_CONTAINER_NAME, name);
     if (!result.ok()) {
       result.Log();
-      return;
+      return false;
     }
     names.push_back(Utf8AttrToCString(name));
   }
+  return true;
 }
 
 CK_RV DeleteByContainer(CK_OBJECT_CLASS objectClass, const std::wstring& containerName) {
@@ -32,7 +34,9 @@ CK_RV DeleteByContainer(CK_OBJECT_CLASS objectClass, const std::wstring& contain
   if (containerName.empty()) return CKR_OK;
   TokenLock lock;
   p11::AttributeTemplate search = p11::TokenObjects(objectClass);
-  for (const CK_OBJECT_HANDLE object : P11FindObjects(search)) {
+  const std::optional<std::vector<CK_OBJECT_HANDLE>> objects = P11FindObjects(search);
+  if (!objects) return CKR_FUNCTION_FAILED;
+  for (const CK_OBJECT_HANDLE object : *objects) {
     std::string name;
     const p11::Result read = p11::ReadAttribute(g_hSession, object, CKA_CONTAINER_NAME, name);
     if (!read.ok()) return read.Log();
@@ -46,8 +50,10 @@ CK_RV DeleteByContainer(CK_OBJECT_CLASS objectClass, const std::wstring& contain
 // Destroys every object the search finds; false when one of them stays.
 bool DestroyEveryMatch(p11::AttributeTemplate& search) {
   TokenLock lock;
+  const std::optional<std::vector<CK_OBJECT_HANDLE>> objects = P11FindObjects(search);
+  if (!objects) return false;
   bool deleted = true;
-  for (const CK_OBJECT_HANDLE object : P11FindObjects(search)) {
+  for (const CK_OBJECT_HANDLE object : *objects) {
     if (const p11::Result destroyed = p11::DestroyObject(g_hSession, object); !destroyed.ok()) {
       destroyed.Log();
       deleted = false;
@@ -58,11 +64,18 @@ bool DestroyEveryMatch(p11::AttributeTemplate& search) {
 
 }  // namespace
 
-std::vector<CK_OBJECT_HANDLE> P11FindObjects(p11::AttributeTemplate& search) {
+std::optional<std::vector<CK_OBJECT_HANDLE>> P11FindObjects(p11::AttributeTemplate& search) {
   TokenLock lock;
+  if (g_hSession == 0) {
+    WriteLog("No token session: the token's objects cannot be searched");
+    return std::nullopt;
+  }
+  if (search.empty()) return std::nullopt;
   std::vector<CK_OBJECT_HANDLE> found;
-  if (g_hSession == 0 || search.empty()) return found;
-  (void)p11::FindObjects(g_hSession, search, found);
+  if (const p11::Result result = p11::FindObjects(g_hSession, search, found); !result.ok()) {
+    result.Log();
+    return std::nullopt;
+  }
   return found;
 }
 
@@ -70,24 +83,25 @@ std::wstring Utf8AttrToCString(std::string_view value) {
   return Utf8ToWide(value.substr(0, value.find('\0')));
 }
 
-void P11ReadTokenCertificates(std::vector<std::wstring>& commonNames, std::vector<CertContextPtr>& certificates,
+bool P11ReadTokenCertificates(std::vector<std::wstring>& commonNames, std::vector<CertContextPtr>& certificates,
                               std::vector<std::wstring>& containerNames) {
   TokenLock lock;
   commonNames.clear();
   certificates.clear();
   containerNames.clear();
   p11::AttributeTemplate search = p11::TokenObjects(CKO_CERTIFICATE);
-  const std::vector<CK_OBJECT_HANDLE> objects = P11FindObjects(search);
-  if (objects.empty()) {
+  const std::optional<std::vector<CK_OBJECT_HANDLE>> objects = P11FindObjects(search);
+  if (!objects) return false;
+  if (objects->empty()) {
     WriteLog("CKO_CERTIFICATE not found");
-    return;
+    return true;
   }
-  for (const CK_OBJECT_HANDLE object : objects) {
+  for (const CK_OBJECT_HANDLE object : *objects) {
     std::vector<std::string> values;
     const p11::Result result = p11::ReadAttributes(g_hSession, object, {CKA_VALUE, CKA_CONTAINER_NAME}, values);
     if (!result.ok()) {
       result.Log();
-      return;
+      return false;
     }
     CertContextPtr certificate = CertContext::FromEncoded(values[0]);
     if (!certificate) {
@@ -99,14 +113,15 @@ void P11ReadTokenCertificates(std::vector<std::wstring>& commonNames, std::vecto
     containerNames.push_back(Utf8AttrToCString(values[1]));
     certificates.push_back(std::move(certificate));
   }
+  return true;
 }
 
-void P11ReadPrivateKeyContainers(std::vector<std::wstring>& containerNames) {
-  ReadKeyContainers(CKO_PRIVATE_KEY, "CKO_PRIVATE_KEY not found", containerNames);
+bool P11ReadPrivateKeyContainers(std::vector<std::wstring>& containerNames) {
+  return ReadKeyContainers(CKO_PRIVATE_KEY, "CKO_PRIVATE_KEY not found", containerNames);
 }
 
-void P11ReadPublicKeyContainers(std::vector<std::wstring>& containerNames) {
-  ReadKeyContainers(CKO_PUBLIC_KEY, "CKO_PUBLIC_KEY not found", containerNames);
+bool P11ReadPublicKeyContainers(std::vector<std::wstring>& containerNames) {
+  return ReadKeyContainers(CKO_PUBLIC_KEY, "CKO_PUBLIC_KEY not found", containerNames);
 }
 
 CK_RV P11DeletePrivateKeyByContainer(const std::wstring& containerName) {

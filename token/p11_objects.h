@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -14,34 +15,38 @@
 // it on the one session (a logged-in user for private objects), each call one whole operation under the
 // token lock.
 
-// The handles a search template finds; empty when no session is open or the template is empty.
-std::vector<CK_OBJECT_HANDLE> P11FindObjects(p11::AttributeTemplate& search);
+// The handles a search template finds; nothing when no session is open, the template is empty or a
+// search call failed (logged). A failed search is never an empty token.
+std::optional<std::vector<CK_OBJECT_HANDLE>> P11FindObjects(p11::AttributeTemplate& search);
 
 // The UTF-8 text of an attribute value up to its first NUL, as wide text; empty for an empty value.
 std::wstring Utf8AttrToCString(std::string_view value);
 
 // Empties the three lists, then appends for each certificate on the token, in the token's order, its
 // common name, its context and its container name; the lists stay the same length. A certificate whose
-// value is not a certificate is logged and left out; a failing attribute read is logged and ends the
-// reading with what was read before.
-void P11ReadTokenCertificates(std::vector<std::wstring>& commonNames, std::vector<CertContextPtr>& certificates,
+// value is not a certificate is logged and left out. True when every certificate object was read; a
+// failing call is logged and ends the reading with what was read before, and false tells the caller
+// that the lists are not what the token holds.
+bool P11ReadTokenCertificates(std::vector<std::wstring>& commonNames, std::vector<CertContextPtr>& certificates,
                               std::vector<std::wstring>& containerNames);
 
-// The container names of the token's private (public) keys in the token's order.
-void P11ReadPrivateKeyContainers(std::vector<std::wstring>& containerNames);
-void P11ReadPublicKeyContainers(std::vector<std::wstring>& containerNames);
+// The container names of the token's private (public) keys in the token's order; false, with the names
+// read before, when a call failed (logged).
+bool P11ReadPrivateKeyContainers(std::vector<std::wstring>& containerNames);
+bool P11ReadPublicKeyContainers(std::vector<std::wstring>& containerNames);
 
 // Destroys the first object of the class whose container name equals the name exactly. CKR_OK also
-// when none matched; otherwise the failing call's code (logged). An empty name matches nothing.
+// when none matched; otherwise the failing call's code (logged), also of a failed search. An empty
+// name matches nothing.
 CK_RV P11DeletePrivateKeyByContainer(const std::wstring& containerName);
 CK_RV P11DeletePublicKeyByContainer(const std::wstring& containerName);
 CK_RV P11DeleteCertificateByContainer(const std::wstring& containerName);
 
 // Every certificate object holding exactly these DER bytes, and nothing else of their containers (the
 // keys stay, for a certificate replaced on the same key). True when none is left, also when there was
-// none; failures are logged.
+// none; false when the search or a destroy failed (logged).
 bool P11DeleteCertificateByValue(const std::string& der);
 
 // Every object of the class on the token (the token emptied). True when each one was destroyed, also
-// when there was none; failures are logged.
+// when there was none; false when the search or a destroy failed (logged).
 bool P11DeleteEveryObject(CK_OBJECT_CLASS objectClass);

@@ -181,4 +181,9 @@ int P11GetSlotAndTokenInfo(CK_SLOT_ID slot, std::string& description, std::strin
   return 1;
 }
 
+bool TokenWasRemoved(CK_RV rv) {
+  return rv == CKR_SESSION_HANDLE_INVALID || rv == CKR_SESSION_CLOSED || rv == CKR_DEVICE_REMOVED ||
+         rv == CKR_TOKEN_NOT_PRESENT;
+}
+
 CK_RV P11WaitForSlotEvent(CK_SLOT_ID& slot) { return p11::WaitForSlotEvent(0, slot).rv; }

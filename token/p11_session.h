@@ -38,6 +38,11 @@ int P11GetTokenInfo(CK_TOKEN_INFO* info);
 // read, else 0 (the description may still be filled). Nothing is logged.
 int P11GetSlotAndTokenInfo(CK_SLOT_ID slot, std::string& description, std::string& serial, std::string& label);
 
+// Whether a call's code says that it never reached the token because the token was removed: its
+// session went with it (CKR_SESSION_HANDLE_INVALID, CKR_SESSION_CLOSED) or the device is gone
+// (CKR_DEVICE_REMOVED, CKR_TOKEN_NOT_PRESENT). Such a failure is no verdict on a PIN.
+bool TokenWasRemoved(CK_RV rv);
+
 // Blocks until a slot changes (or the module is finalised) and names the slot; the code of the call.
 // It takes no token lock, so token work goes on while it waits.
 CK_RV P11WaitForSlotEvent(CK_SLOT_ID& slot);

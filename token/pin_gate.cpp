@@ -20,8 +20,13 @@ PinGateResult CheckPinAndLogIn(const std::wstring& pin) {
     result.outcome = PinGateResult::Outcome::kBadLength;
     return result;
   }
-  if (P11LoginUser(pin) == CKR_OK) {  // a login already in place counts as done
+  const CK_RV rv = P11LoginUser(pin);
+  if (rv == CKR_OK) {  // a login already in place counts as done
     result.outcome = PinGateResult::Outcome::kPassed;
+    return result;
+  }
+  if (TokenWasRemoved(rv)) {
+    result.outcome = PinGateResult::Outcome::kTokenRemoved;
     return result;
   }
   CK_BYTE soMaxTries = 0, soTriesLeft = 0, userMaxTries = 0, userTriesLeft = 0;

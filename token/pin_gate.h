@@ -12,6 +12,7 @@ struct PinGateResult {
     kLocked,       // refused, no tries left ("53=")
     kWrongPin,     // refused, triesLeft left ("54=")
     kSilent,       // refused, and the tries could not be read: nothing is shown
+    kTokenRemoved,  // the login never reached the token: it was removed ("833="); no try was counted
   };
   Outcome outcome = Outcome::kSilent;
   unsigned long minLength = 0;

@@ -17,6 +17,7 @@
 #include <cstdio>
 
 #include "core/cert_time_text.h"
+#include "core/lang_text.h"
 #include "platform/name_text.h"
 #include "platform/openssl_handles.h"
 #include "platform/text_convert.h"
@@ -26,8 +27,6 @@
 
 namespace ui {
 namespace {
-
-constexpr const wchar_t* kDefaultTitle = L"Certificate";
 
 std::wstring BioText(BIO* bio) {
   char* data = nullptr;
@@ -89,16 +88,16 @@ std::wstring ExtensionText(X509_EXTENSION* extension) {
 
 std::vector<std::pair<std::wstring, std::wstring>> ReadDetails(X509* certificate) {
   std::vector<std::pair<std::wstring, std::wstring>> rows;
-  rows.emplace_back(L"Version", L"V" + std::to_wstring(X509_get_version(certificate) + 1));
+  rows.emplace_back(LangText(L"848="), L"V" + std::to_wstring(X509_get_version(certificate) + 1));
   const ASN1_INTEGER* serial = X509_get0_serialNumber(certificate);
-  rows.emplace_back(L"Serial number",
+  rows.emplace_back(LangText(L"849="),
                     SpacedHex(ASN1_STRING_get0_data(serial), static_cast<std::size_t>(ASN1_STRING_length(serial))));
-  rows.emplace_back(L"Signature algorithm", Utf8ToWide(OBJ_nid2ln(X509_get_signature_nid(certificate))));
-  rows.emplace_back(L"Issuer", NameToText(X509_get_issuer_name(certificate), true));
-  rows.emplace_back(L"Valid from", CertTimeText(X509_get0_notBefore(certificate)));
-  rows.emplace_back(L"Valid to", CertTimeText(X509_get0_notAfter(certificate)));
-  rows.emplace_back(L"Subject", NameToText(X509_get_subject_name(certificate), true));
-  rows.emplace_back(L"Public key", PublicKeyText(certificate));
+  rows.emplace_back(LangText(L"850="), Utf8ToWide(OBJ_nid2ln(X509_get_signature_nid(certificate))));
+  rows.emplace_back(LangText(L"851="), NameToText(X509_get_issuer_name(certificate), true));
+  rows.emplace_back(LangText(L"852="), CertTimeText(X509_get0_notBefore(certificate)));
+  rows.emplace_back(LangText(L"853="), CertTimeText(X509_get0_notAfter(certificate)));
+  rows.emplace_back(LangText(L"854="), NameToText(X509_get_subject_name(certificate), true));
+  rows.emplace_back(LangText(L"855="), PublicKeyText(certificate));
   for (int i = 0; i < X509_get_ext_count(certificate); ++i) {
     X509_EXTENSION* extension = X509_get_ext(certificate, i);
     rows.emplace_back(ObjectName(X509_EXTENSION_get_object(extension)), ExtensionText(extension));
@@ -106,8 +105,8 @@ std::vector<std::pair<std::wstring, std::wstring>> ReadDetails(X509* certificate
   unsigned char digest[EVP_MAX_MD_SIZE];
   unsigned int length = 0;
   if (X509_digest(certificate, EVP_sha1(), digest, &length) == 1) {
-    rows.emplace_back(L"Thumbprint algorithm", L"sha1");
-    rows.emplace_back(L"Thumbprint", SpacedHex(digest, length));
+    rows.emplace_back(LangText(L"856="), L"sha1");
+    rows.emplace_back(LangText(L"857="), SpacedHex(digest, length));
   }
   return rows;
 }
@@ -115,17 +114,17 @@ std::vector<std::pair<std::wstring, std::wstring>> ReadDetails(X509* certificate
 }  // namespace
 
 CertificateViewer::CertificateViewer(wxWindow* owner, const CertContext& certificate, const std::wstring& title)
-    : wxDialog(owner, wxID_ANY, title.empty() ? kDefaultTitle : title, wxDefaultPosition, wxSize(560, 520),
+    : wxDialog(owner, wxID_ANY, title.empty() ? LangText(L"841=") : title, wxDefaultPosition, wxSize(560, 520),
                wxDEFAULT_DIALOG_STYLE | wxRESIZE_BORDER, "CertificateViewer"),
       m_details(ReadDetails(certificate.x509())) {
   auto* pages = new wxNotebook(this, wxID_ANY);
-  pages->AddPage(MakeGeneralPage(pages, certificate), "General");
-  pages->AddPage(MakeDetailsPage(pages), "Details");
-  pages->AddPage(MakePemPage(pages, certificate), "PEM");
+  pages->AddPage(MakeGeneralPage(pages, certificate), LangText(L"842="));
+  pages->AddPage(MakeDetailsPage(pages), LangText(L"843="));
+  pages->AddPage(MakePemPage(pages, certificate), LangText(L"844="));
 
   auto* column = new wxBoxSizer(wxVERTICAL);
   column->Add(pages, 1, wxEXPAND | wxALL, 8);
-  auto* ok = new wxButton(this, wxID_OK, "OK");
+  auto* ok = new wxButton(this, wxID_OK, LangText(L"150="));
   ok->SetDefault();
   column->Add(ok, 0, wxALIGN_RIGHT | wxLEFT | wxRIGHT | wxBOTTOM, 8);
   SetSizer(column);
@@ -146,12 +145,12 @@ wxWindow* CertificateViewer::MakeGeneralPage(wxWindow* parent, const CertContext
     grid->Add(new wxStaticText(page, wxID_ANY, value), 1, wxEXPAND);
   };
   X509* x509 = certificate.x509();
-  addRow("Issued to:", ShortName(X509_get_subject_name(x509)));
-  addRow("Issued by:", ShortName(X509_get_issuer_name(x509)));
-  addRow("Valid from:", CertTimeText(X509_get0_notBefore(x509)));
-  addRow("Valid to:", CertTimeText(X509_get0_notAfter(x509)));
+  addRow(LangText(L"846="), ShortName(X509_get_subject_name(x509)));
+  addRow(LangText(L"847="), ShortName(X509_get_issuer_name(x509)));
+  addRow(LangText(L"247="), CertTimeText(X509_get0_notBefore(x509)));
+  addRow(LangText(L"248="), CertTimeText(X509_get0_notAfter(x509)));
   auto* frame = new wxBoxSizer(wxVERTICAL);
-  auto* heading = new wxStaticText(page, wxID_ANY, "Certificate Information");
+  auto* heading = new wxStaticText(page, wxID_ANY, LangText(L"845="));
   heading->SetFont(heading->GetFont().Bold().Larger());
   frame->Add(heading, 0, wxALL, 12);
   frame->Add(grid, 0, wxEXPAND | wxLEFT | wxRIGHT, 12);
@@ -162,8 +161,8 @@ wxWindow* CertificateViewer::MakeGeneralPage(wxWindow* parent, const CertContext
 wxWindow* CertificateViewer::MakeDetailsPage(wxWindow* parent) {
   auto* page = new wxPanel(parent);
   auto* list = new wxListCtrl(page, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxLC_REPORT | wxLC_SINGLE_SEL);
-  list->InsertColumn(0, "Field", wxLIST_FORMAT_LEFT, 170);
-  list->InsertColumn(1, "Value", wxLIST_FORMAT_LEFT, 320);
+  list->InsertColumn(0, LangText(L"803="), wxLIST_FORMAT_LEFT, 170);
+  list->InsertColumn(1, LangText(L"804="), wxLIST_FORMAT_LEFT, 320);
   for (const auto& [field, value] : m_details) {
     const long row = list->InsertItem(list->GetItemCount(), field);
     // One line in the list; the whole value below it once the row is chosen.

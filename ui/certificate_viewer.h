@@ -18,7 +18,7 @@ namespace ui {
 
 class CertificateViewer : public wxDialog {
  public:
-  // An empty title gives "Certificate".
+  // An empty title gives the language's title of a certificate ("841=").
   CertificateViewer(wxWindow* owner, const CertContext& certificate, const std::wstring& title);
 
   // The field and value rows of the details, in order.

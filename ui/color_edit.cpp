@@ -25,6 +25,7 @@ long EditStyle(std::uint32_t style) {
 CColorEdit::CColorEdit(wxWindow* parent, int id, const wxString& text, const wxRect& place, std::uint32_t style)
     : wxTextCtrl(parent, id, text, place.GetPosition(), place.GetSize(), EditStyle(style)),
       m_bkColor(ui::ToColorRef(wxSystemSettings::GetColour(wxSYS_COLOUR_BTNFACE))) {
+  if (style & ES_READONLY) ShowSystemLook();
   if (style & ES_UPPERCASE) ForceUpper();
   if (style & ES_NUMBER) {
     Bind(wxEVT_CHAR, [](wxKeyEvent& event) {
@@ -56,6 +57,16 @@ bool CColorEdit::Enable(bool enable) {
   const bool changed = wxTextCtrl::Enable(enable);
   if (changed && m_hasBrush) ShowColours();
   return changed;
+}
+
+void CColorEdit::SetEditable(bool editable) {
+  wxTextCtrl::SetEditable(editable);
+  if (!m_hasBrush) ShowSystemLook();
+}
+
+void CColorEdit::ShowSystemLook() {
+  SetBackgroundColour(IsEditable() ? wxNullColour : wxSystemSettings::GetColour(wxSYS_COLOUR_BTNFACE));
+  Refresh();
 }
 
 void CColorEdit::ShowColours() {

@@ -7,7 +7,8 @@
 #include "ui/win_types.h"
 
 // An edit with its own background and text colours. Until SetBkColor or SetReadOnlyColored first
-// runs it looks like a plain edit; from then on it shows its colours.
+// runs it looks like a plain edit (a read-only one on the dialog's face colour, so that a locked field
+// never looks editable); from then on it shows its colours.
 class CColorEdit : public wxTextCtrl {
  public:
   // The pages' focus colours: yellow while an edit has the focus, white otherwise.
@@ -29,9 +30,12 @@ class CColorEdit : public wxTextCtrl {
 
   // A disabled edit shows its text in the disabled colour, over its own background.
   bool Enable(bool enable = true) override;
+  // Without colours of its own, a read-only edit shows the dialog's face as the system draws it.
+  void SetEditable(bool editable) override;
 
  private:
   void ShowColours();
+  void ShowSystemLook();
 
   COLORREF m_bkColor;
   COLORREF m_textColor = 0;

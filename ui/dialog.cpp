@@ -23,15 +23,30 @@
 #include "ui/dialog_font_scaler.h"
 #include "ui/dialog_units.h"
 #include "ui/fonts.h"
+#include "ui/input_block.h"
 #include "ui/label.h"
+#include "ui/main_window.h"
 #include "ui/message_box.h"
 #include "ui/modal_stack.h"
 #include "ui/resources.h"
+#include "ui/thin_frame.h"
 #include "ui/ui_bridge.h"
 #include "ui/window_frame.h"
 
 struct CDialog::WindowLink {
   CDialog* dialog;
+  std::weak_ptr<RunState> run;  // the run going on in the window, UI thread only
+};
+
+// The input a run holds back; given up on the UI thread, when the run ends or its window goes.
+struct CDialog::RunState {
+  std::unique_ptr<ui::InputBlock> dialogInput;
+  std::unique_ptr<ui::InputBlock> mainWindowInput;
+
+  void ReleaseInput() {
+    dialogInput.reset();
+    mainWindowInput.reset();
+  }
 };
 
 namespace {
@@ -297,13 +312,13 @@ void CDialog::OnNotify(int id, Notify code, std::function<void()> handler) {
 void CDialog::SetCancelLikeButtons(std::initializer_list<int> ids) { m_cancelLikeButtons.insert(ids.begin(), ids.end()); }
 
 void CDialog::UseFocusColours(std::initializer_list<int> editIds) {
+  // A read-only edit keeps its colour (a locked field stays grey), focused or not.
+  const auto recolour = [this](int id, COLORREF colour) {
+    if (auto* edit = GetItem<CColorEdit>(id); edit && edit->IsEditable()) edit->SetBkColor(colour);
+  };
   for (int id : editIds) {
-    OnNotify(id, Notify::EN_SETFOCUS, [this, id] {
-      if (auto* edit = GetItem<CColorEdit>(id)) edit->SetBkColor(CColorEdit::kFocusColour);
-    });
-    OnNotify(id, Notify::EN_KILLFOCUS, [this, id] {
-      if (auto* edit = GetItem<CColorEdit>(id)) edit->SetBkColor(CColorEdit::kNoFocusColour);
-    });
+    OnNotify(id, Notify::EN_SETFOCUS, [recolour, id] { recolour(id, CColorEdit::kFocusColour); });
+    OnNotify(id, Notify::EN_KILLFOCUS, [recolour, id] { recolour(id, CColorEdit::kNoFocusColour); });
   }
 }
 
@@ -323,6 +338,24 @@ bool CDialog::WindowHandle::RunAndWait(const std::function<void(CDialog&)>& fn) 
   });
 }
 
+std::optional<CDialog::RunHold> CDialog::BeginRun() {
+  if (!m_link || !m_window || IsRunGoingOn()) return std::nullopt;
+  // The last copy of the hold may go on a worker: the input blocks are then given up on the UI thread,
+  // where the posted call that owns them goes.
+  std::shared_ptr<RunState> state(new RunState, [](RunState* ended) {
+    const std::shared_ptr<RunState> owned(ended);
+    if (!ui::IsUiThread()) ui::RunOnUiForCleanup([owned] {});
+  });
+  state->dialogInput = std::make_unique<ui::InputBlock>(m_window);
+  if (wxWindow* main = ui::GetMainWindow(); main && main != wxGetTopLevelParent(m_window)) {
+    state->mainWindowInput = std::make_unique<ui::InputBlock>(main);
+  }
+  m_link->run = state;
+  return RunHold(std::move(state));
+}
+
+bool CDialog::IsRunGoingOn() const { return m_link && !m_link->run.expired(); }
+
 // ---- Window making
 
 wxFont CDialog::TemplateFontForScreen() const {
@@ -337,7 +370,7 @@ wxSize CDialog::TemplateSizeForScreen() const {
 
 bool CDialog::BuildWindow(wxWindow* window) {
   m_window = window;
-  m_link = std::make_shared<WindowLink>(WindowLink{this});
+  m_link = std::make_shared<WindowLink>(WindowLink{this, {}});
   m_ended = false;
   m_endCode = 0;
   window->SetName(wxString::Format("dialog%d", m_templateId));
@@ -364,9 +397,7 @@ void CDialog::CreateControls() {
     ui::PlaceTemplateControl(item, place);
     if (control.langKey) SetControlText(item, LangText(control.langKey));
     if (control.hidden) item->Hide();
-    if (m_flatEdits.contains(control.id)) {
-      item->SetWindowStyleFlag((item->GetWindowStyleFlag() & ~wxBORDER_MASK) | wxBORDER_SIMPLE);
-    }
+    if (m_flatEdits.contains(control.id)) ui::ShowThinFrame(item);
     if (control.style & WS_DISABLED) item->Disable();
     if (auto* button = dynamic_cast<wxButton*>(item); button && (control.style & BS_TYPEMASK) == BS_DEFPUSHBUTTON) {
       button->SetDefault();
@@ -458,7 +489,10 @@ void CDialog::BindWindowEvents() {
 }
 
 void CDialog::ReleaseWindow() {
-  if (m_link) m_link->dialog = nullptr;
+  if (m_link) {
+    if (const std::shared_ptr<RunState> run = m_link->run.lock()) run->ReleaseInput();
+    m_link->dialog = nullptr;
+  }
   m_link.reset();
   m_timers.clear();
   m_window = nullptr;

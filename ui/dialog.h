@@ -10,6 +10,7 @@
 #include <initializer_list>
 #include <map>
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
 #include <string_view>
@@ -57,6 +58,7 @@ class CDialog {
   // The tie between a window and its dialog object, cut when the dialog lets go of the window, so that
   // late events of a window on its way out never reach the object.
   struct WindowLink;
+  struct RunState;
 
  public:
   explicit CDialog(int templateId);                         // a template of the program
@@ -83,6 +85,25 @@ class CDialog {
   };
   // The handle on the window that exists now (a handle on nothing when there is none).
   WindowHandle GetWindowHandle() const { return WindowHandle(m_link); }
+
+  // One run of the dialog's work on a worker, which holds it (a copy of the hold) from its start to its
+  // end. While a run goes on in the dialog's window no other starts there, however it is asked for (a
+  // button, Enter, a double click), and the user's input is held back from that window and from the
+  // main window (ui::InputBlock); what the program does to them goes on, and the windows the run opens
+  // take input as usual. The run ends when the last copy of its hold goes, from any thread, and its
+  // input block also when its window goes; a run never holds back a later window of the dialog.
+  class RunHold {
+   public:
+    RunHold() = default;
+
+   private:
+    friend class CDialog;
+    explicit RunHold(std::shared_ptr<RunState> state) : m_state(std::move(state)) {}
+    std::shared_ptr<RunState> m_state;
+  };
+  // Begins a run in the window that exists now; nothing while one goes on there or without a window.
+  std::optional<RunHold> BeginRun();
+  bool IsRunGoingOn() const;
 
   int GetTemplateId() const { return m_templateId; }
   const res::DialogTemplate* GetTemplate() const { return m_template; }
@@ -180,8 +201,7 @@ class CDialog {
   void SetCancelLikeButtons(std::initializer_list<int> ids);
   // These edits turn yellow with the focus and white without it.
   void UseFocusColours(std::initializer_list<int> editIds);
-  // These edits get a flat one-line border instead of the sunken one, where the toolkit draws it (GTK
-  // keeps the native frame of its entries).
+  // These edits (or a tree) get the thin flat border instead of the sunken one (ui/thin_frame.h).
   void UseFlatEdits(std::initializer_list<int> editIds);
 
   // Window making for the two kinds: builds the controls into a new empty window, runs OnInitDialog.

@@ -1,10 +1,12 @@
 #pragma once
 
+#include "ui/input_block.h"
+
 class wxWindow;
 
 // The application's main window (what the dialogs call the main window of the program), the counted
-// disabling of it while wait windows stand, and the counted holding back of the user's input to it.
-// UI thread only.
+// disabling of it while wait windows stand, and the holding back of the user's input to it. UI thread
+// only.
 namespace ui {
 
 void SetMainWindow(wxWindow* window);
@@ -22,16 +24,11 @@ class MainWindowDisabler {
   MainWindowDisabler& operator=(const MainWindowDisabler&) = delete;
 };
 
-// Keeps the user's clicks, wheel turns, keys and close box from the main window and the controls in it
-// while at least one block exists, without the greyed look (and the restyling and repainting) of
-// disabling it: for the moment before a wait window shows. What the program does to its windows goes on
-// as before.
-class MainWindowInputBlock {
+// The user's input held back from the main window (InputBlock), for the moment before a wait window
+// shows.
+class MainWindowInputBlock : public InputBlock {
  public:
-  MainWindowInputBlock();
-  ~MainWindowInputBlock();
-  MainWindowInputBlock(const MainWindowInputBlock&) = delete;
-  MainWindowInputBlock& operator=(const MainWindowInputBlock&) = delete;
+  MainWindowInputBlock() : InputBlock(GetMainWindow()) {}
 };
 
 }  // namespace ui

@@ -9,6 +9,7 @@
 
 #include <vector>
 
+#include "core/lang_text.h"
 #include "ui/resources.h"
 #include "ui/win_types.h"
 #include "ui/window_frame.h"
@@ -20,16 +21,26 @@ constexpr int kMessageWidth = 420;
 
 struct ButtonSpec {
   int code;
-  const wchar_t* text;
+  std::wstring text;
 };
 
+// A button's text in the program's language; its English text while no language file can be read.
+ButtonSpec Button(int code, std::wstring_view key, const wchar_t* english) {
+  std::wstring text = LangText(key);
+  return {code, text.empty() ? english : std::move(text)};
+}
+
 std::vector<ButtonSpec> Buttons(unsigned style) {
+  const ButtonSpec ok = Button(IDOK, L"150=", L"OK");
+  const ButtonSpec cancel = Button(IDCANCEL, L"151=", L"Cancel");
+  const ButtonSpec yes = Button(IDYES, L"858=", L"&Yes");
+  const ButtonSpec no = Button(IDNO, L"859=", L"&No");
   switch (style & MB_TYPEMASK) {
-    case MB_OKCANCEL: return {{IDOK, L"OK"}, {IDCANCEL, L"Cancel"}};
-    case MB_YESNOCANCEL: return {{IDYES, L"&Yes"}, {IDNO, L"&No"}, {IDCANCEL, L"Cancel"}};
-    case MB_YESNO: return {{IDYES, L"&Yes"}, {IDNO, L"&No"}};
-    case MB_RETRYCANCEL: return {{IDRETRY, L"&Retry"}, {IDCANCEL, L"Cancel"}};
-    default: return {{IDOK, L"OK"}};
+    case MB_OKCANCEL: return {ok, cancel};
+    case MB_YESNOCANCEL: return {yes, no, cancel};
+    case MB_YESNO: return {yes, no};
+    case MB_RETRYCANCEL: return {Button(IDRETRY, L"860=", L"&Retry"), cancel};
+    default: return {ok};
   }
 }
 
@@ -85,6 +96,7 @@ MessageBoxWindow::MessageBoxWindow(wxWindow* owner, const std::wstring& message,
       m_message(message),
       m_style(style) {
   SetName(body == Body::Html ? "PPMessageBox" : "MessageBox");
+  KeepFromMinimising(*this);
   auto* top = new wxBoxSizer(wxHORIZONTAL);
   const wxBitmap icon = IconOf(style, userIconId);
   if (icon.IsOk()) top->Add(new wxStaticBitmap(this, wxID_ANY, icon), 0, wxALL | wxALIGN_TOP, 12);

@@ -2,17 +2,23 @@
 
 #include <wx/app.h>
 #include <wx/evtloop.h>
+#include <wx/modalhook.h>
 #include <wx/timer.h>
+#include <wx/toplevel.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <map>
 #include <mutex>
 #include <string>
+#include <vector>
 
 #include "ui/dialog.h"
 #include "ui/main_window.h"
 #include "ui/progress_ctrl.h"
 #include "ui/ui_bridge.h"
+#include "ui/window_frame.h"
 
 namespace {
 
@@ -79,6 +85,7 @@ std::unique_ptr<WaitWindow> TakeWaitWindow() {
   }
   window = std::make_unique<WaitWindow>();
   window->Create(nullptr, false);
+  if (auto* frame = dynamic_cast<wxTopLevelWindow*>(window->GetWindow())) ui::KeepFromMinimising(*frame);
   return window;
 }
 
@@ -113,6 +120,8 @@ struct CWaitDialog::Shared {
   std::unique_ptr<ui::MainWindowInputBlock> inputBlock;  // from the wait's start
   std::unique_ptr<ui::MainWindowDisabler> disabler;       // from the window's show
   bool counted = false;  // this wait is counted in WindowsInUse
+  bool showTimeCame = false;  // the window is to show (it may stand aside for a question meanwhile)
+  int asideFor = 0;           // the questions open above it, which it stands aside for
 
   void ClearFlag() {
     std::lock_guard lock(mutex);
@@ -134,10 +143,66 @@ struct CWaitDialog::Shared {
 
   void ShowOnUi() {
     if (closed || ui::IsShuttingDown() || !window || !window->IsWindow()) return;
-    disabler = std::make_unique<ui::MainWindowDisabler>();
-    window->ShowWindow(true);
+    showTimeCame = true;
+    if (!disabler) disabler = std::make_unique<ui::MainWindowDisabler>();
+    if (asideFor == 0) window->ShowWindow(true);
+  }
+
+  // A question opens above the wait: its window stands aside (hidden) until the question has closed.
+  void StepAside() {
+    ++asideFor;
+    if (window && window->IsWindow() && window->GetWindow()->IsShown()) window->ShowWindow(false);
+  }
+  void StepBack() {
+    if (--asideFor == 0 && showTimeCame) ShowOnUi();
   }
 };
+
+namespace {
+
+// The questions the holder is asked while waits stand: every modal window (a message box, a prompt, a
+// page, a file dialog) that opens puts the waits standing then aside, so that it shows above them and a
+// wait's delayed show never covers it; they show again once it has closed. Waits that begin while it is
+// open (its own run's) show above it as usual. UI thread only.
+class WaitsAsideForQuestions : public wxModalDialogHook {
+ public:
+  WaitsAsideForQuestions() { Register(); }
+
+  void Add(const std::shared_ptr<CWaitDialog::Shared>& wait) {
+    std::erase_if(m_standing, [](const auto& standing) { return standing.expired(); });
+    m_standing.push_back(wait);
+  }
+
+ protected:
+  int Enter(wxDialog* dialog) override {
+    std::vector<std::shared_ptr<CWaitDialog::Shared>>& aside = m_asideFor[dialog];
+    for (const auto& standing : m_standing) {
+      if (const auto wait = standing.lock(); wait && !wait->closed) {
+        wait->StepAside();
+        aside.push_back(wait);
+      }
+    }
+    return wxID_NONE;
+  }
+  void Exit(wxDialog* dialog) override {
+    const auto found = m_asideFor.find(dialog);
+    if (found == m_asideFor.end()) return;
+    const std::vector<std::shared_ptr<CWaitDialog::Shared>> aside = std::move(found->second);
+    m_asideFor.erase(found);
+    for (const auto& wait : aside) wait->StepBack();
+  }
+
+ private:
+  std::vector<std::weak_ptr<CWaitDialog::Shared>> m_standing;
+  std::map<wxDialog*, std::vector<std::shared_ptr<CWaitDialog::Shared>>> m_asideFor;
+};
+
+WaitsAsideForQuestions& Questions() {
+  static WaitsAsideForQuestions questions;
+  return questions;
+}
+
+}  // namespace
 
 CWaitDialog::CWaitDialog(int* cancelFlag, const wchar_t* text, const wchar_t* caption) : m_shared(std::make_shared<Shared>()) {
   m_shared->cancelFlag = cancelFlag;
@@ -155,6 +220,7 @@ CWaitDialog::CWaitDialog(int* cancelFlag, const wchar_t* text, const wchar_t* ca
     state->window = TakeWaitWindow();
     state->counted = true;
     ++WindowsInUse();
+    Questions().Add(shared);
     if (!state->window->IsWindow()) return;
     // The spare outlives this wait: its Cancel reaches the state only while the state lives.
     state->window->SetOnCancel([weak = std::weak_ptr<Shared>(shared)] {

@@ -9,6 +9,8 @@
 // the bridge, in order, so the worker never waits for the window. While any wait window stands the
 // main window is disabled; the last one to close gives it back. Escape or the close box cancel: the
 // caller's flag becomes 0 and the window closes. Read the flag after Close (no write can follow it).
+// A question asked while a wait stands (a message box, a prompt, any modal window) shows above it: the
+// wait window stands aside, hidden, until the question has closed. It has no minimise or maximise box.
 class CWaitDialog {
  public:
   static constexpr int kTemplateId = 2034;
@@ -40,7 +42,9 @@ class CWaitDialog {
   // What Cancel does: the flag becomes 0 and the window closes.
   void OnCancel();
 
- private:
+  // What a wait shares with its window on the UI thread.
   struct Shared;
+
+ private:
   std::shared_ptr<Shared> m_shared;
 };

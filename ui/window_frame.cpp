@@ -1,5 +1,7 @@
 #include "ui/window_frame.h"
 
+#include <gtk/gtk.h>
+
 #include "res/dialog_styles.h"
 
 namespace ui {
@@ -30,6 +32,12 @@ void ResizeClient(wxWindow& window, const wxSize& clientSize) {
   if (held) frame->SetSizeHints(wxDefaultSize, wxDefaultSize);
   window.SetClientSize(clientSize);
   if (held) KeepPresentSize(*frame);
+}
+
+void KeepFromMinimising(wxTopLevelWindow& window) {
+  if (GtkWidget* widget = window.GetHandle(); widget && GTK_IS_WINDOW(widget)) {
+    gtk_window_set_type_hint(GTK_WINDOW(widget), GDK_WINDOW_TYPE_HINT_TOOLBAR);
+  }
 }
 
 }  // namespace ui

@@ -38,8 +38,10 @@ bool StartWorker(std::string name, std::function<void()> body) {
     ++g_running;
   }
   try {
-    std::thread([name, body = std::move(body)] {
+    std::thread([name, body = std::move(body)]() mutable {
       RunWorker(name, body);
+      // What the worker held goes before it counts as ended (a page's run with it).
+      body = nullptr;
       {
         std::lock_guard lock(g_mutex);
         --g_running;

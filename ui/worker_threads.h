@@ -10,6 +10,7 @@
 namespace ui {
 
 // Starts body on a new thread; false (logged) when the thread cannot be started or shutdown has begun.
+// The worker counts as ended once body has returned and what it captured has gone.
 bool StartWorker(std::string name, std::function<void()> body);
 
 // Waits until every worker has ended or the limit has passed; true when none is left running.

@@ -49,7 +49,11 @@ SizeResult QueryUpdateSize(const DownloadSession& session, const std::string& ba
   const download::SizeOutcome size = download::QuerySize(session.RequestFor(url));
   if (size.result != download::Result::kOk) {
     WriteLog("Update: the size of %s could not be had: %s", url.c_str(), size.error.c_str());
-    return size.result == download::Result::kNoLength ? SizeResult::kNoLength : SizeResult::kNotOpened;
+    switch (size.result) {
+      case download::Result::kNoLength: return SizeResult::kNoLength;
+      case download::Result::kHttpError: return SizeResult::kNotPublished;
+      default: return SizeResult::kNotOpened;
+    }
   }
   view.ShowSize(FormatUpdateSize(size.length));
   return SizeResult::kKnown;

@@ -10,8 +10,9 @@ namespace update {
 
 enum class SizeResult : int {
   kKnown = 0,      // the size field shows the updater's size
-  kNotOpened = 1,  // session closed, offline, or the updater not reachable
+  kNotOpened = 1,  // session closed, offline, or the server not reachable
   kNoLength = 7,   // the server named no length
+  kNotPublished,   // the server answered, but has no updater (an HTTP error such as 404)
 };
 
 enum class CheckResult : int {

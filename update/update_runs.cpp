@@ -15,6 +15,12 @@ ManualResult RunManualCheck(DownloadSession& session, const CheckInputs& inputs,
                             std::atomic<bool>& updateReady) {
   ManualResult outcome;
   outcome.size = QueryUpdateSize(session, inputs.baseUrl, view);
+  if (outcome.size == SizeResult::kNotPublished) {
+    // The server works: the update is what is missing, as when the check cannot have it.
+    view.ShowMessage(LangText(L"62="), MessageIcon::kWarning);
+    view.ShowStatus(LangText(L"23="));
+    return outcome;
+  }
   if (outcome.size != SizeResult::kKnown) {
     view.ShowMessage(LangText(L"60="), MessageIcon::kError);
     view.ShowStatus(LangText(L"60="));

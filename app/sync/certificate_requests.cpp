@@ -2,6 +2,7 @@
 
 #include "app/sync/prepared_enrolment.h"
 #include "app/sync/prepared_renewal.h"
+#include "app/sync/queue_of_removed_token.h"
 #include "app/sync/revocation.h"
 #include "app/sync/sync_installation_host.h"
 #include "core/lang_text.h"
@@ -101,5 +102,8 @@ void RunRequest(SyncRun& run, const ws::CertificateRequest& request) {
 }  // namespace
 
 void RunCertificateRequests(SyncRun& run, const std::vector<ws::CertificateRequest>& requests) {
-  for (const ws::CertificateRequest& request : requests) RunRequest(run, request);
+  for (std::size_t i = 0; i < requests.size(); ++i) {
+    if (QueueDroppedForRemovedToken(run.host, requests.size() - i)) return;
+    RunRequest(run, requests[i]);
+  }
 }

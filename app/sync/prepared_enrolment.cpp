@@ -1,5 +1,6 @@
 #include "app/sync/prepared_enrolment.h"
 
+#include "core/lang_text.h"
 #include "core/service_enums.h"
 
 namespace {
@@ -51,7 +52,11 @@ std::optional<PreparedEnrolment> PreparedEnrolmentOf(const ws::CertificateReques
 }
 
 void RunPreparedEnrolment(TokenSyncHost& host, SyncPages& pages, const PreparedEnrolment& values) {
-  host.EnsureCertificationProfiles();
+  // The registration form offers nothing to choose without the provinces and profiles: it is not run.
+  if (!host.EnsureCertificationProfiles() && values.requestType == ISSUE) {
+    host.ShowMessage(LangText(L"305="), MB_ICONERROR);
+    return;
+  }
   const EnrolmentOutcome outcome =
       values.requestType == ISSUE ? pages.RunPreparedIssue(values) : pages.RunPreparedReissue(values);
   if (outcome.endCode != IDOK || outcome.sendResult != 0) return;

@@ -3,6 +3,7 @@
 #include <exception>
 
 #include "app/sync/prepared_enrolment.h"
+#include "app/sync/queue_of_removed_token.h"
 #include "app/sync/sync_installation_host.h"
 #include "core/lang_text.h"
 #include "core/log.h"
@@ -44,8 +45,10 @@ void FetchAndHandle(const PreparedRequestInputs& inputs, TokenSyncHost& host, Sy
     ShowServiceRefusal(host, *result.response);
     return;
   }
-  for (const ws::CertificateRequest& entry : result.response->certificateRequests) {
-    HandleEntry(service, host, pages, inputs.endpoint, entry);
+  const std::vector<ws::CertificateRequest>& entries = result.response->certificateRequests;
+  for (std::size_t i = 0; i < entries.size(); ++i) {
+    if (QueueDroppedForRemovedToken(host, entries.size() - i)) return;
+    HandleEntry(service, host, pages, inputs.endpoint, entries[i]);
   }
 }
 

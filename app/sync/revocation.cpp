@@ -43,8 +43,12 @@ void RunRevocation(SyncRun& run, const ws::CertificateRequest& request) {
   {
     TokenLock lock;
     P11Logout();
-    P11LoginUser(userPin.str());
-    removed = DeleteRevoked(run.inputs.certificates, request);
+    // Without the login the private keys are out of sight: nothing is removed then.
+    if (P11LoginUser(userPin.str()) == CKR_OK) {
+      removed = DeleteRevoked(run.inputs.certificates, request);
+    } else {
+      WriteLog("The revoked certificate stays: the login with the new user PIN failed");
+    }
     P11Logout();
   }
   // The service is told of the revocation only once the certificate has left the token.

@@ -62,8 +62,12 @@ class TokenSyncHost : public FlowHost {
   // m_certificateInfos refreshed from the service; returns a copy of m_certificateInfos.
   virtual std::vector<ws::CertificateInfo> RefreshCertificateInfos() = 0;
   // GetCertificationProfilesAndCAs on this thread when m_provinces is empty or m_pDefaultProfiles is
-  // absent; nothing otherwise.
-  virtual void EnsureCertificationProfiles() = 0;
+  // absent; nothing otherwise. True when the main window then holds both.
+  virtual bool EnsureCertificationProfiles() = 0;
+
+  // True once the token the worker serves has been removed (or another one accepted in its place): what
+  // it still has queued for that token is dropped.
+  virtual bool TokenRemoved() = 0;
 
   // A message box over the main window with the caption "90=" and an MB_ICON... flag.
   virtual void ShowMessage(const std::wstring& text, unsigned icon) = 0;

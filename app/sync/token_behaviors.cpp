@@ -1,5 +1,6 @@
 #include "app/sync/token_behaviors.h"
 
+#include "app/sync/queue_of_removed_token.h"
 #include "app/sync/token_emptying.h"
 #include "core/lang_format_keys.h"
 #include "core/service_enums.h"
@@ -71,7 +72,9 @@ std::optional<ws::TokenBehavior> RevocationRecordOf(const std::vector<ws::TokenB
 }
 
 void RunTokenBehaviors(SyncRun& run, const std::vector<ws::TokenBehavior>& behaviors) {
-  for (const ws::TokenBehavior& behavior : behaviors) {
+  for (std::size_t i = 0; i < behaviors.size(); ++i) {
+    if (QueueDroppedForRemovedToken(run.host, behaviors.size() - i)) return;
+    const ws::TokenBehavior& behavior = behaviors[i];
     const RequestType code = CodeOf(behavior);
     if (BlocksUserPin(code)) {
       P11LockUserPin();

@@ -14,10 +14,12 @@ bool EmptyToken(const std::wstring& newUserPin) {
     return false;
   }
   // Every object of the three classes, by handle: objects that other tools wrote carry no container
-  // name to find them by.
+  // name to find them by. Certificates go first and keys only once no certificate is left, so that a
+  // failure part way never leaves a certificate without its key.
   bool emptied = true;
   for (const CK_OBJECT_CLASS objectClass : {CKO_CERTIFICATE, CKO_PUBLIC_KEY, CKO_PRIVATE_KEY}) {
-    emptied &= P11DeleteEveryObject(objectClass);
+    emptied = P11DeleteEveryObject(objectClass);
+    if (!emptied) break;
   }
   P11Logout();
   if (!emptied) WriteLog("The token was not emptied completely");

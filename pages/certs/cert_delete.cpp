@@ -17,7 +17,9 @@
 #include "token/random_text.h"
 #include "ui/certificate_viewer.h"
 #include "ui/combo_box.h"
+#include "ui/message_box.h"
 #include "ui/page_worker.h"
+#include "ui/ui_bridge.h"
 
 namespace {
 constexpr int kTitle = 2146;
@@ -37,10 +39,13 @@ const pages::ReadOnlyRowIds kRows = {{2161, 2162, 2163, 2164, 2165, 2166, 2167, 
 
 constexpr ws::Reporting kQuiet{.logFailure = false, .showRefusal = false};
 
-// The deletion's messages and code prompt on the page while its window lives.
+// The deletion's messages and code prompt on the page while its window lives. Once the certificate has
+// left the token, the messages that tell how the deletion ended go over the main window when the page
+// has closed meanwhile.
 class PageDeletionHost : public CertificateDeletionHost {
  public:
-  PageDeletionHost(CDialog::WindowHandle window, CPassword& prompt) : m_window(std::move(window)), m_prompt(prompt) {}
+  PageDeletionHost(CDialog::WindowHandle window, std::function<void()> onRemoved)
+      : m_window(std::move(window)), m_onRemoved(std::move(onRemoved)) {}
 
   void ShowError(const std::wstring& text) override { Show(text, MB_ICONERROR); }
   void ShowInformation(const std::wstring& text) override { Show(text, MB_ICONINFORMATION); }
@@ -49,10 +54,11 @@ class PageDeletionHost : public CertificateDeletionHost {
 
   std::optional<SecretText> AskForCode() override {
     std::optional<SecretText> code;
-    m_window.RunAndWait([this, &code](CDialog&) {
-      m_prompt.m_strPrompt = LangText(L"355=");
-      const int answer = m_prompt.DoModal();
-      SecretText typed(std::exchange(m_prompt.m_strPassword, std::wstring()));
+    m_window.RunAndWait([&code](CDialog& page) {
+      CPassword& prompt = static_cast<CCertDelete&>(page).m_codePrompt;
+      prompt.m_strPrompt = LangText(L"355=");
+      const int answer = prompt.DoModal();
+      SecretText typed(std::exchange(prompt.m_strPassword, std::wstring()));
       if (answer == IDOK) code.emplace(std::move(typed));
     });
     return code;
@@ -63,13 +69,20 @@ class PageDeletionHost : public CertificateDeletionHost {
     return pages::CallUnderWaitWindow(service, operation, request, kQuiet, 50);
   }
 
+  void CertificateRemoved() override {
+    m_certificateGone = true;
+    if (m_onRemoved) m_onRemoved();
+  }
+
  private:
   void Show(const std::wstring& text, unsigned icon) {
-    m_window.RunAndWait([&text, icon](CDialog& page) { page.MessageBox(text, LangText(L"90="), icon); });
+    if (m_window.RunAndWait([&text, icon](CDialog& page) { page.MessageBox(text, LangText(L"90="), icon); })) return;
+    if (m_certificateGone) ui::RunOnUiAndWait([&] { ui::MessageBox(nullptr, text, LangText(L"90="), icon); });
   }
 
   CDialog::WindowHandle m_window;
-  CPassword& m_prompt;
+  std::function<void()> m_onRemoved;
+  bool m_certificateGone = false;
 };
 
 }  // namespace
@@ -207,11 +220,11 @@ void CCertDelete::OnBnClickedConfirmCheck() {
 void CCertDelete::OnBnClickedViewCert() {
   const int index = SelectedCertificate();
   if (index < 0) return;
-  ui::CryptUIDlgViewContext(*m_certs[index], GetWindow(), L"Certificate");
+  ui::CryptUIDlgViewContext(*m_certs[index], GetWindow(), LangText(L"841="));
 }
 
 void CCertDelete::OnBnClickedDelete() {
-  if (m_bDeleting) return;
+  if (m_bDeleting || IsRunGoingOn()) return;
   const std::wstring email = GetDlgItemText(kEmail);
   const int index = SelectedCertificate();
   if (email.find_first_not_of(L" \t\r\n") == std::wstring::npos || index < 0) {
@@ -227,7 +240,8 @@ void CCertDelete::OnBnClickedDelete() {
                                                                             .code = SecretText(std::move(code))});
   m_bDeleting = true;
   for (int id : {kDelete, kConfirmCheck, kCertificate}) EnableItem(id, false);
-  auto work = [deletion, host = std::make_shared<PageDeletionHost>(GetWindowHandle(), m_codePrompt)] {
+  auto work = [deletion,
+               host = std::make_shared<PageDeletionHost>(GetWindowHandle(), m_onCertificateRemoved)] {
     return DeleteCertificate(*host, *deletion);
   };
   auto then = [this](CertificateDeletionResult& result) {
@@ -247,7 +261,7 @@ void CCertDelete::OnBnClickedDelete() {
     }
     EndDeletion();
   };
-  if (!ui::RunForWindow<CertificateDeletionResult>(GetWindow(), "certificate deletion", work, then)) {
+  if (!ui::RunForPage<CertificateDeletionResult>(*this, "certificate deletion", work, then)) {
     m_bDeleting = false;
     EndDeletion();
     pages::ShowPageMessage(*this, L"305=", MB_ICONERROR);

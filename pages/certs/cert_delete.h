@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -41,6 +42,9 @@ class CCertDelete : public CPopupDialog {
   std::vector<std::wstring> m_containerNames;
   // The prompt for the code that the service sends by e-mail.
   CPassword m_codePrompt;
+  // Run from the deletion's worker once a certificate has left the token, whether or not the page is
+  // still open then: the main window reads the token's certificates again.
+  std::function<void()> m_onCertificateRemoved;
 
   // The token serial, read when the dialog is shown.
   std::wstring m_strTokenSerial;

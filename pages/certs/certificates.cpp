@@ -16,7 +16,6 @@
 #include "token/p11_session.h"
 #include "ui/certificate_viewer.h"
 #include "ui/dir_tree_ctrl.h"
-#include "ui/live_window.h"
 #include "ui/open_file_dialog.h"
 #include "ui/worker_threads.h"
 
@@ -52,6 +51,7 @@ CCertificates::CCertificates() : CPageDialog(126) {
   OnNotify(kTree, Notify::NM_DBLCLK, [this] { OnTreeDoubleClick(); });
   OnWindowEvent(wxEVT_CONTEXT_MENU, [this](wxContextMenuEvent& event) { OnContextMenu(event); });
   UseFocusColours({kPin});
+  UseFlatEdits({kPin, kTree});
   SetCancelLikeButtons({kCancel, kLogout});
 }
 
@@ -114,7 +114,7 @@ void CCertificates::OnBnClickedLogin() {
         *logIn = LogInAndReadContents(pin->str());
         if (logIn->gate.outcome == PinGateResult::Outcome::kPassed) *nodes = CertificateTreeNodes(logIn->contents);
       },
-      [this, logIn, nodes] { OnLogInDone(*logIn, std::move(*nodes)); });
+      [logIn, nodes](CCertificates& page) { page.OnLogInDone(*logIn, std::move(*nodes)); });
 }
 
 void CCertificates::OnLogInDone(CertificateLogIn& logIn, std::vector<ui::TreeNode> nodes) {
@@ -140,7 +140,7 @@ void CCertificates::OnBnClickedLogout() {
   m_strSelectedContainer.clear();
   m_nSelectedCertificate = -1;
   // The session's log-out waits for any token work in hand; a log-in meanwhile waits for it.
-  RunTokenWork("certificate log-out", [] { P11Logout(); }, [] {});
+  RunTokenWork("certificate log-out", [] { P11Logout(); }, [](CCertificates&) {});
   m_bLoggedIn = false;
   ShowLoginMode();
 }
@@ -170,7 +170,7 @@ void CCertificates::RefreshCertificateTree() {
         listing->token = ReadTokenContents();
         listing->nodes = CertificateTreeNodes(listing->token);
       },
-      [this, listing] { ShowListing(std::move(*listing)); });
+      [listing](CCertificates& page) { page.ShowListing(std::move(*listing)); });
 }
 
 void CCertificates::ShowListing(CertificateListing listing) {
@@ -250,25 +250,29 @@ void CCertificates::OnInstallCertificate() {
         P11ReadTokenCertificates(read.certNames, read.certs, read.certContainers);
         outcome->listing.nodes = CertificateTreeNodes(read);
       },
-      [this, outcome] {
+      [outcome](CCertificates& page) {
         if (!outcome->installed) {
-          MessageBox(LangText(L"59="), LangText(L"90="), MB_ICONERROR);
+          page.MessageBox(LangText(L"59="), LangText(L"90="), MB_ICONERROR);
           return;
         }
-        m_token = std::move(outcome->listing.token);
-        FillCertificateTree(std::move(outcome->listing.nodes));
-        MessageBox(LangText(L"58="), LangText(L"90="), MB_ICONINFORMATION);
+        page.m_token = std::move(outcome->listing.token);
+        page.FillCertificateTree(std::move(outcome->listing.nodes));
+        page.MessageBox(LangText(L"58="), LangText(L"90="), MB_ICONINFORMATION);
       });
 }
 
-void CCertificates::RunTokenWork(const char* name, std::function<void()> work, std::function<void()> then) {
+void CCertificates::RunTokenWork(const char* name, std::function<void()> work,
+                                 std::function<void(CCertificates&)> then) {
   ++m_nTokenWork;
-  const bool started = ui::StartWorker(name, [this, window = ui::LiveWindow(GetWindow()), work, then] {
-    work();
-    ui::RunOnUiWhileAlive(window, [this, then] {
-      --m_nTokenWork;
-      then();
-    });
-  });
+  const bool started =
+      ui::StartWorker(name, [window = GetWindowHandle(), run = BeginRun(), work, then]() mutable {
+        work();
+        window.Post([then, run = std::move(run)](CDialog& dialog) mutable {
+          run.reset();
+          auto& page = static_cast<CCertificates&>(dialog);
+          --page.m_nTokenWork;
+          then(page);
+        });
+      });
   if (!started) --m_nTokenWork;
 }

@@ -55,8 +55,9 @@ class CCertificates : public CPageDialog {
   void OnSelectionChanged();
   void OnTreeDoubleClick();
   void OnContextMenu(wxContextMenuEvent& event);
-  // Runs work on a worker, then, back on the UI thread and only while the window lives, then.
-  void RunTokenWork(const char* name, std::function<void()> work, std::function<void()> then);
+  // Runs work on a worker, then, back on the UI thread and only while the window lives, then with the
+  // page. The first work in hand is the page's run (CDialog::BeginRun); a log-out may follow it.
+  void RunTokenWork(const char* name, std::function<void()> work, std::function<void(CCertificates&)> then);
   bool IsTokenWorkRunning() const { return m_nTokenWork > 0; }
   // The tree's chosen node when it is a certificate ("13=") node: its certificate's index.
   int SelectedCertificateIndex() const;

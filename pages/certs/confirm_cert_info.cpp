@@ -16,8 +16,8 @@ constexpr int kTitle = 2141;
 constexpr int kFacts = 2142;
 constexpr int kConfirmCheck = 2143;
 constexpr int kViewCertificate = 2144;
-constexpr int kLabelColumnWidth = 180;
-constexpr int kValueColumnWidth = 430;
+constexpr int kLabelColumnWidth = 260;
+constexpr int kValueColumnWidth = 350;
 
 // The statement the holder ticks: a new certificate's, or, when the language has one, the other
 // requests' own.
@@ -100,7 +100,7 @@ void CConfirmCertInfo::OnBnClickedConfirmCheck() {
 
 void CConfirmCertInfo::OnBnClickedViewCert() {
   if (const CertContextPtr certificate = CreateCertContextFromText(m_strCertificate)) {
-    ui::CryptUIDlgViewContext(*certificate, GetWindow(), L"Certificate");
+    ui::CryptUIDlgViewContext(*certificate, GetWindow(), LangText(L"841="));
   }
 }
 

@@ -35,6 +35,8 @@ CEnrolmentForm::CEnrolmentForm(int templateId, int requestType, const FormContro
     : CPopupDialog(templateId), m_nRequestType(requestType), m_controls(controls) {
   OnCommand(controls.cancelButton, [this] { OnBnClickedCancel(); });
   SetCancelLikeButtons({controls.cancelButton});
+  for (const int row : controls.rowEdits) UseFlatEdits({row});
+  UseFlatEdits({controls.contactPhone, controls.contactEmail});
 }
 
 void CEnrolmentForm::OnBnClickedCancel() {
@@ -235,6 +237,10 @@ std::optional<SubjectFields> CEnrolmentForm::ReadCheckedSubject() {
   SubjectFields fields = SubjectFieldsFromForm(form);
   switch (CheckSubjectFields(fields)) {
     case SubjectRefusal::None:
+      if (!IsEncodableEmail(fields)) {
+        pages::ShowPageMessage(*this, kBadEmailKey, MB_ICONERROR);
+        return std::nullopt;
+      }
       return fields;
     case SubjectRefusal::MissingField:
       pages::ShowPageMessage(*this, kMissingFieldKey, MB_ICONERROR);

@@ -26,7 +26,7 @@ class CEnrolmentForm : public CPopupDialog {
   bool PreTranslateMessage(const KeyMessage& message) override;
   // The customer type chosen: the rows' meanings and labels, the identity combos and the profiles.
   virtual void OnCbnSelchangeCustomerType() = 0;
-  // GenCSR: the form's request is checked and sent. Enter does the same.
+  // GenCSR: the form's request is checked and sent, one run at a time. Enter does the same.
   virtual void OnBnClickedGenCsr() = 0;
   void OnOK() override { OnBnClickedGenCsr(); }
   // How the form's sendCsr ended (UI thread): GenCSR enabled again; a refusal keeps its code and closes

@@ -3,6 +3,7 @@
 #include <exception>
 #include <memory>
 #include <new>
+#include <optional>
 #include <utility>
 
 #include "core/lang_text.h"
@@ -87,13 +88,16 @@ SubmissionResult Submit(FormSubmissionHost& host, const CertificateSubmission& s
 
 bool StartCertificateSubmission(CEnrolmentForm& form, int genCsrButton, CertificateSubmission submission,
                                 RequestKeyChoiceSource keyChoice) {
+  std::optional<CDialog::RunHold> run = form.BeginRun();
+  if (!run) return false;
   const CDialog::WindowHandle window = form.GetWindowHandle();
   const bool started =
-      ui::StartWorker("sendCsr", [window, genCsrButton, submission = std::move(submission),
-                                  keyChoice = std::move(keyChoice), kept = form.m_keptRequestKey] {
+      ui::StartWorker("sendCsr", [window, genCsrButton, submission = std::move(submission), keyChoice = std::move(keyChoice),
+                                  kept = form.m_keptRequestKey, run = std::move(*run)]() mutable {
         FormSubmissionHost host(window);
         const SubmissionResult result = Submit(host, submission, keyChoice, *kept);
-        window.Post([genCsrButton, result](CDialog& page) {
+        window.Post([genCsrButton, result, run = std::move(run)](CDialog& page) mutable {
+          run = CDialog::RunHold();
           static_cast<CEnrolmentForm&>(page).SubmissionEnded(genCsrButton, result);
         });
       });

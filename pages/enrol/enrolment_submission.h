@@ -17,8 +17,9 @@ namespace pages {
 // nothing changed on the token).
 using RequestKeyChoiceSource = std::function<std::optional<RequestKeyChoice>()>;
 
-// On the UI thread, with the values the form copied. False when the worker could not start (logged,
-// "302=" shown, the form's GenCSR enabled again).
+// On the UI thread, with the values the form copied, as the form's one run (CDialog::BeginRun) until
+// the form is told how it ended. False, with nothing done, while another run of the form goes on; false
+// too when the worker could not start (logged, "302=" shown, the form's GenCSR enabled again).
 bool StartCertificateSubmission(CEnrolmentForm& form, int genCsrButton, CertificateSubmission submission,
                                 RequestKeyChoiceSource keyChoice);
 

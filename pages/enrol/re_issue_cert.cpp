@@ -75,6 +75,7 @@ void CReIssueCert::OnShowWindow(bool show) {
 void CReIssueCert::OnCbnSelchangeCustomerType() { LayOutCustomerType(false, ListedProfiles::All); }
 
 void CReIssueCert::OnBnClickedGenCsr() {
+  if (IsRunGoingOn()) return;
   if (m_nLastResponseCode == 1) {
     pages::ShowPageMessage(*this, L"271=", MB_ICONINFORMATION);
     return;

@@ -3,6 +3,7 @@
 #include <array>
 
 #include "core/text_helpers.h"
+#include "pages/certificate_request_run.h"
 #include "pages/enrol/enrolment_submission.h"
 #include "pages/page_frame.h"
 #include "pages/service_request.h"
@@ -43,10 +44,7 @@ CRegCert::CRegCert()
                       .contactPhone = kContactPhone,
                       .contactEmail = kContactEmail}) {
   OnCommand(kGenCsr, [this] { OnBnClickedGenCsr(); });
-  for (int id : kEdits) {
-    OnNotify(id, Notify::EN_SETFOCUS, [this, id] { ShowFocusColour(id, CColorEdit::kFocusColour); });
-    OnNotify(id, Notify::EN_KILLFOCUS, [this, id] { ShowFocusColour(id, CColorEdit::kNoFocusColour); });
-  }
+  for (int id : kEdits) UseFocusColours({id});
   OnNotify(Controls().customerType, Notify::CBN_SELCHANGE, [this] { OnCbnSelchangeCustomerType(); });
   OnNotify(Controls().personIdType, Notify::CBN_SELCHANGE, [this] { OnCbnSelchangePersonIdType(); });
   OnNotify(Controls().orgIdType, Notify::CBN_SELCHANGE, [this] { OnCbnSelchangeOrgIdType(); });
@@ -103,12 +101,8 @@ void CRegCert::ShowPreparedRequest() {
   }
 }
 
-void CRegCert::ShowFocusColour(int editId, COLORREF colour) {
-  auto* edit = GetItem<CColorEdit>(editId);
-  if (edit && edit->IsEditable()) edit->SetBkColor(colour);
-}
-
 void CRegCert::OnBnClickedGenCsr() {
+  if (IsRunGoingOn()) return;
   if (m_nLastResponseCode == 1) {
     pages::ShowPageMessage(*this, L"271=", MB_ICONINFORMATION);
     return;
@@ -170,6 +164,6 @@ void CRegCert::RequestCertificate() {
   call.members.emailContract = m_strEmailContract;
   call.transportKey = L"277=";
   call.acceptedKey = L"272=";
-  m_requestRun.Start(*this, std::move(call),
-                     [](CDialog& page, bool running) { page.EnableItem(kGenCsr, !running); });
+  pages::StartCertificateRequest(*this, std::move(call),
+                                 [](CDialog& page, bool running) { page.EnableItem(kGenCsr, !running); });
 }

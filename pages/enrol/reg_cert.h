@@ -1,6 +1,5 @@
 #pragma once
 
-#include "pages/certificate_request_run.h"
 #include "pages/enrol/enrolment_form.h"
 
 // The registration of a new certificate (template 1230): the subscriber form, free for the user to
@@ -27,10 +26,6 @@ class CRegCert : public CEnrolmentForm {
  private:
   // The prepared request split into the rows and locked.
   void ShowPreparedRequest();
-  // A locked edit keeps its grey when it gains or loses the focus.
-  void ShowFocusColour(int editId, COLORREF colour);
   void SendCsr();
   void RequestCertificate();
-
-  pages::CertificateRequestRun m_requestRun;
 };

@@ -11,6 +11,7 @@ constexpr int kPin = 2026;
 CAutoRenew::CAutoRenew() : CPopupDialog(2032) {
   SetIconResource(0);
   UseFocusColours({kPin});
+  UseFlatEdits({kPin});
   // The close command waits while a run goes on; the token's removal ends the prompt by OnCancel.
   OnCommand(IDCANCEL, [this] {
     if (!m_run.IsGoingOn()) OnCancel();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -45,8 +46,9 @@ class CAutoRenew : public CPopupDialog {
   std::wstring m_strCustomerType;
   std::wstring m_strCsr;
   std::wstring m_strSubject;
-  // The key of a run whose request did not reach the service, for the next OK.
-  KeptRequestKey m_keptKey;
+  // The key of a run whose request did not reach the service, for the next OK; shared
+  // with the run's worker, which may outlive the prompt.
+  std::shared_ptr<KeptRequestKey> m_keptKey = std::make_shared<KeptRequestKey>();
   // A failed login leaves the token's session logged out: the main window's PIN gate asks again. Called
   // from the run's worker.
   std::function<void()> m_onSessionLoggedOut;

@@ -30,7 +30,7 @@ void CAutoRenew::OnBnClickedOk() {
   inputs.sessionId = m_strSessionId;
 
   auto work = [window = GetWindowHandle(), inputs = std::make_shared<CompensationInputs>(std::move(inputs)),
-               kept = &m_keptKey, onLoggedOut = m_onSessionLoggedOut] {
+               kept = m_keptKey, onLoggedOut = m_onSessionLoggedOut] {
     SendCsrThread(window, *inputs, *kept, onLoggedOut);
   };
   if (!ui::StartWorker("SendCsrThread", std::move(work))) {

@@ -18,8 +18,8 @@ constexpr int kOptions = 1204;
 constexpr int kNewKeyPair = 1186;
 constexpr int kBackupKey = 1196;
 constexpr int kViewOldCertificate = 2144;
-constexpr int kLabelColumnWidth = 230;
-constexpr int kValueColumnWidth = 555;
+constexpr int kLabelColumnWidth = 270;
+constexpr int kValueColumnWidth = 515;
 
 std::wstring Trimmed(const std::wstring& text) { return wxString(text).Trim(true).Trim(false).ToStdWstring(); }
 }  // namespace
@@ -93,7 +93,7 @@ bool CConfirmReq::IsOldCertificate(const CertContext& certificate) const {
 
 void CConfirmReq::OnBnClickedOldCertView() {
   for (const CertContextPtr& certificate : m_certContexts) {
-    if (IsOldCertificate(*certificate)) ui::CryptUIDlgViewContext(*certificate, GetWindow(), L"Certificate");
+    if (IsOldCertificate(*certificate)) ui::CryptUIDlgViewContext(*certificate, GetWindow(), LangText(L"841="));
   }
 }
 

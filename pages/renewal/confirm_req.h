@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -85,8 +86,9 @@ class CConfirmReq : public CPopupDialog {
   // What the last run requested with: the PKCS#10 request and the service subject.
   std::wstring m_strCsr;
   std::wstring m_strServiceSubject;
-  // The key of a run whose request did not reach the service, for the next Confirm.
-  KeptRequestKey m_keptKey;
+  // The key of a run whose request did not reach the service, for the next Confirm;
+  // shared with the run's worker, which may outlive the page.
+  std::shared_ptr<KeptRequestKey> m_keptKey = std::make_shared<KeptRequestKey>();
 
   CReqConfirm m_reqConfirm;
 

@@ -33,7 +33,7 @@ void CConfirmReq::OnBnClickedOk() {
   inputs.sessionId = m_strSessionId;
 
   const bool started =
-      ui::StartWorker("SendCsrThread", [window = GetWindowHandle(), inputs = std::move(inputs), kept = &m_keptKey] {
+      ui::StartWorker("SendCsrThread", [window = GetWindowHandle(), inputs = std::move(inputs), kept = m_keptKey] {
         SendCsrThread(window, inputs, *kept);
       });
   if (!started) {

@@ -8,6 +8,7 @@
 #include "core/log.h"
 #include "flows/certificate_subject.h"
 #include "flows/profile_choice.h"
+#include "pages/certificate_request_run.h"
 #include "pages/page_frame.h"
 #include "pages/service_request.h"
 #include "platform/text_convert.h"
@@ -31,6 +32,7 @@ Renew::Renew() : CPopupDialog(139) {
   OnCommand(kNewKeyPair, [this] { OnBnClickedNewKeyPair(); });
   OnNotify(kCertificate, Notify::CBN_SELCHANGE, [this] { OnCbnSelchangeCertificate(); });
   SetCancelLikeButtons({kCancel});
+  UseFlatEdits({1030, 1034, 1037, 1040, 1045, 1208, 1179, 1218, 1190, 1193});
 }
 
 bool Renew::OnInitDialog() {
@@ -98,7 +100,7 @@ void Renew::OnBnClickedNewKeyPair() {
 }
 
 void Renew::OnBnClickedGencsr() {
-  if (m_requestRun.IsRunning()) return;
+  if (IsRunGoingOn()) return;
   try {
     if (GetItem<CComboBox>(kProfile)->GetCurSel() <= 0) {
       pages::ShowPageMessage(*this, L"308=", MB_ICONERROR);
@@ -137,8 +139,8 @@ void Renew::RequestCertificateThread() {
     members.certificationProfileId = profile->certificationProfileId;
   }
   CertificateRequestCall call{m_strWsUrl, m_strTokenSerial, std::move(members), L"276=", L"270="};
-  m_requestRun.Start(*this, std::move(call),
-                     [](CDialog& page, bool running) { static_cast<Renew&>(page).LockWhileRequesting(running); });
+  pages::StartCertificateRequest(
+      *this, std::move(call), [](CDialog& page, bool running) { static_cast<Renew&>(page).LockWhileRequesting(running); });
 }
 
 void Renew::LockWhileRequesting(bool running) {

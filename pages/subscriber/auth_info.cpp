@@ -20,6 +20,7 @@ CAuthInfo::CAuthInfo() : CPopupDialog(147) {
   OnCommand(IDCANCEL, [this] { OnBnClickedCancel(); });
   OnNotify(kMethod, Notify::CBN_SELCHANGE, [this] { OnCbnSelchangeMethod(); });
   UseFocusColours({kCode});
+  UseFlatEdits({kCode});
   SetCancelLikeButtons({IDCANCEL});
 }
 

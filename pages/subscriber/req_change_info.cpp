@@ -7,6 +7,7 @@
 #include "core/log.h"
 #include "core/text_helpers.h"
 #include "flows/subject_text.h"
+#include "pages/certificate_request_run.h"
 #include "pages/page_frame.h"
 #include "pages/service_request.h"
 #include "pages/subscriber_form_items.h"
@@ -42,6 +43,7 @@ CReqChangeInfo::CReqChangeInfo() : CPopupDialog(2028) {
   for (int id : kRowEdits) OnNotify(id, Notify::EN_CHANGE, [this] { UpdateChangedState(); });
   OnNotify(kProvince, Notify::CBN_SELCHANGE, [this] { UpdateChangedState(); });
   UseFocusColours({1158, 1224, 1199, 1188, 1033, 1161, 1195, 1174, 1206});
+  UseFlatEdits({1158, 1224, 1199, 1188, 1033, 1161, 1195, 1174, 1206});
   SetCancelLikeButtons({kCancel});
 }
 
@@ -175,7 +177,7 @@ void CReqChangeInfo::UpdateChangedState() {
   const bool kindsMissing =
       m_nCustomerType == STAFF ? (person == 0 || organisation == 0) : (person == 0 && organisation == 0);
   m_bChanged = changed && !kindsMissing;
-  EnableItem(kGenCsr, m_bChanged && !m_requestRun.IsRunning());
+  EnableItem(kGenCsr, m_bChanged && !IsRunGoingOn());
 }
 
 void CReqChangeInfo::RelabelRows(std::initializer_list<int> rows) {
@@ -212,7 +214,7 @@ void CReqChangeInfo::OnOK() {
 }
 
 void CReqChangeInfo::OnBnClickedGencsr() {
-  if (m_requestRun.IsRunning()) return;
+  if (IsRunGoingOn()) return;
   EnableItem(kGenCsr, false);
   try {
     RequestCertificateThread();
@@ -239,8 +241,11 @@ void CReqChangeInfo::RequestCertificateThread() {
   form.personIdType = GetItem<CComboBox>(kPersonIdType)->GetCurSel();
   form.orgIdType = GetItem<CComboBox>(kOrgIdType)->GetCurSel();
   const SubjectFields fields = SubjectFieldsFromForm(form);
-  if (CheckSubjectFields(fields) != SubjectRefusal::None) {
-    pages::ShowPageMessage(*this, kMissingFieldKey, MB_ICONERROR);
+  const std::wstring_view refusal = CheckSubjectFields(fields) != SubjectRefusal::None ? kMissingFieldKey
+                                    : !IsEncodableEmail(fields)                      ? kBadEmailKey
+                                                                                     : std::wstring_view();
+  if (!refusal.empty()) {
+    pages::ShowPageMessage(*this, refusal, MB_ICONERROR);
     UpdateChangedState();
     return;
   }
@@ -262,7 +267,7 @@ void CReqChangeInfo::RequestCertificateThread() {
   members.backupKeyEnabled = m_bNewKeyPair && m_bBackupKey;
   if (m_pCaProfiles) members.caName = m_pCaProfiles->caName;
   CertificateRequestCall call{m_strWsUrl, m_strTokenSerial, std::move(members), L"279=", L"278="};
-  m_requestRun.Start(*this, std::move(call), [](CDialog& page, bool running) {
+  pages::StartCertificateRequest(*this, std::move(call), [](CDialog& page, bool running) {
     static_cast<CReqChangeInfo&>(page).LockWhileRequesting(running);
   });
 }

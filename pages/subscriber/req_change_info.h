@@ -9,7 +9,6 @@
 #include "core/service_enums.h"
 #include "flows/request_info.h"
 #include "flows/subscriber_rows.h"
-#include "pages/certificate_request_run.h"
 #include "pages/certs/confirm_cert_info.h"
 #include "pages/enrol/req_confirm.h"
 #include "pages/subscriber/certificate_rows.h"
@@ -95,5 +94,4 @@ class CReqChangeInfo : public CPopupDialog {
   void LockWhileRequesting(bool running);
 
   pages::TokenCertificateChoice m_certificates;
-  pages::CertificateRequestRun m_requestRun;
 };

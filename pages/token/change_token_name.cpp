@@ -29,20 +29,15 @@ void CChangeTokenName::OnShowWindow(bool show) {
 bool CChangeTokenName::PreTranslateMessage(const KeyMessage& message) { return pages::IsEscapeKeyDown(message); }
 
 void CChangeTokenName::OnBnClickedOk() {
-  if (m_bRenaming) return;
-  m_bRenaming = true;
+  if (IsRunGoingOn()) return;
   EnableItem(IDOK, false);
-  const bool started = ui::RunForWindow<TokenRenameResult>(
-      GetWindow(), "token rename", [name = GetDlgItemText(kNewName)] { return RenameToken(name); },
+  const bool started = ui::RunForPage<TokenRenameResult>(
+      *this, "token rename", [name = GetDlgItemText(kNewName)] { return RenameToken(name); },
       [this](TokenRenameResult& result) {
-        m_bRenaming = false;
         EnableItem(IDOK, true);
         ShowOutcome(result);
       });
-  if (!started) {
-    m_bRenaming = false;
-    EnableItem(IDOK, true);
-  }
+  if (!started) EnableItem(IDOK, true);
 }
 
 void CChangeTokenName::ShowOutcome(const TokenRenameResult& result) {

@@ -24,6 +24,4 @@ class CChangeTokenName : public CPageDialog {
  private:
   void ShowOutcome(const TokenRenameResult& result);
   void ShowLabel(const TokenLabelRead& read);
-
-  bool m_bRenaming = false;  // a rename is on its way to the token
 };

@@ -31,6 +31,7 @@ CPinCode::CPinCode() : CPageDialog(115) {
   OnCommand(kAccept, [this] { OnBnClickedAccept(); });
   OnCommand(kCancel, [this] { OnBnClickedCancel(); });
   UseFocusColours({kOldPin, kNewPin, kConfirmPin});
+  UseFlatEdits({kOldPin, kNewPin, kConfirmPin});
   SetCancelLikeButtons({kCancel});
 }
 
@@ -45,24 +46,19 @@ bool CPinCode::OnInitDialog() {
 bool CPinCode::PreTranslateMessage(const KeyMessage& message) { return pages::IsEscapeKeyDown(message); }
 
 void CPinCode::OnBnClickedAccept() {
-  if (m_bChanging) return;
+  if (IsRunGoingOn()) return;
   auto pins = std::make_shared<const TypedPins>(TypedPins{SecretText(GetDlgItemText(kOldPin)),
                                                           SecretText(GetDlgItemText(kNewPin)),
                                                           SecretText(GetDlgItemText(kConfirmPin))});
-  m_bChanging = true;
   EnableItem(kAccept, false);
-  const bool started = ui::RunForWindow<PinChangeResult>(
-      GetWindow(), "PIN change",
+  const bool started = ui::RunForPage<PinChangeResult>(
+      *this, "PIN change",
       [pins] { return ChangeUserPinChecked(pins->oldPin.str(), pins->newPin.str(), pins->confirmation.str()); },
       [this](PinChangeResult& result) {
-        m_bChanging = false;
         EnableItem(kAccept, true);
         ShowOutcome(result);
       });
-  if (!started) {
-    m_bChanging = false;
-    EnableItem(kAccept, true);
-  }
+  if (!started) EnableItem(kAccept, true);
 }
 
 void CPinCode::ShowOutcome(const PinChangeResult& result) {
@@ -71,6 +67,7 @@ void CPinCode::ShowOutcome(const PinChangeResult& result) {
   const std::wstring caption = LangText(L"90=");
   switch (result.outcome) {
     case Outcome::kNoTokenInfo: MessageBox(LangText(L"50="), caption, MB_ICONERROR); return;
+    case Outcome::kTokenRemoved: MessageBox(LangText(L"833="), caption, MB_ICONERROR); return;
     case Outcome::kBadLength:
       MessageBox(LangFormat(lang_format::kPinLengthBounds, result.minLength, result.maxLength), caption,
                  MB_ICONWARNING);

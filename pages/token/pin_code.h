@@ -24,6 +24,4 @@ class CPinCode : public CPageDialog {
 
  private:
   void ShowOutcome(const PinChangeResult& result);
-
-  bool m_bChanging = false;  // a change is on its way to the token
 };

@@ -26,6 +26,7 @@ CResetPin::CResetPin() : CPageDialog(162) {
   OnCommand(kUnlock, [this] { OnBnClickedUnlock(); });
   OnNotify(kUnlockCode, Notify::EN_CHANGE, [this] { OnEnChangeUnlockCode(); });
   UseFocusColours({kUnlockCode});
+  UseFlatEdits({kSerial, kChallengeText, kUnlockCode});
 }
 
 bool CResetPin::OnInitDialog() {

@@ -19,6 +19,11 @@ constexpr int kHardwareVersionValue = 1258;
 constexpr int kFirmwareVersionValue = 1260;
 }  // namespace
 
+CTokenInfo::CTokenInfo() : CPageDialog(1242) {
+  UseFlatEdits({kLabelValue, kSerialValue, kTotalMemoryValue, kFreeMemoryValue, kMaxPinLengthValue, kMinPinLengthValue,
+                kHardwareVersionValue, kFirmwareVersionValue});
+}
+
 bool CTokenInfo::OnInitDialog() {
   SetItemFont(1261, pages::PointFont(14, 700));
   const wxFont body = pages::PointFont(10, 400, L"");

@@ -6,7 +6,7 @@
 // every show and emptied when the panel is hidden.
 class CTokenInfo : public CPageDialog {
  public:
-  CTokenInfo() : CPageDialog(1242) {}
+  CTokenInfo();
 
   bool OnInitDialog() override;
   void OnShowWindow(bool show) override;

@@ -11,7 +11,7 @@ const DialogTemplate& DialogTemplate142() {
       .cy = 175,
       .controls = {
           {.id = 1004, .kind = ControlKind::Custom, .x = 0, .y = 0, .cx = 281, .cy = 174, .hidden = true},
-          {.id = 143, .kind = ControlKind::BitmapPicture, .x = 0, .y = 0, .cx = 282, .cy = 175},
+          {.id = 143, .kind = ControlKind::BitmapPicture, .style = SS_CENTER | SS_CENTERIMAGE, .x = 0, .y = 0, .cx = 282, .cy = 175, .langKey = L"840="},
       },
   };
   return t;

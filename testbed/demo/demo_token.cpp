@@ -1,8 +1,9 @@
-// kw-demo-token: the demo's token. Makes, once, a token with a key pair and a certificate of a test CA,
-// and a second key pair without certificate whose certificate waits beside the token as a .cer file
-// to be installed from the certificate page, for the stand-in module in a folder of the user's, and
-// prints the environment with which the module finds it. Later runs find the token there and only
-// print the environment.
+// kw-demo-token: the demo's token and its software update. Makes, once, a token with a key pair and a
+// certificate of a test CA, and a second key pair without certificate whose certificate waits beside
+// the token as a .cer file to be installed from the certificate page, for the stand-in module in a
+// folder of the user's; later runs find the token there. Makes the demo's update anew in a second
+// folder at every run. Prints the environment with which the module finds the token and the demo
+// finds its update.
 #include <sys/stat.h>
 
 #include <openssl/evp.h>
@@ -15,6 +16,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "testbed/demo/demo_update.h"
 #include "testbed/pki/test_pki.h"
 #include "testbed/token/common/bed_environment.h"
 #include "testbed/token/fixture/token_bed.h"
@@ -23,7 +25,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr const char* kUsage = "usage: kw-demo-token FOLDER\n";
+constexpr const char* kUsage = "usage: kw-demo-token TOKEN-FOLDER UPDATE-FOLDER\n";
 constexpr const char* kRecordName = "demo-token.txt";
 constexpr const char* kSpareCertificateName = "demo-spare.cer";
 // The demo certificate's SHA-1 thumbprint, which the demo's service record of it carries.
@@ -96,11 +98,12 @@ void MakeDemoToken(const fs::path& folder) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 2) {
+  if (argc != 3) {
     std::cerr << kUsage;
     return 2;
   }
   const fs::path folder = fs::absolute(argv[1]);
+  demo::DemoUpdate update;
   try {
     if (!fs::exists(folder / kRecordName) || !fs::exists(folder / kSpareCertificateName) ||
         !fs::exists(folder / kThumbprintName) || ReadText(folder / kRevisionName) != kRevision) {
@@ -108,6 +111,7 @@ int main(int argc, char** argv) {
       MakeDemoToken(folder);
       chmod(folder.c_str(), 0700);
     }
+    update = demo::MakeDemoUpdate(fs::absolute(argv[2]));
   } catch (const std::exception& e) {
     std::cerr << "kw-demo-token: " << e.what() << '\n';
     return 1;
@@ -116,6 +120,8 @@ int main(int argc, char** argv) {
             << tokenbed::kStateDirVariable << '=' << (folder / "state").string() << '\n'
             << tokenbed::kControlFileVariable << '=' << (folder / "control").string() << '\n'
             << "KW_TOKEN_MODULE=" << tokenbed::ModulePath() << '\n'
-            << "KW_DEMO_THUMBPRINT=" << ReadText(folder / kThumbprintName) << '\n';
+            << "KW_DEMO_THUMBPRINT=" << ReadText(folder / kThumbprintName) << '\n'
+            << "KW_DEMO_PUBLISHER=" << update.publisherCertificate.string() << '\n'
+            << "KW_DEMO_UPDATE_SCENARIO=" << update.scenario.string() << '\n';
   return 0;
 }

@@ -50,7 +50,14 @@ LoopbackService::LoopbackService(Options options)
 
 LoopbackService::~LoopbackService() { Stop(); }
 
-void LoopbackService::Stop() { m_server->Stop(); }
+void LoopbackService::Stop() {
+  {
+    std::lock_guard lock(m_mutex);
+    m_stopping = true;
+  }
+  m_released.notify_all();
+  m_server->Stop();
+}
 
 int LoopbackService::port() const { return m_server->port(); }
 
@@ -104,10 +111,27 @@ void LoopbackService::LoadFile(const std::filesystem::path& path) {
 }
 
 void LoopbackService::Reset() {
+  {
+    std::lock_guard lock(m_mutex);
+    m_scenario = Scenario{};
+    m_requests.clear();
+    m_held.clear();
+    m_desk.Clear();
+  }
+  m_released.notify_all();
+}
+
+void LoopbackService::Hold(ws::Operation operation) {
   std::lock_guard lock(m_mutex);
-  m_scenario = Scenario{};
-  m_requests.clear();
-  m_desk.Clear();
+  m_held.insert(operation);
+}
+
+void LoopbackService::Release(ws::Operation operation) {
+  {
+    std::lock_guard lock(m_mutex);
+    m_held.erase(operation);
+  }
+  m_released.notify_all();
 }
 
 void LoopbackService::OnRequest(std::function<void(const RecordedRequest&)> observer) {
@@ -201,6 +225,11 @@ void LoopbackService::AnswerSoap(TlsConnection& connection, const RecordedReques
     connection.Write(HttpResponse(500, kXmlContentType,
                                   FaultEnvelope(SoapVersion::Soap11, "SOAP-ENV:Client", "Unreadable request")));
     return;
+  }
+  {
+    std::unique_lock lock(m_mutex);
+    m_released.wait_for(lock, kLongestHold,
+                        [this, &request] { return m_stopping || !m_held.contains(*request.operation); });
   }
   const Answer answer = NextAnswer(*request.operation);
   if (answer.kind != Answer::Kind::Stall && answer.delay.count() > 0 && !connection.Hold(answer.delay)) return;

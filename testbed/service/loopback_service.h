@@ -1,11 +1,14 @@
 #pragma once
 
 #include <filesystem>
+#include <chrono>
+#include <condition_variable>
 #include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -79,6 +82,12 @@ class LoopbackService {
   void Reset();
   // Called with every request once it has been recorded (on the connection's thread).
   void OnRequest(std::function<void(const RecordedRequest&)> observer);
+  // The answers to an operation's requests wait, once the requests are recorded, until Release (or
+  // Reset, Stop, or kLongestHold at most): a test can look at a page while its call is running, however
+  // long the machine takes to get there, with no delay to guess.
+  static constexpr std::chrono::seconds kLongestHold{60};
+  void Hold(ws::Operation operation);
+  void Release(ws::Operation operation);
 
   std::vector<RecordedRequest> requests() const;
   std::vector<RecordedRequest> requests(ws::Operation operation) const;
@@ -108,6 +117,9 @@ class LoopbackService {
   Scenario m_scenario;
   std::vector<RecordedRequest> m_requests;
   std::function<void(const RecordedRequest&)> m_observer;
+  std::set<ws::Operation> m_held;
+  bool m_stopping = false;
+  std::condition_variable m_released;
 
   std::unique_ptr<TlsServer> m_server;  // last: stopped before the rest goes
 };

@@ -7,7 +7,9 @@
 #include <fstream>
 #include <iostream>
 #include <mutex>
+#include <random>
 #include <string>
+#include <vector>
 
 #include "platform/text_convert.h"
 #include "testbed/service/loopback_service.h"
@@ -18,15 +20,17 @@ namespace {
 constexpr const char* kUsage =
     "usage: kw-test-service --scenario FILE [--namespace URI] [--port-file FILE] [--ca-file FILE] [--record FILE]\n"
     "                       [--mail-file FILE]\n"
-    "  --scenario   the answers and files to serve (JSON)\n"
+    "  --scenario   the answers and files to serve (JSON); given again, each later file adds to the\n"
+    "               answers and replaces the defaults and files it names\n"
     "  --namespace  the service namespace URI (default: the ServiceNamespace setting)\n"
     "  --port-file  where to write the port once listening\n"
     "  --ca-file    where to write the test CA certificate (PEM) that clients must trust\n"
     "  --record     where to append every request as one JSON line\n"
-    "  --mail-file  where to append each mail the service would send (the one-time code of a deletion)\n";
+    "  --mail-file  where to append each mail the service would send (one-time codes of a deletion\n"
+    "               and of a forgotten PIN's unlock)\n";
 
 struct Arguments {
-  std::string scenario;
+  std::vector<std::string> scenarios;
   std::string serviceNamespace;
   std::string portFile;
   std::string caFile;
@@ -40,7 +44,7 @@ bool Parse(int argc, char** argv, Arguments& arguments) {
     if (i + 1 >= argc) return false;
     const std::string value = argv[++i];
     if (name == "--scenario") {
-      arguments.scenario = value;
+      arguments.scenarios.push_back(value);
     } else if (name == "--namespace") {
       arguments.serviceNamespace = value;
     } else if (name == "--port-file") {
@@ -55,7 +59,7 @@ bool Parse(int argc, char** argv, Arguments& arguments) {
       return false;
     }
   }
-  return !arguments.scenario.empty();
+  return !arguments.scenarios.empty();
 }
 
 // Written whole under another name first, so that a reader never sees half a file.
@@ -79,20 +83,44 @@ nlohmann::ordered_json RequestJson(const testsvc::RecordedRequest& request) {
   return json;
 }
 
-// The mail a sendMailOTP request asks the service to send, as the subscriber would read it; nothing
-// for other requests.
-std::string MailFor(const testsvc::RecordedRequest& request) {
-  if (request.operation != ws::Operation::SendMailOtp || !request.fields || !request.fields->otp) return {};
-  std::string thumbprint;
-  if (!request.fields->certificateRequests.empty()) {
-    thumbprint = WideToUtf8(request.fields->certificateRequests.front().thumbprint.value_or(L""));
-  }
+std::string MailHeader(const std::string& subject) {
   const std::time_t now = std::time(nullptr);
   char when[32] = "";
   std::strftime(when, sizeof when, "%Y-%m-%d %H:%M:%S", std::localtime(&now));
-  return std::string("Date: ") + when + "\nSubject: Certificate deletion: your confirmation code\n\n" +
-         "The deletion of the certificate with thumbprint " + thumbprint + " was asked for.\n" +
-         "Your confirmation code: " + WideToUtf8(*request.fields->otp) + "\n\n";
+  return std::string("Date: ") + when + "\nSubject: " + subject + "\n\n";
+}
+
+// The code a real service would keep for the unlock: six digits (the scenario answers any code).
+std::string UnlockCode() {
+  static std::mt19937 digits{std::random_device{}()};
+  return std::to_string(std::uniform_int_distribution<int>(100000, 999999)(digits));
+}
+
+// The mail a request asks the service to send, as the subscriber would read it: the one-time code of a
+// certificate deletion (sendMailOTP, the code chosen by the program) or of the unlock of a token whose
+// PIN is forgotten (requestUnlock with a one-time code, the code chosen here); nothing for others.
+std::string MailFor(const testsvc::RecordedRequest& request) {
+  if (!request.operation || !request.fields) return {};
+  const ws::TokenWsRequest& fields = *request.fields;
+  if (*request.operation == ws::Operation::SendMailOtp && fields.otp) {
+    std::string thumbprint;
+    if (!fields.certificateRequests.empty()) {
+      thumbprint = WideToUtf8(fields.certificateRequests.front().thumbprint.value_or(L""));
+    }
+    return MailHeader("Certificate deletion: your confirmation code") +
+           "The deletion of the certificate with thumbprint " + thumbprint + " was asked for.\n" +
+           "Your confirmation code: " + WideToUtf8(*fields.otp) + "\n\n";
+  }
+  if (*request.operation == ws::Operation::RequestUnlock && fields.requestUnlock &&
+      fields.requestUnlock->otpAuthenticationEnabled) {
+    const ws::RequestUnlockObject& unlock = *fields.requestUnlock;
+    const std::string token = fields.tokenInfo ? WideToUtf8(fields.tokenInfo->tokenSn.value_or(L"")) : std::string();
+    return MailHeader("Token unlock: your one-time code") + "To: " + WideToUtf8(unlock.email.value_or(L"")) +
+           "\n\nA new PIN was asked for the token " + token + " of identity number " +
+           WideToUtf8(unlock.customerIdentifier.value_or(L"")) + ".\n" + "Your one-time code: " + UnlockCode() +
+           "\n\n";
+  }
+  return {};
 }
 
 }  // namespace
@@ -112,7 +140,7 @@ int main(int argc, char** argv) {
 
   try {
     testsvc::LoopbackService service(testsvc::LoopbackService::Options{arguments.serviceNamespace});
-    service.LoadFile(arguments.scenario);
+    for (const std::string& scenario : arguments.scenarios) service.LoadFile(scenario);
     std::mutex recordMutex;
     std::ofstream record;
     std::ofstream mail;

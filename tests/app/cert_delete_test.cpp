@@ -270,9 +270,8 @@ TEST_F(CertDeleteTest, TheConfirmationFixesTheChoice) {
   std::wstring firstSerial = ReadCertificateFacts(*ReadTokenCertificateList().front().certificate).SerialUpper();
   std::transform(firstSerial.begin(), firstSerial.end(), firstSerial.begin(), ::towlower);
   contacts.customerInfo.front().serialNumber = firstSerial;
-  auto slow = testsvc::Answer::Accepted(contacts);
-  slow.delay = std::chrono::milliseconds(1500);
-  world.service.Enqueue(ws::Operation::GetCustomerInfo, slow);
+  world.service.Enqueue(ws::Operation::GetCustomerInfo, testsvc::Answer::Accepted(contacts));
+  world.service.Hold(ws::Operation::GetCustomerInfo);
   ModalAnswerer answerer;
   answerer.Then([this](wxDialog&) {
     dlg->m_password.SetDlgItemText(kCodeEntry, Utf8ToWide(token.userPin));
@@ -296,7 +295,9 @@ TEST_F(CertDeleteTest, TheConfirmationFixesTheChoice) {
     EXPECT_TRUE(page.IsItemEnabled(kDelete));
     EXPECT_FALSE(page.IsItemEnabled(kCertificate));
     // The contacts arrive while the confirmation is ticked.
-    EXPECT_TRUE(PumpUntil([&] { return page.GetDlgItemText(kEmail) == L"binh@zel.vn"; }, std::chrono::seconds(20)));
+    world.service.Release(ws::Operation::GetCustomerInfo);
+    EXPECT_TRUE(PumpUntil([&] { return page.GetDlgItemText(kEmail) == L"binh@zel.vn"; }, std::chrono::seconds(20)))
+        << "the contacts did not arrive";
     EXPECT_FALSE(page.IsItemEnabled(kCertificate));
     gui_test::SaveScreenshot(page.GetWindow(), "cert_delete");
     page.CheckDlgButton(kConfirmCheck, BST_UNCHECKED);
@@ -389,6 +390,39 @@ TEST_F(CertDeleteTest, TheLastCertificateGoneTheTreeOffersARegistration) {
   RunFromTree();
   EXPECT_FALSE(HasCertificate(second.certificate.get()));
   EXPECT_TRUE(dlg->m_certDelete.m_containerNames.empty());
+  EXPECT_TRUE(FindItem(Text(L"239=")).IsOk());
+  EXPECT_FALSE(FindItem(Text(L"12=")).IsOk());
+}
+
+// The holder closes the page while the removal is being reported: the tree still follows the token, and
+// the report's outcome still reaches the holder, over the main window.
+TEST_F(CertDeleteTest, ThePageClosedDuringTheReportTheTreeFollowsTheTokenAndTheOutcomeShows) {
+  OpenAndLogIn(false);
+  testsvc::Answer slowReport = testsvc::Answer::Accepted();
+  slowReport.delay = std::chrono::milliseconds(1500);
+  world.service.Enqueue(ws::Operation::UpdateRemovedCertificate, slowReport);
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  bool cancelled = false;
+  m_poll.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
+    if (world.service.requests(ws::Operation::UpdateRemovedCertificate).empty() &&
+        std::chrono::steady_clock::now() < deadline) {
+      return;
+    }
+    m_poll.Stop();
+    cancelled = dlg->m_certDelete.IsWindow();
+    dlg->m_certDelete.OnBnClickedCancel();
+  });
+  m_poll.Start(20);
+  ModalAnswerer answerer;
+  RunDeletion(answerer);
+  answerer.Answer(IDOK);  // "810="
+  answerer.Then(TypeCode(L"", L""));
+  answerer.Answer(IDOK);  // "811=", over the main window
+  RunFromTree();
+
+  EXPECT_TRUE(cancelled) << "the page was not open while the report was on its way";
+  EXPECT_FALSE(HasCertificate(second.certificate.get()));
+  EXPECT_EQ(MessageTexts(answerer), (std::vector<std::wstring>{Text(L"810="), Text(L"811=")}));
   EXPECT_TRUE(FindItem(Text(L"239=")).IsOk());
   EXPECT_FALSE(FindItem(Text(L"12=")).IsOk());
 }

@@ -261,15 +261,16 @@ TEST_F(ContactPageTest, ATokenWithoutCertificatesAsksNothingAndOffersNoUpdate) {
 
 TEST_F(ContactPageTest, TheListAndUpdateWaitForTheRecords) {
   OpenWithTwoCertificates();
-  auto slow = Records({Record(L"01AB", L"0912345678", L"held@zel.vn"), Record(L"0B02", L"0912345678", L"held@zel.vn")});
-  slow.delay = std::chrono::milliseconds(1500);
-  world.service.Enqueue(ws::Operation::GetCustomerInfo, slow);
+  world.service.Enqueue(ws::Operation::GetCustomerInfo, Records({Record(L"01AB", L"0912345678", L"held@zel.vn"),
+                                                                 Record(L"0B02", L"0912345678", L"held@zel.vn")}));
+  world.service.Hold(ws::Operation::GetCustomerInfo);
   ModalAnswerer answerer;
   answerer.Then([&](wxDialog&) {
     EXPECT_FALSE(page.IsItemEnabled(kCertificate));
     EXPECT_FALSE(page.IsItemEnabled(kUpdate));
     page.SetDlgItemText(kEmail, L"typed@zel.vn");
     page.SendCommand(kUpdate);
+    world.service.Release(ws::Operation::GetCustomerInfo);
     Settle();
     EXPECT_TRUE(page.IsItemEnabled(kCertificate));
     EXPECT_TRUE(page.IsItemEnabled(kUpdate));

@@ -5,6 +5,7 @@
 #include <wx/webview.h>
 
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <string>
 
@@ -76,6 +77,7 @@ TEST_F(MainWindowTest, BuildsWithItsControlsAndPagesInPlace) {
   EXPECT_EQ(ShownPages(*dlg), Pages_{"about"});
   ASSERT_NE(dlg->m_about.fallback(), nullptr);
   EXPECT_EQ(dlg->m_about.fallback()->GetResourceId(), 2019);
+  EXPECT_EQ(dlg->m_about.fallback()->GetLabel().ToStdWstring(), Text(L"840=")) << "the picture's words, in the language";
   EXPECT_FALSE(dlg->m_regCert.m_bPreparedRequest);
   EXPECT_TRUE(dlg->m_reIssueCert.m_bPreparedRequest);
   EXPECT_EQ(SelectedText(), Text(L"5="));
@@ -196,6 +198,57 @@ TEST_F(MainWindowTest, EnterDoesNothingAndF1OpensTheAboutBox) {
   ASSERT_EQ(answerer.Seen().size(), 2u);
   EXPECT_EQ(answerer.Seen()[0].title, Text(L"91="));
   dlg->OnSysCommand(0x0020);  // anything else opens nothing
+  EXPECT_EQ(answerer.Seen().size(), 2u);
+}
+
+// F1 belongs to the main window: it opens the About box whatever control has the focus.
+TEST_F(MainWindowTest, F1OpensTheAboutBoxWhereverTheFocusIs) {
+  Open();
+  dlg->m_bTokenPresent = true;  // the pages' own work needs no token here
+  dlg->m_tree->Enable();
+  const struct {
+    const char* name;
+    const wchar_t* item;
+    std::function<wxWindow*()> control;
+  } places[] = {
+      {"the tree", L"5=", [this] { return static_cast<wxWindow*>(dlg->m_tree); }},
+      {"the certificate page's PIN", L"3=", [this] { return dlg->m_certificates.GetDlgItem(130); }},
+      {"the PIN page's first edit", L"2=", [this] { return dlg->m_pinCode.GetDlgItem(120); }},
+      {"the new token name", L"38=", [this] { return dlg->m_changeTokenName.GetDlgItem(2134); }},
+      {"the update page's button", L"4=", [this] { return dlg->m_update.GetDlgItem(153); }},
+  };
+  for (const auto& place : places) {
+    SCOPED_TRACE(place.name);
+    Select(place.item);
+    wxWindow* control = place.control();
+    ASSERT_NE(control, nullptr);
+    ModalAnswerer answerer;
+    answerer.Answer(IDOK);
+    gui_test::PressKey(control, WXK_F1);
+    ASSERT_EQ(answerer.Seen().size(), 1u);
+    EXPECT_EQ(answerer.Seen()[0].title, Text(L"91="));
+  }
+}
+
+// Choosing "Certificates" with the mouse leaves the focus in the PIN field of the page's log-in view.
+TEST_F(MainWindowTest, ChoosingCertificatesPutsTheFocusInThePin) {
+  Open();
+  dlg->m_bTokenPresent = true;
+  dlg->m_tree->Enable();
+  for (int round = 0; round < 2; ++round) {  // made on its first showing, and shown again
+    SCOPED_TRACE(round);
+    Select(L"5=");
+    wxRect item;
+    ASSERT_TRUE(dlg->m_tree->GetBoundingRect(FindItem(Text(L"3=")), item, true));
+    gui_test::ClickAt(dlg->m_tree, wxPoint(item.x + item.width / 2, item.y + item.height / 2));
+    EXPECT_TRUE(PumpUntil([this] { return SelectedText() == Text(L"3="); })) << "the click did not select the item";
+    wxWindow* pin = dlg->m_certificates.GetDlgItem(130);
+    ASSERT_NE(pin, nullptr);
+    EXPECT_TRUE(PumpUntil([pin] { return wxWindow::FindFocus() == pin; }, std::chrono::seconds(2)))
+        << "the focus is in " << (wxWindow::FindFocus() ? wxWindow::FindFocus()->GetId() : 0);
+    gui_test::PumpEvents();
+    EXPECT_EQ(wxWindow::FindFocus(), pin) << "the focus stays in the PIN field";
+  }
 }
 
 TEST_F(MainWindowTest, TheAboutBoxShowsTheProgramsVersion) {

@@ -1,6 +1,7 @@
 // The main window's synchronisation showing prepared renewals: the demo's change comes up on insertion
-// with the prepared subject and opens the certificate it replaces; a page waits for its one run, which
-// the token's removal does not wait for; a later request takes nothing of an earlier one.
+// with the prepared subject and opens the certificate it replaces, and its token's removal drops what is
+// still queued; a page waits for its one run, which the token's removal does not wait for; a later
+// request takes nothing of an earlier one.
 #include <gtest/gtest.h>
 #include <wx/dialog.h>
 #include <wx/listctrl.h>
@@ -130,12 +131,13 @@ TEST_F(PreparedRenewalWindowTest, TheDemosQueuedChangeShowsOnInsertionAndTheRemo
       .Then([&](wxDialog& viewer) {
         if (auto* shown = dynamic_cast<ui::CertificateViewer*>(&viewer)) viewerPem = shown->GetPem();
         return wxID_OK;
-      })
-      // The synchronisation goes on with the demo's renewal.
-      .Answer(IDCANCEL);
+      });
   world.bed.Insert(token.serial);
   ASSERT_TRUE(PumpUntil([&] { return answerer.Pending() == 0; }));
   ASSERT_TRUE(WaitForNoToken());
+  // The demo's renewal and compensation are still queued for the token that went: they are dropped.
+  ASSERT_TRUE(PumpUntil([&] { return dlg->m_nTokenState == 3; })) << "the synchronisation did not end";
+  EXPECT_EQ(world.LogCount("The token was removed: 2 queued operations dropped"), 1);
 
   EXPECT_EQ(caption, LangText(L"244="));
   EXPECT_EQ(rows, (Rows{{LangText(L"326=") + L" (*)", L"Nguyen Van An"},
@@ -146,8 +148,7 @@ TEST_F(PreparedRenewalWindowTest, TheDemosQueuedChangeShowsOnInsertionAndTheRemo
                         {LangText(L"235="), L"Ha Noi"}}));
   EXPECT_EQ(container, L"zel-demo-key");
   EXPECT_EQ(viewerPem, Utf8ToWide(testpki::ToPem(demo.certificate.get())));
-  ASSERT_EQ(answerer.Seen().size(), 3u);
-  EXPECT_EQ(answerer.Seen()[2].name, L"dialog175");
+  EXPECT_EQ(answerer.Seen().size(), 2u) << "no page opens for the token that went";
 }
 
 // Confirm pressed twice and Enter start one run; while its sendCsr hangs, Cancel, Escape and the close
@@ -157,7 +158,9 @@ TEST_F(PreparedRenewalWindowTest, OneRunHoldsThePageUntilTheRemovalAndItsLateEnd
   MakeTokenWithAAndB();
   QueueRequests({Prepared(L"RENEWAL", L"0A1B2C", L"Holder A")});
   QueueRequests({Prepared(L"CHANGE_INFO", L"3D4E5F", L"Holder B")});
-  world.service.SetDefault(ws::Operation::SendCsr, testsvc::Answer::Stall(std::chrono::seconds(6)));
+  // The first run's sendCsr hangs until the later page is open, then its connection drops.
+  world.service.SetDefault(ws::Operation::SendCsr, testsvc::Answer::Drop());
+  world.service.Hold(ws::Operation::SendCsr);
   Open();
 
   CConfirmReq& page = dlg->m_confirmReq;
@@ -187,7 +190,9 @@ TEST_F(PreparedRenewalWindowTest, OneRunHoldsThePageUntilTheRemovalAndItsLateEnd
       .Then([&](wxDialog& dialog) {
         EXPECT_EQ(page.m_strOldSerial, L"3D4E5F");
         // The first run's transport failure comes while this page is open.
-        EXPECT_TRUE(PumpUntil([&] { return answerer.Pending() == 0; }, std::chrono::seconds(15)));
+        world.service.Release(ws::Operation::SendCsr);
+        EXPECT_TRUE(PumpUntil([&] { return answerer.Pending() == 0; }, std::chrono::seconds(15)))
+            << "the first run's failure did not come";
         gui_test::PumpEvents();
         laterPageStayed = dialog.IsModal() && !page.m_run.IsGoingOn() && page.IsItemEnabled(IDOK);
         return IDCANCEL;
@@ -200,6 +205,47 @@ TEST_F(PreparedRenewalWindowTest, OneRunHoldsThePageUntilTheRemovalAndItsLateEnd
   EXPECT_TRUE(laterPageStayed);
   ASSERT_EQ(answerer.Seen().size(), 3u);
   EXPECT_EQ(answerer.Seen()[2].text, LangText(L"279="));
+}
+
+// The token pulled out while its queued change is shown and put back at once: nothing more opens for the
+// token that went, and the compensation that the service queues again for the token back in logs in on a
+// fresh session with the right PIN, which is not taken for a wrong one.
+TEST_F(PreparedRenewalWindowTest, ATokenPutBackLogsInOnAFreshSession) {
+  MakeTokenWithAAndB();
+  const ws::CertificateRequest compensation = Prepared(L"COMPENSATION", L"3D4E5F", L"Holder B");
+  QueueRequests({Prepared(L"CHANGE_INFO", L"0A1B2C", L"Holder A"), compensation});
+  QueueRequests({compensation});
+  world.service.SetDefault(ws::Operation::SendCsr, testsvc::Answer::Refused(3, L"Not now"));
+  Open();
+
+  CAutoRenew& prompt = dlg->m_autoRenew;
+  ModalAnswerer answerer;
+  answerer
+      .Then([&](wxDialog& dialog) {
+        EXPECT_EQ(dialog.GetName(), "dialog175");
+        world.bed.Remove(token.serial);
+        EXPECT_TRUE(PumpUntil([&] { return !dialog.IsModal(); }));
+        world.bed.Insert(token.serial);
+        return gui_test::kLeaveAsEnded;
+      })
+      .Then([&](wxDialog& dialog) {
+        EXPECT_EQ(dialog.GetName(), "dialog2032");
+        prompt.SetDlgItemText(2026, Utf8ToWide(token.userPin));
+        prompt.SendCommand(IDOK);
+        EXPECT_TRUE(PumpUntil([&] { return !prompt.m_run.IsGoingOn(); }, std::chrono::seconds(30)))
+            << "the compensation's run did not end";
+        return IDCANCEL;
+      })
+      .Answer(IDOK);  // what the run ended with
+  world.bed.Insert(token.serial);
+  ASSERT_TRUE(PumpUntil([&] { return answerer.Pending() == 0 && dlg->m_nTokenState == 3; }, std::chrono::seconds(60)))
+      << "the token's synchronisations did not end";
+
+  ASSERT_EQ(answerer.Seen().size(), 3u);
+  EXPECT_EQ(answerer.Seen()[2].text, L"Not now") << "the login failed";
+  EXPECT_EQ(world.service.requests(ws::Operation::SendCsr).size(), 1u);
+  EXPECT_EQ(world.bed.PinTries(token.serial).user.triesLeft, world.bed.PinTries(token.serial).user.maxTries);
+  EXPECT_EQ(world.LogCount("C_Login failed"), 0);
 }
 
 // Two prepared renewals in one synchronisation: the second takes nothing of the first (its profile

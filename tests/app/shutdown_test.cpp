@@ -1,8 +1,11 @@
-// Closing the main window: the timer stops, shutdown begins, the module is finalised (which ends the
-// slot watcher's wait) and, once the workers are gone, unloaded. Shutdown is one-way for a process:
-// each test runs in a process of its own (as CTest runs them); run together, the later ones are skipped.
+// Closing the main window: the timer stops, shutdown begins, the service calls in flight are cut off, the
+// module is finalised (which ends the slot watcher's wait) and, once the workers are gone, the window and
+// then the module go. Shutdown is one-way for a process: each test runs in a process of its own (as CTest
+// runs them); run together, the later ones are skipped.
 #include <gtest/gtest.h>
 #include <wx/dialog.h>
+#include <wx/timer.h>
+#include <wx/evtloop.h>
 
 #include <chrono>
 #include <filesystem>
@@ -10,13 +13,16 @@
 #include "app/keyward_app.h"
 #include "app/keyward_dlg.h"
 #include "platform/temp_folder.h"
+#include "platform/text_convert.h"
 #include "tests/app/app_world.h"
 #include "tests/gui_support/event_pump.h"
 #include "tests/gui_support/input.h"
 #include "tests/gui_support/modal_answerer.h"
 #include "tests/support/temp_dir.h"
 #include "token/p11_globals.h"
+#include "token/p11_pin.h"
 #include "token/p11_session.h"
+#include "token/token_lock.h"
 #include "ui/ui_bridge.h"
 #include "ui/worker_threads.h"
 
@@ -29,7 +35,7 @@ class ShutdownTest : public testing::Test {
  protected:
   void SetUp() override {
     if (ui::IsShuttingDown()) GTEST_SKIP() << "shutdown began in an earlier test of this process";
-    world.bed.CreateToken();
+    token = world.bed.CreateToken();
   }
   // The window has its token and nothing but the watcher is running.
   bool Settled() {
@@ -37,7 +43,16 @@ class ShutdownTest : public testing::Test {
   }
 
   AppWorld world;
+  tokenbed::Token token;
 };
+
+// The wait window that stands now, if one does.
+wxWindow* ShownWaitWindow() {
+  for (wxWindow* window : wxTopLevelWindows) {
+    if (window->GetName() == "dialog2034" && window->IsShown()) return window;
+  }
+  return nullptr;
+}
 
 TEST_F(ShutdownTest, TheCloseBoxStopsTheTimerAndEndsTheWatchersWait) {
   ASSERT_EQ(P11LoadModule(), 1);
@@ -77,6 +92,87 @@ TEST_F(ShutdownTest, EscapeLeavesTheSameWayAndTheModuleIsUnloadedAfterTheWindow)
   EXPECT_EQ(world.LogCount("Successfully UnLoadPKCS11"), 1);
   EXPECT_EQ(m_pFuncList, nullptr);
   EXPECT_FALSE(std::filesystem::exists(leftCopy));
+}
+
+// The holder leaves while a prepared renewal's sendCsr waits for a stalled service: the token's removal
+// has closed the page, Cancel the wait window, and the close box the main window. The call is cut off,
+// its worker ends, and only then do the window and the module go: the run ends well before the service
+// would have answered.
+TEST_F(ShutdownTest, AnExitDuringARunCutsItsServiceCallOffAndEndsItsWorkerFirst) {
+  world.bed.AddKeyPair(token, {.subject = {{"CN", "Holder"}}, .certificateSerialHex = "0A1B2C",
+                               .containerName = "holder", .keyBits = 1024});
+  ws::CertificateRequest renewal;
+  renewal.type = L"RENEWAL";
+  renewal.sessionId = L"S-1";
+  renewal.subjectDn = L"CN=Holder, 0.9.2342.19200300.100.1.1=CMND:0123, ST=HN, C=VN";
+  renewal.certType = L"PERSONAL";
+  renewal.oldSerialNumber = L"0A1B2C";
+  renewal.certificationProfileId = 5;
+  renewal.keysize = 1024;
+  ws::TokenWsResponse queued;
+  queued.tokenInfo.emplace();
+  queued.certificateRequests = {renewal};
+  world.service.Enqueue(ws::Operation::GetTokenInfo, testsvc::Answer::Accepted(queued));
+  constexpr auto kStall = std::chrono::seconds(40);
+  world.service.SetDefault(ws::Operation::SendCsr, testsvc::Answer::Stall(kStall));
+
+  using Clock = std::chrono::steady_clock;
+  Clock::time_point closed;
+  wxDialog* mainWindow = nullptr;
+  wxEventLoopBase* mainLoop = nullptr;
+  // Once the page's run has ended and the main window's loop is the innermost again: Cancel in the
+  // wait window, then the close box.
+  wxTimer leaving;
+  Clock::time_point pageEnded;
+  leaving.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
+    const bool waited = Clock::now() - pageEnded > std::chrono::seconds(30);
+    if (wxEventLoopBase::GetActive() != mainLoop && !waited) {
+      leaving.StartOnce(20);
+      return;
+    }
+    EXPECT_FALSE(waited) << "the page's modal run did not end within 30 s";
+    EXPECT_TRUE(PumpUntil([] { return ShownWaitWindow() != nullptr; })) << "the run's wait window did not show";
+    if (wxWindow* wait = ShownWaitWindow()) wait->Close();
+    EXPECT_TRUE(PumpUntil([] { return ShownWaitWindow() == nullptr; })) << "Cancel did not close the wait window";
+    EXPECT_GE(ui::RunningWorkerCount(), 2u) << "the renewal's worker has ended already";
+    closed = Clock::now();
+    mainWindow->Close();
+    EXPECT_TRUE(ui::IsShuttingDown()) << "the close box did not close the main window";
+  });
+  ModalAnswerer answerer;
+  answerer
+      .Then([&](wxDialog& window) {
+        mainWindow = &window;
+        mainLoop = wxEventLoopBase::GetActive();
+        return gui_test::kLeaveAsEnded;
+      })
+      .Then([&](wxDialog& page) {
+        EXPECT_EQ(page.GetName(), "dialog175");
+        {
+          TokenLock lock;
+          EXPECT_EQ(P11LoginUser(Utf8ToWide(token.userPin)), CKR_OK);
+        }
+        wxCommandEvent confirm(wxEVT_BUTTON, IDOK);
+        confirm.SetEventObject(page.FindWindow(IDOK));
+        page.FindWindow(IDOK)->GetEventHandler()->ProcessEvent(confirm);
+        EXPECT_TRUE(PumpUntil([&] { return !world.service.requests(ws::Operation::SendCsr).empty(); }))
+            << "the renewal's sendCsr did not come";
+        world.bed.Remove(token.serial);
+        EXPECT_TRUE(PumpUntil([&] { return !page.IsModal(); })) << "the token's removal did not close the page";
+        pageEnded = Clock::now();
+        leaving.StartOnce(20);
+        return gui_test::kLeaveAsEnded;
+      });
+  std::unique_ptr<wxSingleInstanceChecker> checker;
+  EXPECT_EQ(RunKeyward(checker), 0);
+  const auto exitTook = Clock::now() - closed;
+
+  EXPECT_EQ(answerer.Pending(), 0u);
+  EXPECT_EQ(ui::RunningWorkerCount(), 0u) << "a worker outlived the window";
+  EXPECT_LT(exitTook, kStall / 2) << "the exit waited for the service";
+  EXPECT_EQ(world.LogCount("Service calls cut off: 1"), 1);
+  EXPECT_EQ(world.LogCount("Workers still running at exit"), 0);
+  EXPECT_EQ(world.LogCount("Successfully UnLoadPKCS11"), 1);
 }
 
 }  // namespace

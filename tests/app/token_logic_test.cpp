@@ -88,8 +88,9 @@ TEST_F(TokenLogicTest, AnAcceptedTokenIsReadWithItsCertificates) {
   }
 }
 
-TEST_F(TokenLogicTest, ATokenWhoseSessionOrInformationFailsIsNotSynchronised) {
-  world.bed.CreateToken();
+TEST_F(TokenLogicTest, ATokenWhoseSessionInformationOrCertificatesFailIsNotSynchronised) {
+  const tokenbed::Token token = world.bed.CreateToken();
+  world.bed.AddKeyPair(token, {.containerName = "c1", .keyBits = 1024});
   ASSERT_EQ(P11LoadModule(), 1);
 
   world.bed.InjectFailure({.call = "C_OpenSession", .code = CKR_DEVICE_ERROR, .times = 2});
@@ -105,6 +106,16 @@ TEST_F(TokenLogicTest, ATokenWhoseSessionOrInformationFailsIsNotSynchronised) {
   EXPECT_TRUE(noInfo.serial.empty());
   EXPECT_FALSE(noInfo.readyForSync());
   EXPECT_EQ(world.LogCount("C_GetTokenInfo failed. rv= 0x00000030"), 1);
+
+  // A token whose certificates were not all read would be reported, and decided on, without them.
+  world.bed.ClearFailures();
+  world.bed.InjectFailure({.call = "C_FindObjectsInit", .code = CKR_DEVICE_ERROR});
+  const InsertedToken unread = ReadInsertedToken();
+  EXPECT_TRUE(unread.sessionOpen && unread.infoRead);
+  EXPECT_FALSE(unread.certificates.complete);
+  EXPECT_FALSE(unread.readyForSync());
+  world.bed.ClearFailures();
+  EXPECT_TRUE(ReadInsertedToken().readyForSync());
 }
 
 TEST_F(TokenLogicTest, ASessionOnAGoneTokensSlotIsOpenedAgainOnTheTokenThere) {

@@ -283,6 +283,26 @@ TEST_F(ResetChallengeTest, TheChallengeOfTheShownSerialIsShownRecordedAndAnnounc
   EXPECT_EQ(testing_support::ReadFile(RecordPath()), ToTextModeBytes(WideToUtf16Le(L"RN= " + challenge + L"\n")));
 }
 
+// A record file the holder made read-only: "170=", the challenge still shown, the file unchanged.
+TEST_F(ResetChallengeTest, AReadOnlyRecordIsLeftUnchanged) {
+  OpenWithToken();
+  Select(L"26=");
+  const std::string before = ToTextModeBytes(WideToUtf16Le(L"# kept\nRN= earlier\n"));
+  testing_support::WriteFile(RecordPath(), before);
+  std::filesystem::permissions(RecordPath(), std::filesystem::perms::owner_read | std::filesystem::perms::group_read);
+  ModalAnswerer answerer;
+  MakeChallenge(answerer);
+  ASSERT_EQ(answerer.Seen().size(), 1u);
+  EXPECT_EQ(answerer.Seen()[0].text, Text(L"170="));
+  EXPECT_NE(ShownChallenge(), L"") << "the challenge is shown all the same";
+  EXPECT_EQ(testing_support::ReadFile(RecordPath()), before);
+  EXPECT_EQ(std::filesystem::status(RecordPath()).permissions() & std::filesystem::perms::owner_write,
+            std::filesystem::perms::none);
+  EXPECT_EQ(world.LogCount("The challenge record is read-only"), 1);
+  std::filesystem::permissions(RecordPath(), std::filesystem::perms::owner_write, std::filesystem::perm_options::add);
+  std::filesystem::remove(RecordPath());
+}
+
 TEST_F(ResetChallengeTest, AChallengeNotRecordedOrNotMadeIsNeverAnnounced) {
   OpenWithToken();
   Select(L"26=");

@@ -87,6 +87,22 @@ TEST_F(TokenPresenceTest, ATokenWhoseInformationCannotBeReadIsShownButNotSynchro
   EXPECT_TRUE(FindItem(Text(L"239=")).IsOk());
 }
 
+// A certificate read that fails is said so, never shown as a token without certificates to build on.
+TEST_F(TokenPresenceTest, ATokenWhoseCertificatesCannotAllBeReadSaysSoAndIsNotSynchronised) {
+  const tokenbed::Token token = world.bed.CreateToken({.inserted = false});
+  world.bed.AddKeyPair(token, {.containerName = "c1", .keyBits = 1024});
+  Open();
+  world.bed.InjectFailure({.call = "C_FindObjectsInit", .code = CKR_DEVICE_ERROR});
+  ModalAnswerer answerer;
+  answerer.Answer(IDOK);
+  world.bed.Insert(token.serial);
+  ASSERT_TRUE(WaitFor([&] { return !answerer.Seen().empty() && dlg->m_nTokenState == 3; }))
+      << "no message about the unread certificates";
+  EXPECT_EQ(answerer.Seen().at(0).text, Text(L"50="));
+  EXPECT_EQ(world.LogCount("The token is not synchronised"), 1);
+  EXPECT_EQ(world.LogCount("C_FindObjectsInit failed. rv= 0x00000030"), 1);
+}
+
 // What is open when the token goes: each way ends with every window above the main window gone.
 struct OpenPopupCase {
   const char* name;

@@ -27,11 +27,6 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-testsvc::Answer Delayed(testsvc::Answer answer, std::chrono::milliseconds delay) {
-  answer.delay = delay;
-  return answer;
-}
-
 class TokenSyncWiringTest : public MainWindowTest {
  protected:
   void SetUp() override {
@@ -46,8 +41,7 @@ class TokenSyncWiringTest : public MainWindowTest {
 };
 
 TEST_F(TokenSyncWiringTest, TheTreesActionsWaitUntilTheSynchronisationHasEnded) {
-  world.service.Enqueue(ws::Operation::GetTokenInfo,
-                        Delayed(testsvc::Answer::Accepted(), std::chrono::milliseconds(1500)));
+  world.service.Hold(ws::Operation::GetTokenInfo);
   Open();
   world.bed.Insert(token.serial);
   ASSERT_TRUE(SyncRequested(1));
@@ -61,6 +55,7 @@ TEST_F(TokenSyncWiringTest, TheTreesActionsWaitUntilTheSynchronisationHasEnded) 
     ASSERT_EQ(answerer.Seen().size(), 1u);
     EXPECT_EQ(answerer.Seen()[0].text, Text(L"271="));
   }
+  world.service.Release(ws::Operation::GetTokenInfo);
   ASSERT_TRUE(WaitForToken());
   EXPECT_EQ(dlg->m_nTokenState, 3);
 
@@ -118,14 +113,13 @@ TEST_F(TokenSyncWiringTest, ARemovalCancelsThePageTheSynchronisationRuns) {
 }
 
 TEST_F(TokenSyncWiringTest, ATokenBackWhileItsSynchronisationRunsIsReadWhenItHasEnded) {
-  constexpr auto kDelay = std::chrono::milliseconds(1500);
   std::mutex mutex;
   std::vector<Clock::time_point> reports;
   world.service.OnRequest([&](const testsvc::RecordedRequest& request) {
     std::lock_guard lock(mutex);
     if (request.operation == ws::Operation::GetTokenInfo) reports.push_back(Clock::now());
   });
-  world.service.SetDefault(ws::Operation::GetTokenInfo, Delayed(testsvc::Answer::Accepted(), kDelay));
+  world.service.Hold(ws::Operation::GetTokenInfo);
   Open();
   world.bed.Insert(token.serial);
   ASSERT_TRUE(SyncRequested(1));
@@ -134,11 +128,13 @@ TEST_F(TokenSyncWiringTest, ATokenBackWhileItsSynchronisationRunsIsReadWhenItHas
   world.bed.Insert(token.serial);
   ASSERT_TRUE(PumpUntil([this] { return dlg->m_bTokenPresent; }));
   EXPECT_LT(dlg->m_nTokenState, 3);
+  const Clock::time_point released = Clock::now();
+  world.service.Release(ws::Operation::GetTokenInfo);
   ASSERT_TRUE(SyncRequested(2));
   ASSERT_TRUE(WaitForToken());
   std::lock_guard lock(mutex);
   ASSERT_EQ(reports.size(), 2u);
-  EXPECT_GE(reports[1] - reports[0], kDelay);  // the second report waited for the first answer
+  EXPECT_GE(reports[1], released);  // the second report waited for the first answer
 }
 
 TEST_F(TokenSyncWiringTest, AnAuthenticationCodeFetchesItsPreparedRequest) {

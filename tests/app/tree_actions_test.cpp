@@ -279,7 +279,8 @@ TEST_F(TreeActionsTest, TheCertificateDeletionRebuildsTheTreeOfATokenLeftWithout
   dlg->ShowCertDelete();
   Settle();
   EXPECT_EQ(answerer.Seen().at(0).name, L"dialog2145");
-  EXPECT_EQ(dlg->m_bNoCertificate, 1);
+  // The window reads the token again on a worker of its own and rebuilds the tree from what it finds.
+  EXPECT_TRUE(PumpUntil([this] { return dlg->m_bNoCertificate == 1; })) << "the tree never followed the token";
   EXPECT_TRUE(FindItem(Text(L"239=")).IsOk());
   EXPECT_FALSE(FindItem(Text(L"40=")).IsOk());
 }

@@ -278,20 +278,20 @@ TEST_F(UnlockPagesTest, MissingContactsOrEndpointSendNothing) {
 
 TEST_F(UnlockPagesTest, EnterSendsAndOkWaitsForTheAnswerEvenWhenTheWaitWindowIsCancelled) {
   OpenWithToken();
-  testsvc::Answer slow = Accepted();
-  slow.delay = std::chrono::milliseconds(1500);
-  world.service.Enqueue(ws::Operation::RequestUnlock, slow);
+  world.service.Enqueue(ws::Operation::RequestUnlock, Accepted());
+  world.service.Hold(ws::Operation::RequestUnlock);
   ModalAnswerer answerer;
   answerer.Then([&](wxDialog&) {
     dlg->m_reqUnlock.SetDlgItemText(kPhone, L"0912345678");
     dlg->m_reqUnlock.SetDlgItemText(kEmail, L"holder@example.test");
     gui_test::PressKey(dlg->m_reqUnlock.GetDlgItem(kEmail), WXK_RETURN);
-    EXPECT_TRUE(PumpUntil([] { return FindWaitWindow() != nullptr; }));
+    EXPECT_TRUE(PumpUntil([] { return FindWaitWindow() != nullptr; })) << "the wait window did not show";
     EXPECT_FALSE(dlg->m_reqUnlock.IsItemEnabled(kOk));
     dlg->m_reqUnlock.OnOK();  // Enter again while the request runs: nothing more is sent
     if (wxWindow* wait = FindWaitWindow()) wait->Close();  // its close box
     EXPECT_EQ(FindWaitWindow(), nullptr);
     EXPECT_FALSE(dlg->m_reqUnlock.IsItemEnabled(kOk));
+    world.service.Release(ws::Operation::RequestUnlock);
     Settle();
     return IDCANCEL;
   });
@@ -304,9 +304,8 @@ TEST_F(UnlockPagesTest, EnterSendsAndOkWaitsForTheAnswerEvenWhenTheWaitWindowIsC
 
 TEST_F(UnlockPagesTest, ALateAnswerNeverReachesTheNextRun) {
   OpenWithToken();
-  testsvc::Answer slow = Accepted();
-  slow.delay = std::chrono::milliseconds(1500);
-  world.service.Enqueue(ws::Operation::RequestUnlock, slow);
+  world.service.Enqueue(ws::Operation::RequestUnlock, Accepted());
+  world.service.Hold(ws::Operation::RequestUnlock);
   ModalAnswerer first;
   first.Then([&](wxDialog&) {
     SendUnlockRequest(L"0912345678", L"holder@example.test");
@@ -314,6 +313,7 @@ TEST_F(UnlockPagesTest, ALateAnswerNeverReachesTheNextRun) {
   });
   dlg->ShowReqUnlock();
   first.Then([&](wxDialog&) {
+    world.service.Release(ws::Operation::RequestUnlock);
     Settle();  // the first run's answer arrives while this run stands
     EXPECT_TRUE(dlg->m_reqUnlock.GetWindow()->IsShown());
     EXPECT_TRUE(dlg->m_reqUnlock.IsItemEnabled(kOk));
@@ -532,9 +532,8 @@ TEST_F(UnlockPagesTest, ABrokenOrFailedConfirmationIsLoggedAndShown) {
 
 TEST_F(UnlockPagesTest, ConfirmWaitsForTheAnswerAndEnterEndsNothing) {
   OpenWithToken();
-  testsvc::Answer slow = testsvc::Answer::Refused(5, L"wrong code");
-  slow.delay = std::chrono::milliseconds(1500);
-  world.service.Enqueue(ws::Operation::GetRequest, slow);
+  world.service.Enqueue(ws::Operation::GetRequest, testsvc::Answer::Refused(5, L"wrong code"));
+  world.service.Hold(ws::Operation::GetRequest);
   ModalAnswerer answerer;
   answerer.Then([&](wxDialog&) {
     SendStep1(L"0123456789", L"", false);
@@ -543,6 +542,7 @@ TEST_F(UnlockPagesTest, ConfirmWaitsForTheAnswerAndEnterEndsNothing) {
     EXPECT_FALSE(dlg->m_forgotPin.IsItemEnabled(kConfirm));
     dlg->m_forgotPin.SendCommand(kConfirm);  // a second press sends nothing
     gui_test::PressKey(dlg->m_forgotPin.GetDlgItem(kCode), WXK_RETURN);
+    world.service.Release(ws::Operation::GetRequest);
     Settle();
     EXPECT_TRUE(dlg->m_forgotPin.GetWindow()->IsShown());
     EXPECT_TRUE(dlg->m_forgotPin.IsItemEnabled(kConfirm));
@@ -558,9 +558,8 @@ TEST_F(UnlockPagesTest, ConfirmWaitsForTheAnswerAndEnterEndsNothing) {
 
 TEST_F(UnlockPagesTest, PinsArrivingAfterTheDialogClosedStillSetThePinAndLogOut) {
   OpenWithToken();
-  testsvc::Answer slow = Accepted(ServicePins(kSoPin));
-  slow.delay = std::chrono::milliseconds(1500);
-  world.service.Enqueue(ws::Operation::GetRequest, slow);
+  world.service.Enqueue(ws::Operation::GetRequest, Accepted(ServicePins(kSoPin)));
+  world.service.Hold(ws::Operation::GetRequest);
   dlg->m_bLoggedIn = 1;
   ModalAnswerer answerer;
   answerer.Then([&](wxDialog&) {
@@ -573,6 +572,7 @@ TEST_F(UnlockPagesTest, PinsArrivingAfterTheDialogClosedStillSetThePinAndLogOut)
   answerer.Answer(IDOK);  // the new PIN, over the main window
   dlg->ShowForgotPin();
   EXPECT_EQ(dlg->m_bLoggedIn, 1);
+  world.service.Release(ws::Operation::GetRequest);
   Settle();
   ASSERT_EQ(answerer.Seen().size(), 3u);
   EXPECT_EQ(answerer.Seen()[2].text, LangFormat(lang_format::kUnlockedNewPin, Utf8ToWide(kNewPin)));

@@ -10,6 +10,7 @@
 #include "core/base64.h"
 #include "core/key_backup.h"
 #include "core/lang_text.h"
+#include "core/service_enums.h"
 #include "flows/request_key.h"
 #include "platform/text_convert.h"
 #include "testbed/pki/test_pki.h"
@@ -17,6 +18,8 @@
 #include "tests/support/temp_dir.h"
 #include "tests/token/token_layer_test.h"
 #include "token/p11_objects.h"
+#include "token/p11_pin.h"
+#include "token/p11_session.h"
 
 namespace {
 
@@ -124,12 +127,18 @@ TEST_F(RequestKeyTest, EachOriginGivesAKeyThatSignsItsRequestAndCarriesItsBackup
   }
 }
 
+// A request for a key: the kept key of one is never taken for another.
+RequestKeyChoice For(RequestKeyChoice choice, int requestId, const wchar_t* sessionId = L"session-1") {
+  choice.request = {.requestType = REISSUE, .requestId = requestId, .sessionId = sessionId};
+  return choice;
+}
+
 TEST_F(RequestKeyTest, AnAttemptsEndDecidesWhatStaysAndAnUndeliveredKeyIsUsedAgain) {
   const KeyContainers before = ReadKeyContainers();
   std::wstring container;
   std::wstring backup;
   {
-    RequestKeyResult made = MakeRequestKey(RequestKeyChoice::SoftwareKey(1024), kept);
+    RequestKeyResult made = MakeRequestKey(For(RequestKeyChoice::SoftwareKey(1024), 7), kept);
     ASSERT_TRUE(made.key);
     container = made.key->container();
     ws::CertificateRequest record;
@@ -141,25 +150,39 @@ TEST_F(RequestKeyTest, AnAttemptsEndDecidesWhatStaysAndAnUndeliveredKeyIsUsedAga
   EXPECT_TRUE(ReadKeyContainers().Holds(container));
 
   {
-    // The page's next attempt sends the same key and the same backup; a refusal removes them.
-    RequestKeyResult again = MakeRequestKey(RequestKeyChoice::SoftwareKey(1024), kept);
+    // The page's next attempt sends the same key and the same backup. The service refuses it (a
+    // duplicate, say), but the first sending may still bring a certificate: the key stays, kept again.
+    RequestKeyResult again = MakeRequestKey(For(RequestKeyChoice::SoftwareKey(1024), 7), kept);
     ASSERT_TRUE(again.key);
     EXPECT_TRUE(kept.empty());
     EXPECT_EQ(again.key->container(), container);
     ws::CertificateRequest record;
     again.key->AddBackupTo(record);
     EXPECT_EQ(record.pkcs8PrivateKey, backup);
+    again.key->Remove();
   }
-  EXPECT_EQ(ReadKeyContainers(), before);
+  EXPECT_FALSE(kept.empty());
+  EXPECT_TRUE(ReadKeyContainers().Holds(container)) << "a sent request's key stays while it may be answered";
 
   {
-    RequestKeyResult accepted = MakeRequestKey(RequestKeyChoice::TokenPair(1024), kept);
+    RequestKeyResult accepted = MakeRequestKey(For(RequestKeyChoice::SoftwareKey(1024), 7), kept);
     ASSERT_TRUE(accepted.key);
-    container = accepted.key->container();
+    EXPECT_EQ(accepted.key->container(), container);
     accepted.key->KeepForRequest();
   }
   EXPECT_TRUE(kept.empty());
   EXPECT_TRUE(ReadKeyContainers().Holds(container)) << "an accepted request keeps its key";
+
+  {
+    // A key made by an attempt whose request was refused goes.
+    RequestKeyResult refused = MakeRequestKey(For(RequestKeyChoice::TokenPair(1024), 8), kept);
+    ASSERT_TRUE(refused.key);
+    refused.key->Remove();
+  }
+  KeyContainers expected = before;
+  expected.publicKeys.push_back(container);
+  expected.privateKeys.push_back(container);
+  EXPECT_EQ(ReadKeyContainers(), expected);
 
   {
     // A key the token already held is never removed, whatever the end.
@@ -173,20 +196,94 @@ TEST_F(RequestKeyTest, AnAttemptsEndDecidesWhatStaysAndAnUndeliveredKeyIsUsedAga
   EXPECT_TRUE(ReadKeyContainers().Holds(L"earlier"));
 }
 
-TEST_F(RequestKeyTest, AKeptKeyMadeAnotherWayIsLeftAloneAndANewOneMade) {
-  std::wstring first;
+// A kept key belongs to one request with one key: any other attempt leaves it on the token and in the
+// page's keeping, and makes the key it asks for.
+TEST_F(RequestKeyTest, AKeptKeyIsUsedAgainOnlyForItsOwnRequestAndKey) {
+  // Each case restores keys of its own: the same key imported twice would be one key pair twice.
+  const ossl::PKey keyA = testpki::MakeRsaKey(1024);
+  const ossl::PKey keyA2 = testpki::MakeRsaKey(1024);
+  const ossl::PKey keyB = testpki::MakeRsaKey(1024);
+  const auto restore = [&](const ossl::PKey& key) { return RequestKeyChoice::Restored(Pkcs8Of(key.get()), true); };
+  const struct {
+    const char* name;
+    std::function<RequestKeyChoice()> first;
+    std::function<RequestKeyChoice()> next;
+    bool reused;
+  } cases[] = {
+      {"the same request made the same way", [] { return For(RequestKeyChoice::TokenPair(1024), 7); },
+       [] { return For(RequestKeyChoice::TokenPair(1024), 7); }, true},
+      {"another request", [] { return For(RequestKeyChoice::TokenPair(1024), 7); },
+       [] { return For(RequestKeyChoice::TokenPair(1024), 8); }, false},
+      {"another session", [] { return For(RequestKeyChoice::TokenPair(1024), 7); },
+       [] { return For(RequestKeyChoice::TokenPair(1024), 7, L"session-2"); }, false},
+      {"made another way", [] { return For(RequestKeyChoice::TokenPair(1024), 7); },
+       [] { return For(RequestKeyChoice::SoftwareKey(1024), 7); }, false},
+      {"another size", [] { return For(RequestKeyChoice::TokenPair(1024), 7); },
+       [] { return For(RequestKeyChoice::TokenPair(2048), 7); }, false},
+      {"the same restored key", [&] { return For(restore(keyA), 7); }, [&] { return For(restore(keyA), 7); }, true},
+      // The first restore's answer was lost; the service sent another backup for the next one.
+      {"another restored key", [&] { return For(restore(keyA2), 7); }, [&] { return For(restore(keyB), 7); }, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    KeptRequestKey page;
+    std::wstring first;
+    {
+      RequestKeyResult made = MakeRequestKey(c.first(), page);
+      ASSERT_TRUE(made.key) << WideToUtf8(made.failure);
+      first = made.key->container();
+      made.key->KeepForNextAttempt();
+    }
+    RequestKeyResult next = MakeRequestKey(c.next(), page);
+    ASSERT_TRUE(next.key) << WideToUtf8(next.failure);
+    EXPECT_EQ(next.key->container() == first, c.reused);
+    EXPECT_EQ(page.empty(), c.reused) << "a key that does not fit stays in the page's keeping";
+    if (!c.reused && std::string(c.name) == "another restored key") {
+      const ossl::X509ReqPtr request = DecodeRequest(next.key->CreateCsr(L"CN=\"Holder\", C=VN"));
+      ASSERT_TRUE(request);
+      EXPECT_EQ(EVP_PKEY_eq(X509_REQ_get0_pubkey(request.get()), keyB.get()), 1) << "the request carries key B";
+    }
+    next.key->KeepForRequest();
+    EXPECT_TRUE(ReadKeyContainers().Holds(first)) << "its request may still be at the service";
+  }
+}
+
+// A kept key belongs to the token it was made on: after a token swap the attempt makes its own key on
+// the token in use, and the first token keeps the kept key.
+TEST_F(TokenLayerTest, AfterATokenSwapAKeptKeyStaysOnItsTokenAndANewKeyIsMade) {
+  const tokenbed::Token first = bed.CreateToken({.label = "First"});
+  const tokenbed::Token second = bed.CreateToken({.label = "Second", .inserted = false});
+  LoadAndOpenSession();
+  ASSERT_EQ(P11LoginUser(Utf8ToWide(first.userPin)), CKR_OK);
+  KeptRequestKey kept;
+  std::wstring container;
   {
-    RequestKeyResult made = MakeRequestKey(RequestKeyChoice::TokenPair(1024), kept);
+    RequestKeyResult made = MakeRequestKey(For(RequestKeyChoice::TokenPair(1024), 7), kept);
     ASSERT_TRUE(made.key);
-    first = made.key->container();
+    container = made.key->container();
     made.key->KeepForNextAttempt();
   }
-  RequestKeyResult other = MakeRequestKey(RequestKeyChoice::SoftwareKey(1024), kept);
-  ASSERT_TRUE(other.key);
-  EXPECT_NE(other.key->container(), first);
-  EXPECT_TRUE(kept.empty());
-  other.key->Remove();
-  EXPECT_TRUE(ReadKeyContainers().Holds(first)) << "its request may still be at the service";
+
+  bed.Remove(first.serial);
+  bed.Insert(second.serial);
+  // The session on the gone token's slot fails once and drops the slot list, as after any removal.
+  if (P11OpenSession() != 0) {
+    ASSERT_EQ(P11OpenSession(), 0);
+  }
+  ASSERT_EQ(P11LoginUser(Utf8ToWide(second.userPin)), CKR_OK);
+  RequestKeyResult next = MakeRequestKey(For(RequestKeyChoice::TokenPair(1024), 7), kept);
+  ASSERT_TRUE(next.key) << WideToUtf8(next.failure);
+  EXPECT_NE(next.key->container(), container);
+  EXPECT_FALSE(DecodeRequest(next.key->CreateCsr(L"CN=\"Holder\", C=VN")) == nullptr);
+  EXPECT_FALSE(kept.empty());
+  next.key->KeepForRequest();
+
+  const auto onFirst = bed.Objects(first);
+  const std::string name = WideToUtf8(container);
+  EXPECT_EQ(std::count_if(onFirst.begin(), onFirst.end(),
+                          [&](const tokenbed::ObjectView& object) { return object.containerName == name; }),
+            2)
+      << "the first token keeps both halves of the kept key";
 }
 
 TEST_F(RequestKeyTest, FailuresLeaveNothingOfTheAttemptOnTheToken) {

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "flows/subject_text.h"
+#include "platform/name_text.h"
 #include "platform/text_convert.h"
 
 namespace {
@@ -148,6 +149,18 @@ TEST(SubjectBuildingTest, ReadingTheServiceTextGivesTheFormBack) {
   EXPECT_EQ(reading.country, L"VN");
   EXPECT_EQ(reading.personIdType, PERSON_ID_CCCD);
   EXPECT_EQ(reading.orgIdType, ORG_ID_MNS);
+}
+
+// The form's e-mail check and the request's encoding agree: the form refuses exactly the addresses
+// whose subject the request could not encode.
+TEST(SubjectEmailTest, TheFormRefusesWhatTheRequestCannotEncode) {
+  for (const std::wstring email : {L"an@vi-du.vn", L"an@ví-dụ.vn", L"bình@zel.vn", L"an@zel.vn\u00A0", L"", L"a b@c"}) {
+    SubjectFields fields = SubjectFieldsFromForm(Form(PERSONAL, {L"An", L"1", email}, L"HN"));
+    ASSERT_EQ(CheckSubjectFields(fields), SubjectRefusal::None);
+    const bool encodable = TextToName(FormatRequestSubject(fields), true) != nullptr;
+    EXPECT_EQ(IsEncodableEmail(fields), encodable) << WideToUtf8(email);
+  }
+  EXPECT_FALSE(IsEncodableEmail(SubjectFieldsFromForm(Form(PERSONAL, {L"An", L"1", L"an@ví-dụ.vn"}, L"HN"))));
 }
 
 }  // namespace

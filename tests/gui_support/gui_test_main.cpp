@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <string>
 
 #include "tests/gui_support/private_display.h"
 #include "tests/support/test_settings.h"
@@ -38,6 +39,10 @@ int main(int argc, char** argv) {
   // Logs and settings of the whole run stay in a folder of its own.
   testing_support::TestEnvironment environment;
   gui_test::PrivateDisplay display;
+  if (!display.ok()) {
+    std::fprintf(stderr, "no display of the test's own: the GUI tests do not share one\n");
+    return 1;
+  }
   setenv("NO_AT_BRIDGE", "1", 1);
   setenv("GSETTINGS_BACKEND", "memory", 1);
   setenv("GDK_BACKEND", "x11", 1);
@@ -46,7 +51,11 @@ int main(int argc, char** argv) {
   // No animated colour changes: what a test checks is on the screen at once.
   const std::filesystem::path config = environment.dir() / "config";
   std::filesystem::create_directories(config / "gtk-3.0");
-  testing_support::WriteFile(config / "gtk-3.0" / "settings.ini", "[Settings]\ngtk-enable-animations=0\n");
+  // The desktop's interface font when the run names one (KW_TEST_DESKTOP_FONT="Cantarell 11"), else the
+  // toolkit's own.
+  std::string gtkSettings = "[Settings]\ngtk-enable-animations=0\n";
+  if (const char* font = std::getenv("KW_TEST_DESKTOP_FONT"); font && *font) gtkSettings += "gtk-font-name=" + std::string(font) + "\n";
+  testing_support::WriteFile(config / "gtk-3.0" / "settings.ini", gtkSettings);
   setenv("XDG_CONFIG_HOME", config.c_str(), 1);
 
   wxApp::SetInstance(new wxApp);

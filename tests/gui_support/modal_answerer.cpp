@@ -4,7 +4,11 @@
 #include <wx/app.h>
 #include <wx/weakref.h>
 
+#include <algorithm>
+#include <iterator>
+
 #include "tests/gui_support/event_pump.h"
+#include "platform/text_convert.h"
 #include "ui/message_box_window.h"
 #include "ui/win_types.h"
 
@@ -30,13 +34,23 @@ int ModalAnswerer::Enter(wxDialog* dialog) {
 
   Action action;
   if (m_actions.empty()) {
-    ADD_FAILURE() << "Unexpected modal window \"" << dialog->GetTitle() << "\" (" << dialog->GetName() << ")";
+    ADD_FAILURE() << "Unexpected modal window \"" << dialog->GetTitle() << "\" (" << dialog->GetName() << ")"
+                  << (seen.text.empty() ? "" : ": ") << WideToUtf8(seen.text);
     action = [](wxDialog&) { return IDCANCEL; };
   } else {
     action = std::move(m_actions.front());
     m_actions.pop_front();
   }
   wxWeakRef<wxDialog> target(dialog);
+  auto deadline = std::make_unique<wxTimer>();
+  deadline->Bind(wxEVT_TIMER, [target, seen](wxTimerEvent&) {
+    if (!target || !target->IsModal()) return;
+    ADD_FAILURE() << "The modal window \"" << WideToUtf8(seen.title) << "\" (" << WideToUtf8(seen.name)
+                  << ") was still open " << kModalDeadline.count() << " s after it opened; it is ended as cancelled";
+    target->EndModal(IDCANCEL);
+  });
+  deadline->StartOnce(static_cast<int>(std::chrono::milliseconds(kModalDeadline).count()));
+  m_deadlines.emplace_back(dialog, std::move(deadline));
   wxTheApp->CallAfter([target, action] {
     if (!target) return;
     PumpUntil([&target] { return !target || target->IsShownOnScreen(); }, std::chrono::seconds(5));
@@ -47,6 +61,10 @@ int ModalAnswerer::Enter(wxDialog* dialog) {
   return wxID_NONE;
 }
 
-void ModalAnswerer::Exit(wxDialog*) {}
+void ModalAnswerer::Exit(wxDialog* dialog) {
+  const auto found = std::find_if(m_deadlines.rbegin(), m_deadlines.rend(),
+                                  [dialog](const auto& entry) { return entry.first == dialog; });
+  if (found != m_deadlines.rend()) m_deadlines.erase(std::next(found).base());
+}
 
 }  // namespace gui_test

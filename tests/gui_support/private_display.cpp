@@ -15,18 +15,21 @@
 namespace gui_test {
 namespace {
 
-constexpr int kStartTimeoutMs = 15000;
+// Generous: on a busy machine a new Xvfb can take many seconds to accept connections.
+constexpr int kStartTimeoutMs = 60000;
 
 }  // namespace
 
 PrivateDisplay::PrivateDisplay() {
   const char* mode = std::getenv("KW_GUI_TEST_DISPLAY");
-  if (!(mode && std::strcmp(mode, "shared") == 0) && Start()) {
+  if (mode && std::strcmp(mode, "shared") == 0) {
+    if (const char* display = std::getenv("DISPLAY")) m_name = display;
+    return;
+  }
+  if (Start()) {
     setenv("DISPLAY", m_name.c_str(), 1);
     unsetenv("WAYLAND_DISPLAY");
     unsetenv("XAUTHORITY");
-  } else if (const char* display = std::getenv("DISPLAY")) {
-    m_name = display;
   }
 }
 
@@ -74,7 +77,7 @@ bool PrivateDisplay::Start() {
   }
   close(pipeFds[0]);
   if (number.empty()) {
-    std::fprintf(stderr, "Xvfb did not start; using the given display\n");
+    std::fprintf(stderr, "Xvfb did not start within %d s\n", kStartTimeoutMs / 1000);
     kill(m_pid, SIGTERM);
     waitpid(m_pid, nullptr, 0);
     m_pid = -1;

@@ -153,7 +153,7 @@ TEST_F(ConfirmCertFactsTest, TheViewButtonOpensTheViewerOnTheCertificate) {
         return wxID_OK;
       });
   EXPECT_EQ(dialog.DoModal(), IDCANCEL);
-  EXPECT_EQ(viewerTitle, L"Certificate");
+  EXPECT_EQ(viewerTitle, LangText(L"841="));
   const std::string expectedPem = testpki::ToPem(testpki::CertificateFromDer(issued.der).get());
   EXPECT_EQ(viewerPem, Utf8ToWide(expectedPem));
   EXPECT_EQ(answerer.Pending(), 0u);

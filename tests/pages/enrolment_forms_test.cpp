@@ -2,6 +2,7 @@
 // contact mirrors and the refused characters; prepared, split from the service's subject and locked.
 // The re-issue form: always prepared, listing every profile of the group.
 #include <gtest/gtest.h>
+#include <wx/settings.h>
 #include <wx/clipbrd.h>
 #include <wx/dialog.h>
 
@@ -298,6 +299,12 @@ TEST_F(EnrolmentFormsTest, TheReissueFormListsEveryProfileOfTheGroupAndKeepsItsC
     gui_test::TypeText(reissue.GetDlgItem(2061), "x");
     gui_test::PumpEvents();
     EXPECT_EQ(reissue.GetDlgItemText(2061), L"A, B") << "the rows are read-only";
+    // Read-only by the template, the rows and contacts look locked: the dialog's face, not an edit's white,
+    // also with the focus in them.
+    const wxColour face = wxSystemSettings::GetColour(wxSYS_COLOUR_BTNFACE);
+    for (const int id : {2061, 2062, 2063, 2064, 2065, 2066, 2067, 2068, 2069, 2070, 2071}) {
+      EXPECT_EQ(reissue.GetDlgItem(id)->GetBackgroundColour(), face) << id;
+    }
     return IDCANCEL;
   });
   EXPECT_EQ(reissue.DoModal(), IDCANCEL);

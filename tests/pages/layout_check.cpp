@@ -3,7 +3,9 @@
 #include <wx/combobox.h>
 #include <wx/statbox.h>
 
+#include "tests/gui_support/window_capture.h"
 #include "ui/dialog_units.h"
+#include "ui/thin_frame.h"
 
 namespace page_test {
 namespace {
@@ -42,5 +44,19 @@ std::vector<std::string> LayoutFaults(wxWindow* window) {
 }
 
 bool IsBold(wxWindow* control) { return control && control->GetFont().GetNumericWeight() >= wxFONTWEIGHT_BOLD; }
+
+bool ShowsThinFrame(const wxImage& window, const wxRect& place) {
+  const COLORREF frame = ui::ThinFrameColour();
+  const int right = place.GetRight();
+  const int bottom = place.GetBottom();
+  const int middleX = place.x + place.width / 2;
+  const int middleY = place.y + place.height / 2;
+  const wxPoint edges[] = {{place.x, place.y}, {right, place.y}, {place.x, bottom}, {right, bottom},
+                           {middleX, place.y}, {middleX, bottom}, {place.x, middleY}, {right, middleY}};
+  for (const wxPoint& point : edges) {
+    if (gui_test::PixelAt(window, point.x, point.y) != frame) return false;
+  }
+  return gui_test::PixelAt(window, place.x + 1, middleY) != frame && gui_test::PixelAt(window, middleX, place.y + 1) != frame;
+}
 
 }  // namespace page_test

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <wx/image.h>
 #include <wx/window.h>
 
 #include <string>
@@ -15,5 +16,9 @@ std::vector<std::string> LayoutFaults(wxWindow* window);
 
 // Whether the control shows its text in a bold font.
 bool IsBold(wxWindow* control);
+
+// Whether the control at this place of the captured window shows the dialogs' thin flat frame: one line
+// of the frame colour along its edges, the corners square, and no second line inside.
+bool ShowsThinFrame(const wxImage& window, const wxRect& place);
 
 }  // namespace page_test

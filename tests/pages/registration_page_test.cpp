@@ -17,6 +17,7 @@
 #include "tests/gui_support/event_pump.h"
 #include "tests/gui_support/input.h"
 #include "tests/gui_support/modal_answerer.h"
+#include "tests/gui_support/scratch_window.h"
 #include "tests/support/service_keys.h"
 #include "tests/token/token_layer_test.h"
 #include "token/user_pin_prompt.h"
@@ -50,7 +51,6 @@ class RegistrationPageTest : public LoggedInTokenTest {
     const auto caBundle = environment.dir() / "service-ca.pem";
     testing_support::WriteFile(caBundle, service.caCertificatePem());
     environment.Set("CaBundlePath", caBundle.string());
-    environment.Set("ReceiveTimeoutSeconds", "5");
     const auto cas = PersonalProfiles();
     page.m_pProfilesAndCAs = cas;
     page.m_pCaProfiles = std::shared_ptr<const ws::CertificationProfiles>(cas, &cas->certificationProfiles[0]);
@@ -91,21 +91,26 @@ class RegistrationPageTest : public LoggedInTokenTest {
     page.SetDlgItemText(1216, L"a@example.vn");
   }
 
+  // A prepared ISSUE for a person, its profile named.
+  void PrepareIssue(const std::wstring& sessionId) {
+    page.m_bPreparedRequest = true;
+    page.m_strCertType = L"PERSONAL";
+    page.m_strSubjectDn = L"CN=Nguyễn Văn A, 0.9.2342.19200300.100.1.1=CCCD:0123456, ST=Hà Nội, C=VN";
+    page.m_strProfileName = L"B";
+    page.m_nProfileId = 32;
+    page.m_strSessionId = sessionId;
+    page.m_nKeySize = 1024;
+    page.m_strPhoneContract = L"0903 123 456";
+    page.m_strEmailContract = L"a@example.vn";
+  }
+
   testsvc::LoopbackService& service = Shared();
   CRegCert page;
 };
 
 TEST_F(RegistrationPageTest, APreparedIssueIsSentConfirmedInstalledAndEndsTheFormWithOk) {
-  page.m_bPreparedRequest = true;
-  page.m_strCertType = L"PERSONAL";
-  page.m_strSubjectDn = L"CN=Nguyễn Văn A, 0.9.2342.19200300.100.1.1=CCCD:0123456, ST=Hà Nội, C=VN";
-  page.m_strProfileName = L"B";
-  page.m_nProfileId = 32;
+  PrepareIssue(L"S-77");
   page.m_nRequestId = 77;
-  page.m_strSessionId = L"S-77";
-  page.m_nKeySize = 1024;
-  page.m_strPhoneContract = L"0903 123 456";
-  page.m_strEmailContract = L"a@example.vn";
   testsvc::Answer issuing = testsvc::Answer::Accepted();
   issuing.issueCertificates = true;
   service.Enqueue(ws::Operation::SendCsr, issuing);
@@ -150,6 +155,42 @@ TEST_F(RegistrationPageTest, APreparedIssueIsSentConfirmedInstalledAndEndsTheFor
     installed = installed || (object.objectClass == CKO_CERTIFICATE && object.value == service.certificates().issued()[0].der);
   }
   EXPECT_TRUE(installed);
+}
+
+// While GenCSR's run goes on, the form starts no second one however it is asked (Enter typed, Enter as
+// the dialog's command, GenCSR), and the holder's keys (Escape, which would end the form) are held back;
+// once the run has ended, the form takes them again.
+TEST_F(RegistrationPageTest, EnterWhileGenCsrRunsSendsNothingMoreAndTheFormTakesNoInput) {
+  PrepareIssue(L"S-78");
+  // The call runs until the test has tried everything, then its connection drops.
+  service.Enqueue(ws::Operation::SendCsr, testsvc::Answer::Drop());
+  service.Hold(ws::Operation::SendCsr);
+  // The program's main window, which the wait window disables, with the form above it.
+  const gui_test::ScratchWindow mainWindow(gui_test::ScratchWindow::Role::MainWindow);
+
+  ModalAnswerer answerer;
+  answerer.Then([&](wxDialog& dialog) {
+    page.OnOK();
+    EXPECT_TRUE(gui_test::PumpUntil([&] { return !service.requests(ws::Operation::SendCsr).empty(); }))
+        << "the first sendCsr did not come";
+    EXPECT_TRUE(page.IsRunGoingOn());
+    gui_test::PressKey(page.GetDlgItem(1062), WXK_RETURN);
+    gui_test::PressKey(page.GetDlgItem(1062), WXK_ESCAPE);
+    page.OnOK();
+    page.SendCommand(kGenCsr);
+    EXPECT_TRUE(dialog.IsModal()) << "Escape ended the form while its run went on";
+    service.Release(ws::Operation::SendCsr);
+    EXPECT_TRUE(gui_test::PumpUntil([&] { return !page.IsRunGoingOn(); }, std::chrono::seconds(20)))
+        << "the run did not end";
+    gui_test::PressKey(page.GetDlgItem(1062), WXK_ESCAPE);
+    EXPECT_TRUE(gui_test::PumpUntil([&] { return !dialog.IsModal(); })) << "Escape did not end the form after the run";
+    return dialog.IsModal() ? IDCANCEL : gui_test::kLeaveAsEnded;
+  });
+  answerer.Answer(IDOK);  // "277=": the call did not deliver
+  EXPECT_EQ(page.DoModal(), IDCANCEL);
+  ASSERT_EQ(answerer.Seen().size(), 2u);
+  EXPECT_EQ(answerer.Seen()[1].text, LangText(L"277="));
+  EXPECT_EQ(service.requests(ws::Operation::SendCsr).size(), 1u);
 }
 
 TEST_F(RegistrationPageTest, ARefusedRequestKeepsItsCodeAndClosesTheFormThenAskedAgainSays271) {
@@ -215,20 +256,34 @@ TEST_F(RegistrationPageTest, TheFreeFormAsksTheServiceForTheChosenProfileAndARef
   EXPECT_TRUE(service.requests(ws::Operation::SendCsr).empty());
 }
 
-TEST_F(RegistrationPageTest, TheFreeFormRefusesAMissingRequiredField) {
-  ModalAnswerer answerer;
-  answerer.Then([&](wxDialog& dialog) {
-    FillPersonalForm(1);
-    page.SetDlgItemText(1063, L"");
-    page.OnBnClickedGenCsr();
-    EXPECT_TRUE(dialog.IsModal());
-    EXPECT_TRUE(page.IsItemEnabled(kGenCsr));
-    return IDCANCEL;
-  });
-  answerer.Answer(IDOK);
-  EXPECT_EQ(page.DoModal(), IDCANCEL);
-  ASSERT_EQ(answerer.Seen().size(), 2u);
-  EXPECT_EQ(answerer.Seen()[1].text, LangText(L"241="));
+// The free form refuses what its request could not carry before anything is sent: a missing required
+// field with "241=", an e-mail beyond ASCII (the request's IA5String) with the form's e-mail message.
+TEST_F(RegistrationPageTest, TheFreeFormRefusesWhatTheRequestCannotCarry) {
+  const struct {
+    const char* name;
+    int edit;
+    const wchar_t* text;
+    const wchar_t* messageKey;
+  } cases[] = {
+      {"no identity number", 1063, L"", L"241="},
+      {"an e-mail with a Vietnamese domain", 1065, L"an@ví-dụ.vn", L"185="},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ModalAnswerer answerer;
+    answerer.Then([&](wxDialog& dialog) {
+      FillPersonalForm(1);
+      page.SetDlgItemText(c.edit, c.text);
+      page.OnBnClickedGenCsr();
+      EXPECT_TRUE(dialog.IsModal());
+      EXPECT_TRUE(page.IsItemEnabled(kGenCsr));
+      return IDCANCEL;
+    });
+    answerer.Answer(IDOK);
+    EXPECT_EQ(page.DoModal(), IDCANCEL);
+    ASSERT_EQ(answerer.Seen().size(), 2u);
+    EXPECT_EQ(answerer.Seen()[1].text, LangText(c.messageKey));
+  }
   EXPECT_TRUE(service.requests().empty());
 }
 

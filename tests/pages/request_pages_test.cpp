@@ -66,9 +66,6 @@ class RequestPagesTest : public TokenLayerTest {
     const auto caBundle = environment.dir() / "service-ca.pem";
     testing_support::WriteFile(caBundle, service.caCertificatePem());
     environment.Set("CaBundlePath", caBundle.string());
-    for (const char* timeout : {"ConnectTimeoutSeconds", "SendTimeoutSeconds", "ReceiveTimeoutSeconds"}) {
-      environment.Set(timeout, "5");
-    }
 
     token = bed.CreateToken();
     if (demoToken) {
@@ -246,19 +243,25 @@ TEST_F(RequestPagesTest, AChangeSendsTheEditedFormForEachCustomerType) {
   EXPECT_EQ(change.m_requestInfo.corporationId, L"");
 }
 
-TEST_F(RequestPagesTest, AChangeMissingARequiredValueIsRefusedBeforeAnythingIsSent) {
+// A value the request could not carry is refused at the form, before anything is sent: a missing
+// required value with "241=", an e-mail the request's IA5String cannot hold with the form's e-mail
+// message.
+TEST_F(RequestPagesTest, AChangeTheRequestCannotCarryIsRefusedBeforeAnythingIsSent) {
   const struct {
     const char* name;
     std::wstring serial;
     std::function<void()> edit;
+    const wchar_t* messageKey;
   } cases[] = {
-      {"an identity number of blanks", L"008A01", [&] { change.SetDlgItemText(kRowEdits[1], L"   "); }},
+      {"an identity number of blanks", L"008A01", [&] { change.SetDlgItemText(kRowEdits[1], L"   "); }, L"241="},
       {"no province", L"008A01", [&] {
          change.GetItem<CComboBox>(kProvince)->SetCurSel(-1);
          change.UpdateChangedState();
-       }},
+       }, L"241="},
       {"a staff member without the organisation's number", L"009A0F",
-       [&] { change.SetDlgItemText(kRowEdits[8], L""); }},
+       [&] { change.SetDlgItemText(kRowEdits[8], L""); }, L"241="},
+      {"an e-mail with a Vietnamese domain", L"008A01", [&] { change.SetDlgItemText(kRowEdits[2], L"an@ví-dụ.vn"); },
+       L"185="},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -271,10 +274,10 @@ TEST_F(RequestPagesTest, AChangeMissingARequiredValueIsRefusedBeforeAnythingIsSe
       EXPECT_TRUE(change.IsItemEnabled(kChangeGenCsr)) << "GenCSR is given back";
       return IDCANCEL;
     });
-    answerer.Answer(IDOK);  // "241="
+    answerer.Answer(IDOK);  // the refusal
     EXPECT_EQ(change.DoModal(), IDCANCEL);
     ASSERT_EQ(answerer.Seen().size(), 2u);
-    EXPECT_EQ(answerer.Seen()[1].text, LangText(L"241="));
+    EXPECT_EQ(answerer.Seen()[1].text, LangText(c.messageKey));
   }
   EXPECT_TRUE(Sent().empty());
 }
@@ -509,7 +512,9 @@ TEST_F(RequestPagesTest, EachAnswerEndsTheRequestItsWay) {
 }
 
 TEST_F(RequestPagesTest, EnterWhileARequestRunsSendsNothingMoreAndThePageStaysAsItWas) {
-  service.Enqueue(ws::Operation::RequestCertificate, testsvc::Answer::Stall(std::chrono::milliseconds(1500)));
+  // The call runs until the test has looked at the page, then its connection drops.
+  service.Enqueue(ws::Operation::RequestCertificate, testsvc::Answer::Drop());
+  service.Hold(ws::Operation::RequestCertificate);
   ModalAnswerer answerer;
   answerer.Then([&](wxDialog& dialog) {
     ChooseCertificate(change, kChangeCertificate, L"008A01");
@@ -521,13 +526,14 @@ TEST_F(RequestPagesTest, EnterWhileARequestRunsSendsNothingMoreAndThePageStaysAs
     }
     change.OnOK();  // Enter again, though GenCSR is disabled
     change.OnBnClickedGencsr();
+    service.Release(ws::Operation::RequestCertificate);
     const int code = SettleAndClose(dialog);
     EXPECT_TRUE(change.IsItemEnabled(kChangeCertificate));
     EXPECT_TRUE(change.IsItemEnabled(kChangeCancel));
     EXPECT_TRUE(change.IsItemEnabled(kChangeGenCsr));
     return code;
   });
-  answerer.Answer(IDOK);  // "279=" once the stalled call has given up
+  answerer.Answer(IDOK);  // "279=" once the call has failed
   EXPECT_EQ(change.DoModal(), IDCANCEL);
   ASSERT_EQ(answerer.Seen().size(), 2u);
   EXPECT_EQ(answerer.Seen()[1].text, LangText(L"279="));
@@ -537,7 +543,8 @@ TEST_F(RequestPagesTest, EnterWhileARequestRunsSendsNothingMoreAndThePageStaysAs
 // The token's removal closes the page while its request runs (the main window cancels it); the answer
 // that comes later finds no page and shows nothing.
 TEST_F(RequestPagesTest, ThePageClosedDuringARequestHearsNothingOfItsAnswer) {
-  service.Enqueue(ws::Operation::RequestCertificate, testsvc::Answer::Stall(std::chrono::milliseconds(1000)));
+  service.Enqueue(ws::Operation::RequestCertificate, testsvc::Answer::Drop());
+  service.Hold(ws::Operation::RequestCertificate);
   ModalAnswerer answerer;
   answerer.Then([&](wxDialog&) {
     ChooseCertificate(renew, kRenewCertificate, L"008A01");
@@ -548,7 +555,9 @@ TEST_F(RequestPagesTest, ThePageClosedDuringARequestHearsNothingOfItsAnswer) {
     return kLeaveAsEnded;
   });
   EXPECT_EQ(renew.DoModal(), IDCANCEL);
-  EXPECT_TRUE(gui_test::PumpUntil([] { return ui::RunningWorkerCount() == 0; }, std::chrono::seconds(20)));
+  service.Release(ws::Operation::RequestCertificate);
+  EXPECT_TRUE(gui_test::PumpUntil([] { return ui::RunningWorkerCount() == 0; }, std::chrono::seconds(20)))
+      << "the request's worker did not end";
   gui_test::PumpEvents(std::chrono::milliseconds(150));
   EXPECT_EQ(answerer.Seen().size(), 1u);  // no "276=" over a page that has gone
   EXPECT_EQ(service.requests(ws::Operation::RequestCertificate).size(), 1u);

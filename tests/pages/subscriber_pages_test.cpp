@@ -15,11 +15,13 @@
 #include "platform/text_convert.h"
 #include "testbed/pki/test_pki.h"
 #include "tests/gui_support/event_pump.h"
+#include "tests/gui_support/input.h"
 #include "tests/gui_support/scratch_window.h"
 #include "tests/gui_support/window_capture.h"
 #include "tests/token/token_layer_test.h"
 #include "token/cert_names.h"
 #include "ui/color_edit.h"
+#include "ui/colour.h"
 #include "ui/combo_box.h"
 
 namespace {
@@ -239,6 +241,16 @@ TEST_F(SubscriberPagesTest, TheChangeFormIsLaidOutForEachCustomerType) {
   EXPECT_EQ(page.m_loadedFields[1], L"8001");
   EXPECT_EQ(page.m_nLoadedPersonIdType, 4);
   EXPECT_EQ(page.m_nLoadedOrgIdType, 0);
+  // The locked row keeps its grey with the focus and after it; an editable row turns yellow and back.
+  auto* locked = page.GetItem<CColorEdit>(1224);
+  auto* editable = page.GetItem<CColorEdit>(1158);
+  for (CColorEdit* focused : {locked, editable, locked}) {
+    gui_test::FocusWindow(focused);
+    EXPECT_TRUE(gui_test::PumpUntil([focused] { return wxWindow::FindFocus() == focused; }));
+    gui_test::PumpEvents();
+    EXPECT_EQ(ui::ToColorRef(locked->GetBackgroundColour()), 0xC8C8C8u);
+    EXPECT_EQ(ui::ToColorRef(editable->GetBackgroundColour()), focused == editable ? 0x00FFFFu : 0xFFFFFFu);
+  }
   gui_test::SaveScreenshot(page.GetWindow(), "subscriber_req_change_info_personal");
 
   // The service names the organisation's certificate STAFF: no card, so the person's row is empty.

@@ -1,11 +1,14 @@
 #include "tests/pages/template_layout.h"
 
 #include <wx/bitmap.h>
+#include <wx/combobox.h>
 #include <wx/dcmemory.h>
+#include <wx/listctrl.h>
 #include <wx/textctrl.h>
 #include <wx/treectrl.h>
 
 #include <algorithm>
+#include <functional>
 #include <optional>
 
 #include "platform/text_convert.h"
@@ -28,6 +31,8 @@ constexpr int kButtonPadding = 8;
 constexpr int kActionButtonPadding = 2;
 // The most of a template's left and top margin that its controls keep from the right and bottom edges.
 constexpr int kMarginToKeep = 3;
+// Room a report list's cell leaves beside its text (the list cuts a text that does not fit with "…").
+constexpr int kListCellMargin = 8;
 
 // The size a text takes drawn with a DT_ format into a rectangle of this width.
 wxSize TextSize(wxDC& dc, std::wstring text, unsigned format, int width) {
@@ -74,8 +79,53 @@ std::optional<std::pair<wxSize, wxSize>> TextRoom(wxWindow* item, const res::Con
     case ControlKind::RadioButton:
       // The toolkit's own need: its check mark, the gap, and the (broken) caption.
       return std::pair{item->GetBestSize(), item->GetSize()};
+    case ControlKind::Edit: {
+      // A field the holder cannot scroll by typing shows its whole value: the toolkit's own need for it.
+      auto* edit = dynamic_cast<wxTextCtrl*>(item);
+      if (!edit || edit->IsEditable() || edit->IsMultiLine()) return std::nullopt;
+      return std::pair{wxSize(edit->GetSizeFromTextSize(dc.GetTextExtent(text).x).x, 0), wxSize(item->GetSize().x, 0)};
+    }
     default: return std::nullopt;
   }
+}
+
+// The text a control shows: an edit's value, else its label.
+std::wstring ShownText(wxWindow* item) {
+  if (auto* edit = dynamic_cast<wxTextCtrl*>(item)) return edit->GetValue().ToStdWstring();
+  return item->GetLabel().ToStdWstring();
+}
+
+// Every column title and cell of a report list fits its column.
+void CheckListTexts(wxListCtrl& list, const std::function<void(const std::wstring&, wxSize, wxSize)>& fault) {
+  wxBitmap bitmap(1, 1);
+  wxMemoryDC dc(bitmap);
+  dc.SetFont(list.GetFont());
+  for (int column = 0; column < list.GetColumnCount(); ++column) {
+    const int width = list.GetColumnWidth(column);
+    wxListItem title;
+    title.SetMask(wxLIST_MASK_TEXT);
+    list.GetColumn(column, title);
+    std::vector<wxString> texts{title.GetText()};
+    for (long row = 0; row < list.GetItemCount(); ++row) texts.push_back(list.GetItemText(row, column));
+    for (const wxString& text : texts) {
+      const wxSize needed(dc.GetTextExtent(text).x + kListCellMargin, dc.GetCharHeight());
+      if (needed.x > width) fault(text.ToStdWstring(), needed, wxSize(width, dc.GetCharHeight()));
+    }
+  }
+}
+
+// The window a template control made: found by its id; a control without one (-1) by its place among
+// the window's children, which follow the template's order.
+std::vector<wxWindow*> ControlsOf(const CDialog& dialog, const res::ControlTemplate& control) {
+  if (control.id != -1) {
+    wxWindow* item = dialog.GetDlgItem(control.id);
+    return item ? std::vector<wxWindow*>{item} : std::vector<wxWindow*>{};
+  }
+  const auto& controls = dialog.GetTemplate()->controls;
+  const wxWindowList& children = dialog.GetWindow()->GetChildren();
+  const auto index = static_cast<std::size_t>(&control - controls.data());
+  if (children.size() != controls.size() || index >= children.size()) return {};
+  return {*std::next(children.begin(), static_cast<std::ptrdiff_t>(index))};
 }
 
 std::string ControlName(const res::ControlTemplate& control, wxWindow* item) {
@@ -162,6 +212,41 @@ std::vector<LayoutFault> CheckTemplateLayout(TemplatePage& page, const std::stri
       const wxRect common = a.Intersect(b);
       fault(shown[i].control->id, shown[i].item->GetLabel().ToStdWstring(), common.GetSize(), wxSize(0, 0),
             "covers control " + ControlName(*shown[j].control, shown[j].item));
+    }
+  }
+  return faults;
+}
+
+std::vector<LayoutFault> CheckShownTexts(const CDialog& dialog, const std::string& language) {
+  std::vector<LayoutFault> faults;
+  const res::DialogTemplate& dialogTemplate = *dialog.GetTemplate();
+  const auto fault = [&](int controlId, const std::wstring& text, wxSize needed, wxSize given, std::string what) {
+    faults.push_back({dialogTemplate.id, controlId, language, text, needed, given, std::move(what)});
+  };
+  for (const res::ControlTemplate& control : dialogTemplate.controls) {
+    for (wxWindow* item : ControlsOf(dialog, control)) {
+      if (!item->IsShown()) continue;
+      if (auto* list = dynamic_cast<wxListCtrl*>(item)) {
+        CheckListTexts(*list, [&](const std::wstring& text, wxSize needed, wxSize given) {
+          fault(control.id, text, needed, given, "list text cut");
+        });
+        continue;
+      }
+      const std::wstring text = ShownText(item);
+      if (text.empty()) continue;
+      if (const auto room = TextRoom(item, control, text)) {
+        const auto [needed, given] = *room;
+        if (needed.x > given.x || needed.y > given.y) fault(control.id, text, needed, given, "text cut");
+      }
+    }
+  }
+  for (wxWindow* child : dialog.GetWindow()->GetChildren()) {
+    auto* combo = dynamic_cast<wxComboBox*>(child);
+    if (!combo || !combo->IsShown() || combo->GetCount() == 0) continue;
+    const int needed = combo->GetBestSize().x;
+    if (needed > combo->GetSize().x) {
+      fault(combo->GetId(), combo->GetStringSelection().ToStdWstring(), wxSize(needed, 0), wxSize(combo->GetSize().x, 0),
+            "combo box cuts its items");
     }
   }
   return faults;

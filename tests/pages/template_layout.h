@@ -46,6 +46,11 @@ class TemplatePage : public CPageDialog {
 // Gives the page's controls the language texts of their keys, then returns the faults of its layout.
 std::vector<LayoutFault> CheckTemplateLayout(TemplatePage& page, const std::string& language, const TextOfKey& textOfKey);
 
+// The texts a dialog shows as it stands (the texts and fonts its page set at run time): every shown
+// static, label, group box, button, check box, radio button, read-only field, list cell and combo box
+// item holds its text whole.
+std::vector<LayoutFault> CheckShownTexts(const CDialog& dialog, const std::string& language);
+
 // The items of a tree whose text reaches past its client area (it would need a horizontal scroll bar).
 std::vector<LayoutFault> CheckTreeItems(wxWindow* tree, int templateId, const std::string& language);
 

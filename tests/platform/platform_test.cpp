@@ -1,6 +1,11 @@
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <chrono>
+#include <csignal>
 #include <filesystem>
 #include <thread>
 
@@ -67,15 +72,18 @@ TEST(ReadFileBytesTest, GivesTheBytesOrNothingWithoutThrowing) {
 }
 
 // The file at the path is the old one or the whole new one, never a part; nothing else is left beside.
+unsigned ModeOf(const std::filesystem::path& path) {
+  struct stat status {};
+  EXPECT_EQ(stat(path.c_str(), &status), 0);
+  return status.st_mode & 07777;
+}
+
 TEST(ReplaceFileWholeTest, PutsTheWholeFileInPlaceOrLeavesTheOldOne) {
   const TempDir dir;
   const std::string path = (dir / "document.pdf").string();
   WriteFile(dir / "document.pdf", "old");
   ASSERT_TRUE(ReplaceFileWhole(path, std::string("new\0bytes", 9)));
   EXPECT_EQ(ReadFileBytes(path), std::string("new\0bytes", 9));
-  struct stat status {};
-  ASSERT_EQ(stat(path.c_str(), &status), 0);
-  EXPECT_EQ(status.st_mode & 0777, 0644u);
 
   // A folder in the file's place is not replaced, and the new file goes again.
   std::filesystem::create_directory(dir / "folder.pdf");
@@ -83,6 +91,50 @@ TEST(ReplaceFileWholeTest, PutsTheWholeFileInPlaceOrLeavesTheOldOne) {
   EXPECT_TRUE(std::filesystem::is_directory(dir / "folder.pdf"));
   EXPECT_FALSE(ReplaceFileWhole((dir / "missing" / "a.pdf").string(), "x"));
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 2);
+}
+
+// A replaced file keeps its mode (a private document stays private); a new one gets the user's umask.
+TEST(ReplaceFileWholeTest, KeepsTheReplacedFilesModeAndGivesANewOneTheUmask) {
+  const TempDir dir;
+  WriteFile(dir / "private.pdf", "old");
+  std::filesystem::permissions(dir / "private.pdf", std::filesystem::perms(0600));
+  ASSERT_TRUE(ReplaceFileWhole((dir / "private.pdf").string(), "new"));
+  EXPECT_EQ(ModeOf(dir / "private.pdf"), 0600u);
+
+  const mode_t previous = ::umask(027);
+  const bool written = ReplaceFileWhole((dir / "fresh.pdf").string(), "new");
+  ::umask(previous);
+  ASSERT_TRUE(written);
+  EXPECT_EQ(ModeOf(dir / "fresh.pdf"), 0640u);
+}
+
+// Over the user's file-size limit the write fails with EFBIG: the process lives on, the old file stays
+// and nothing is left beside it. Run in a child, whose limit binds nothing else.
+TEST(ReplaceFileWholeTest, AFileOverTheSizeLimitIsAWriteErrorAndLeavesNothing) {
+  const TempDir dir;
+  WriteFile(dir / "document.pdf", "old");
+  const pid_t child = ::fork();
+  ASSERT_NE(child, -1);
+  if (child == 0) {
+    const rlimit limit{.rlim_cur = 1024, .rlim_max = 1024};
+    const bool limited = ::setrlimit(RLIMIT_FSIZE, &limit) == 0 && TreatOversizedWritesAsErrors();
+    const bool written = ReplaceFileWhole((dir / "document.pdf").string(), std::string(64 * 1024, 'x'));
+    ::_exit(limited && !written && errno == EFBIG ? 0 : 1);
+  }
+  int status = 0;
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  while (::waitpid(child, &status, WNOHANG) == 0) {
+    if (std::chrono::steady_clock::now() > deadline) {
+      ::kill(child, SIGKILL);
+      ::waitpid(child, &status, 0);
+      FAIL() << "the writing child did not end within 20 s";
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  ASSERT_TRUE(WIFEXITED(status)) << "the writer died of signal " << WTERMSIG(status);
+  EXPECT_EQ(WEXITSTATUS(status), 0) << "the write did not fail with EFBIG";
+  EXPECT_EQ(ReadFileBytes((dir / "document.pdf").string()), "old");
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 1);
 }
 
 TEST(LastErrorTest, IsPerThread) {

@@ -208,7 +208,8 @@ TEST_F(CertificateRequestsTest, ADeliveredCertificateReplacesTheOldOneOnlyOnceTh
   for (const testsvc::SignatureCheck& check : service.certificates().signatureChecks()) EXPECT_TRUE(check.valid);
 }
 
-TEST_F(CertificateRequestsTest, AFailedReportTakesTheNewCertificateOffAndKeepsTheOldOne) {
+// An installed certificate stays; the one it replaces goes only once the service has accepted the report.
+TEST_F(CertificateRequestsTest, AFailedReportLeavesTheNewCertificateAndTheOldOne) {
   auto [old, issued, request] = ReplaceOnANewKey(32);
   request.thumbprintOldCert.reset();
   request.oldSerialNumber = L"0101";
@@ -216,7 +217,9 @@ TEST_F(CertificateRequestsTest, AFailedReportTakesTheNewCertificateOffAndKeepsTh
 
   Synchronise(Requests({request}));
 
-  EXPECT_EQ(CertificatesOnToken(), (std::vector<std::string>{testpki::ToDer(old.certificate.get())}));
+  EXPECT_TRUE(OnToken(testpki::ToDer(old.certificate.get())));
+  EXPECT_TRUE(OnToken(issued.der));
+  EXPECT_EQ(CertificatesOnToken().size(), 2u);
   EXPECT_TRUE(KeysKept("C1"));
   EXPECT_TRUE(KeysKept("C2"));
   EXPECT_TRUE(ui.Of("message").empty());
@@ -254,16 +257,18 @@ TEST_F(CertificateRequestsTest, ARenewalOnTheSameKeyRemovesOnlyTheOldCertificate
   EXPECT_EQ(ui.Of("message").at(0).text, LangText(L"58="));
 }
 
-TEST_F(CertificateRequestsTest, ARenewalOnTheSameKeyWhoseReportFailsPutsTheOldCertificateBack) {
+TEST_F(CertificateRequestsTest, ARenewalOnTheSameKeyWhoseReportFailsKeepsBothCertificatesOnTheKey) {
   const auto old = AddCertifiedKeyPair("C1", "0101");
-  RenewOnTheSameKey(old, testsvc::Answer::Drop());
-  EXPECT_EQ(CertificatesOnToken(), (std::vector<std::string>{testpki::ToDer(old.certificate.get())}));
+  const testsvc::IssuedCertificate issued = RenewOnTheSameKey(old, testsvc::Answer::Drop());
+  EXPECT_TRUE(OnToken(testpki::ToDer(old.certificate.get())));
+  EXPECT_TRUE(OnToken(issued.der));
+  EXPECT_EQ(CertificatesOnToken().size(), 2u);
   EXPECT_TRUE(KeysKept("C1"));
 }
 
-// The installation itself replaces the certificate of the key's container, whether or not the service
-// asks for the old one to go: a report that fails puts it back in every case.
-TEST_F(CertificateRequestsTest, AFailedReportPutsBackTheCertificateTheInstallationReplacedUnasked) {
+// The installation puts the new certificate beside its key's earlier one: a certificate the service does
+// not ask to remove stays, whatever the report's fate.
+TEST_F(CertificateRequestsTest, ACertificateTheServiceDoesNotAskToRemoveStays) {
   const auto keptOld = AddCertifiedKeyPair("C1", "0101");
   const auto unnamedOld = AddCertifiedKeyPair("C3", "0103");
   ws::CertificateRequest notToBeDeleted = testsvc::CertificateDesk::ToAnswer(IssueFor(keptOld, 40));
@@ -273,14 +278,14 @@ TEST_F(CertificateRequestsTest, AFailedReportPutsBackTheCertificateTheInstallati
   emptyOldThumbprint.type = L"RENEWAL";
   emptyOldThumbprint.deleteOldCertficate = true;
   emptyOldThumbprint.thumbprintOldCert = L"";
-  service.Enqueue(ws::Operation::SetStatusInfo, testsvc::Answer::Drop());
+  service.Enqueue(ws::Operation::SetStatusInfo, testsvc::Answer::Accepted());
   service.Enqueue(ws::Operation::SetStatusInfo, testsvc::Answer::Drop());
 
   Synchronise(Requests({notToBeDeleted, emptyOldThumbprint}));
 
   EXPECT_TRUE(OnToken(testpki::ToDer(keptOld.certificate.get())));
   EXPECT_TRUE(OnToken(testpki::ToDer(unnamedOld.certificate.get())));
-  EXPECT_EQ(CertificatesOnToken().size(), 2u);
+  EXPECT_EQ(CertificatesOnToken().size(), 4u);
   EXPECT_TRUE(KeysKept("C1"));
   EXPECT_TRUE(KeysKept("C3"));
 }

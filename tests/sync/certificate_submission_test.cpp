@@ -233,11 +233,16 @@ TEST_F(CertificateSubmissionTest, EachEndOfAnAttemptLeavesTheTokenAsItShould) {
       {"key size 1000", [] {}, 1000, SubmissionOutcome::Stopped, 'E', LangText(L"184="), 0, 0, false},
       {"transport failure", [&] { service.Enqueue(ws::Operation::SendCsr, testsvc::Answer::Drop()); }, 1024,
        SubmissionOutcome::TransportFailure, 'W', LangText(L"277="), 1, 1, true},
-      // The page's next attempt sends the key kept above; the refusal removes it.
+      // The page's next attempt sends the key kept above. The service refuses it (a duplicate, say), but
+      // the first sending may still bring a certificate: the key stays, kept for the next attempt.
       {"refusal", [&] { service.Enqueue(ws::Operation::SendCsr, testsvc::Answer::Refused(1, L"Refused here")); },
-       1024, SubmissionOutcome::Refused, 'E', L"Refused here", 0, 2, false},
+       1024, SubmissionOutcome::Refused, 'E', L"Refused here", 1, 2, true},
       {"answer without certificates", [&] { service.Enqueue(ws::Operation::SendCsr, testsvc::Answer::Accepted()); },
        1024, SubmissionOutcome::Accepted, 0, L"", 1, 3, false},
+      // A key made by the attempt whose request was refused goes.
+      {"refusal of a new key",
+       [&] { service.Enqueue(ws::Operation::SendCsr, testsvc::Answer::Refused(1, L"Refused here")); }, 1024,
+       SubmissionOutcome::Refused, 'E', L"Refused here", 1, 4, false},
   };
   std::wstring keptContainer;
   for (const Case& c : cases) {
@@ -258,13 +263,20 @@ TEST_F(CertificateSubmissionTest, EachEndOfAnAttemptLeavesTheTokenAsItShould) {
     EXPECT_EQ(Received(ws::Operation::SendCsr).size(), c.sent);
     EXPECT_EQ(!kept.empty(), c.keptForNext);
   }
-  // The refused attempt sent the key of the undelivered one.
+  // The refused and the accepted attempts sent the key of the undelivered one; the last made its own.
   const auto sent = Received(ws::Operation::SendCsr);
-  ASSERT_EQ(sent.size(), 3u);
-  EXPECT_EQ(sent[0].certificateRequests[0].csr.has_value(), true);
-  const ossl::X509ReqPtr first = DecodeRequest(*sent[0].certificateRequests[0].csr);
-  const ossl::X509ReqPtr second = DecodeRequest(*sent[1].certificateRequests[0].csr);
-  EXPECT_EQ(EVP_PKEY_eq(X509_REQ_get0_pubkey(first.get()), X509_REQ_get0_pubkey(second.get())), 1);
+  ASSERT_EQ(sent.size(), 4u);
+  std::vector<ossl::X509ReqPtr> requests;
+  for (const auto& request : sent) {
+    ASSERT_TRUE(request.certificateRequests[0].csr.has_value());
+    requests.push_back(DecodeRequest(*request.certificateRequests[0].csr));
+  }
+  const auto sameKey = [&](std::size_t a, std::size_t b) {
+    return EVP_PKEY_eq(X509_REQ_get0_pubkey(requests[a].get()), X509_REQ_get0_pubkey(requests[b].get())) == 1;
+  };
+  EXPECT_TRUE(sameKey(0, 1));
+  EXPECT_TRUE(sameKey(0, 2));
+  EXPECT_FALSE(sameKey(0, 3));
   EXPECT_TRUE(service.certificates().issued().empty());
 }
 
@@ -289,13 +301,17 @@ TEST_F(CertificateSubmissionTest, TwoRecordsTheFirstCancelledOnlyTheSecondIsInst
   EXPECT_EQ(Received(ws::Operation::SetStatusInfo).size(), 1u);
 }
 
-TEST_F(CertificateSubmissionTest, AnUndeliveredReportTakesTheCertificateBackAndItsKeyOutlivesALaterRegistration) {
+// An installed certificate stays when its report is lost: the next synchronisation tells the service.
+TEST_F(CertificateSubmissionTest, AnUndeliveredReportLeavesTheCertificateAndALaterRegistrationRemovesNothing) {
   service.Enqueue(ws::Operation::SendCsr, Issuing());
   service.Enqueue(ws::Operation::SetStatusInfo, testsvc::Answer::Drop());
   const std::size_t keysBefore = PrivateKeys();
   EXPECT_EQ(Submit(RequestKeyChoice::TokenPair(1024)).outcome, SubmissionOutcome::Accepted);
   EXPECT_TRUE(host.Shown('E', LangText(L"305=")));
-  EXPECT_TRUE(CertificatesOnToken().empty());
+  EXPECT_FALSE(host.Shown('I', LangText(L"58=")));
+  const auto issued = service.certificates().issued();
+  ASSERT_EQ(issued.size(), 1u);
+  EXPECT_EQ(CertificatesOnToken(), (std::vector<std::string>{issued[0].der}));
   EXPECT_EQ(PrivateKeys(), keysBefore + 1);
 
   // A later registration on another page removes nothing of it.
@@ -304,7 +320,7 @@ TEST_F(CertificateSubmissionTest, AnUndeliveredReportTakesTheCertificateBackAndI
   EXPECT_EQ(SubmitCertificateRequest(host, submission, RequestKeyChoice::TokenPair(1024), otherPage).outcome,
             SubmissionOutcome::Accepted);
   EXPECT_EQ(PrivateKeys(), keysBefore + 2);
-  EXPECT_EQ(CertificatesOnToken().size(), 1u);
+  EXPECT_EQ(CertificatesOnToken().size(), 2u);
 }
 
 TEST_F(CertificateSubmissionTest, AnEmptySignerThumbprintIsLoggedAndTheSerialNotTried) {

@@ -144,7 +144,7 @@ TEST_F(IssuedInstallationTest, NoSigningAndNoCheckReportsRequestIdAlone) {
   EXPECT_EQ(testing_support::CountInLog("signByNewCert"), 0);
 }
 
-TEST_F(IssuedInstallationTest, AReportLostInTransportShowsItsFailureAndKeepsTheOldCertificate) {
+TEST_F(IssuedInstallationTest, AReportLostInTransportShowsItsFailureAndKeepsBothCertificates) {
   const auto old = AddCertifiedKeyPair("C1", "0a01");
   const auto fresh = FreshKey("C2");
   const testsvc::IssuedCertificate issued = IssueFor(fresh, 65);
@@ -152,7 +152,7 @@ TEST_F(IssuedInstallationTest, AReportLostInTransportShowsItsFailureAndKeepsTheO
 
   ASSERT_TRUE(Install({testsvc::CertificateDesk::ToAnswer(issued)}, RenewalOptions(old.certificate.get(), L"0a01")));
 
-  EXPECT_EQ(CertificatesOnToken(), (std::vector<std::string>{testpki::ToDer(old.certificate.get())}));
+  EXPECT_EQ(CertificatesOnToken(), (std::vector<std::string>{testpki::ToDer(old.certificate.get()), issued.der}));
   EXPECT_EQ(Messages(), (std::vector<std::wstring>{LangText(L"305=")}));
   EXPECT_EQ(ui.Of("message")[0].icon, MB_ICONERROR);
 }

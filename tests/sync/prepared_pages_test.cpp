@@ -142,6 +142,22 @@ TEST_F(PreparedPagesTest, AnEnrolmentCountsAsCompletedOnlyWithAnAcceptedRequest)
   EXPECT_EQ(ui.enrolments.at(1).phone, L"");
 }
 
+// The registration form is not opened without the provinces and profiles it offers ("305="); the
+// re-issue form shows its request's own profile and opens all the same.
+TEST_F(PreparedPagesTest, WithoutProfilesAPreparedIssueShows305AndAReissueStillOpens) {
+  ui.profilesHeld = false;
+  Synchronise(Requests({PreparedIssue(), PreparedReissue()}));
+
+  EXPECT_EQ(ui.Kinds(), (Kinds{"state", "ensure-profiles", "message", "ensure-profiles", "page:reissue", "state",
+                               "clear-no-certificate"}));
+  const std::vector<UiEvent> messages = ui.Of("message");
+  ASSERT_EQ(messages.size(), 1u);
+  EXPECT_EQ(messages[0].text, LangText(L"305="));
+  EXPECT_EQ(messages[0].icon, static_cast<unsigned>(MB_ICONERROR));
+  ASSERT_EQ(ui.enrolments.size(), 1u);
+  EXPECT_EQ(ui.enrolments[0].requestType, 11);
+}
+
 TEST_F(PreparedPagesTest, ARenewalOpensOnlyForACertificateOnTheToken) {
   AddCertifiedKeyPair("C1", "0A0B");
   ws::CertificateRequest renewal = PreparedIssue();

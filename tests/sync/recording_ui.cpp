@@ -27,6 +27,7 @@ class RecordedWait : public SyncWaitWindow {
 void RecordingUi::Record(std::string kind, std::wstring text, unsigned icon) {
   if (TokenLock::HeldByThisThread()) ++callsUnderTokenLock;
   events.push_back({std::move(kind), std::move(text), icon});
+  if (onEvent) onEvent();
 }
 
 std::vector<std::string> RecordingUi::Kinds() const {
@@ -76,7 +77,12 @@ std::vector<ws::CertificateInfo> RecordingUi::RefreshCertificateInfos() {
   return certificateInfos;
 }
 
-void RecordingUi::EnsureCertificationProfiles() { Record("ensure-profiles"); }
+bool RecordingUi::EnsureCertificationProfiles() {
+  Record("ensure-profiles");
+  return profilesHeld;
+}
+
+bool RecordingUi::TokenRemoved() { return tokenRemoved && tokenRemoved(); }
 
 void RecordingUi::ShowMessage(const std::wstring& text, unsigned icon) { Record("message", text, icon); }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <deque>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -30,7 +31,8 @@ class RecordingUi : public TokenSyncHost, public SyncPages {
   void MarkNoCertificate() override;
   void SessionLoggedOut() override;
   std::vector<ws::CertificateInfo> RefreshCertificateInfos() override;
-  void EnsureCertificationProfiles() override;
+  bool EnsureCertificationProfiles() override;
+  bool TokenRemoved() override;
   void ShowMessage(const std::wstring& text, unsigned icon) override;
   void ShowNotice(const std::wstring& html) override;
   void OpenWebLink(const std::wstring& url) override;
@@ -67,8 +69,15 @@ class RecordingUi : public TokenSyncHost, public SyncPages {
   std::deque<EnrolmentOutcome> enrolmentAnswers;
   std::deque<int> renewalAnswers;
 
+  // Called after each recorded call: a test's moment to act (to pull the token out, say).
+  std::function<void()> onEvent;
+
   // What the service holds for the token's certificates (RefreshCertificateInfos).
   std::vector<ws::CertificateInfo> certificateInfos;
+  // Whether the token has gone, asked before every queued operation; unset: it stays.
+  std::function<bool()> tokenRemoved;
+  // Whether the main window holds the provinces and the profiles once asked to fetch them.
+  bool profilesHeld = true;
   // Set by the host calls.
   int tokenState = 0;
   bool noCertificate = false;

@@ -370,7 +370,8 @@ TEST_F(RenewalIssuanceTest, RunsThatStopBeforeTheRequestLeaveNoKeyAndSendNothing
 }
 
 // A request lost in transport may still be issued: its key stays and the next Confirm uses it again.
-TEST_F(RenewalIssuanceTest, ALostRequestKeepsItsKeyForTheNextRunARefusalRemovesIt) {
+// A refusal of that retry does not end the first sending's chance of a certificate: the key stays.
+TEST_F(RenewalIssuanceTest, ALostRequestKeepsItsKeyForTheNextRunAndARefusedRetryKeepsItToo) {
   service.Enqueue(ws::Operation::SendCsr, testsvc::Answer::Drop());
   const std::size_t keysBefore = KeyObjectCount();
 
@@ -387,7 +388,8 @@ TEST_F(RenewalIssuanceTest, ALostRequestKeepsItsKeyForTheNextRunARefusalRemovesI
   EXPECT_TRUE(SameKey(PublicKeyOfRequest(refused.csr).get(), PublicKeyOfRequest(lost.csr).get()))
       << "the lost request's key is used again";
   EXPECT_EQ(host.shown, Shown({{"error", L"Closed at the service"}}));
-  EXPECT_EQ(KeyObjectCount(), keysBefore);
+  EXPECT_EQ(KeyObjectCount(), keysBefore + 2);
+  EXPECT_FALSE(kept.empty());
   EXPECT_EQ(CertificatesOnToken(), (std::vector<std::string>{testpki::ToDer(old.certificate.get())}));
 }
 
@@ -399,12 +401,14 @@ TEST_F(RenewalIssuanceTest, AKeyWaitingForItsCertificateSurvivesALaterRun) {
   EXPECT_EQ(KeyObjectsIn("waiting"), 2);
 }
 
-TEST_F(RenewalIssuanceTest, AReportLostInTransportTakesTheNewCertificateOffAndKeepsTheOld) {
+TEST_F(RenewalIssuanceTest, AReportLostInTransportKeepsTheNewCertificateAndTheOld) {
   service.Enqueue(ws::Operation::SetStatusInfo, testsvc::Answer::Drop());
 
   EXPECT_EQ(RunPrepared(Prepared()).end, RenewalRunEnd::Done);
 
-  EXPECT_EQ(CertificatesOnToken(), (std::vector<std::string>{testpki::ToDer(old.certificate.get())}));
+  const auto issued = service.certificates().issued();
+  ASSERT_EQ(issued.size(), 1u);
+  EXPECT_EQ(CertificatesOnToken(), (std::vector<std::string>{testpki::ToDer(old.certificate.get()), issued[0].der}));
   EXPECT_EQ(KeyObjectsIn("C1"), 2);
   EXPECT_EQ(host.shown, Shown({{"error", LangText(L"305=")}}));
 }
@@ -526,7 +530,9 @@ TEST_F(RenewalIssuanceTest, ACompensationReportLostInTransportShowsItsFailure) {
   service.Enqueue(ws::Operation::SetStatusInfo, testsvc::Answer::Drop());
   EXPECT_EQ(IssueCompensationRenewal(Compensation(token.userPin), host, kept).end, RenewalRunEnd::Done);
   EXPECT_EQ(host.shown, Shown({{"error", LangText(L"305=")}}));
-  EXPECT_EQ(CertificatesOnToken(), (std::vector<std::string>{testpki::ToDer(old.certificate.get())}));
+  const auto issued = service.certificates().issued();
+  ASSERT_EQ(issued.size(), 1u);
+  EXPECT_EQ(CertificatesOnToken(), (std::vector<std::string>{testpki::ToDer(old.certificate.get()), issued[0].der}));
 }
 
 }  // namespace

@@ -234,7 +234,7 @@ TEST_F(RenewalPagesTest, AnUpperCaseOldSerialFindsTheCertificateAndItsViewerOpen
       });
   EXPECT_EQ(RunRenewal(Renewal(CHANGE_INFO, L"PERSONAL", L"CN=B, ST=HN", L"3D4E5F")), IDCANCEL);
   EXPECT_EQ(container, L"holder-b");
-  EXPECT_EQ(viewerTitle, L"Certificate");
+  EXPECT_EQ(viewerTitle, LangText(L"841="));
   EXPECT_EQ(viewerPem, Utf8ToWide(testpki::ToPem(b.certificate.get())));
   EXPECT_EQ(answerer.Pending(), 0u);
 }

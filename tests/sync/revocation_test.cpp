@@ -161,7 +161,7 @@ TEST_F(RevocationTest, KeysThatCouldNotBeDestroyedDoNotHoldBackTheReportOnceTheC
 
   EXPECT_TRUE(SortedCertificatesOnToken().empty());
   EXPECT_EQ(Remaining(), (std::vector<std::string>{"C1"}));
-  EXPECT_EQ(LogCount("The keys of the removed certificate could not all be destroyed"), 1);
+  EXPECT_EQ(LogCount("The keys of the removed certificate may not all have been destroyed"), 1);
   EXPECT_EQ(Received(ws::Operation::SetStatusInfo).size(), 1u);
 }
 

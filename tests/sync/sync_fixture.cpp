@@ -22,9 +22,6 @@ SyncTest::SyncTest() {
   const auto caBundle = environment.dir() / "service-ca.pem";
   testing_support::WriteFile(caBundle, service.caCertificatePem());
   environment.Set("CaBundlePath", caBundle.string());
-  environment.Set("ConnectTimeoutSeconds", "5");
-  environment.Set("SendTimeoutSeconds", "5");
-  environment.Set("ReceiveTimeoutSeconds", "5");
 }
 
 SyncTest::~SyncTest() { EXPECT_EQ(ui.callsUnderTokenLock, 0) << "a window call was made under the token lock"; }

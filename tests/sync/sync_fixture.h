@@ -12,8 +12,7 @@
 #include "ws/service_values.h"
 
 // A synchronisation against a fresh test-bed token with its session open, the loopback service (its
-// CA trusted, short time-outs) and a recording main window. The user PIN prompt answers with the
-// token's user PIN.
+// CA trusted) and a recording main window. The user PIN prompt answers with the token's user PIN.
 namespace synctest {
 
 inline constexpr char kServiceNamespace[] = "http://tokenws.sync.test/";

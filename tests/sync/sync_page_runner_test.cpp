@@ -249,7 +249,8 @@ class ScreenOnlyHost : public UiTokenSyncHost {
   void MarkNoCertificate() override {}
   void SessionLoggedOut() override {}
   std::vector<ws::CertificateInfo> RefreshCertificateInfos() override { return {}; }
-  void EnsureCertificationProfiles() override {}
+  bool EnsureCertificationProfiles() override { return true; }
+  bool TokenRemoved() override { return false; }
 };
 
 TEST_F(SyncPageRunnerTest, TheHostsBoxesComeFromTheWorkerWithTheProgramsCaption) {

@@ -216,6 +216,43 @@ TEST_F(TokenSyncTest, EveryCallAfterTheRunsFirstResumesItsTlsSession) {
   for (std::size_t i = 1; i < received.size(); ++i) EXPECT_TRUE(received[i].tlsResumed) << "call " << i;
 }
 
+// Once the token has gone nothing more is done for it: what is still queued, behaviours and certificate
+// requests alike, is dropped, and no page opens for it.
+TEST_F(TokenSyncTest, WhatIsStillQueuedForARemovedTokenIsDropped) {
+  AddCertifiedKeyPair("C1", "0A0B");
+  ws::CertificateRequest renewal;
+  renewal.type = L"RENEWAL";
+  renewal.sessionId = L"S-1";
+  renewal.subjectDn = L"CN=KW Sync Holder, C=VN";
+  renewal.oldSerialNumber = L"0a0b";
+  renewal.certificationProfileId = 7;
+  renewal.keysize = 2048;
+  ws::TokenWsResponse answer;
+  answer.tokenBehaviors = {Behavior(L"LOST"), Behavior(L"LOCK")};
+  answer.certificateRequests = {renewal, renewal, renewal};
+  const struct {
+    const char* name;
+    std::function<bool()> removed;
+    std::size_t reports;
+    std::size_t renewalPages;
+    int droppedLines;
+  } cases[] = {
+      {"after the first behaviour", [this] { return !Received(ws::Operation::SetStatusInfo).empty(); }, 1, 0, 2},
+      {"on the first renewal page", [this] { return !ui.renewals.empty(); }, 2, 1, 1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    service.Reset();
+    ui = RecordingUi();
+    ui.tokenRemoved = c.removed;
+    const int droppedBefore = LogCount("queued operations dropped");
+    Synchronise(answer);
+    EXPECT_EQ(Received(ws::Operation::SetStatusInfo).size(), c.reports);
+    EXPECT_EQ(ui.renewals.size(), c.renewalPages);
+    EXPECT_EQ(LogCount("queued operations dropped") - droppedBefore, c.droppedLines);
+  }
+}
+
 TEST_F(TokenSyncTest, TheMenuLinkIsSetBehindTheWaitWindow) {
   Synchronise(WithTokenInfo(MenuLink(true, L"Portal", L"https://portal/")));
   EXPECT_EQ(ui.Kinds(), (Kinds{"state", "wait", "wait-open", "menu-link", "wait-close"}));

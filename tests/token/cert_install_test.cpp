@@ -36,17 +36,16 @@ TEST_F(CertInstallTest, TheCertificateGoesToTheContainerOfItsKeyOnly) {
   AddKeyPair("kw-a");
   const auto b = AddKeyPair("kw-b");
   AddKeyPair("kw-c");
-  std::wstring container;
-  ASSERT_TRUE(CspInstallCertificateEx(Pem(b.key.get(), "B"), container));
-  EXPECT_EQ(container, L"kw-b");
+  ASSERT_TRUE(CspInstallCertificate(Pem(b.key.get(), "B")));
   EXPECT_EQ(TokenCertificates(), (std::multimap<std::wstring, std::wstring>{{L"kw-b", L"B"}}));
 
   // The certificate takes the key's CKA_ID, as the rest of its container.
   p11::AttributeTemplate search = p11::TokenObjects(CKO_CERTIFICATE);
   const auto objects = P11FindObjects(search);
-  ASSERT_EQ(objects.size(), 1u);
+  ASSERT_TRUE(objects.has_value());
+  ASSERT_EQ(objects->size(), 1u);
   std::string id;
-  ASSERT_TRUE(p11::ReadAttribute(g_hSession, objects.front(), CKA_ID, id).ok());
+  ASSERT_TRUE(p11::ReadAttribute(g_hSession, objects->front(), CKA_ID, id).ok());
   EXPECT_EQ(id, b.id);
 }
 
@@ -61,22 +60,23 @@ TEST_F(CertInstallTest, ACertificateForNoKeyOfTheTokenIsRefused) {
   EXPECT_TRUE(TokenCertificates().empty());
 }
 
-TEST_F(CertInstallTest, ARenewedCertificateReplacesTheOldOneAndTheSameOneIsNotStoredTwice) {
+// The certificate a renewal replaces leaves only once the renewal has been reported: the install keeps it.
+TEST_F(CertInstallTest, ARenewedCertificateGoesBesideTheOldOneAndTheSameOneIsNotStoredTwice) {
   const auto a = AddKeyPair("kw-a");
-  ASSERT_TRUE(CspInstallCertificate(Pem(a.key.get(), "First", "01")));
-  ASSERT_TRUE(CspInstallCertificate(Pem(a.key.get(), "First", "01")));
+  const std::wstring first = Pem(a.key.get(), "First", "01");  // made once: each making has its own time
+  ASSERT_TRUE(CspInstallCertificate(first));
+  ASSERT_TRUE(CspInstallCertificate(first));
   EXPECT_EQ(TokenCertificates().size(), 1u);
   ASSERT_TRUE(CspInstallCertificate(Pem(a.key.get(), "Renewed", "02")));
-  EXPECT_EQ(TokenCertificates(), (std::multimap<std::wstring, std::wstring>{{L"kw-a", L"Renewed"}}));
+  EXPECT_EQ(TokenCertificates(),
+            (std::multimap<std::wstring, std::wstring>{{L"kw-a", L"First"}, {L"kw-a", L"Renewed"}}));
 }
 
 TEST_F(CertInstallTest, AKeyWithoutContainerNameTakesItsCertificateAndOtherCertificatesStay) {
   AddUnnamedObjects(bed, token);
   const auto d = bed.AddKeyPair(token, {.keyBits = 1024, .withCertificate = false});
   const std::wstring pem = Pem(d.key.get(), "D");
-  std::wstring container = L"unset";
-  ASSERT_TRUE(CspInstallCertificateEx(pem, container));
-  EXPECT_EQ(container, L"");
+  ASSERT_TRUE(CspInstallCertificate(pem));
   ASSERT_TRUE(CspInstallCertificate(pem));  // not stored twice
   std::multiset<std::wstring> names;
   for (const auto& [name, commonName] : TokenCertificates()) names.insert(commonName);
@@ -86,7 +86,9 @@ TEST_F(CertInstallTest, AKeyWithoutContainerNameTakesItsCertificateAndOtherCerti
   // The certificate takes the key's CKA_ID.
   p11::AttributeTemplate search = p11::TokenObjects(CKO_CERTIFICATE);
   std::multiset<std::string> ids;
-  for (const CK_OBJECT_HANDLE object : P11FindObjects(search)) {
+  const auto objects = P11FindObjects(search);
+  ASSERT_TRUE(objects.has_value());
+  for (const CK_OBJECT_HANDLE object : *objects) {
     std::string id;
     ASSERT_TRUE(p11::ReadAttribute(g_hSession, object, CKA_ID, id).ok());
     ids.insert(id);

@@ -41,7 +41,7 @@ CK_OBJECT_HANDLE FindInContainer(CK_OBJECT_CLASS objectClass, const std::wstring
   p11::AttributeTemplate search = p11::TokenObjects(objectClass);
   search.Bytes(CKA_CONTAINER_NAME, WideToUtf8(container));
   const auto found = P11FindObjects(search);
-  return found.size() == 1 ? found.front() : CK_INVALID_HANDLE;
+  return found && found->size() == 1 ? found->front() : CK_INVALID_HANDLE;
 }
 
 bool BoolAttribute(CK_OBJECT_HANDLE object, CK_ATTRIBUTE_TYPE type) {
@@ -85,9 +85,14 @@ TEST_F(KeyPairTest, KeyPairRequestCertificateAndSignatureRoundTrip) {
             L"CN=Nguyễn Văn A, OID.0.9.2342.19200300.100.1.1=CMND:0123456, L=Cầu Giấy, S=Hà Nội, C=VN");
 
   const ossl::X509Ptr issued = bed.ca().IssueForRequest(request.get());
-  std::wstring installedOn;
-  ASSERT_TRUE(CspInstallCertificateEx(Utf8ToWide(testpki::ToPem(issued.get())), installedOn));
-  EXPECT_EQ(installedOn, container);
+  ASSERT_TRUE(CspInstallCertificate(Utf8ToWide(testpki::ToPem(issued.get()))));
+  std::vector<std::wstring> names;
+  std::vector<CertContextPtr> certificates;
+  std::vector<std::wstring> containers;
+  ASSERT_TRUE(P11ReadTokenCertificates(names, certificates, containers));
+  ASSERT_EQ(certificates.size(), 1u);
+  EXPECT_EQ(certificates[0]->der(), testpki::ToDer(issued.get()));
+  EXPECT_EQ(containers[0], container) << "installed in the request key's container";
 
   unsigned char hash[SHA256_DIGEST_LENGTH];
   SHA256(reinterpret_cast<const unsigned char*>("document"), 8, hash);

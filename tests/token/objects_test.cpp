@@ -153,14 +153,20 @@ TEST_F(ObjectsTest, ThreadsReadingAtOnceEachSeeEveryCertificate) {
   EXPECT_EQ(std::count(counts.begin(), counts.end(), 3u), static_cast<long>(counts.size()));
 }
 
+// Without a session the token cannot be searched: a failure, never an empty token.
 TEST_F(TokenLayerTest, WithoutASessionNothingIsFoundOrDeleted) {
   bed.CreateToken();
   ASSERT_EQ(P11LoadModule(), 1);
   p11::AttributeTemplate search = p11::TokenObjects(CKO_CERTIFICATE);
-  EXPECT_TRUE(P11FindObjects(search).empty());
+  EXPECT_FALSE(P11FindObjects(search).has_value());
   p11::AttributeTemplate none;
-  EXPECT_TRUE(P11FindObjects(none).empty());
-  EXPECT_EQ(P11DeleteCertificateByContainer(L"kw-a"), CKR_OK);
+  EXPECT_FALSE(P11FindObjects(none).has_value());
+  EXPECT_NE(P11DeleteCertificateByContainer(L"kw-a"), CKR_OK);
+  std::vector<std::wstring> names;
+  std::vector<CertContextPtr> certificates;
+  std::vector<std::wstring> containers;
+  EXPECT_FALSE(P11ReadTokenCertificates(names, certificates, containers));
+  EXPECT_TRUE(certificates.empty());
 }
 
 TEST(Utf8AttrToCStringTest, TextUpToTheFirstNul) {

@@ -83,7 +83,8 @@ TEST(UiBridgeTest, AModalDialogRunForAWorkerReturnsItsEndCode) {
 TEST(UiBridgeTest, ShutdownWaitsForWorkersABoundedTime) {
   std::atomic<bool> release{false};
   ASSERT_TRUE(ui::StartWorker("slow", [&release] {
-    while (!release) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    // Held until the test lets go, 20 s at most.
+    for (int i = 0; i < 20000 && !release; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
   }));
   EXPECT_EQ(ui::RunningWorkerCount(), 1u);
   const auto start = std::chrono::steady_clock::now();

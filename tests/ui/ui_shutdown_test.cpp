@@ -49,9 +49,10 @@ TEST_F(ShutdownTest, AWorkerWaitingOnTheUiIsReleasedWhenShutdownBegins) {
       return IDOK;
     });
   }));
-  // The UI thread does not run events here: it is busy shutting down.
-  while (!aboutToWait) std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  // The UI thread does not run events here: it is busy shutting down. (Whether the worker is inside its
+  // wait or just before it, the wait returns IDCANCEL once shutdown has begun.)
+  for (int i = 0; i < 20000 && !aboutToWait; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  ASSERT_TRUE(aboutToWait) << "the worker did not start";
   const auto start = std::chrono::steady_clock::now();
   ui::BeginShutdown();
   EXPECT_TRUE(ui::WaitForWorkers(kBound));
@@ -112,7 +113,7 @@ TEST_F(ShutdownTest, AWaitWindowLeftStandingIsClosedWhenTheUiGetsToIt) {
   ASSERT_TRUE(ui::StartWorker("wait", [&] {
     CWaitDialog wait(nullptr, nullptr, nullptr);
     shown = true;
-    while (!leave) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    for (int i = 0; i < 20000 && !leave; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
   }));
   ASSERT_TRUE(gui_test::PumpUntil([&shown] { return shown.load(); }));
   EXPECT_TRUE(gui_test::PumpUntil(WaitWindowStands));

@@ -14,6 +14,7 @@
 #include "tests/gui_support/input.h"
 #include "tests/gui_support/scratch_window.h"
 #include "tests/gui_support/window_capture.h"
+#include "ui/input_block.h"
 #include "ui/progress_ctrl.h"
 #include "ui/wait_dialog.h"
 #include "ui/worker_threads.h"
@@ -155,7 +156,8 @@ class ReleaseSeen : public wxEventFilter {
 
 // A worker's wait shorter than the delay shows no window and leaves the main window looking as it was,
 // but the main window takes no click and its close box does nothing while the wait stands; once it is
-// over it takes both again.
+// over it takes both again. A machine too busy to keep the wait short shows the window once, and only
+// then greys the main window.
 TEST_F(WaitDialogTest, AShortWaitShowsNoWindowAndTheMainWindowTakesNoInputMeanwhile) {
   auto* button = new wxButton(window.panel(), wxID_ANY, "Press", wxPoint(10, 10), wxSize(120, 40));
   int clicks = 0;
@@ -175,26 +177,39 @@ TEST_F(WaitDialogTest, AShortWaitShowsNoWindowAndTheMainWindowTakesNoInputMeanwh
   // The pointer over the button beforehand, so that the click itself is quick.
   gui_test::MoveMouseTo(button, wxPoint(60, 20));
 
+  using Clock = std::chrono::steady_clock;
+  std::atomic<Clock::time_point> waitBegan{};
   ASSERT_TRUE(ui::StartWorker("short wait", [&] {
+    waitBegan = Clock::now();
     CWaitDialog wait(nullptr, nullptr, nullptr);
     steps.Reach(1);
     steps.AwaitGo(1);
   }));
   ASSERT_TRUE(steps.Reached(1));
+  ASSERT_TRUE(gui_test::PumpUntil([this] { return ui::IsInputBlocked(main); })) << "the wait held no input back";
   {
     ReleaseSeen release;
     wxUIActionSimulator().MouseClick();
-    EXPECT_TRUE(gui_test::PumpUntil([&release] { return release.seen; }, std::chrono::seconds(1)));
+    // The click reaches the main window and is held back there, unless the wait window has shown
+    // meanwhile: the greyed main window then takes none at all.
+    EXPECT_TRUE(gui_test::PumpUntil([&] { return release.seen || shows > 0; }))
+        << "the click reached the program neither held back nor over a shown wait window";
   }
   main->Close();
   EXPECT_EQ(clicks, 0);
   EXPECT_EQ(closeRequests, 0);
-  EXPECT_TRUE(main->IsThisEnabled());  // held back, not greyed
+  EXPECT_EQ(main->IsThisEnabled(), shows == 0) << "held back, the main window is greyed only with the wait window";
   steps.Go(1);
   ASSERT_TRUE(WorkersEnded());
+  ASSERT_TRUE(gui_test::PumpUntil([this] { return !ui::IsInputBlocked(main); })) << "the wait's end gave no input back";
+  // At most this long on the UI thread: from before the worker began the wait to after its end.
+  const auto lastedAtMost = Clock::now() - waitBegan.load();
 
   gui_test::PumpEvents(CWaitDialog::kShowDelay * 2);
-  EXPECT_EQ(shows, 0);
+  if (lastedAtMost < CWaitDialog::kShowDelay) {
+    EXPECT_EQ(shows, 0);
+  }
+  EXPECT_LE(shows, 1);
   EXPECT_EQ(FindWaitWindow(), nullptr);
   gui_test::ClickAt(button, wxPoint(60, 20));
   EXPECT_TRUE(gui_test::PumpUntil([&clicks] { return clicks > 0; }));

@@ -237,7 +237,9 @@ TEST_F(CheckTest, ManualCheckEndsAtTheSizeQuery) {
   const std::vector<std::wstring> sizeFailed{Event(L"status:", L"24="), Event(L"error:", L"60="),
                                              Event(L"status:", L"60=")};
 
-  EXPECT_EQ(runManual(base(), SizeResult::kNotOpened), sizeFailed);  // the updater missing (404)
+  // The updater missing (404): the server works, so the holder is not told to check the connection.
+  EXPECT_EQ(runManual(base(), SizeResult::kNotPublished),
+            (std::vector<std::wstring>{Event(L"status:", L"24="), Event(L"warning:", L"62="), Event(L"status:", L"23=")}));
 
   testing_support::RawHttpsServer noLength(m_service.ca(),
                                            [](testsvc::TlsConnection& connection, const testsvc::HttpRequest&) {

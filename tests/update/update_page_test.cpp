@@ -112,14 +112,16 @@ TEST_F(UpdatePageTest, StopEndsTheDownload) {
   EXPECT_FALSE(m_page.m_bUpdateReady);
 }
 
-TEST_F(UpdatePageTest, UnreachableUpdaterEndsAtTheSize) {
+// A server that answers but has no updater (404) works: the page says the update could not be had,
+// not that the connection should be checked.
+TEST_F(UpdatePageTest, AMissingUpdaterEndsAtTheSizeWithoutBlamingTheConnection) {
   PublishVersion(OwnVersionPlus(1));  // no updater: 404
   ModalAnswerer answerer;
   answerer.Answer(IDOK);
   m_page.SendCommand(153);
   ASSERT_TRUE(PumpUntil([&] { return answerer.Pending() == 0 && ButtonsIdle(); }));
-  EXPECT_EQ(answerer.Seen()[0].text, LangText(L"60="));
-  EXPECT_EQ(m_page.GetDlgItemText(159), LangText(L"60="));
+  EXPECT_EQ(answerer.Seen()[0].text, LangText(L"62="));
+  EXPECT_EQ(m_page.GetDlgItemText(159), LangText(L"23="));
 }
 
 TEST_F(UpdatePageTest, AutomaticCheckIsSilent) {

@@ -2,6 +2,7 @@
 #include <chrono>
 #include <csignal>
 #include <fstream>
+#include <regex>
 #include <thread>
 
 #include <curl/curl.h>
@@ -286,6 +287,14 @@ TEST_F(LoopbackServiceTest, RunsAsAProgram) {
   codeRequest.otp = L"246810";
   codeRequest.certificateRequests.emplace_back().thumbprint = L"AB12CD";
   EXPECT_TRUE(context->Call(ws::Operation::SendMailOtp, codeRequest).accepted());
+  // So is the one-time code of a forgotten PIN's unlock; an unlock request without a code mails nothing.
+  ws::TokenWsRequest unlockRequest;
+  unlockRequest.requestUnlock.emplace();
+  unlockRequest.requestUnlock->customerIdentifier = L"001098765432";
+  unlockRequest.requestUnlock->email = L"an@zel.vn";
+  EXPECT_TRUE(context->Call(ws::Operation::RequestUnlock, unlockRequest).accepted());
+  unlockRequest.requestUnlock->otpAuthenticationEnabled = true;
+  EXPECT_TRUE(context->Call(ws::Operation::RequestUnlock, unlockRequest).accepted());
 
   ASSERT_EQ(kill(child, SIGTERM), 0);
   ASSERT_EQ(waitpid(child, &status, 0), child);
@@ -295,13 +304,17 @@ TEST_F(LoopbackServiceTest, RunsAsAProgram) {
   std::string line;
   std::vector<json> lines;
   while (std::getline(record, line)) lines.push_back(json::parse(line));
-  ASSERT_EQ(lines.size(), 3u);
+  ASSERT_EQ(lines.size(), 5u);
   EXPECT_EQ(lines[0]["operation"], "getTokenInfo");
   EXPECT_EQ(lines[0]["fields"]["tokenInfo"]["tokenSn"], WideToUtf8(kTokenSerial));
   EXPECT_EQ(lines[1]["soapAction"], std::string(kServiceNamespace) + "TokenWS/getRequestRequest");
   const std::string mail = testing_support::ReadFile(mailFile);
   EXPECT_NE(mail.find("Your confirmation code: 246810\n"), std::string::npos) << mail;
   EXPECT_NE(mail.find("thumbprint AB12CD"), std::string::npos) << mail;
+  EXPECT_NE(mail.find("To: an@zel.vn\n"), std::string::npos) << mail;
+  EXPECT_NE(mail.find("identity number 001098765432"), std::string::npos) << mail;
+  EXPECT_TRUE(std::regex_search(mail, std::regex("Your one-time code: [0-9]{6}\n"))) << mail;
+  EXPECT_EQ(mail.find("Your one-time code:"), mail.rfind("Your one-time code:")) << "one unlock mail: " << mail;
 }
 
 }  // namespace

@@ -21,9 +21,6 @@ ServiceTest::ServiceTest() {
   const auto caBundle = m_environment.dir() / "service-ca.pem";
   testing_support::WriteFile(caBundle, m_service.caCertificatePem());
   m_environment.Set("CaBundlePath", caBundle.string());
-  m_environment.Set("ConnectTimeoutSeconds", "5");
-  m_environment.Set("SendTimeoutSeconds", "5");
-  m_environment.Set("ReceiveTimeoutSeconds", "5");
   ws::SetRefusalHandler([this](const std::wstring& message) { m_refusals.push_back(message); });
 }
 

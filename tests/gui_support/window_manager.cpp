@@ -1,0 +1,165 @@
+#include "tests/gui_support/window_manager.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/prctl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <memory>
+#include <optional>
+
+#include "platform/text_convert.h"
+#include "tests/gui_support/event_pump.h"
+
+// Last: the X headers define short macros (None, Status, ...) that other headers must not see.
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+
+namespace gui_test {
+namespace {
+
+constexpr auto kStartDeadline = std::chrono::seconds(20);
+
+struct CloseDisplay {
+  void operator()(Display* display) const { XCloseDisplay(display); }
+};
+using DisplayPtr = std::unique_ptr<Display, CloseDisplay>;
+
+// A connection of the test's own to the display, so that what it reads never disturbs the toolkit's.
+DisplayPtr OpenDisplay() { return DisplayPtr(XOpenDisplay(nullptr)); }
+
+// A property of a window as a list of 32-bit items (windows, atoms); empty when it is not set.
+std::vector<unsigned long> ListProperty(Display* display, Window window, const char* name, Atom type) {
+  Atom actualType = None;
+  int format = 0;
+  unsigned long count = 0;
+  unsigned long left = 0;
+  unsigned char* data = nullptr;
+  std::vector<unsigned long> items;
+  if (XGetWindowProperty(display, window, XInternAtom(display, name, False), 0, 4096, False, type, &actualType,
+                         &format, &count, &left, &data) == Success &&
+      data != nullptr && format == 32) {
+    const auto* values = reinterpret_cast<const unsigned long*>(data);
+    items.assign(values, values + count);
+  }
+  if (data != nullptr) XFree(data);
+  return items;
+}
+
+std::wstring TitleOf(Display* display, Window window) {
+  Atom actualType = None;
+  int format = 0;
+  unsigned long count = 0;
+  unsigned long left = 0;
+  unsigned char* data = nullptr;
+  std::wstring title;
+  if (XGetWindowProperty(display, window, XInternAtom(display, "_NET_WM_NAME", False), 0, 1024, False,
+                         XInternAtom(display, "UTF8_STRING", False), &actualType, &format, &count, &left,
+                         &data) == Success &&
+      data != nullptr && format == 8) {
+    title = Utf8ToWide(std::string(reinterpret_cast<const char*>(data), count));
+  }
+  if (data != nullptr) XFree(data);
+  return title;
+}
+
+bool IsOnScreen(Display* display, Window window) {
+  XWindowAttributes attributes{};
+  return XGetWindowAttributes(display, window, &attributes) != 0 && attributes.map_state == IsViewable;
+}
+
+// The managed client windows, lowest first.
+std::vector<Window> StackedClients(Display* display) {
+  std::vector<Window> windows;
+  for (const unsigned long window : ListProperty(display, DefaultRootWindow(display), "_NET_CLIENT_LIST_STACKING",
+                                                 XA_WINDOW)) {
+    windows.push_back(static_cast<Window>(window));
+  }
+  return windows;
+}
+
+std::optional<Window> ShownWindowTitled(Display* display, const std::wstring& title) {
+  for (const Window window : StackedClients(display)) {
+    if (IsOnScreen(display, window) && TitleOf(display, window) == title) return window;
+  }
+  return std::nullopt;
+}
+
+bool WindowManagerRuns(Display* display) {
+  return !ListProperty(display, DefaultRootWindow(display), "_NET_SUPPORTING_WM_CHECK", XA_WINDOW).empty();
+}
+
+}  // namespace
+
+WindowManager::WindowManager() {
+  const DisplayPtr display = OpenDisplay();
+  if (!display) {
+    ADD_FAILURE() << "the test's display cannot be opened for the window manager";
+    return;
+  }
+  const pid_t parent = getpid();
+  m_pid = fork();
+  if (m_pid == 0) {
+    prctl(PR_SET_PDEATHSIG, SIGTERM);
+    if (getppid() != parent) _exit(1);
+    const int devNull = open("/dev/null", O_WRONLY);
+    dup2(devNull, STDOUT_FILENO);
+    dup2(devNull, STDERR_FILENO);
+    execlp("openbox", "openbox", "--sm-disable", static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  if (m_pid < 0) {
+    ADD_FAILURE() << "the window manager could not be started";
+    return;
+  }
+  const bool took = PumpUntil([&display] { return WindowManagerRuns(display.get()); },
+                              std::chrono::duration_cast<std::chrono::milliseconds>(kStartDeadline));
+  if (!took) {
+    ADD_FAILURE() << "openbox did not take the display within " << kStartDeadline.count()
+                  << " s (is it installed? scripts/install-deps installs it)";
+  }
+}
+
+WindowManager::~WindowManager() {
+  if (m_pid <= 0) return;
+  kill(m_pid, SIGTERM);
+  waitpid(m_pid, nullptr, 0);
+}
+
+std::vector<std::wstring> ShownWindowsBottomToTop() {
+  const DisplayPtr display = OpenDisplay();
+  std::vector<std::wstring> titles;
+  if (!display) return titles;
+  for (const Window window : StackedClients(display.get())) {
+    if (IsOnScreen(display.get(), window)) titles.push_back(TitleOf(display.get(), window));
+  }
+  return titles;
+}
+
+bool IsShownAbove(const std::wstring& upper, const std::wstring& lower) {
+  const std::vector<std::wstring> shown = ShownWindowsBottomToTop();
+  const auto upperAt = std::find(shown.begin(), shown.end(), upper);
+  const auto lowerAt = std::find(shown.begin(), shown.end(), lower);
+  return upperAt != shown.end() && lowerAt != shown.end() && upperAt > lowerAt;
+}
+
+std::vector<std::string> AllowedActions(const std::wstring& title) {
+  const DisplayPtr display = OpenDisplay();
+  std::vector<std::string> names;
+  if (!display) return names;
+  const std::optional<Window> window = ShownWindowTitled(display.get(), title);
+  if (!window) return names;
+  for (const unsigned long atom : ListProperty(display.get(), *window, "_NET_WM_ALLOWED_ACTIONS", XA_ATOM)) {
+    if (char* name = XGetAtomName(display.get(), static_cast<Atom>(atom))) {
+      names.emplace_back(name);
+      XFree(name);
+    }
+  }
+  return names;
+}
+
+}  // namespace gui_test

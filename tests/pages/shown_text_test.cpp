@@ -1,0 +1,425 @@
+// Every page as the holder sees it: built by its own class, with the fonts and texts it sets at run
+// time (the subscriber rows of a person's, an organisation's and a staff member's certificate on the
+// token, the prepared subjects, the identity kinds a form offers), in the language of the run and at
+// the desktop font of the run (CTest runs this program in English and in Vietnamese, at the fonts of
+// Debian's desktops). Every text it shows fits its control, and the edits the pages give a thin frame
+// show one. Each failure names the page, the control and the text.
+#include <gtest/gtest.h>
+#include <libintl.h>
+#include <wx/button.h>
+#include <wx/combobox.h>
+#include <wx/notebook.h>
+#include <wx/dialog.h>
+#include <wx/panel.h>
+
+#include <clocale>
+#include <cstdlib>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "core/base64.h"
+#include "core/lang_text.h"
+#include "core/service_enums.h"
+#include "core/unlock_challenge.h"
+#include "pages/certs/cert_delete.h"
+#include "pages/certs/certificates.h"
+#include "pages/certs/confirm_cert_info.h"
+#include "pages/certs/req_license.h"
+#include "pages/enrol/re_issue_cert.h"
+#include "pages/enrol/reg_cert.h"
+#include "pages/enrol/req_confirm.h"
+#include "pages/renewal/auto_renew.h"
+#include "pages/renewal/confirm_req.h"
+#include "pages/renewal/renew.h"
+#include "pages/subscriber/auth_info.h"
+#include "pages/subscriber/cus_info.h"
+#include "pages/subscriber/req_change_info.h"
+#include "pages/token/change_token_name.h"
+#include "pages/token/forgot_pin.h"
+#include "pages/token/password.h"
+#include "pages/token/pin_code.h"
+#include "pages/token/req_unlock.h"
+#include "pages/token/reset_pin.h"
+#include "pages/token/token_info.h"
+#include "testbed/pki/test_pki.h"
+#include "testbed/service/loopback_service.h"
+#include "tests/gui_support/event_pump.h"
+#include "tests/gui_support/modal_answerer.h"
+#include "tests/gui_support/scratch_window.h"
+#include "tests/gui_support/window_capture.h"
+#include "tests/pages/layout_check.h"
+#include "tests/pages/template_layout.h"
+#include "tests/token/token_layer_test.h"
+#include "platform/text_convert.h"
+#include "token/p11_session.h"
+#include "token/cert_text.h"
+#include "ui/certificate_viewer.h"
+#include "ui/combo_box.h"
+#include "ui/message_box.h"
+#include "ui/toolkit_language.h"
+#include "ui/win_types.h"
+#include "ui/dialog_units.h"
+#include "ui/fonts.h"
+#include "update/update_page.h"
+
+using gui_test::ModalAnswerer;
+
+namespace {
+
+constexpr char kServiceNamespace[] = "http://tokenws.shown-text.test/";
+constexpr char kUid[] = "UID";
+
+std::string LanguageOfRun() {
+  const char* id = std::getenv("KW_TEST_LANGUAGE_ID");
+  return id && std::string(id) != "1033" ? "Vietnamese" : "English";
+}
+
+ws::CertificationProfiles DemoCa() {
+  ws::CertificationProfiles ca;
+  ca.caName = L"ZEL Demo CA";
+  ca.personalProfile = ws::ProfileGroup{{{11, L"Personal, 1 year", true}, {14, L"Personal renewal, 1 year", false}}};
+  ca.enterpriseProfile = ws::ProfileGroup{{{21, L"Organisation, 1 year", true}, {24, L"Organisation renewal", false}}};
+  ca.staffProfile = ws::ProfileGroup{{{31, L"Staff member, 1 year", true}, {34, L"Staff renewal", false}}};
+  return ca;
+}
+
+class ShownTextTest : public LoggedInTokenTest {
+ protected:
+  void SetUp() override {
+    LoggedInTokenTest::SetUp();
+    service.Reset();
+    environment.Set("ServiceNamespace", kServiceNamespace);
+    const auto caBundle = environment.dir() / "service-ca.pem";
+    testing_support::WriteFile(caBundle, service.caCertificatePem());
+    environment.Set("CaBundlePath", caBundle.string());
+    // A person with the longest person document label, an organisation with the longest organisation
+    // one, a staff member with both: every row the subscriber forms lay out.
+    const struct {
+      testpki::NameEntries subject;
+      const char* serial;
+    } certificates[] = {
+        {{{"C", "VN"}, {"ST", "Thừa Thiên Huế"}, {"L", "Thành phố Huế"}, {"CN", "Nguyễn Thị Phương Thảo"},
+          {kUid, "CMND:012345678901"}, {"emailAddress", "phuong.thao@example.vn"}, {"telephoneNumber", "0912345678"}},
+         "5A11D0"},
+        {{{"C", "VN"}, {"ST", "Hồ Chí Minh"}, {"L", "Quận 1"}, {"O", "Công ty Cổ phần Giải pháp Số"},
+          {"OU", "Phòng Kế toán"}, {"CN", "Công ty Cổ phần Giải pháp Số"}, {kUid, "QĐ:0101234567"},
+          {"emailAddress", "ketoan@example.vn"}},
+         "5A11D1"},
+        {{{"C", "VN"}, {"ST", "Hà Nội"}, {"L", "Cầu Giấy"}, {"O", "Ngân hàng Thương mại Cổ phần"}, {"OU", "Ban Giám đốc"},
+          {"title", "Phó Tổng Giám đốc"}, {"CN", "Trần Văn Bình"}, {kUid, "CCCD:001098765432"}, {kUid, "MNS:1234567"}},
+         "5A11D2"},
+    };
+    for (const auto& certificate : certificates) {
+      const tokenbed::KeyPairOnToken pair = bed.AddKeyPair(
+          token, {.subject = certificate.subject, .certificateSerialHex = certificate.serial, .keyBits = 1024});
+      certificateTexts.push_back(BinaryToBase64W(testpki::ToDer(pair.certificate.get())));
+    }
+    P11OpenSession();
+    ca = std::make_shared<ws::CertificationProfilesAndCAs>();
+    ca->provinces = {L"Hà Nội", L"Thừa Thiên Huế", L"Bà Rịa - Vũng Tàu"};
+    ca->certificationProfiles = {DemoCa()};
+    defaultCa = std::shared_ptr<const ws::CertificationProfiles>(ca, &ca->certificationProfiles[0]);
+  }
+
+  static testsvc::LoopbackService& Shared() {
+    static testsvc::LoopbackService shared(testsvc::LoopbackService::Options{kServiceNamespace});
+    return shared;
+  }
+
+  // The page's texts as it shows them now: each fault a failure, and a screenshot to look at.
+  void ExpectTextsFit(const CDialog& page, const std::string& view) {
+    gui_test::PumpEvents();
+    for (const page_test::LayoutFault& fault : page_test::CheckShownTexts(page, language)) {
+      ADD_FAILURE() << view << ": " << page_test::Describe(fault);
+    }
+    gui_test::SaveScreenshot(page.GetWindow(), "shown_" + language + "_" + view);
+  }
+
+  // The edits that the page gives the thin flat frame show it.
+  void ExpectThinFrames(const CDialog& page, std::initializer_list<int> ids) {
+    const wxImage shot = gui_test::CaptureWindow(page.GetWindow());
+    for (const int id : ids) {
+      wxWindow* control = page.GetDlgItem(id);
+      ASSERT_NE(control, nullptr) << id;
+      if (!control->IsShown()) continue;
+      EXPECT_TRUE(page_test::ShowsThinFrame(shot, control->GetRect()))
+          << "template " << page.GetTemplateId() << ", control " << id << " has no thin frame";
+    }
+  }
+
+  // Each entry of the combo box chosen in turn, as the holder would choose it, and the check run.
+  void ForEachChoice(CDialog& page, int comboId, const std::function<void(int)>& check) {
+    auto* combo = page.GetItem<CComboBox>(comboId);
+    ASSERT_NE(combo, nullptr) << comboId;
+    for (int i = 0; i < static_cast<int>(combo->GetCount()); ++i) {
+      combo->SetCurSel(i);
+      wxCommandEvent chosen(wxEVT_COMBOBOX, comboId);
+      chosen.SetEventObject(combo);
+      chosen.SetInt(i);
+      combo->GetEventHandler()->ProcessEvent(chosen);
+      gui_test::PumpEvents();
+      check(i);
+    }
+  }
+
+  // Runs a popup and hands its window to the check, then leaves it as cancelled.
+  void WhileShown(CPopupDialog& page, const std::function<void()>& check) {
+    ModalAnswerer answerer;
+    answerer.Then([&](wxDialog&) {
+      gui_test::PumpEvents();
+      check();
+      return IDCANCEL;
+    });
+    EXPECT_EQ(page.DoModal(), IDCANCEL);
+  }
+
+  const std::string language = LanguageOfRun();
+  testsvc::LoopbackService& service = Shared();
+  std::vector<std::wstring> certificateTexts;
+  std::shared_ptr<ws::CertificationProfilesAndCAs> ca;
+  std::shared_ptr<const ws::CertificationProfiles> defaultCa;
+  gui_test::ScratchWindow main{gui_test::ScratchWindow::Role::MainWindow, wxSize(1000, 700)};
+};
+
+TEST_F(ShownTextTest, TheEmbeddedPanels) {
+  const ui::BaseUnits base = ui::MeasureBaseUnits(ui::MakeTemplateFont(res::DialogTemplate{}, 96.0));
+  auto* host = new wxPanel(main.panel(), wxID_ANY, wxPoint(10, 10), ui::DluToPixels(0, 0, 282, 175, base).GetSize());
+  const auto show = [&](CPageDialog& page, std::initializer_list<int> titleIds) {
+    ASSERT_TRUE(page.Create(host));
+    page.MoveWindow(wxRect(host->GetClientSize()));
+    for (const int id : titleIds) page.SetItemFont(id, ui::MakeTitleFont());
+    page.ShowWindow(true);
+    gui_test::PumpEvents();
+  };
+
+  CPinCode pinCode;
+  show(pinCode, {1110});
+  ExpectTextsFit(pinCode, "pin_code");
+  ExpectThinFrames(pinCode, {120, 121, 122});
+  pinCode.DestroyWindow();
+
+  CResetPin resetPin;
+  show(resetPin, {165, 170});
+  resetPin.SetDlgItemText(169, MakeUnlockChallenge(resetPin.GetDlgItemText(168)));
+  ExpectTextsFit(resetPin, "reset_pin");
+  ExpectThinFrames(resetPin, {168, 169, 172});
+  resetPin.DestroyWindow();
+
+  CTokenInfo tokenInfo;
+  show(tokenInfo, {1261});
+  ExpectTextsFit(tokenInfo, "token_info");
+  ExpectThinFrames(tokenInfo, {1246, 1248, 1250, 1252, 1254, 1256, 1258, 1260});
+  tokenInfo.DestroyWindow();
+
+  CChangeTokenName rename;
+  show(rename, {2138, 2133});
+  ExpectTextsFit(rename, "change_token_name");
+  rename.DestroyWindow();
+
+  CUpdate update;
+  show(update, {1121});
+  ExpectTextsFit(update, "update");
+  update.DestroyWindow();
+
+  CCertificates certificates;
+  show(certificates, {1123});
+  certificates.ShowLoginMode();
+  ExpectTextsFit(certificates, "certificates_login");
+  ExpectThinFrames(certificates, {130});
+  certificates.SetDlgItemText(130, Utf8ToWide(token.userPin));
+  certificates.OnBnClickedLogin();
+  ASSERT_TRUE(gui_test::PumpUntil([&] { return certificates.IsItemVisible(135); })) << "the PIN opens the list";
+  ExpectTextsFit(certificates, "certificates_list");
+  ExpectThinFrames(certificates, {135});
+  certificates.DestroyWindow();
+}
+
+// The pages that list the token's certificates lay out each one's subscriber rows.
+TEST_F(ShownTextTest, ThePagesOfTheTokensCertificates) {
+  CCusInfo contacts;
+  contacts.m_strWsUrl = service.endpoint();
+  WhileShown(contacts, [&] {
+    ForEachChoice(contacts, 1103, [&](int i) { ExpectTextsFit(contacts, "cus_info_" + std::to_string(i)); });
+  });
+
+  CReqLicense license;
+  license.m_strWsUrl = service.endpoint();
+  WhileShown(license, [&] {
+    ForEachChoice(license, 2090, [&](int i) { ExpectTextsFit(license, "req_license_" + std::to_string(i)); });
+  });
+
+  CCertDelete deletion;
+  deletion.m_strWsUrl = service.endpoint();
+  WhileShown(deletion, [&] {
+    ForEachChoice(deletion, 2174, [&](int i) { ExpectTextsFit(deletion, "cert_delete_" + std::to_string(i)); });
+  });
+
+  CReqChangeInfo change;
+  change.m_strWsUrl = service.endpoint();
+  change.m_provinces = ca->provinces;
+  change.m_pCaProfiles = defaultCa;
+  WhileShown(change, [&] {
+    ForEachChoice(change, 2029, [&](int i) { ExpectTextsFit(change, "req_change_info_" + std::to_string(i)); });
+    ExpectThinFrames(change, {1158, 1224, 1199, 1188, 1033, 1161, 1195, 1174, 1206});
+  });
+
+  Renew renew;
+  renew.m_strWsUrl = service.endpoint();
+  renew.m_pCaProfiles = defaultCa;
+  renew.m_pProfilesAndCAs = ca;
+  WhileShown(renew, [&] {
+    ForEachChoice(renew, 1020, [&](int i) { ExpectTextsFit(renew, "renew_" + std::to_string(i)); });
+    ExpectThinFrames(renew, {1030, 1034, 1037, 1040, 1045, 1208, 1179, 1218, 1190, 1193});
+  });
+}
+
+// The issued-certificate check lists the facts of each kind of certificate.
+TEST_F(ShownTextTest, TheIssuedCertificateCheck) {
+  const std::wstring types[] = {L"PERSONAL", L"ENTERPRISE", L"STAFF"};
+  for (std::size_t i = 0; i < certificateTexts.size(); ++i) {
+    for (const int requestType : {ISSUE, RENEWAL}) {
+      CConfirmCertInfo check;
+      check.m_strCertificate = certificateTexts[i];
+      check.m_strCustomerType = types[i];
+      check.m_nRequestType = requestType;
+      WhileShown(check, [&] { ExpectTextsFit(check, "confirm_cert_info_" + std::to_string(i)); });
+    }
+  }
+}
+
+// The prepared requests: the confirmation of a renewal or change, the re-issue form.
+TEST_F(ShownTextTest, ThePreparedRequests) {
+  const struct {
+    const wchar_t* type;
+    const wchar_t* subject;
+  } prepared[] = {
+      {L"PERSONAL",
+       L"CN=Nguyễn Thị Phương Thảo, 0.9.2342.19200300.100.1.1=CMND:012345678901, telephoneNumber=0912 345 678, "
+       L"E=phuong.thao@example.vn, L=Thành phố Huế, ST=Thừa Thiên Huế, C=VN"},
+      {L"ENTERPRISE",
+       L"CN=Công ty Cổ phần Giải pháp Số, O=Công ty Cổ phần Giải pháp Số, OU=Phòng Kế toán, "
+       L"0.9.2342.19200300.100.1.1=QĐ:0101234567, E=ketoan@example.vn, telephoneNumber=0283 123 456, L=Quận 1, "
+       L"ST=Hồ Chí Minh, C=VN"},
+      {L"STAFF",
+       L"CN=Trần Văn Bình, 0.9.2342.19200300.100.1.1=CCCD:001098765432, O=Ngân hàng Thương mại Cổ phần, OU=Ban Giám đốc, "
+       L"0.9.2342.19200300.100.1.1=MNS:1234567, T=Phó Tổng Giám đốc, E=binh.tran@example.vn, ST=Hà Nội, C=VN"},
+  };
+  for (const auto& request : prepared) {
+    const std::string name = WideToUtf8(request.type);
+    for (const int requestType : {RENEWAL, CHANGE_INFO}) {
+      CConfirmReq confirmation;
+      confirmation.m_nRequestType = requestType;
+      confirmation.m_strCertType = request.type;
+      confirmation.m_strSubjectDn = request.subject;
+      confirmation.m_strProfileName = L"Personal renewal, 1 year";
+      confirmation.m_bNewKeyPair = true;
+      WhileShown(confirmation, [&] { ExpectTextsFit(confirmation, "confirm_req_" + name); });
+    }
+
+    CReIssueCert reissue;
+    reissue.m_pProfilesAndCAs = ca;
+    reissue.m_pCaProfiles = defaultCa;
+    reissue.m_provinces = ca->provinces;
+    reissue.m_bPreparedRequest = true;
+    reissue.m_strCertType = request.type;
+    reissue.m_strSubjectDn = request.subject;
+    reissue.m_nProfileId = 31;
+    reissue.m_bGenerateNewKeyPair = true;
+    WhileShown(reissue, [&] { ExpectTextsFit(reissue, "re_issue_cert_" + name); });
+  }
+}
+
+// The free registration form relabels its rows for every customer type and identity kind.
+TEST_F(ShownTextTest, TheRegistrationFormInEveryLayout) {
+  CRegCert form;
+  form.m_pProfilesAndCAs = ca;
+  form.m_pCaProfiles = defaultCa;
+  form.m_provinces = ca->provinces;
+  WhileShown(form, [&] {
+    ForEachChoice(form, 1235, [&](int type) {
+      ForEachChoice(form, 1229, [&](int person) {
+        ExpectTextsFit(form, "reg_cert_" + std::to_string(type) + "_person_" + std::to_string(person));
+      });
+      if (form.IsItemEnabled(1231)) {
+        ForEachChoice(form, 1231, [&](int organisation) {
+          ExpectTextsFit(form, "reg_cert_" + std::to_string(type) + "_organisation_" + std::to_string(organisation));
+        });
+      }
+    });
+    ExpectThinFrames(form, {1062, 1063, 1065, 1203, 1067, 1022, 1069, 1101, 1216});
+  });
+}
+
+// The small popups as they open.
+TEST_F(ShownTextTest, TheOtherPopups) {
+  CPassword password;
+  WhileShown(password, [&] {
+    ExpectTextsFit(password, "password");
+    ExpectThinFrames(password, {2026});
+  });
+  CReqUnlock unlock;
+  unlock.m_strWsUrl = service.endpoint();
+  WhileShown(unlock, [&] { ExpectTextsFit(unlock, "req_unlock"); });
+  CForgotPIN forgot;
+  forgot.m_strWsUrl = service.endpoint();
+  WhileShown(forgot, [&] {
+    ExpectTextsFit(forgot, "forgot_pin_person");
+    forgot.CheckDlgButton(2126, BST_CHECKED);
+    forgot.SendCommand(2126);
+    ExpectTextsFit(forgot, "forgot_pin_organisation");
+  });
+  CAuthInfo method;
+  WhileShown(method, [&] {
+    ExpectTextsFit(method, "auth_info");
+    ExpectThinFrames(method, {1181});
+  });
+  CAutoRenew prompt;
+  prompt.m_strMessage = L"Chứng thư số của Nguyễn Thị Phương Thảo";
+  WhileShown(prompt, [&] {
+    ExpectTextsFit(prompt, "auto_renew");
+    ExpectThinFrames(prompt, {2026});
+  });
+  CReqConfirm terms;
+  WhileShown(terms, [&] { ExpectTextsFit(terms, "req_confirm"); });
+}
+
+// What the toolkit draws follows the program's language too: the message boxes' buttons, the certificate
+// viewer, and the toolkit's own catalogue (the file dialogs' buttons).
+TEST_F(ShownTextTest, TheToolkitsTextsFollowTheLanguage) {
+  const bool vietnamese = language == "Vietnamese";
+  ModalAnswerer answerer;
+  answerer.Then([&](wxDialog& box) {
+    std::vector<std::wstring> buttons;
+    for (wxWindow* child : box.GetChildren()) {
+      if (auto* button = dynamic_cast<wxButton*>(child)) buttons.push_back(button->GetLabel().ToStdWstring());
+    }
+    EXPECT_EQ(buttons, (std::vector<std::wstring>{LangText(L"858="), LangText(L"859=")}));
+    if (vietnamese && !buttons.empty()) {
+      EXPECT_NE(buttons.front(), L"&Yes");
+    }
+    return IDNO;
+  });
+  EXPECT_EQ(ui::MessageBox(main.frame(), L"?", LangText(L"90="), MB_YESNO | MB_ICONQUESTION), IDNO);
+
+  const CertContextPtr certificate = CreateCertContextFromText(certificateTexts[0]);
+  ASSERT_TRUE(certificate);
+  ui::CertificateViewer viewer(main.frame(), *certificate, L"");
+  EXPECT_EQ(viewer.GetTitle().ToStdWstring(), LangText(L"841="));
+  auto* pages = dynamic_cast<wxNotebook*>(viewer.GetChildren().front());
+  ASSERT_NE(pages, nullptr);
+  std::vector<std::wstring> tabs;
+  for (std::size_t i = 0; i < pages->GetPageCount(); ++i) tabs.push_back(pages->GetPageText(i).ToStdWstring());
+  EXPECT_EQ(tabs, (std::vector<std::wstring>{LangText(L"842="), LangText(L"843="), LangText(L"844=")}));
+  if (vietnamese) {
+    EXPECT_NE(tabs.front(), L"General");
+  }
+
+  ui::UseProgramLanguageForToolkit();
+  setlocale(LC_MESSAGES, "");
+  const std::string cancel = dgettext("gtk30", "_Cancel");
+  EXPECT_EQ(cancel != "_Cancel", vietnamese) << "the toolkit's Cancel reads " << cancel;
+}
+
+}  // namespace

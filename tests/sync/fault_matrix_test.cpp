@@ -1,0 +1,759 @@
+// One fault at a time, on every flow that creates, replaces or removes keys or certificates: each token
+// call failing once at each point the flow makes it, the token pulled out at each moment the holder
+// is shown something, and each service call refused, dropped after it was sent or answered without its
+// "return". Every flow runs on a token the program filled and on one another tool filled (no container
+// names, two certificates on one key, a certificate without its key). After each run the holder's
+// rules (holder_rules.h) hold against the token's objects before and after.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cctype>
+#include <deque>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <openssl/rand.h>
+
+#include "app/sync/token_sync.h"
+#include "core/base64.h"
+#include "core/lang_text.h"
+#include "core/service_enums.h"
+#include "flows/certificate_deletion.h"
+#include "flows/certificate_submission.h"
+#include "flows/renewal_issuance.h"
+#include "flows/subject_text.h"
+#include "flows/token_certificates.h"
+#include "platform/text_convert.h"
+#include "testbed/pki/test_pki.h"
+#include "testbed/service/loopback_service.h"
+#include "testbed/token/fixture/token_bed.h"
+#include "tests/support/service_keys.h"
+#include "tests/support/test_log.h"
+#include "tests/support/test_settings.h"
+#include "tests/sync/holder_rules.h"
+#include "tests/sync/recording_ui.h"
+#include "tests/sync/sync_fixture.h"
+#include "token/p11_pin.h"
+#include "token/p11_session.h"
+#include "token/user_pin_prompt.h"
+
+namespace {
+
+using holder_rules::RunClaims;
+using holder_rules::ServiceOutcome;
+
+constexpr CK_RV kFault = CKR_DEVICE_ERROR;
+constexpr const char* kCallsToFail[] = {"C_FindObjectsInit", "C_FindObjects",     "C_GetAttributeValue", "C_CreateObject",
+                                        "C_DestroyObject",   "C_GenerateKeyPair", "C_Sign"};
+constexpr unsigned kCountingAfter = 1000000;  // a failure never reached, whose countdown counts the calls
+constexpr char kNewUserPin[] = "97531975";    // set by the service's PIN resets
+constexpr char kClientPassword[] = "client-password";
+constexpr ServiceOutcome kOtherOutcomes[] = {ServiceOutcome::Refused, ServiceOutcome::Dropped,
+                                             ServiceOutcome::WithoutReturn};
+
+enum class Filling { ByTheProgram, ByAnotherTool };
+
+constexpr ws::Operation kOperations[] = {
+#define KW_WS_OPERATION(Enum, wireName) ws::Operation::Enum,
+    KW_WS_OPERATIONS(KW_WS_OPERATION)
+#undef KW_WS_OPERATION
+};
+
+// Keys made once for the whole matrix: making a key takes longer than a run.
+struct Keys {
+  ossl::PKey a = testpki::MakeRsaKey(1024);
+  ossl::PKey b = testpki::MakeRsaKey(1024);
+  ossl::PKey waiting = testpki::MakeRsaKey(1024);
+  ossl::PKey elsewhere = testpki::MakeRsaKey(1024);
+  ossl::PKey restoredFirst = testpki::MakeRsaKey(1024);
+  ossl::PKey restoredSecond = testpki::MakeRsaKey(1024);
+  ossl::PKey client = testpki::MakeRsaKey(2048);
+};
+const Keys& SharedKeys() {
+  static const Keys keys;
+  return keys;
+}
+
+// What the flows name on a filled token. Certificate A is the one deleted, revoked or renewed; on a
+// token another tool filled a second certificate A2 is for A's key too.
+struct Filled {
+  tokenbed::KeyPairOnToken a;
+  std::string aContainer;            // empty on a token another tool filled
+  tokenbed::KeyPairOnToken waiting;  // a key pair whose certificate is still to come
+  ossl::X509Ptr withoutKey;          // on a token another tool filled: a certificate whose key is elsewhere
+};
+
+Filled Fill(tokenbed::TokenBed& bed, const tokenbed::Token& token, Filling filling) {
+  const Keys& keys = SharedKeys();
+  Filled filled;
+  if (filling == Filling::ByTheProgram) {
+    // As the program's own containers: one name as container name, label and CKA_ID.
+    const auto named = [&](EVP_PKEY* key, const char* name, const char* cn, const char* serial, bool certified) {
+      return bed.AddKeyPair(token, {.subject = {{"CN", cn}}, .certificateSerialHex = serial, .containerName = name,
+                                    .id = name, .key = key, .withCertificate = certified});
+    };
+    filled.a = named(keys.a.get(), "kw-a", "KW Holder A", "0A01", true);
+    named(keys.b.get(), "kw-b", "KW Holder B", "0B01", true);
+    filled.waiting = named(keys.waiting.get(), "kw-waiting", "KW Waiting", "", false);
+    filled.aContainer = "kw-a";
+    return filled;
+  }
+  filled.a = bed.AddKeyPair(token, {.subject = {{"CN", "KW Holder A"}}, .certificateSerialHex = "0A01",
+                                    .key = keys.a.get()});
+  testpki::CertificateOptions second;
+  second.serialHex = "0A02";
+  const auto a2 = bed.ca().Issue(keys.a.get(), {{"CN", "KW Holder A2"}}, second);
+  bed.AddCertificate(token, a2.get(), {.id = filled.a.id});
+  bed.AddKeyPair(token, {.subject = {{"CN", "KW Holder B"}}, .certificateSerialHex = "0B01", .key = keys.b.get()});
+  testpki::CertificateOptions withoutKey;
+  withoutKey.serialHex = "0C01";
+  filled.withoutKey = bed.ca().Issue(keys.elsewhere.get(), {{"CN", "KW Holder C"}}, withoutKey);
+  bed.AddCertificate(token, filled.withoutKey.get());
+  filled.waiting = bed.AddKeyPair(token, {.key = keys.waiting.get(), .withCertificate = false});
+  return filled;
+}
+
+// One fault of the matrix.
+struct Fault {
+  enum class Kind { None, TokenCall, Removal, Service };
+  Kind kind = Kind::None;
+  std::string call{};  // TokenCall: fails once, after `after` calls passed
+  unsigned after = 0;
+  int moment = 0;  // Removal: the token pulled out at the holder's moment of that number (1-based)
+  ws::Operation operation{};  // Service: the call of that operation and index answered so
+  std::size_t index = 0;
+  ServiceOutcome outcome = ServiceOutcome::Accepted;
+
+  std::string Describe() const {
+    switch (kind) {
+      case Kind::None:
+        return "no fault";
+      case Kind::TokenCall:
+        return call + " failing at its call " + std::to_string(after + 1);
+      case Kind::Removal:
+        return "the token pulled out at the holder's moment " + std::to_string(moment);
+      case Kind::Service:
+        return std::string(ws::OperationName(operation)) + " call " + std::to_string(index + 1) + " " +
+               holder_rules::ToText(outcome);
+    }
+    return {};
+  }
+};
+
+// The window of every flow that runs outside the synchronisation: messages recorded, the holder's
+// check confirmed, the mailed code typed back; each moment the holder is shown something counted.
+class MatrixHost : public SubmissionHost, public RenewalHost, public CertificateDeletionHost {
+ public:
+  explicit MatrixHost(std::function<void()> moment) : m_moment(std::move(moment)) {}
+
+  void ShowError(const std::wstring& text) override { Show(text); }
+  void ShowInformation(const std::wstring& text) override { Show(text); }
+  void ShowWarning(const std::wstring& text) override { Show(text); }
+  void ShowNotice(const std::wstring& html) override { Show(html); }
+  void SessionLoggedOut() override {}
+  bool ConfirmCertificate(const CertificateConfirmation&) override {
+    m_moment();
+    return true;
+  }
+  void CertificateInstalled() override {}
+  void OpenWait() override { m_moment(); }
+  void CloseWait() override {}
+  bool PageOpen() override { return true; }
+  void OpenWaitWindow() override { m_moment(); }
+  void CloseWaitWindow() override {}
+  std::optional<SecretText> AskForCode() override {
+    m_moment();
+    return SecretText(code);
+  }
+  ws::CallResult CallWhileWaiting(ws::ServiceContext& service, ws::Operation operation,
+                                  const ws::TokenWsRequest& request) override {
+    return service.Call(operation, request, ws::Reporting{.logFailure = false, .showRefusal = false});
+  }
+  void CertificateRemoved() override {}
+
+  std::vector<std::wstring> shown;
+  std::wstring code = L"246813";
+
+ private:
+  void Show(const std::wstring& text) {
+    shown.push_back(text);
+    m_moment();
+  }
+
+  std::function<void()> m_moment;
+};
+
+// What a flow has to work with in one run.
+struct FlowContext {
+  testsvc::LoopbackService& service;
+  const tokenbed::Token& token;
+  const Filled& filled;
+  MatrixHost& host;
+  synctest::RecordingUi& ui;
+  KeptRequestKey& kept;
+
+  std::wstring Serial() const { return Utf8ToWide(token.serial); }
+  std::wstring Thumbprint(const X509* certificate) const { return synctest::ThumbprintOf(certificate); }
+  std::string ADer() const { return testpki::ToDer(filled.a.certificate.get()); }
+  // The synchronisation of the token as the main window starts it: only on a complete read of its
+  // certificates.
+  void Synchronise() {
+    std::optional<std::vector<TokenCertificate>> certificates = ReadCompleteTokenCertificateList();
+    if (!certificates) return;
+    RunTokenSync(TokenSyncInputs{Serial(), service.endpoint(), std::move(*certificates)}, ui, ui);
+  }
+};
+
+// Something a run of the flow without a fault has done.
+struct WorkCheck {
+  const char* what;
+  std::function<bool(const holder_rules::RunFacts&)> done;
+};
+
+struct Flow {
+  const char* name{};
+  // How the service accepts each call of the flow (an accepted empty answer for calls not named).
+  std::function<std::map<ws::Operation, testsvc::Answer>(FlowContext&)> accepted{};
+  // Answers the flow itself fixes by operation and index, before any fault.
+  std::map<ws::Operation, std::vector<ServiceOutcome>> fixed{};
+  std::function<RunClaims(FlowContext&)> run{};
+  // Its work, done when nothing fails.
+  std::vector<WorkCheck> work{};
+  // Run from a page: a run that a failed token call keeps from its work tells the holder why.
+  bool fromAPage = true;
+  // Keeps a key the token holds by its container name: on a token another tool filled it stops at once
+  // with "184=", sending nothing.
+  bool needsContainerNames = false;
+  // The one filling it runs on (the certificate it names is on that one only); both when empty.
+  std::optional<Filling> only{};
+};
+
+bool AllGone(const std::vector<std::string>& certificates, const holder_rules::TokenObjects& token) {
+  return std::none_of(certificates.begin(), certificates.end(), [&](const auto& der) { return token.HoldsCertificate(der); });
+}
+
+const WorkCheck kTakesTheCertificateOff{"take the certificate off the token", [](const holder_rules::RunFacts& f) {
+                                          return AllGone(f.claims.taken, f.after);
+                                        }};
+const WorkCheck kRemovesTheReplaced{"remove the replaced certificate", [](const holder_rules::RunFacts& f) {
+                                      return AllGone(f.claims.replaced, f.after);
+                                    }};
+const WorkCheck kInstallsTheIssued{"install the issued certificate", [](const holder_rules::RunFacts& f) {
+                                     return !f.claims.issued.empty() &&
+                                            std::all_of(f.claims.issued.begin(), f.claims.issued.end(),
+                                                        [&](const auto& der) { return f.after.HoldsCertificate(der); });
+                                   }};
+const WorkCheck kEmptiesTheToken{"empty the token", [](const holder_rules::RunFacts& f) {
+                                   return f.after.certificates.empty() && f.after.keys.empty();
+                                 }};
+
+WorkCheck Shows(const wchar_t* key) {
+  return {"show its success", [key](const holder_rules::RunFacts& f) {
+            return std::count(f.claims.shown.begin(), f.claims.shown.end(), LangText(key)) > 0;
+          }};
+}
+
+// The last sendCsr asks for a certificate of that key.
+WorkCheck LastRequestFor(EVP_PKEY* key) {
+  return {"send its last request for the key it was given", [key](const holder_rules::RunFacts& f) {
+            const auto sent = std::find_if(f.exchanges.rbegin(), f.exchanges.rend(),
+                                           [](const auto& e) { return e.operation == ws::Operation::SendCsr; });
+            return sent != f.exchanges.rend() &&
+                   holder_rules::RequestedKeyModulus(sent->request) == holder_rules::ModulusOfKey(key);
+          }};
+}
+
+testsvc::Answer Issuing() {
+  testsvc::Answer answer = testsvc::Answer::Accepted();
+  answer.issueCertificates = true;
+  return answer;
+}
+
+std::map<ws::Operation, testsvc::Answer> IssuingSendCsr(FlowContext&) { return {{ws::Operation::SendCsr, Issuing()}}; }
+
+ws::TokenWsResponse Queued(std::vector<ws::CertificateRequest> requests, std::vector<ws::TokenBehavior> behaviors = {}) {
+  ws::TokenWsResponse answer;
+  answer.certificateRequests = std::move(requests);
+  answer.tokenBehaviors = std::move(behaviors);
+  return answer;
+}
+
+// --- The flows -----------------------------------------------------------------------------------
+
+// The holder deletes a certificate: the page runs behind the PIN gate, so the session is logged in.
+std::function<RunClaims(FlowContext&)> Deleting(std::function<const X509*(const Filled&)> chosen) {
+  return [chosen](FlowContext& context) {
+    P11LoginUser(Utf8ToWide(context.token.userPin));
+    const X509* certificate = chosen(context.filled);
+    const std::string der = testpki::ToDer(certificate);
+    const CertificateDeletion deletion{.endpoint = context.service.endpoint(), .tokenSerial = context.Serial(),
+                                       .certificateDer = der, .thumbprint = context.Thumbprint(certificate),
+                                       .code = SecretText(context.host.code)};
+    const CertificateDeletionResult result = DeleteCertificate(context.host, deletion);
+    return RunClaims{.endedWithSuccess = result.deleted, .taken = {der}};
+  };
+}
+
+ws::CertificateRequest Delivery(FlowContext& context, EVP_PKEY* key) {
+  const testsvc::IssuedCertificate issued =
+      context.service.certificates().IssueForKey(key, {{"CN", "KW Delivered"}}, 91);
+  ws::CertificateRequest request = testsvc::CertificateDesk::ToAnswer(issued);
+  request.type = L"RENEWAL";
+  request.deleteOldCertficate = true;
+  request.thumbprintOldCert = context.Thumbprint(context.filled.a.certificate.get());
+  return request;
+}
+
+// The synchronisation delivers a certificate for the key that replaces certificate A.
+std::function<std::map<ws::Operation, testsvc::Answer>(FlowContext&)> Delivering(
+    std::function<EVP_PKEY*(const Filled&)> key) {
+  return [key](FlowContext& context) -> std::map<ws::Operation, testsvc::Answer> {
+    return {{ws::Operation::GetTokenInfo, testsvc::Answer::Accepted(Queued({Delivery(context, key(context.filled))}))}};
+  };
+}
+
+RunClaims SynchroniseReplacingA(FlowContext& context) {
+  context.Synchronise();
+  return {.replaced = {context.ADer()}};
+}
+
+CertificateSubmission Submission(FlowContext& context, int requestType) {
+  SubjectFields fields;
+  fields.customerType = PERSONAL;
+  fields.cn = L"Nguyễn Văn A";
+  fields.personNumber = L"0123456";
+  fields.personIdType = PERSON_ID_CCCD;
+  fields.st = L"Hà Nội";
+  fields.c = L"VN";
+  return {.endpoint = context.service.endpoint(), .tokenSerial = context.Serial(), .requestType = requestType,
+          .requestSubject = FormatRequestSubject(fields), .serviceSubject = ToServiceSubject(fields),
+          .certType = L"PERSONAL", .profileId = 12, .requestId = 77, .sessionId = L"S-77",
+          .phoneContract = L"0903", .emailContract = L"an@example.vn"};
+}
+
+std::function<RunClaims(FlowContext&)> Submitting(int requestType, std::function<RequestKeyChoice()> key) {
+  return [requestType, key](FlowContext& context) {
+    const SubmissionResult result =
+        SubmitCertificateRequest(context.host, Submission(context, requestType), key(), context.kept);
+    return RunClaims{.endedWithSuccess = result.outcome == SubmissionOutcome::Accepted};
+  };
+}
+
+SecretText Pkcs8Of(EVP_PKEY* key) { return SecretText(Utf8ToWide(Base64EncodeStd(testpki::PrivateKeyToPkcs8Der(key)))); }
+
+RequestKeyChoice Restore(const ossl::PKey& key) { return RequestKeyChoice::Restored(Pkcs8Of(key.get()), true); }
+
+std::string RandomHash() {
+  unsigned char hash[32];
+  RAND_bytes(hash, sizeof hash);
+  return Base64EncodeStd(hash, sizeof hash);
+}
+
+PreparedRenewalInputs PreparedRenewal(FlowContext& context, bool newKeyPair) {
+  PreparedRenewalInputs inputs;
+  inputs.endpoint = context.service.endpoint();
+  inputs.tokenSerial = context.Serial();
+  inputs.customerType = PERSONAL;
+  inputs.values = {L"Nguyen An", L"012 345", L"an@example.vn", L"09 03", L"Q1", L"", L"", L"", L"", L"HN"};
+  inputs.country = L"VN";
+  inputs.personIdType = PERSON_ID_CMND;
+  inputs.hashList = Utf8ToWide(RandomHash());
+  inputs.oldThumbprint = context.Thumbprint(context.filled.a.certificate.get());
+  inputs.oldSerial = L"0A01";
+  inputs.oldContainer = Utf8ToWide(context.filled.aContainer);
+  inputs.deleteOldCert = true;
+  inputs.newKeyPair = newKeyPair;
+  inputs.keySize = 1024;
+  inputs.certType = L"PERSONAL";
+  inputs.requestId = 71;
+  inputs.profileId = 5;
+  inputs.requestType = RENEWAL;
+  inputs.sessionId = L"S-71";
+  return inputs;
+}
+
+std::function<RunClaims(FlowContext&)> RenewingPrepared(bool newKeyPair, int runs) {
+  return [newKeyPair, runs](FlowContext& context) {
+    const PreparedRenewalInputs inputs = PreparedRenewal(context, newKeyPair);
+    PreparedRenewalRun run;
+    for (int i = 0; i < runs; ++i) run = IssuePreparedRenewal(inputs, context.host, context.kept);
+    return RunClaims{.endedWithSuccess = run.end == RenewalRunEnd::Done, .replaced = {context.ADer()}};
+  };
+}
+
+std::function<RunClaims(FlowContext&)> Compensating(bool newKeyPair) {
+  return [newKeyPair](FlowContext& context) {
+    CompensationInputs inputs;
+    inputs.endpoint = context.service.endpoint();
+    inputs.pin = SecretText(Utf8ToWide(context.token.userPin));
+    inputs.thumbprint = context.Thumbprint(context.filled.a.certificate.get());
+    inputs.oldSerial = L"0a01";
+    inputs.deleteOldCert = true;
+    inputs.newKeyPair = newKeyPair;
+    inputs.keySize = 1024;
+    inputs.requestId = 81;
+    inputs.profileId = 6;
+    inputs.sessionId = L"S-81";
+    const CompensationRun run = IssueCompensationRenewal(inputs, context.host, context.kept);
+    return RunClaims{.endedWithSuccess = run.end == RenewalRunEnd::Done, .replaced = {context.ADer()}};
+  };
+}
+
+const std::vector<WorkCheck> kIssuance{kInstallsTheIssued, Shows(L"58=")};
+const std::vector<WorkCheck> kRenewal{kInstallsTheIssued, kRemovesTheReplaced, Shows(L"58=")};
+
+const Flow kFlows[] = {
+    {.name = "deletion",
+     .run = Deleting([](const Filled& f) { return f.a.certificate.get(); }),
+     .work = {kTakesTheCertificateOff, Shows(L"811=")}},
+    {.name = "deletion of a certificate without its key",
+     .run = Deleting([](const Filled& f) { return f.withoutKey.get(); }),
+     .work = {kTakesTheCertificateOff, Shows(L"811=")},
+     .only = Filling::ByAnotherTool},
+    {.name = "revocation",
+     .accepted = [](FlowContext& context) -> std::map<ws::Operation, testsvc::Answer> {
+       ws::CertificateRequest revoked;
+       revoked.type = L"REVOKE";
+       revoked.requestId = 61;
+       revoked.thumbprint = context.Thumbprint(context.filled.a.certificate.get());
+       return {{ws::Operation::GetTokenInfo,
+                testsvc::Answer::Accepted(Queued(
+                    {revoked}, {synctest::Behavior(L"DELETE_REVOKED_CERT", context.token.soPin, kNewUserPin)}))}};
+     },
+     .run = [](FlowContext& context) {
+       context.Synchronise();
+       return RunClaims{.taken = {context.ADer()}};
+     },
+     .work = {kTakesTheCertificateOff},
+     .fromAPage = false},
+    {.name = "delivered certificate for a waiting key",
+     .accepted = Delivering([](const Filled& f) { return f.waiting.key.get(); }),
+     .run = SynchroniseReplacingA,
+     .work = {kInstallsTheIssued, kRemovesTheReplaced},
+     .fromAPage = false},
+    {.name = "delivered renewal on the same key",
+     .accepted = Delivering([](const Filled& f) { return f.a.key.get(); }),
+     .run = SynchroniseReplacingA,
+     .work = {kInstallsTheIssued, kRemovesTheReplaced},
+     .fromAPage = false},
+    {.name = "registration",
+     .accepted = IssuingSendCsr,
+     .run = Submitting(ISSUE, [] { return RequestKeyChoice::TokenPair(1024); }),
+     .work = kIssuance},
+    {.name = "registration with a software key",
+     .accepted = IssuingSendCsr,
+     .run = Submitting(ISSUE, [] { return RequestKeyChoice::SoftwareKey(1024); }),
+     .work = kIssuance},
+    {.name = "re-issue with a new key",
+     .accepted = IssuingSendCsr,
+     .run = Submitting(REISSUE, [] { return RequestKeyChoice::TokenPair(1024); }),
+     .work = kIssuance},
+    {.name = "re-issue with a restored key",
+     .accepted = IssuingSendCsr,
+     .run = Submitting(REISSUE, [] { return Restore(SharedKeys().restoredFirst); }),
+     .work = {kInstallsTheIssued, Shows(L"58="), LastRequestFor(SharedKeys().restoredFirst.get())}},
+    // The first restore's answer is lost; the service sends another backup for the next attempt.
+    {.name = "re-issue restored again after a lost answer",
+     .accepted = IssuingSendCsr,
+     .fixed = {{ws::Operation::SendCsr, {ServiceOutcome::Dropped}}},
+     .run = [](FlowContext& context) {
+       const CertificateSubmission submission = Submission(context, REISSUE);
+       SubmitCertificateRequest(context.host, submission, Restore(SharedKeys().restoredFirst), context.kept);
+       const SubmissionResult second =
+           SubmitCertificateRequest(context.host, submission, Restore(SharedKeys().restoredSecond), context.kept);
+       return RunClaims{.endedWithSuccess = second.outcome == SubmissionOutcome::Accepted};
+     },
+     .work = {kInstallsTheIssued, Shows(L"58="), LastRequestFor(SharedKeys().restoredSecond.get())}},
+    {.name = "prepared renewal on a new key", .accepted = IssuingSendCsr, .run = RenewingPrepared(true, 1), .work = kRenewal},
+    {.name = "prepared renewal on the kept key",
+     .accepted = IssuingSendCsr,
+     .run = RenewingPrepared(false, 1),
+     .work = {kInstallsTheIssued, kRemovesTheReplaced, Shows(L"58="), LastRequestFor(SharedKeys().a.get())},
+     .needsContainerNames = true},
+    // The first Confirm's answer is lost; the second sends the same key again.
+    {.name = "prepared renewal retried after a lost answer",
+     .accepted = IssuingSendCsr,
+     .fixed = {{ws::Operation::SendCsr, {ServiceOutcome::Dropped}}},
+     .run = RenewingPrepared(true, 2),
+     .work = kRenewal},
+    {.name = "compensation renewal on a new key", .accepted = IssuingSendCsr, .run = Compensating(true), .work = kRenewal},
+    {.name = "compensation renewal on the same key",
+     .accepted = IssuingSendCsr,
+     .run = Compensating(false),
+     .work = {kInstallsTheIssued, kRemovesTheReplaced, Shows(L"58="), LastRequestFor(SharedKeys().a.get())},
+     .needsContainerNames = true},
+    {.name = "token emptying",
+     .accepted = [](FlowContext& context) -> std::map<ws::Operation, testsvc::Answer> {
+       return {{ws::Operation::GetTokenInfo,
+                testsvc::Answer::Accepted(
+                    Queued({}, {synctest::Behavior(L"INITIALIZE", context.token.soPin, kNewUserPin)}))}};
+     },
+     .run = [](FlowContext& context) {
+       context.Synchronise();
+       return RunClaims{.emptiesToken = true};
+     },
+     .work = {kEmptiesTheToken},
+     .fromAPage = false},
+};
+
+// --- The runner ----------------------------------------------------------------------------------
+
+// How often one run met each kind of fault point.
+struct Points {
+  std::map<std::string, unsigned> calls;
+  int moments = 0;
+  std::map<ws::Operation, std::size_t> requests;
+};
+
+struct Case {
+  const Flow* flow;
+  Filling filling;
+};
+
+// One flow on one filling, each fault in turn: a test of its own, named after both.
+class FaultMatrixTest : public testing::Test {
+ public:
+  explicit FaultMatrixTest(Case matrixCase) : m_case(matrixCase) {
+    tokenbed::TokenBed::UseModule(environment);
+    environment.Set("ServiceNamespace", synctest::kServiceNamespace);
+    const auto caBundle = environment.dir() / "service-ca.pem";
+    testing_support::WriteFile(caBundle, service.caCertificatePem());
+    environment.Set("CaBundlePath", caBundle.string());
+    for (const char* timeout : {"ConnectTimeoutSeconds", "SendTimeoutSeconds", "ReceiveTimeoutSeconds"}) {
+      environment.Set(timeout, "5");
+    }
+    const testpki::TestCa ca;
+    const auto serviceCertificate = ca.Issue(SharedKeys().client.get(), {{"CN", "service"}});
+    testing_support::UseServiceKeys(environment, SharedKeys().client.get(), serviceCertificate.get(),
+                                    kClientPassword);
+  }
+
+  static testsvc::LoopbackService& SharedService() {
+    static testsvc::LoopbackService shared(testsvc::LoopbackService::Options{synctest::kServiceNamespace});
+    return shared;
+  }
+
+  // One run of the flow with the fault; what it left and, when counting, how often it met each point.
+  holder_rules::RunFacts RunOnce(const Fault& fault, Points* counting = nullptr) {
+    const Flow& flow = *m_case.flow;
+    service.Reset();
+    if (!m_filledBed) {
+      m_filledBed = std::make_unique<tokenbed::TokenBed>();
+      m_token = m_filledBed->CreateToken();
+      m_filled = Fill(*m_filledBed, m_token, m_case.filling);
+    }
+    tokenbed::TokenBed bed;
+    bed.CopyTokensOf(*m_filledBed);
+    const tokenbed::Token& token = m_token;
+    const Filled& filled = m_filled;
+    if (counting != nullptr) {
+      for (const char* call : kCallsToFail) bed.InjectFailure({.call = call, .code = kFault, .after = kCountingAfter});
+    } else if (fault.kind == Fault::Kind::TokenCall) {
+      bed.InjectFailure({.call = fault.call, .code = kFault, .after = fault.after});
+    }
+
+    int moments = 0;
+    MatrixHost host([&] {
+      if (++moments == fault.moment && fault.kind == Fault::Kind::Removal) bed.Remove(token.serial);
+    });
+    synctest::RecordingUi ui;
+    ui.onEvent = [&] {
+      if (++moments == fault.moment && fault.kind == Fault::Kind::Removal) bed.Remove(token.serial);
+    };
+    KeptRequestKey kept;
+    FlowContext context{service, token, filled, host, ui, kept};
+    const std::map<ws::Operation, std::vector<ServiceOutcome>> plan = Plan(flow, fault);
+    const std::map<ws::Operation, testsvc::Answer> accepted = flow.accepted ? flow.accepted(context) : decltype(accepted){};
+    ServeThePlan(plan, accepted);
+
+    holder_rules::RunFacts facts;
+    facts.before = holder_rules::ReadTokenObjects(bed, token, {token.userPin});
+    const std::size_t logStart = testing_support::TodayLogText().size();
+    EXPECT_EQ(P11LoadModule(), 1);
+    EXPECT_EQ(P11OpenSession(), 0);
+    SetUserPinPrompt([pin = token.userPin] { return std::optional<std::wstring>(Utf8ToWide(pin)); });
+    facts.claims = flow.run(context);
+    SetUserPinPrompt({});
+    P11Finalize();
+    P11UnloadModule();
+
+    facts.claims.shown = host.shown;
+    for (const synctest::UiEvent& event : ui.events) {
+      if (!event.text.empty()) facts.claims.shown.push_back(event.text);
+    }
+    for (const testsvc::IssuedCertificate& issued : service.certificates().issued()) {
+      facts.claims.issued.push_back(issued.der);
+    }
+    facts.log = testing_support::TodayLogText().substr(logStart);
+    const std::vector<tokenbed::InjectedFailure> pending = bed.PendingFailures();
+    if (fault.kind == Fault::Kind::TokenCall && pending.empty()) facts.failedCall = fault.call;
+    facts.exchanges = Exchanges(plan);
+    facts.after = holder_rules::ReadTokenObjects(bed, token, {kNewUserPin, token.userPin});
+
+    if (counting != nullptr) {
+      for (const tokenbed::InjectedFailure& failure : pending) counting->calls[failure.call] = kCountingAfter - failure.after;
+      counting->moments = moments;
+      for (const holder_rules::ServiceExchange& exchange : facts.exchanges) ++counting->requests[exchange.operation];
+    }
+    return facts;
+  }
+
+  holder_rules::RunFacts ExpectRulesHold(const Fault& fault, Points* counting = nullptr) {
+    const holder_rules::RunFacts facts = RunOnce(fault, counting);
+    std::vector<std::string> broken = holder_rules::BrokenRules(facts);
+    // A page whose work a failed token call stopped says so to the holder.
+    const std::vector<std::string> undone = Undone(facts);
+    if (!facts.failedCall.empty() && m_case.flow->fromAPage && !undone.empty() && facts.claims.shown.empty()) {
+      broken.push_back("rule 4: the page stopped before it could " + undone.front() + " and told the holder nothing");
+    }
+    for (const std::string& text : broken) ADD_FAILURE() << Row(fault) << ": " << text;
+    return facts;
+  }
+
+  // With nothing failing the flow does its work (or, where it keeps a key by its container name, stops at
+  // once on a token another tool filled).
+  void ExpectTheWorkDone(const holder_rules::RunFacts& facts) {
+    if (m_case.flow->needsContainerNames && m_case.filling == Filling::ByAnotherTool) {
+      EXPECT_NE(std::find(facts.claims.shown.begin(), facts.claims.shown.end(), LangText(L"184=")),
+                facts.claims.shown.end())
+          << Row(Fault{}) << ": no \"184=\"";
+      EXPECT_TRUE(std::none_of(facts.exchanges.begin(), facts.exchanges.end(),
+                               [](const auto& e) { return e.operation == ws::Operation::SendCsr; }))
+          << Row(Fault{}) << ": a request was sent";
+      return;
+    }
+    for (const std::string& what : Undone(facts)) ADD_FAILURE() << Row(Fault{}) << ": the flow did not " << what;
+  }
+
+  std::vector<std::string> Undone(const holder_rules::RunFacts& facts) const {
+    std::vector<std::string> undone;
+    for (const WorkCheck& check : m_case.flow->work) {
+      if (!check.done(facts)) undone.push_back(check.what);
+    }
+    return undone;
+  }
+
+  std::string Row(const Fault& fault) const {
+    return std::string(m_case.flow->name) + ", " + FillingName(m_case.filling) + ", " + fault.Describe();
+  }
+
+  static const char* FillingName(Filling filling) {
+    return filling == Filling::ByTheProgram ? "token filled by the program" : "token filled by another tool";
+  }
+
+  void TestBody() override {
+    Points points;
+    ExpectTheWorkDone(ExpectRulesHold(Fault{}, &points));
+    for (const char* call : kCallsToFail) {
+      for (unsigned after = 0; after < points.calls[call]; ++after) {
+        ExpectRulesHold({.kind = Fault::Kind::TokenCall, .call = call, .after = after});
+      }
+    }
+    for (int moment = 1; moment <= points.moments; ++moment) {
+      ExpectRulesHold({.kind = Fault::Kind::Removal, .moment = moment});
+    }
+    for (const auto& [operation, count] : points.requests) {
+      for (std::size_t index = 0; index < count; ++index) {
+        for (const ServiceOutcome outcome : kOtherOutcomes) {
+          ExpectRulesHold({.kind = Fault::Kind::Service, .operation = operation, .index = index, .outcome = outcome});
+        }
+      }
+    }
+  }
+
+  testing_support::TestEnvironment environment;
+  testsvc::LoopbackService& service = SharedService();
+
+ private:
+  const Case m_case;
+  // The token as filled for the test, copied for each run.
+  std::unique_ptr<tokenbed::TokenBed> m_filledBed;
+  tokenbed::Token m_token;
+  Filled m_filled;
+
+  // The outcome of every call the flow or the fault fixes, by operation and index.
+  static std::map<ws::Operation, std::vector<ServiceOutcome>> Plan(const Flow& flow, const Fault& fault) {
+    std::map<ws::Operation, std::vector<ServiceOutcome>> plan = flow.fixed;
+    if (fault.kind == Fault::Kind::Service) {
+      std::vector<ServiceOutcome>& outcomes = plan[fault.operation];
+      if (outcomes.size() <= fault.index) outcomes.resize(fault.index + 1, ServiceOutcome::Accepted);
+      outcomes[fault.index] = fault.outcome;
+    }
+    return plan;
+  }
+
+  void ServeThePlan(const std::map<ws::Operation, std::vector<ServiceOutcome>>& plan,
+                    const std::map<ws::Operation, testsvc::Answer>& accepted) {
+    for (const auto& [operation, answer] : accepted) service.SetDefault(operation, answer);
+    for (const auto& [operation, outcomes] : plan) {
+      for (const ServiceOutcome outcome : outcomes) {
+        switch (outcome) {
+          case ServiceOutcome::Accepted: {
+            const auto answer = accepted.find(operation);
+            service.Enqueue(operation, answer != accepted.end() ? answer->second : testsvc::Answer::Accepted());
+            break;
+          }
+          case ServiceOutcome::Refused:
+            service.Enqueue(operation, testsvc::Answer::Refused(1, L"Refused by the matrix"));
+            break;
+          case ServiceOutcome::Dropped:
+            service.Enqueue(operation, testsvc::Answer::Drop());
+            break;
+          case ServiceOutcome::WithoutReturn:
+            service.Enqueue(operation, testsvc::Answer::WithoutReturn());
+            break;
+        }
+      }
+    }
+  }
+
+  // Every request the service received, with the outcome the plan gave it.
+  std::vector<holder_rules::ServiceExchange> Exchanges(const std::map<ws::Operation, std::vector<ServiceOutcome>>& plan) const {
+    std::vector<holder_rules::ServiceExchange> exchanges;
+    for (const ws::Operation operation : kOperations) {
+      const auto planned = plan.find(operation);
+      std::size_t index = 0;
+      for (const testsvc::RecordedRequest& request : service.requests(operation)) {
+        if (!request.fields) continue;
+        ServiceOutcome outcome = ServiceOutcome::Accepted;
+        if (planned != plan.end() && index < planned->second.size()) outcome = planned->second[index];
+        exchanges.push_back({operation, *request.fields, outcome});
+        ++index;
+      }
+    }
+    return exchanges;
+  }
+};
+
+// "FaultMatrix.<Flow>_<Filling>": the flow's name in camel case, then the filling.
+std::string TestName(const Case& matrixCase) {
+  std::string name;
+  bool upper = true;
+  for (const char c : std::string(matrixCase.flow->name)) {
+    if (std::isalnum(static_cast<unsigned char>(c)) == 0) {
+      upper = true;
+      continue;
+    }
+    name += upper ? static_cast<char>(std::toupper(static_cast<unsigned char>(c))) : c;
+    upper = false;
+  }
+  return name + (matrixCase.filling == Filling::ByTheProgram ? "_ByTheProgram" : "_ByAnotherTool");
+}
+
+const bool kRegistered = [] {
+  for (const Flow& flow : kFlows) {
+    for (const Filling filling : {Filling::ByTheProgram, Filling::ByAnotherTool}) {
+      if (flow.only && *flow.only != filling) continue;
+      const Case matrixCase{&flow, filling};
+      testing::RegisterTest("FaultMatrix", TestName(matrixCase).c_str(), nullptr, nullptr, __FILE__, __LINE__,
+                            [matrixCase]() -> testing::Test* { return new FaultMatrixTest(matrixCase); });
+    }
+  }
+  return true;
+}();
+
+}  // namespace

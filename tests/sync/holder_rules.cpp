@@ -1,0 +1,271 @@
+#include "tests/sync/holder_rules.h"
+
+#include <algorithm>
+#include <exception>
+#include <functional>
+
+#include <gtest/gtest.h>
+
+#include <openssl/bn.h>
+#include <openssl/core_names.h>
+#include <openssl/x509.h>
+
+#include "core/base64.h"
+#include "core/lang_text.h"
+#include "platform/openssl_handles.h"
+#include "platform/text_convert.h"
+#include "testbed/pki/test_pki.h"
+
+namespace holder_rules {
+namespace {
+
+std::string WithoutLeadingZeros(std::string number) {
+  number.erase(0, std::min(number.find_first_not_of('\0'), number.size()));
+  return number;
+}
+
+std::string CommonName(const X509* certificate) {
+  char name[256] = {};
+  X509_NAME_get_text_by_NID(X509_get_subject_name(certificate), NID_commonName, name, sizeof name);
+  return name;
+}
+
+bool Contains(const std::vector<std::string>& list, const std::string& item) {
+  return std::find(list.begin(), list.end(), item) != list.end();
+}
+
+const char* KeyKind(CK_OBJECT_CLASS objectClass) { return objectClass == CKO_PRIVATE_KEY ? "private" : "public"; }
+
+// A status report's kind: the certificate request's type (empty for the report of an installation), or
+// the token behaviour's.
+std::wstring ReportType(const ws::TokenWsRequest& request) {
+  if (!request.certificateRequests.empty()) return request.certificateRequests.front().type.value_or(std::wstring());
+  if (!request.tokenBehaviors.empty()) return request.tokenBehaviors.front().type.value_or(L"(none)");
+  return L"(none)";
+}
+
+class RuleCheck {
+ public:
+  explicit RuleCheck(const RunFacts& facts) : m_facts(facts) {}
+
+  std::vector<std::string> Run() {
+    CertificatesLeaveOnlyWhenTheyMay();
+    CertificatesKeepTheirKeys();
+    RequestsKeepTheirKeys();
+    KeysStayWhileUsed();
+    InstalledCertificatesStay();
+    FailedCallsAreLogged();
+    SuccessIsClaimedOnlyForWorkDone();
+    return std::move(m_broken);
+  }
+
+ private:
+  const TokenObjects& before() const { return m_facts.before; }
+  const TokenObjects& after() const { return m_facts.after; }
+  const RunClaims& claims() const { return m_facts.claims; }
+
+  void Broken(std::string text) { m_broken.push_back(std::move(text)); }
+
+  int Count(ws::Operation operation, bool acceptedOnly, const std::function<bool(const ws::TokenWsRequest&)>& kind) const {
+    return static_cast<int>(std::count_if(m_facts.exchanges.begin(), m_facts.exchanges.end(), [&](const auto& e) {
+      return e.operation == operation && (!acceptedOnly || e.outcome == ServiceOutcome::Accepted) && kind(e.request);
+    }));
+  }
+  int InstallationReports(bool acceptedOnly) const {
+    return Count(ws::Operation::SetStatusInfo, acceptedOnly, [](const auto& r) { return ReportType(r).empty(); });
+  }
+  int Shown(const wchar_t* key) const {
+    return static_cast<int>(std::count(claims().shown.begin(), claims().shown.end(), LangText(key)));
+  }
+  int IssuedOnToken() const {
+    return static_cast<int>(std::count_if(claims().issued.begin(), claims().issued.end(),
+                                          [&](const std::string& der) { return after().HoldsCertificate(der); }));
+  }
+  bool TakenAreGone() const {
+    return std::none_of(claims().taken.begin(), claims().taken.end(),
+                        [&](const std::string& der) { return after().HoldsCertificate(der); });
+  }
+
+  // A certificate of the token before the run that may have gone in it.
+  bool MayGo(const std::string& der) const {
+    return claims().emptiesToken || Contains(claims().taken, der) ||
+           (Contains(claims().replaced, der) && InstallationReports(true) > 0);
+  }
+
+  void CertificatesLeaveOnlyWhenTheyMay() {
+    for (const auto& certificate : before().certificates) {
+      if (!after().HoldsCertificate(certificate.der) && !MayGo(certificate.der)) {
+        Broken("rule 2: the certificate \"" + certificate.name + "\" left the token");
+      }
+    }
+  }
+
+  void CertificatesKeepTheirKeys() {
+    for (const auto& certificate : after().certificates) {
+      for (const CK_OBJECT_CLASS keyClass : {CKO_PRIVATE_KEY, CKO_PUBLIC_KEY}) {
+        // A certificate that came without its key keeps none.
+        const bool hadKey = before().HoldsKey(keyClass, certificate.keyModulus) ||
+                            !before().HoldsCertificate(certificate.der);
+        if (hadKey && !after().HoldsKey(keyClass, certificate.keyModulus)) {
+          Broken(std::string("rule 1: the ") + KeyKind(keyClass) + " key of the certificate \"" + certificate.name +
+                 "\" on the token is gone");
+        }
+      }
+    }
+  }
+
+  void RequestsKeepTheirKeys() {
+    if (claims().emptiesToken) return;
+    for (const ServiceExchange& exchange : m_facts.exchanges) {
+      if (exchange.operation != ws::Operation::SendCsr || exchange.outcome == ServiceOutcome::Refused) continue;
+      const std::string modulus = RequestedKeyModulus(exchange.request);
+      if (!modulus.empty() && !after().HoldsKey(CKO_PRIVATE_KEY, modulus)) {
+        Broken(std::string("rule 1: the key of a request answered ") + ToText(exchange.outcome) + " is gone");
+      }
+    }
+  }
+
+  void KeysStayWhileUsed() {
+    if (claims().emptiesToken) return;
+    for (const auto& key : before().keys) {
+      if (after().HoldsKey(key.objectClass, key.modulus)) continue;
+      const auto certifies = [&](const auto& certificate) { return certificate.keyModulus == key.modulus; };
+      const auto certificate = std::find_if(before().certificates.begin(), before().certificates.end(), certifies);
+      // Its certificates went as they might, and none left on the token uses it.
+      const bool released = certificate != before().certificates.end() && !after().Certifies(key.modulus) &&
+                            std::all_of(before().certificates.begin(), before().certificates.end(), [&](const auto& c) {
+                              return !certifies(c) || MayGo(c.der);
+                            });
+      if (!released) {
+        const std::string owner =
+            certificate == before().certificates.end() ? "without a certificate" : "of \"" + certificate->name + "\"";
+        Broken(std::string("rule 1: the ") + KeyKind(key.objectClass) + " key " + owner + " is gone");
+      }
+    }
+  }
+
+  void InstalledCertificatesStay() {
+    if (InstallationReports(false) > IssuedOnToken()) {
+      Broken("rule 3: a certificate was installed and reported, but is no longer on the token");
+    }
+  }
+
+  void FailedCallsAreLogged() {
+    if (!m_facts.failedCall.empty() && m_facts.log.find(m_facts.failedCall + " failed") == std::string::npos) {
+      Broken("rule 4: the failed " + m_facts.failedCall + " is not in the log");
+    }
+  }
+
+  void SuccessIsClaimedOnlyForWorkDone() {
+    if (Shown(L"58=") > std::min(InstallationReports(true), IssuedOnToken())) {
+      Broken("rule 5: \"58=\" shown without an installed certificate whose report was accepted");
+    }
+    const auto any = [](const ws::TokenWsRequest&) { return true; };
+    if (Shown(L"811=") > 0 && (!TakenAreGone() || Count(ws::Operation::UpdateRemovedCertificate, true, any) == 0)) {
+      Broken("rule 5: \"811=\" shown, but the certificate is on the token or its removal was not accepted");
+    }
+    if (Count(ws::Operation::UpdateRemovedCertificate, false, any) > 0 && !TakenAreGone()) {
+      Broken("rule 5: a removal was reported for a certificate still on the token");
+    }
+    if (Count(ws::Operation::SetStatusInfo, false, [](const auto& r) { return ReportType(r) == L"REVOKE"; }) > 0 &&
+        !TakenAreGone()) {
+      Broken("rule 5: a revocation was reported for a certificate still on the token");
+    }
+    const auto initialised = [](const ws::TokenWsRequest& r) {
+      return ReportType(r) == L"INITIALIZE" || ReportType(r) == L"PERMANENT_INITIALZED";
+    };
+    if (Count(ws::Operation::SetStatusInfo, false, initialised) > 0 &&
+        (!after().certificates.empty() || !after().keys.empty())) {
+      Broken("rule 5: the token's emptying was reported, but objects are left on it");
+    }
+    if (!claims().endedWithSuccess) return;
+    if (!TakenAreGone()) Broken("rule 5: the run ended with success, but the certificate is still on the token");
+    const auto sent = std::find_if(m_facts.exchanges.rbegin(), m_facts.exchanges.rend(),
+                                   [](const auto& e) { return e.operation == ws::Operation::SendCsr; });
+    if (sent != m_facts.exchanges.rend() && sent->outcome != ServiceOutcome::Accepted) {
+      Broken(std::string("rule 5: the run ended with success after a request answered ") + ToText(sent->outcome));
+    }
+    if (IssuedOnToken() < static_cast<int>(claims().issued.size()) && Shown(L"59=") == 0) {
+      Broken("rule 5: the run ended with success, but an issued certificate is neither installed nor reported failed");
+    }
+  }
+
+  const RunFacts& m_facts;
+  std::vector<std::string> m_broken;
+};
+
+}  // namespace
+
+std::string ModulusOfKey(EVP_PKEY* key) {
+  BIGNUM* raw = nullptr;
+  if (key == nullptr || EVP_PKEY_get_bn_param(key, OSSL_PKEY_PARAM_RSA_N, &raw) != 1) return {};
+  std::string bytes(static_cast<std::size_t>(BN_num_bytes(raw)), '\0');
+  BN_bn2bin(raw, reinterpret_cast<unsigned char*>(bytes.data()));
+  BN_free(raw);
+  return bytes;
+}
+
+std::string RequestedKeyModulus(const ws::TokenWsRequest& request) {
+  if (request.certificateRequests.empty() || !request.certificateRequests.front().csr) return {};
+  const ossl::X509ReqPtr csr = testpki::RequestFromDer(Base64DecodeAny(*request.certificateRequests.front().csr));
+  return csr ? ModulusOfKey(X509_REQ_get0_pubkey(csr.get())) : std::string();
+}
+
+bool TokenObjects::HoldsCertificate(const std::string& der) const {
+  return std::any_of(certificates.begin(), certificates.end(), [&](const Certificate& c) { return c.der == der; });
+}
+
+bool TokenObjects::HoldsKey(CK_OBJECT_CLASS objectClass, const std::string& modulus) const {
+  return std::any_of(keys.begin(), keys.end(),
+                     [&](const Key& k) { return k.objectClass == objectClass && k.modulus == modulus; });
+}
+
+bool TokenObjects::Certifies(const std::string& modulus) const {
+  return std::any_of(certificates.begin(), certificates.end(),
+                     [&](const Certificate& c) { return c.keyModulus == modulus; });
+}
+
+TokenObjects ReadTokenObjects(const tokenbed::TokenBed& bed, tokenbed::Token token,
+                              std::initializer_list<std::string> userPins) {
+  for (const std::string& pin : userPins) {
+    token.userPin = pin;
+    std::vector<tokenbed::ObjectView> views;
+    try {
+      views = bed.Objects(token);
+    } catch (const std::exception&) {
+      continue;  // not this PIN
+    }
+    TokenObjects objects;
+    for (const tokenbed::ObjectView& view : views) {
+      if (view.objectClass == CKO_CERTIFICATE) {
+        const ossl::X509Ptr certificate = testpki::CertificateFromDer(view.value);
+        objects.certificates.push_back({view.value,
+                                        ModulusOfKey(X509_get0_pubkey(certificate.get())),
+                                        CommonName(certificate.get())});
+      } else if (view.objectClass == CKO_PRIVATE_KEY || view.objectClass == CKO_PUBLIC_KEY) {
+        objects.keys.push_back({view.objectClass, WithoutLeadingZeros(view.modulus)});
+      }
+    }
+    return objects;
+  }
+  ADD_FAILURE() << "no PIN opens the token";
+  return {};
+}
+
+const char* ToText(ServiceOutcome outcome) {
+  switch (outcome) {
+    case ServiceOutcome::Accepted:
+      return "accepted";
+    case ServiceOutcome::Refused:
+      return "refused";
+    case ServiceOutcome::Dropped:
+      return "dropped after it was sent";
+    case ServiceOutcome::WithoutReturn:
+      return "without return";
+  }
+  return "?";
+}
+
+std::vector<std::string> BrokenRules(const RunFacts& facts) { return RuleCheck(facts).Run(); }
+
+}  // namespace holder_rules

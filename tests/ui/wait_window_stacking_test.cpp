@@ -1,0 +1,120 @@
+// The wait window and the questions asked while it stands, as a window manager (openbox on the test's
+// display) stacks them: the question always shows above the wait window, whether that showed before the
+// question or its show time comes while the question is open, and the wait window shows again once the
+// question has closed; the window manager offers neither a minimise nor a maximise box on message boxes
+// or on the wait window.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <functional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "tests/gui_support/event_pump.h"
+#include "tests/gui_support/modal_answerer.h"
+#include "tests/gui_support/scratch_window.h"
+#include "tests/gui_support/window_manager.h"
+#include "tests/ui/test_dialogs.h"
+#include "ui/message_box.h"
+#include "ui/wait_dialog.h"
+#include "ui/worker_threads.h"
+
+namespace {
+
+using gui_test::IsShownAbove;
+using gui_test::PumpUntil;
+
+constexpr wchar_t kWaitCaption[] = L"Waiting for the test";
+constexpr wchar_t kBoxCaption[] = L"A question for the test";
+constexpr wchar_t kPopupCaption[] = L"A prompt for the test";
+
+bool IsOnScreen(const std::wstring& title) {
+  const std::vector<std::wstring> shown = gui_test::ShownWindowsBottomToTop();
+  return std::find(shown.begin(), shown.end(), title) != shown.end();
+}
+
+// Whether the window manager offers a minimise or a maximise box on the shown window of this title.
+bool OffersMinimiseOrMaximise(const std::wstring& title) {
+  for (const std::string& action : gui_test::AllowedActions(title)) {
+    if (action == "_NET_WM_ACTION_MINIMIZE" || action == "_NET_WM_ACTION_MAXIMIZE_HORZ" ||
+        action == "_NET_WM_ACTION_MAXIMIZE_VERT") {
+      return true;
+    }
+  }
+  return false;
+}
+
+class WaitWindowStackingTest : public testing::Test {
+ protected:
+  void TearDown() override {
+    EXPECT_TRUE(PumpUntil([] { return ui::RunningWorkerCount() == 0; })) << "the worker did not end";
+  }
+
+  gui_test::WindowManager windowManager;
+  gui_test::ScratchWindow main{gui_test::ScratchWindow::Role::MainWindow};
+};
+
+TEST_F(WaitWindowStackingTest, AQuestionShowsAboveTheWaitWindowWhichShowsAgainAfterIt) {
+  ASSERT_TRUE(windowManager.running());
+  ui_test::RecordingPopup popup;
+  popup.onInit = [](ui_test::RecordingPopup& dialog) { dialog.SetWindowText(kPopupCaption); };
+  const struct {
+    const char* name;
+    std::wstring title;
+    std::function<void()> ask;  // on the worker, until answered
+    bool waitShownFirst;
+  } cases[] = {
+      {"a message box after the wait window showed", kBoxCaption,
+       [] { ui::MessageBox(nullptr, L"Go on?", kBoxCaption, MB_OK | MB_ICONINFORMATION); }, true},
+      {"a message box before the wait window's show time", kBoxCaption,
+       [] { ui::MessageBox(nullptr, L"Go on?", kBoxCaption, MB_OK | MB_ICONINFORMATION); }, false},
+      {"a prompt after the wait window showed", kPopupCaption, [&popup] { popup.DoModal(); }, true},
+      {"a prompt before the wait window's show time", kPopupCaption, [&popup] { popup.DoModal(); }, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::atomic<bool> ask{false};
+    std::atomic<bool> answered{false};
+    std::atomic<bool> done{false};
+    ASSERT_TRUE(ui::StartWorker("wait and ask", [&] {
+      int cancel = 1;
+      CWaitDialog wait(&cancel, L"Please wait", kWaitCaption);
+      for (int i = 0; i < 20000 && !ask; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+      c.ask();
+      answered = true;
+      for (int i = 0; i < 20000 && !done; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }));
+    if (c.waitShownFirst) {
+      EXPECT_TRUE(PumpUntil([] { return IsOnScreen(kWaitCaption); })) << "the wait window did not show";
+    }
+    bool questionOnScreen = false;
+    bool waitAbove = true;
+    bool questionOffersBoxes = true;
+    gui_test::ModalAnswerer answerer;
+    answerer.Then([&](wxDialog&) {
+      questionOnScreen = PumpUntil([&] { return IsOnScreen(c.title); });
+      // Long enough for a wait window's delayed show to come.
+      gui_test::PumpEvents(3 * CWaitDialog::kShowDelay);
+      waitAbove = IsShownAbove(kWaitCaption, c.title);
+      questionOffersBoxes = OffersMinimiseOrMaximise(c.title);
+      return IDOK;
+    });
+    ask = true;
+    EXPECT_TRUE(PumpUntil([&] { return answered.load(); }, std::chrono::seconds(30))) << "the question was not answered";
+    EXPECT_TRUE(questionOnScreen) << "the question did not show";
+    EXPECT_FALSE(waitAbove) << "the wait window stood above the question";
+    if (c.title == kBoxCaption) {
+      EXPECT_FALSE(questionOffersBoxes) << "the message box offers minimise or maximise";
+    }
+    EXPECT_TRUE(PumpUntil([] { return IsOnScreen(kWaitCaption); })) << "the wait window did not show again";
+    EXPECT_FALSE(OffersMinimiseOrMaximise(kWaitCaption)) << "the wait window offers minimise or maximise";
+    done = true;
+    EXPECT_TRUE(PumpUntil([] { return ui::RunningWorkerCount() == 0 && !IsOnScreen(kWaitCaption); }))
+        << "the wait did not end";
+  }
+}
+
+}  // namespace
