@@ -1,6 +1,8 @@
 #include "ui/ticker.h"
 
+#include <wx/dcclient.h>
 #include <wx/dcmemory.h>
+#include <wx/graphics.h>
 
 #include "ui/colour.h"
 #include "ui/fonts.h"
@@ -78,6 +80,7 @@ void CTicker::Start(int mode) {
 
 void CTicker::PrepareLine() {
   m_line = wxBitmap();
+  m_lineForContexts = wxGraphicsBitmap();
   const bool drawn = m_mode == kModeOneColour || (m_mode == kModeTwoColours && m_textSet);
   const int height = GetClientSize().y;
   if (!drawn || m_text.empty() || height <= 0) return;
@@ -122,7 +125,14 @@ void CTicker::OnTimer(int timerId) {
   m_position -= m_step;
   const wxRect after = LineStrip(m_position);
   if (before.IsEmpty() && after.IsEmpty()) return;
-  RefreshRect(before.IsEmpty() ? after : after.IsEmpty() ? before : before.Union(after), false);
+  const wxRect moved = before.IsEmpty() ? after : after.IsEmpty() ? before : before.Union(after);
+  if (!IsShownOnScreen()) return;
+  // Drawn at once from the prepared line: a step then costs a copy of the strip, not a turn of the
+  // toolkit's paint cycle, which at 25 steps a second would alone take more of a core than the idle
+  // window may. An expose still repaints through Draw.
+  wxClientDC dc(this);
+  dc.SetClippingRegion(moved);
+  Draw(dc);
 }
 
 void CTicker::OnMouseMove() {
@@ -137,7 +147,14 @@ void CTicker::Draw(wxDC& dc) {
   if (!m_line.IsOk()) return;
   // The line wraps once it has left the control completely.
   if (m_position <= -m_line.GetWidth()) m_position = m_clientRect.width;
-  dc.DrawBitmap(m_line, m_position, 0);
+  wxGraphicsContext* context = dc.GetGraphicsContext();
+  if (context == nullptr) {
+    dc.DrawBitmap(m_line, m_position, 0);
+    return;
+  }
+  // Converted for the drawing context once per line, not at every step.
+  if (m_lineForContexts.IsNull()) m_lineForContexts = context->CreateBitmap(m_line);
+  context->DrawBitmap(m_lineForContexts, m_position, 0, m_line.GetWidth(), m_line.GetHeight());
 }
 
 void CTicker::ForwardToParent(wxMouseEvent& event) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <wx/graphics.h>
 #include <wx/timer.h>
 
 #include <string>
@@ -13,8 +14,9 @@
 // to the UI thread through the bridge.
 //
 // The line is drawn once, on its background, into a prepared bitmap whenever its text, colours, font
-// or the control's height change; a step of the scroll then repaints only the strip the line covered
-// before and after it, from that bitmap. Nothing is repainted while nothing shows (no text).
+// or the control's height change; a step of the scroll then draws at once, from that bitmap, only the
+// strip the line covered before and after it (an expose repaints through Draw as usual). Nothing is
+// drawn while nothing shows (no text) or while the control is not on the screen.
 class CTicker : public PaintedControl {
  public:
   static constexpr int kTimerId = 666;
@@ -62,5 +64,6 @@ class CTicker : public PaintedControl {
   bool m_running = false;
   COLORREF m_background = 0xFFFFFF;
   wxBitmap m_line;  // the line as it shows; its width is the text's
+  wxGraphicsBitmap m_lineForContexts;  // m_line as the screen's drawing context takes it, made at its first use
   wxTimer m_timer;
 };

@@ -1,7 +1,9 @@
 // The floor of the idle window's share of a core as a program of its own: the benchmark's bare frame
 // with a line of text scrolling across a strip as the news ticker does (prepared once as a bitmap, 2
-// pixels every 40 ms, only the strip it covered before and after a step repainted); nothing else.
+// pixels every 40 ms, a step drawing at once only the strip the line covered before and after it, an
+// expose repainting through the paint handler); nothing else.
 #include <wx/app.h>
+#include <wx/dcclient.h>
 #include <wx/dcbuffer.h>
 #include <wx/dcmemory.h>
 #include <wx/frame.h>
@@ -47,7 +49,12 @@ class ScrollingStrip : public wxWindow {
     m_x -= kStep;
     if (m_x <= -m_line.GetWidth()) m_x = kWidth;
     const wxRect after = Strip(m_x);
-    RefreshRect(before.IsEmpty() ? after : after.IsEmpty() ? before : before.Union(after), false);
+    if (!IsShownOnScreen()) return;
+    wxClientDC dc(this);
+    dc.SetClippingRegion(before.IsEmpty() ? after : after.IsEmpty() ? before : before.Union(after));
+    dc.SetBackground(*wxWHITE_BRUSH);
+    dc.Clear();
+    dc.DrawBitmap(m_line, m_x, 0);
   }
   wxRect Strip(int x) const { return wxRect(x, 0, m_line.GetWidth(), kHeight).Intersect(wxRect(0, 0, kWidth, kHeight)); }
 

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <wx/dcclient.h>
 #include <wx/dcmemory.h>
 
 #include <atomic>
@@ -8,6 +9,7 @@
 #include "tests/gui_support/event_pump.h"
 #include "tests/gui_support/input.h"
 #include "tests/gui_support/scratch_window.h"
+#include "tests/gui_support/window_capture.h"
 #include "ui/fonts.h"
 #include "ui/ticker.h"
 #include "ui/worker_threads.h"
@@ -49,7 +51,8 @@ TEST_F(TickerTest, ShowsOnlyItsBackgroundBeforeTheFirstText) {
   for (int y = 0; y < kHeight; ++y) EXPECT_TRUE(RowIsPlain(image, y, 255, 255, 255)) << y;
 }
 
-TEST_F(TickerTest, TheTextWrapsOnThePaintAfterItHasLeftTheControl) {
+// The step that takes the line off the control draws it, and the drawing starts it again at the right edge.
+TEST_F(TickerTest, TheTextWrapsOnceItHasLeftTheControl) {
   const std::wstring text = L"Certificates expire soon: renew them in time";
   ticker->SetTicker(text, 0x0000FF, 0x0000FF, L"Arial", 16, 2, CTicker::kModeOneColour);
   EXPECT_EQ(ticker->GetTextPosition(), kWidth);
@@ -61,8 +64,6 @@ TEST_F(TickerTest, TheTextWrapsOnThePaintAfterItHasLeftTheControl) {
   }
   EXPECT_EQ(ticker->GetTextPosition(), kWidth - 2 * (ticksToLeave - 1));
   ticker->OnTimer(CTicker::kTimerId);
-  EXPECT_LE(ticker->GetTextPosition(), -width);
-  Paint();
   EXPECT_EQ(ticker->GetTextPosition(), kWidth);
   ticker->OnTimer(CTicker::kTimerId + 1);  // another timer moves nothing
   EXPECT_EQ(ticker->GetTextPosition(), kWidth);
@@ -79,31 +80,49 @@ TEST_F(TickerTest, OneColourTextStandsOnTheFixedHeightWhateverTheFont) {
   EXPECT_TRUE(red);
 }
 
-// A step repaints only the strip the line covers before and after it; with nothing to show, the
-// running ticker repaints nothing at all.
-TEST_F(TickerTest, AStepRepaintsOnlyTheStripTheLineCoversAndNothingWithoutText) {
-  std::vector<wxRect> repainted;
+// A step draws the line where it moved straight onto the screen, from the prepared line and without a
+// turn of the toolkit's paint cycle; with nothing to show, the running ticker draws nothing at all.
+TEST_F(TickerTest, AStepDrawsTheMovedLineWithoutAPaintCycleAndNothingWithoutText) {
+  int paints = 0;
   ticker->Bind(wxEVT_PAINT, [&](wxPaintEvent& event) {
-    repainted.push_back(ticker->GetUpdateRegion().GetBox());
+    ++paints;
     event.Skip();
   });
-  const std::wstring text = L"News";
-  ticker->SetTicker(text, 0x0000FF, 0x0000FF, L"Arial", 16, 2, CTicker::kModeOneColour);
-  gui_test::PumpEvents(std::chrono::milliseconds(200));  // the whole control painted for the new text
-  repainted.clear();
-  ASSERT_TRUE(gui_test::PumpUntil([&] { return repainted.size() >= 5; })) << "five steps painted";
-  const int strip = TextWidth(text) + 2;  // the line and the step it moved
-  for (const wxRect& box : repainted) {
-    EXPECT_LE(box.width, strip * 2) << "x " << box.x;  // two steps may meet in one paint
-    EXPECT_LT(box.width, kWidth / 4) << "x " << box.x;
+  // The control's pixels as the screen holds them, without asking for a repaint.
+  const auto onScreen = [this] {
+    const wxSize size = ticker->GetClientSize();
+    wxBitmap bitmap(size);
+    wxClientDC screen(ticker);
+    wxMemoryDC memory(bitmap);
+    memory.Blit(0, 0, size.x, size.y, &screen, 0, 0);
+    memory.SelectObject(wxNullBitmap);
+    return bitmap.ConvertToImage();
+  };
+  ticker->SetTicker(L"News", 0x0000FF, 0x0000FF, L"Arial", 16, 2, CTicker::kModeOneColour);
+  ticker->OnMouseMove();  // the test steps it itself
+  ASSERT_TRUE(gui_test::PumpUntil([&] { return paints > 0; })) << "the whole control painted for the new text";
+  gui_test::PumpEvents(std::chrono::milliseconds(100));
+  paints = 0;
+  for (int step = 0; step < 40; ++step) ticker->OnTimer(CTicker::kTimerId);  // 80 pixels on
+  gui_test::PumpEvents(std::chrono::milliseconds(100));
+  EXPECT_EQ(paints, 0);
+  const wxImage shown = onScreen();
+  const wxImage expected = Paint();
+  ASSERT_EQ(shown.GetSize(), expected.GetSize());
+  int differing = 0;
+  for (int y = 0; y < kHeight; ++y) {
+    for (int x = 0; x < kWidth; ++x) differing += gui_test::PixelAt(shown, x, y) != gui_test::PixelAt(expected, x, y);
   }
+  EXPECT_EQ(differing, 0) << "pixels the screen shows apart from the line at " << ticker->GetTextPosition();
 
   ticker->SetTicker(L"", 0x0000FF, 0x0000FF, L"Arial", 16, 2, CTicker::kModeOneColour);
   ASSERT_TRUE(ticker->IsRunning());
   gui_test::PumpEvents(std::chrono::milliseconds(200));
-  repainted.clear();
+  paints = 0;
   gui_test::PumpEvents(std::chrono::milliseconds(400));  // ten steps
-  EXPECT_TRUE(repainted.empty()) << repainted.size() << " paints";
+  EXPECT_EQ(paints, 0);
+  const wxImage blank = onScreen();
+  for (int y = 0; y < kHeight; ++y) EXPECT_TRUE(RowIsPlain(blank, y, 255, 255, 255)) << y;
 }
 
 TEST_F(TickerTest, MouseMovementStopsItAndReachesTheParentLikeClicks) {
