@@ -24,6 +24,9 @@ constexpr std::chrono::seconds kWorkerWait{5};
 
 bool CKeywardApp::OnInit() {
   wxInitAllImageHandlers();
+  // No window of the program handles idle events; sent to every window after each event (25 times a
+  // second while the ticker scrolls), they would cost the idle window's thread more than its drawing.
+  wxIdleEvent::SetMode(wxIDLE_PROCESS_SPECIFIED);
   return true;
 }
 

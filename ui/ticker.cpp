@@ -2,7 +2,6 @@
 
 #include <wx/dcclient.h>
 #include <wx/dcmemory.h>
-#include <wx/graphics.h>
 
 #include "ui/colour.h"
 #include "ui/fonts.h"
@@ -80,7 +79,6 @@ void CTicker::Start(int mode) {
 
 void CTicker::PrepareLine() {
   m_line = wxBitmap();
-  m_lineForContexts = wxGraphicsBitmap();
   const bool drawn = m_mode == kModeOneColour || (m_mode == kModeTwoColours && m_textSet);
   const int height = GetClientSize().y;
   if (!drawn || m_text.empty() || height <= 0) return;
@@ -147,14 +145,7 @@ void CTicker::Draw(wxDC& dc) {
   if (!m_line.IsOk()) return;
   // The line wraps once it has left the control completely.
   if (m_position <= -m_line.GetWidth()) m_position = m_clientRect.width;
-  wxGraphicsContext* context = dc.GetGraphicsContext();
-  if (context == nullptr) {
-    dc.DrawBitmap(m_line, m_position, 0);
-    return;
-  }
-  // Converted for the drawing context once per line, not at every step.
-  if (m_lineForContexts.IsNull()) m_lineForContexts = context->CreateBitmap(m_line);
-  context->DrawBitmap(m_lineForContexts, m_position, 0, m_line.GetWidth(), m_line.GetHeight());
+  dc.DrawBitmap(m_line, m_position, 0);
 }
 
 void CTicker::ForwardToParent(wxMouseEvent& event) {

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <wx/graphics.h>
 #include <wx/timer.h>
 
 #include <string>
@@ -64,6 +63,5 @@ class CTicker : public PaintedControl {
   bool m_running = false;
   COLORREF m_background = 0xFFFFFF;
   wxBitmap m_line;  // the line as it shows; its width is the text's
-  wxGraphicsBitmap m_lineForContexts;  // m_line as the screen's drawing context takes it, made at its first use
   wxTimer m_timer;
 };

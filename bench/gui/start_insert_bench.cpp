@@ -72,8 +72,8 @@ constexpr double kUiWorkBound = 5.0;       // ms, the longest stretch of the UI 
 constexpr double kIdleMemoryBound = 90.0;  // MiB, the idle program's process tree without a web address
 constexpr double kIdleCpuBound = 1.0;      // % of a core, the idle window's thread
 constexpr std::chrono::milliseconds kProgramIdle{4000};
-constexpr std::chrono::seconds kIdleCpuWindow{6};
-constexpr int kIdlePairs = 3;  // the program and the bare frame with a scrolling line, by turns
+constexpr std::chrono::seconds kIdleCpuWindow{10};
+constexpr int kIdlePairs = 5;  // the program and the bare frame with a scrolling line, by turns
 constexpr int kPageRounds = 5;  // fresh windows on which the certificate page is shown
 constexpr int kPageCertificates = 100;
 constexpr char kTickerConfig[] =

@@ -67,6 +67,7 @@ int main(int argc, char** argv) {
   }
   wxSetAssertHandler(FailOnAssert);
   wxInitAllImageHandlers();
+  wxIdleEvent::SetMode(wxIDLE_PROCESS_SPECIFIED);  // as the program sends them
 
   int result = 0;
   {
