@@ -121,22 +121,23 @@ SOAP_SOCKET OpenResuming(soap* context, const char* endpoint, const char* host, 
   return g_runtimeOpen(context, endpoint, host, port);
 }
 
-// The runtime's own close waits up to five seconds for the peer's TLS close alert. After a failed
-// exchange (a stalled or vanished peer) that wait only delays the caller, so the TLS state is dropped
-// first and the runtime then just closes the socket. After a good exchange the runtime keeps the
-// connection's session in the context; the client keeps it for the next connection of any context.
+// The runtime's own close sends the TLS close alert and then waits, up to five seconds, for the peer's:
+// a round trip more for every call, and after a failed exchange (a stalled or vanished peer) only a
+// delay. The answer has been read whole by then (its length is known), so the connection's session is
+// kept for the next connection of any context, the close alert is sent after a good exchange, and the
+// TLS state is dropped at once; the runtime then just closes the socket.
 int CloseKeepingSession(soap* context) {
-  if (context->error != SOAP_OK && context->ssl != nullptr) {
+  if (context->ssl != nullptr) {
+    if (context->error == SOAP_OK) {
+      if (const std::shared_ptr<ClientTls> client = ClientOf(context)) {
+        if (SSL_SESSION* session = SSL_get0_session(context->ssl)) client->Keep(context->host, context->port, session);
+      }
+      SSL_shutdown(context->ssl);
+    }
     SSL_free(context->ssl);
     context->ssl = nullptr;
   }
-  const int result = g_runtimeClose(context);
-  if (context->session != nullptr) {
-    if (const std::shared_ptr<ClientTls> client = ClientOf(context)) {
-      client->Keep(context->session_host, context->session_port, context->session);
-    }
-  }
-  return result;
+  return g_runtimeClose(context);
 }
 
 void LearnRuntimeHooks() {

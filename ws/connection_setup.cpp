@@ -30,6 +30,9 @@ int SetUpConnection(soap* context) {
   soap_set_sent_logfile(context, nullptr);
   soap_set_recv_logfile(context, nullptr);
   soap_set_test_logfile(context, nullptr);
+  // A request is put together once in memory and sent with its length, rather than written twice (once
+  // to count its length, once to send it); the bytes on the wire are the same.
+  soap_set_omode(context, SOAP_IO_STORE);
   context->connect_timeout = TimeoutSeconds(install::kConnectTimeoutSeconds);
   context->send_timeout = TimeoutSeconds(install::kSendTimeoutSeconds);
   context->recv_timeout = TimeoutSeconds(install::kReceiveTimeoutSeconds);
