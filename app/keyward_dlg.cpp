@@ -105,6 +105,7 @@ void CKeywardDlg::DoDataExchange() {
 bool CKeywardDlg::OnInitDialog() {
   DoDataExchange();
   ui::SetMainWindow(GetWindow());
+  CWaitDialog::FollowQuestions();
   // F1 opens the About box from anywhere in the main window, the web panel and the pages' edits too.
   wxAcceleratorEntry about(wxACCEL_NORMAL, WXK_F1, kAboutCommand);
   GetWindow()->SetAcceleratorTable(wxAcceleratorTable(1, &about));

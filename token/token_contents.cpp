@@ -5,9 +5,10 @@
 
 TokenContents ReadTokenContents() {
   TokenContents contents;
-  P11ReadTokenCertificates(contents.certNames, contents.certs, contents.certContainers);
-  P11ReadPublicKeyContainers(contents.pubKeyContainers);
-  P11ReadPrivateKeyContainers(contents.privKeyContainers);
+  const bool certificates = P11ReadTokenCertificates(contents.certNames, contents.certs, contents.certContainers);
+  const bool publicKeys = P11ReadPublicKeyContainers(contents.pubKeyContainers);
+  const bool privateKeys = P11ReadPrivateKeyContainers(contents.privKeyContainers);
+  contents.complete = certificates && publicKeys && privateKeys;
   return contents;
 }
 

@@ -15,6 +15,8 @@ struct TokenContents {
   // The container names of the public and of the private keys.
   std::vector<std::wstring> pubKeyContainers;
   std::vector<std::wstring> privKeyContainers;
+  // Whether every read succeeded: a reading that failed part way lists only part of the token.
+  bool complete = false;
 };
 
 // Reads the certificates and the key containers on the open session (a worker's call).

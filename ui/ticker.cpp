@@ -2,6 +2,7 @@
 
 #include <wx/dcclient.h>
 #include <wx/dcmemory.h>
+#include <wx/utils.h>
 
 #include "ui/colour.h"
 #include "ui/fonts.h"
@@ -127,7 +128,12 @@ void CTicker::OnTimer(int timerId) {
   if (!IsShownOnScreen()) return;
   // Drawn at once from the prepared line: a step then costs a copy of the strip, not a turn of the
   // toolkit's paint cycle, which at 25 steps a second would alone take more of a core than the idle
-  // window may. An expose still repaints through Draw.
+  // window may. An expose still repaints through Draw. Only an X display takes drawing outside a paint.
+  static const bool drawsOutsidePaint = wxGetDisplayInfo().type == wxDisplayX11;
+  if (!drawsOutsidePaint) {
+    RefreshRect(moved, false);
+    return;
+  }
   wxClientDC dc(this);
   dc.SetClippingRegion(moved);
   Draw(dc);

@@ -1,6 +1,7 @@
 #include "ui/wait_dialog.h"
 
 #include <wx/app.h>
+#include <wx/dialog.h>
 #include <wx/evtloop.h>
 #include <wx/modalhook.h>
 #include <wx/timer.h>
@@ -15,6 +16,7 @@
 #include <vector>
 
 #include "ui/dialog.h"
+#include "ui/input_block.h"
 #include "ui/main_window.h"
 #include "ui/progress_ctrl.h"
 #include "ui/ui_bridge.h"
@@ -163,7 +165,7 @@ namespace {
 // The questions the holder is asked while waits stand: every modal window (a message box, a prompt, a
 // page, a file dialog) that opens puts the waits standing then aside, so that it shows above them and a
 // wait's delayed show never covers it; they show again once it has closed. Waits that begin while it is
-// open (its own run's) show above it as usual. UI thread only.
+// open show above it only when they are its own run's. UI thread only.
 class WaitsAsideForQuestions : public wxModalDialogHook {
  public:
   WaitsAsideForQuestions() { Register(); }
@@ -171,6 +173,13 @@ class WaitsAsideForQuestions : public wxModalDialogHook {
   void Add(const std::shared_ptr<CWaitDialog::Shared>& wait) {
     std::erase_if(m_standing, [](const auto& standing) { return standing.expired(); });
     m_standing.push_back(wait);
+    // A wait that begins while questions are open shows above one only when it is that question's own
+    // run (its input is then held back); for any other it stands aside until the question has closed.
+    for (auto& [dialog, aside] : m_asideFor) {
+      if (ui::IsInputBlocked(dialog)) continue;
+      wait->StepAside();
+      aside.push_back(wait);
+    }
   }
 
  protected:
@@ -243,6 +252,8 @@ CWaitDialog::CWaitDialog(int* cancelFlag, const wchar_t* text, const wchar_t* ca
 }
 
 CWaitDialog::~CWaitDialog() { Close(); }
+
+void CWaitDialog::FollowQuestions() { Questions(); }
 
 void CWaitDialog::MakeWindowAhead() {
   if (!ui::IsUiThread() || !ui::GetMainWindow() || WindowsInUse() > 0) return;

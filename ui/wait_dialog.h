@@ -30,6 +30,9 @@ class CWaitDialog {
   // Makes the hidden window that the next wait will show, when there is none and no wait stands, so that
   // the first wait costs the UI thread no more than the next ones. UI thread, with the main window up.
   static void MakeWindowAhead();
+  // Starts following the modal windows that open (questions), so that from then on no wait window
+  // shows above one that is not its own run's. UI thread, once, before the first question can open.
+  static void FollowQuestions();
 
   // Sets the bar to the position and steps it once.
   void SetProgress(int position);

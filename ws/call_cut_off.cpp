@@ -53,8 +53,6 @@ void CutOffCalls() {
   if (!g_sockets.empty()) WriteLog("Service calls cut off: %zu", g_sockets.size());
 }
 
-bool AreCallsCutOff() { return g_cutOff; }
-
 void FollowConnections(soap* context) {
   {
     const std::lock_guard lock(g_mutex);

@@ -11,8 +11,6 @@ namespace ws {
 // it is connected) and makes every later call fail without connecting. From any thread.
 void CutOffCalls();
 
-bool AreCallsCutOff();
-
 // Follows the connections of a context made for the service's calls, so that CutOffCalls reaches them.
 // Set up once per context, after its connection functions are in place: it wraps the ones it finds
 // (every context of the program's calls has the same).

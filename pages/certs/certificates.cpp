@@ -119,6 +119,13 @@ void CCertificates::OnBnClickedLogin() {
 
 void CCertificates::OnLogInDone(CertificateLogIn& logIn, std::vector<ui::TreeNode> nodes) {
   const PinGateResult::Outcome outcome = logIn.gate.outcome;
+  if (outcome == PinGateResult::Outcome::kPassed && !logIn.contents.complete) {
+    // The token is not shown as having only what could be read: the page stays at the PIN.
+    SetDlgItemText(kPin, L"");
+    MessageBox(LangText(L"50="), LangText(L"90="), MB_ICONERROR);
+    RunTokenWork("certificate log-out", [] { P11Logout(); }, [](CCertificates&) {});
+    return;
+  }
   if (outcome == PinGateResult::Outcome::kPassed) {
     SetDlgItemText(kPin, L"");
     m_token = std::move(logIn.contents);
@@ -176,6 +183,11 @@ void CCertificates::RefreshCertificateTree() {
 void CCertificates::ShowListing(CertificateListing listing) {
   // A log-out while the lists were read leaves the page as it is.
   if (!m_bLoggedIn) return;
+  // A reading that failed part way leaves the tree as it was.
+  if (!listing.token.complete) {
+    MessageBox(LangText(L"50="), LangText(L"90="), MB_ICONERROR);
+    return;
+  }
   m_token = std::move(listing.token);
   FillCertificateTree(std::move(listing.nodes));
 }
@@ -247,7 +259,7 @@ void CCertificates::OnInstallCertificate() {
         outcome->installed = CspInstallCertificateFile(path);
         if (!outcome->installed) return;
         TokenContents& read = outcome->listing.token;
-        P11ReadTokenCertificates(read.certNames, read.certs, read.certContainers);
+        read.complete = P11ReadTokenCertificates(read.certNames, read.certs, read.certContainers);
         outcome->listing.nodes = CertificateTreeNodes(read);
       },
       [outcome](CCertificates& page) {
@@ -255,9 +267,14 @@ void CCertificates::OnInstallCertificate() {
           page.MessageBox(LangText(L"59="), LangText(L"90="), MB_ICONERROR);
           return;
         }
-        page.m_token = std::move(outcome->listing.token);
-        page.FillCertificateTree(std::move(outcome->listing.nodes));
+        // Installed, though the tree can show it only once the token reads whole again.
+        const bool readWhole = outcome->listing.token.complete;
+        if (readWhole) {
+          page.m_token = std::move(outcome->listing.token);
+          page.FillCertificateTree(std::move(outcome->listing.nodes));
+        }
         page.MessageBox(LangText(L"58="), LangText(L"90="), MB_ICONINFORMATION);
+        if (!readWhole) page.MessageBox(LangText(L"50="), LangText(L"90="), MB_ICONERROR);
       });
 }
 

@@ -470,6 +470,43 @@ TEST_F(CertificatesPageTest, AReadingThatFindsTheSameTokenKeepsTheTreeAndDropsTh
   EXPECT_TRUE(page.m_strSelectedContainer.empty());
 }
 
+// A reading that fails part way is said so and never taken for the token: at the log-in the page stays
+// at the PIN; a later reading leaves the tree as it was.
+TEST_F(CertificatesPageTest, AReadingThatFailsIsSaidSoAndShowsNoPartOfTheToken) {
+  for (const char* call : {"C_FindObjectsInit", "C_GetAttributeValue"}) {
+    SCOPED_TRACE(call);
+    {
+      bed.InjectFailure({.call = call, .code = CKR_DEVICE_ERROR});
+      ModalAnswerer answerer;
+      answerer.Answer(IDOK);
+      LogIn(token.userPin);
+      WaitForPage();
+      ASSERT_EQ(answerer.Seen().size(), 1u);
+      EXPECT_EQ(answerer.Seen()[0].text, LangText(L"50="));
+      EXPECT_FALSE(page.m_bLoggedIn);
+      EXPECT_TRUE(page.IsItemVisible(kPin));
+      EXPECT_FALSE(page.IsItemVisible(kTree));
+      bed.ClearFailures();
+    }
+    LogIn(token.userPin);
+    ASSERT_TRUE(page.m_bLoggedIn);
+    const std::vector<std::wstring> linesBefore = TreeLines(Tree());
+    {
+      bed.InjectFailure({.call = call, .code = CKR_DEVICE_ERROR});
+      ModalAnswerer answerer;
+      answerer.Answer(IDOK);
+      page.RefreshCertificateTree();
+      WaitForPage();
+      ASSERT_EQ(answerer.Seen().size(), 1u);
+      EXPECT_EQ(answerer.Seen()[0].text, LangText(L"50="));
+      EXPECT_EQ(TreeLines(Tree()), linesBefore);
+      bed.ClearFailures();
+    }
+    page.OnBnClickedLogout();
+    WaitForPage();
+  }
+}
+
 TEST_F(CertificatesPageTest, TheLogOutEndsTheSessionsLogIn) {
   LogIn(token.userPin);
   std::vector<std::wstring> privateKeys;

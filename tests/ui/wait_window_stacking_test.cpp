@@ -117,4 +117,38 @@ TEST_F(WaitWindowStackingTest, AQuestionShowsAboveTheWaitWindowWhichShowsAgainAf
   }
 }
 
+// Another worker's wait that begins while a question is open (a token put in while a message box waits
+// for OK) stands aside until the question has closed, then shows.
+TEST_F(WaitWindowStackingTest, AnotherWorkersWaitBegunDuringAQuestionShowsOnlyAfterIt) {
+  ASSERT_TRUE(windowManager.running());
+  std::atomic<bool> answered{false};
+  std::atomic<bool> done{false};
+  ASSERT_TRUE(ui::StartWorker("ask", [&] {
+    ui::MessageBox(nullptr, L"Go on?", kBoxCaption, MB_OK | MB_ICONINFORMATION);
+    answered = true;
+  }));
+  bool questionOnScreen = false;
+  bool waitOnScreen = true;
+  gui_test::ModalAnswerer answerer;
+  answerer.Then([&](wxDialog&) {
+    questionOnScreen = PumpUntil([&] { return IsOnScreen(kBoxCaption); });
+    EXPECT_TRUE(ui::StartWorker("wait", [&] {
+      int cancel = 1;
+      CWaitDialog wait(&cancel, L"Please wait", kWaitCaption);
+      for (int i = 0; i < 20000 && !done; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }));
+    // Long enough for the wait window's delayed show to come.
+    gui_test::PumpEvents(3 * CWaitDialog::kShowDelay);
+    waitOnScreen = IsOnScreen(kWaitCaption);
+    return IDOK;
+  });
+  EXPECT_TRUE(PumpUntil([&] { return answered.load(); }, std::chrono::seconds(30))) << "the question was not answered";
+  EXPECT_TRUE(questionOnScreen) << "the question did not show";
+  EXPECT_FALSE(waitOnScreen) << "the other worker's wait window showed while the question was open";
+  EXPECT_TRUE(PumpUntil([] { return IsOnScreen(kWaitCaption); })) << "the wait window did not show after the question";
+  done = true;
+  EXPECT_TRUE(PumpUntil([] { return ui::RunningWorkerCount() == 0 && !IsOnScreen(kWaitCaption); }))
+      << "the wait did not end";
+}
+
 }  // namespace
