@@ -122,7 +122,7 @@ void CCertificates::OnLogInDone(CertificateLogIn& logIn, std::vector<ui::TreeNod
   if (outcome == PinGateResult::Outcome::kPassed && !logIn.contents.complete) {
     // The token is not shown as having only what could be read: the page stays at the PIN.
     SetDlgItemText(kPin, L"");
-    MessageBox(LangText(L"50="), LangText(L"90="), MB_ICONERROR);
+    SayTokenNotReadWhole();
     RunTokenWork("certificate log-out", [] { P11Logout(); }, [](CCertificates&) {});
     return;
   }
@@ -185,12 +185,14 @@ void CCertificates::ShowListing(CertificateListing listing) {
   if (!m_bLoggedIn) return;
   // A reading that failed part way leaves the tree as it was.
   if (!listing.token.complete) {
-    MessageBox(LangText(L"50="), LangText(L"90="), MB_ICONERROR);
+    SayTokenNotReadWhole();
     return;
   }
   m_token = std::move(listing.token);
   FillCertificateTree(std::move(listing.nodes));
 }
+
+void CCertificates::SayTokenNotReadWhole() { MessageBox(LangText(L"50="), LangText(L"90="), MB_ICONERROR); }
 
 int CCertificates::SelectedCertificateIndex() const {
   const auto* tree = GetItem<CDirTreeCtrl>(kTree);
@@ -274,7 +276,7 @@ void CCertificates::OnInstallCertificate() {
           page.FillCertificateTree(std::move(outcome->listing.nodes));
         }
         page.MessageBox(LangText(L"58="), LangText(L"90="), MB_ICONINFORMATION);
-        if (!readWhole) page.MessageBox(LangText(L"50="), LangText(L"90="), MB_ICONERROR);
+        if (!readWhole) page.SayTokenNotReadWhole();
       });
 }
 

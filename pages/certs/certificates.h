@@ -50,6 +50,8 @@ class CCertificates : public CPageDialog {
   void ShowListMode(std::vector<ui::TreeNode> nodes);
   void OnLogInDone(CertificateLogIn& logIn, std::vector<ui::TreeNode> nodes);
   void ShowListing(CertificateListing listing);
+  // Tells the holder that the token could not be read whole (nothing read is shown as the token).
+  void SayTokenNotReadWhole();
   // Puts the token's tree in, nothing selected (the same nodes as shown stay).
   void FillCertificateTree(std::vector<ui::TreeNode> nodes);
   void OnSelectionChanged();
