@@ -1,6 +1,5 @@
 #pragma once
 
-#include <string>
 #include <vector>
 
 #include <openssl/evp.h>
@@ -8,26 +7,20 @@
 
 #include "platform/cert_context.h"
 
-// Which key objects of the token belong to a certificate, told by the public key the certificate holds:
-// a key object (private or public) is the certificate's when its modulus and public exponent are those
-// of the certificate's RSA key; a key whose modulus cannot be read (not an RSA key) is the certificate's
-// when it carries the certificate object's CKA_ID, and an empty CKA_ID ties nothing. Container names
-// play no part: objects that other tools wrote carry none.
+// Which key objects of the token belong to a certificate, told only by the public key the certificate
+// holds (token/token_keys.h): a key is the certificate's when its public value is shown to be that key.
+// CKA_IDs, labels and container names play no part: other tools write what they like, and two keys may
+// share them.
 
-// A certificate's public key and the CKA_ID of its object on the token (empty when not known).
-struct CertifiedKey {
-  EVP_PKEY* publicKey = nullptr;
-  std::string id;
-};
-
-// The handles among keys whose object is the certified key, in their order. A key whose attributes
-// cannot be read is passed over (logged). Needs the session (logged in as the user for private keys).
-std::vector<CK_OBJECT_HANDLE> KeysOfCertificate(const CertifiedKey& certified, const std::vector<CK_OBJECT_HANDLE>& keys);
+// The handles among keys whose object is shown to hold the public key, in their order. A key that does
+// not show its public value is passed over (logged). Needs the session (logged in as the user for
+// private keys).
+std::vector<CK_OBJECT_HANDLE> KeysOfCertificate(EVP_PKEY* publicKey, const std::vector<CK_OBJECT_HANDLE>& keys);
 
 // Takes a certificate off the token: every certificate object holding its DER (P11DeleteCertificateByValue),
-// then its private and public key objects, unless another certificate left on the token is for the same
-// key. A key stays whenever that cannot be known: a certificate or a key that could not be read, a
-// search that failed. Nothing at all is removed when the token's certificates cannot be searched. True
-// when no object with the certificate's DER is left; a key left behind is logged and does not change the
-// answer.
+// then the private and public key objects shown to hold its public key, unless another certificate left
+// on the token is for the same key. A key stays whenever that cannot be known: a certificate that could
+// not be read, a search that failed, a key whose public value cannot be read or compared (logged with
+// the key and the reason). Nothing at all is removed when the token's certificates cannot be searched.
+// True when no object with the certificate's DER is left; a key left behind does not change the answer.
 bool P11DeleteCertificateWithKeys(const CertContext& certificate);

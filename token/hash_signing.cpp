@@ -64,7 +64,7 @@ std::string SignOnToken(const CertMatcher& matches, HashKind kind, const std::st
     WriteLog("CKO_PRIVATE_KEY not found");
     return {};
   }
-  const std::vector<CK_OBJECT_HANDLE> own = KeysOfCertificate({X509_get0_pubkey((*match)->x509()), {}}, *keys);
+  const std::vector<CK_OBJECT_HANDLE> own = KeysOfCertificate(X509_get0_pubkey((*match)->x509()), *keys);
   if (own.empty()) {
     WriteLog("No private key of the token belongs to the certificate: nothing is signed");
     return {};

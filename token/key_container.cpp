@@ -4,7 +4,6 @@
 
 #include <openssl/bn.h>
 #include <openssl/core_names.h>
-#include <openssl/param_build.h>
 #include <openssl/x509.h>
 
 #include "platform/last_error.h"
@@ -14,14 +13,13 @@
 #include "token/p11_globals.h"
 #include "token/provider_errors.h"
 #include "token/random_text.h"
+#include "token/token_keys.h"
 #include "token/user_pin_prompt.h"
 #include "token/vendor_extensions.h"
 
 namespace {
 
 using BigNumPtr = std::unique_ptr<BIGNUM, ossl::Deleter<BN_clear_free>>;
-using ParamBuildPtr = std::unique_ptr<OSSL_PARAM_BLD, ossl::Deleter<OSSL_PARAM_BLD_free>>;
-using ParamsPtr = std::unique_ptr<OSSL_PARAM, ossl::Deleter<OSSL_PARAM_free>>;
 
 constexpr std::string_view kPublicExponent("\x01\x00\x01", 3);
 
@@ -97,24 +95,6 @@ bool AddKeyParam(p11::AttributeTemplate& attributes, CK_ATTRIBUTE_TYPE type, con
   return true;
 }
 
-ossl::PKey RsaPublicKey(std::string_view modulus, std::string_view exponent) {
-  const BigNumPtr n(BN_bin2bn(reinterpret_cast<const unsigned char*>(modulus.data()), static_cast<int>(modulus.size()), nullptr));
-  const BigNumPtr e(BN_bin2bn(reinterpret_cast<const unsigned char*>(exponent.data()), static_cast<int>(exponent.size()), nullptr));
-  const ParamBuildPtr build(OSSL_PARAM_BLD_new());
-  if (!n || !e || !build || OSSL_PARAM_BLD_push_BN(build.get(), OSSL_PKEY_PARAM_RSA_N, n.get()) != 1 ||
-      OSSL_PARAM_BLD_push_BN(build.get(), OSSL_PKEY_PARAM_RSA_E, e.get()) != 1) {
-    return nullptr;
-  }
-  const ParamsPtr params(OSSL_PARAM_BLD_to_param(build.get()));
-  const ossl::PKeyCtx ctx(EVP_PKEY_CTX_new_from_name(nullptr, "RSA", nullptr));
-  EVP_PKEY* key = nullptr;
-  if (!params || !ctx || EVP_PKEY_fromdata_init(ctx.get()) != 1 ||
-      EVP_PKEY_fromdata(ctx.get(), &key, EVP_PKEY_PUBLIC_KEY, params.get()) != 1) {
-    return nullptr;
-  }
-  return ossl::PKey(key);
-}
-
 // True when the user (not the SO, not nobody) is logged in on the session; false with the last error
 // when the session cannot be asked.
 bool UserLoggedIn(bool& loggedIn) {
@@ -186,7 +166,7 @@ std::optional<KeyContainer> ProviderContext::ContainerOfKey(EVP_PKEY* publicKey)
     TokenCallFailed(found);
     return std::nullopt;
   }
-  for (const CK_OBJECT_HANDLE key : KeysOfCertificate({publicKey, {}}, keys)) {
+  for (const CK_OBJECT_HANDLE key : KeysOfCertificate(publicKey, keys)) {
     std::vector<std::string> values;
     if (const p11::Result read = p11::ReadAttributes(g_hSession, key, {CKA_CONTAINER_NAME, CKA_ID}, values);
         !read.ok()) {

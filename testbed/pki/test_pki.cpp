@@ -49,6 +49,12 @@ ossl::PKey MakeRsaKey(int bits) {
   return key;
 }
 
+ossl::PKey MakeEcKey(const char* curve) {
+  ossl::PKey key(EVP_EC_gen(curve));
+  Check(key != nullptr, "EC key generation");
+  return key;
+}
+
 ossl::X509NamePtr MakeName(const NameEntries& entries) {
   ossl::X509NamePtr name(X509_NAME_new());
   for (const auto& [field, value] : entries) {

@@ -13,6 +13,7 @@ namespace testpki {
 using NameEntries = std::vector<std::pair<std::string, std::string>>;
 
 ossl::PKey MakeRsaKey(int bits = 2048);
+ossl::PKey MakeEcKey(const char* curve = "P-256");
 ossl::X509NamePtr MakeName(const NameEntries& entries);
 
 struct CertificateOptions {

@@ -263,7 +263,7 @@ WorkCheck LastRequestFor(EVP_PKEY* key) {
             const auto sent = std::find_if(f.exchanges.rbegin(), f.exchanges.rend(),
                                            [](const auto& e) { return e.operation == ws::Operation::SendCsr; });
             return sent != f.exchanges.rend() &&
-                   holder_rules::RequestedKeyModulus(sent->request) == holder_rules::ModulusOfKey(key);
+                   holder_rules::RequestedKeyValue(sent->request) == holder_rules::PublicValueOfKey(key);
           }};
 }
 

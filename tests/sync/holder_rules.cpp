@@ -6,8 +6,6 @@
 
 #include <gtest/gtest.h>
 
-#include <openssl/bn.h>
-#include <openssl/core_names.h>
 #include <openssl/x509.h>
 
 #include "core/base64.h"
@@ -15,6 +13,7 @@
 #include "platform/openssl_handles.h"
 #include "platform/text_convert.h"
 #include "testbed/pki/test_pki.h"
+#include "testbed/token/fixture/token_objects.h"
 
 namespace holder_rules {
 namespace {
@@ -104,9 +103,9 @@ class RuleCheck {
     for (const auto& certificate : after().certificates) {
       for (const CK_OBJECT_CLASS keyClass : {CKO_PRIVATE_KEY, CKO_PUBLIC_KEY}) {
         // A certificate that came without its key keeps none.
-        const bool hadKey = before().HoldsKey(keyClass, certificate.keyModulus) ||
+        const bool hadKey = before().HoldsKey(keyClass, certificate.keyValue) ||
                             !before().HoldsCertificate(certificate.der);
-        if (hadKey && !after().HoldsKey(keyClass, certificate.keyModulus)) {
+        if (hadKey && !after().HoldsKey(keyClass, certificate.keyValue)) {
           Broken(std::string("rule 1: the ") + KeyKind(keyClass) + " key of the certificate \"" + certificate.name +
                  "\" on the token is gone");
         }
@@ -118,8 +117,8 @@ class RuleCheck {
     if (claims().emptiesToken) return;
     for (const ServiceExchange& exchange : m_facts.exchanges) {
       if (exchange.operation != ws::Operation::SendCsr || exchange.outcome == ServiceOutcome::Refused) continue;
-      const std::string modulus = RequestedKeyModulus(exchange.request);
-      if (!modulus.empty() && !after().HoldsKey(CKO_PRIVATE_KEY, modulus)) {
+      const std::string requested = RequestedKeyValue(exchange.request);
+      if (!requested.empty() && !after().HoldsKey(CKO_PRIVATE_KEY, requested)) {
         Broken(std::string("rule 1: the key of a request answered ") + ToText(exchange.outcome) + " is gone");
       }
     }
@@ -128,11 +127,11 @@ class RuleCheck {
   void KeysStayWhileUsed() {
     if (claims().emptiesToken) return;
     for (const auto& key : before().keys) {
-      if (after().HoldsKey(key.objectClass, key.modulus)) continue;
-      const auto certifies = [&](const auto& certificate) { return certificate.keyModulus == key.modulus; };
+      if (after().HoldsKey(key.objectClass, key.publicValue)) continue;
+      const auto certifies = [&](const auto& certificate) { return certificate.keyValue == key.publicValue; };
       const auto certificate = std::find_if(before().certificates.begin(), before().certificates.end(), certifies);
       // Its certificates went as they might, and none left on the token uses it.
-      const bool released = certificate != before().certificates.end() && !after().Certifies(key.modulus) &&
+      const bool released = certificate != before().certificates.end() && !after().Certifies(key.publicValue) &&
                             std::all_of(before().certificates.begin(), before().certificates.end(), [&](const auto& c) {
                               return !certifies(c) || MayGo(c.der);
                             });
@@ -196,33 +195,26 @@ class RuleCheck {
 
 }  // namespace
 
-std::string ModulusOfKey(EVP_PKEY* key) {
-  BIGNUM* raw = nullptr;
-  if (key == nullptr || EVP_PKEY_get_bn_param(key, OSSL_PKEY_PARAM_RSA_N, &raw) != 1) return {};
-  std::string bytes(static_cast<std::size_t>(BN_num_bytes(raw)), '\0');
-  BN_bn2bin(raw, reinterpret_cast<unsigned char*>(bytes.data()));
-  BN_free(raw);
-  return bytes;
-}
+std::string PublicValueOfKey(EVP_PKEY* key) { return key != nullptr ? tokenbed::PublicValue(key) : std::string(); }
 
-std::string RequestedKeyModulus(const ws::TokenWsRequest& request) {
+std::string RequestedKeyValue(const ws::TokenWsRequest& request) {
   if (request.certificateRequests.empty() || !request.certificateRequests.front().csr) return {};
   const ossl::X509ReqPtr csr = testpki::RequestFromDer(Base64DecodeAny(*request.certificateRequests.front().csr));
-  return csr ? ModulusOfKey(X509_REQ_get0_pubkey(csr.get())) : std::string();
+  return csr ? PublicValueOfKey(X509_REQ_get0_pubkey(csr.get())) : std::string();
 }
 
 bool TokenObjects::HoldsCertificate(const std::string& der) const {
   return std::any_of(certificates.begin(), certificates.end(), [&](const Certificate& c) { return c.der == der; });
 }
 
-bool TokenObjects::HoldsKey(CK_OBJECT_CLASS objectClass, const std::string& modulus) const {
+bool TokenObjects::HoldsKey(CK_OBJECT_CLASS objectClass, const std::string& publicValue) const {
   return std::any_of(keys.begin(), keys.end(),
-                     [&](const Key& k) { return k.objectClass == objectClass && k.modulus == modulus; });
+                     [&](const Key& k) { return k.objectClass == objectClass && k.publicValue == publicValue; });
 }
 
-bool TokenObjects::Certifies(const std::string& modulus) const {
+bool TokenObjects::Certifies(const std::string& publicValue) const {
   return std::any_of(certificates.begin(), certificates.end(),
-                     [&](const Certificate& c) { return c.keyModulus == modulus; });
+                     [&](const Certificate& c) { return c.keyValue == publicValue; });
 }
 
 TokenObjects ReadTokenObjects(const tokenbed::TokenBed& bed, tokenbed::Token token,
@@ -240,10 +232,10 @@ TokenObjects ReadTokenObjects(const tokenbed::TokenBed& bed, tokenbed::Token tok
       if (view.objectClass == CKO_CERTIFICATE) {
         const ossl::X509Ptr certificate = testpki::CertificateFromDer(view.value);
         objects.certificates.push_back({view.value,
-                                        ModulusOfKey(X509_get0_pubkey(certificate.get())),
+                                        PublicValueOfKey(X509_get0_pubkey(certificate.get())),
                                         CommonName(certificate.get())});
       } else if (view.objectClass == CKO_PRIVATE_KEY || view.objectClass == CKO_PUBLIC_KEY) {
-        objects.keys.push_back({view.objectClass, WithoutLeadingZeros(view.modulus)});
+        objects.keys.push_back({view.objectClass, WithoutLeadingZeros(view.publicValue)});
       }
     }
     return objects;

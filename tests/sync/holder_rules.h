@@ -22,24 +22,25 @@
 // 5. no success is claimed for work that did not happen.
 namespace holder_rules {
 
-// The token's objects as the rules see them: keys by their modulus, certificates by their value.
+// The token's objects as the rules see them: keys by their public value (an RSA key's modulus, an EC
+// key's point), certificates by their value.
 struct TokenObjects {
   struct Certificate {
     std::string der;
-    std::string keyModulus;  // of the key the certificate certifies
+    std::string keyValue;  // the public value of the key the certificate certifies
     std::string name;        // its common name, for the messages
   };
   struct Key {
     CK_OBJECT_CLASS objectClass = 0;
-    std::string modulus;
+    std::string publicValue;
   };
   std::vector<Certificate> certificates;
   std::vector<Key> keys;
 
   bool HoldsCertificate(const std::string& der) const;
-  bool HoldsKey(CK_OBJECT_CLASS objectClass, const std::string& modulus) const;
+  bool HoldsKey(CK_OBJECT_CLASS objectClass, const std::string& publicValue) const;
   // A certificate on the token is for the key.
-  bool Certifies(const std::string& modulus) const;
+  bool Certifies(const std::string& publicValue) const;
 };
 
 // Read straight from the token's store, with the first of the PINs that opens it.
@@ -76,10 +77,11 @@ struct RunFacts {
   std::string failedCall;          // the token call made to fail, when it did; empty otherwise
 };
 
-// The modulus of an RSA key, big-endian without leading zeros, as the rules compare keys.
-std::string ModulusOfKey(EVP_PKEY* key);
-// The modulus of the key a sendCsr request was made for; empty when it carries no readable request.
-std::string RequestedKeyModulus(const ws::TokenWsRequest& request);
+// The public value of a key as the rules compare keys: an RSA key's modulus, big-endian without leading
+// zeros; an EC key's uncompressed point.
+std::string PublicValueOfKey(EVP_PKEY* key);
+// The public value of the key a sendCsr request was made for; empty when it carries no readable request.
+std::string RequestedKeyValue(const ws::TokenWsRequest& request);
 
 // Every broken rule, each naming the rule and the object lost or the claim made; empty when all hold.
 std::vector<std::string> BrokenRules(const RunFacts& facts);

@@ -1,0 +1,250 @@
+#include "token/token_keys.h"
+
+#include <algorithm>
+#include <cstring>
+#include <memory>
+
+#include <openssl/bn.h>
+#include <openssl/core_names.h>
+#include <openssl/param_build.h>
+#include <openssl/x509.h>
+
+#include "core/log.h"
+#include "token/cert_names.h"
+#include "token/cryptoki.h"
+#include "token/p11_globals.h"
+
+namespace {
+
+using BigNumPtr = std::unique_ptr<BIGNUM, ossl::Deleter<BN_free>>;
+using ParamBuildPtr = std::unique_ptr<OSSL_PARAM_BLD, ossl::Deleter<OSSL_PARAM_BLD_free>>;
+using ParamsPtr = std::unique_ptr<OSSL_PARAM, ossl::Deleter<OSSL_PARAM_free>>;
+
+// DER of the id-ecPublicKey algorithm's OID (1.2.840.10045.2.1).
+constexpr std::string_view kEcPublicKeyOid("\x06\x07\x2A\x86\x48\xCE\x3D\x02\x01", 9);
+constexpr unsigned char kDerOctetString = 0x04;
+
+std::string DerLength(std::size_t length) {
+  if (length < 0x80) return std::string(1, static_cast<char>(length));
+  std::string bytes;
+  for (; length != 0; length >>= 8) bytes.insert(bytes.begin(), static_cast<char>(length & 0xFF));
+  return static_cast<char>(0x80 | bytes.size()) + bytes;
+}
+
+std::string Der(unsigned char tag, std::string_view content) {
+  return static_cast<char>(tag) + DerLength(content.size()) + std::string(content);
+}
+
+// The content of a DER octet string that is the whole value; nothing when the value is not one.
+std::optional<std::string_view> OctetStringContent(std::string_view value) {
+  if (value.size() < 2 || static_cast<unsigned char>(value[0]) != kDerOctetString) return std::nullopt;
+  const auto first = static_cast<unsigned char>(value[1]);
+  std::size_t header = 2;
+  std::size_t length = first;
+  if (first & 0x80) {
+    const std::size_t lengthBytes = first & 0x7F;
+    if (lengthBytes == 0 || lengthBytes > 2 || value.size() < 2 + lengthBytes) return std::nullopt;
+    length = 0;
+    for (std::size_t i = 0; i < lengthBytes; ++i) length = (length << 8) | static_cast<unsigned char>(value[2 + i]);
+    header += lengthBytes;
+  }
+  if (header + length != value.size()) return std::nullopt;
+  return value.substr(header);
+}
+
+ossl::PKey FromSubjectPublicKeyInfo(std::string_view der) {
+  const auto* bytes = reinterpret_cast<const unsigned char*>(der.data());
+  const unsigned char* end = bytes;
+  ossl::PKey key(d2i_PUBKEY(nullptr, &end, static_cast<long>(der.size())));
+  return key && end == bytes + der.size() ? std::move(key) : nullptr;
+}
+
+// The EC public key of a curve (CKA_EC_PARAMS as the token holds it: a named curve's OID or the curve's
+// parameters) and a point. PKCS#11 keeps the point as a DER octet string; some tokens keep the bare
+// point. A point that is not on the curve makes no key, so the two readings cannot be confused.
+ossl::PKey EcPublicKey(std::string_view curve, std::string_view point) {
+  const std::string algorithm = Der(0x30, std::string(kEcPublicKeyOid) + std::string(curve));
+  const auto withPoint = [&](std::string_view bare) {
+    return FromSubjectPublicKeyInfo(Der(0x30, algorithm + Der(0x03, '\0' + std::string(bare))));
+  };
+  if (const std::optional<std::string_view> bare = OctetStringContent(point)) {
+    if (ossl::PKey key = withPoint(*bare)) return key;
+  }
+  return withPoint(point);
+}
+
+std::string CodeText(CK_RV rv) {
+  char text[16];
+  std::snprintf(text, sizeof text, "0x%08lX", static_cast<unsigned long>(rv));
+  return text;
+}
+
+// What one key shows by itself, with the curve of an EC key for the pairing.
+struct ReadKey {
+  TokenKey key;
+  std::string curve;          // EC: CKA_EC_PARAMS
+  bool awaitsPairing = false;  // an EC private key that keeps no point of its own
+};
+
+// Logs a failed read and says so for the key; false when the read went well.
+bool Failed(const p11::Result& result, ReadKey& read, const char* what) {
+  if (result.ok()) return false;
+  result.Log();
+  read.key.unknownBecause = std::string(what) + " could not be read (" + CodeText(result.rv) + ")";
+  return true;
+}
+
+void ReadRsaValue(ReadKey& read) {
+  std::vector<std::string> values;
+  const p11::Result numbers =
+      p11::ReadAttributes(g_hSession, read.key.handle, {CKA_MODULUS, CKA_PUBLIC_EXPONENT}, values);
+  if (Failed(numbers, read, "its modulus")) return;
+  read.key.publicKey = RsaPublicKey(values[0], values[1]);
+  if (!read.key.publicKey) read.key.unknownBecause = "its modulus and exponent make no RSA key";
+}
+
+void ReadEcValue(ReadKey& read) {
+  TokenKey& key = read.key;
+  if (Failed(p11::ReadAttribute(g_hSession, key.handle, CKA_EC_PARAMS, read.curve), read, "its curve")) return;
+  if (key.objectClass == CKO_PRIVATE_KEY) {
+    // The public key a private key may keep beside it; a token that keeps none answers that it has no
+    // such attribute, or an empty one.
+    std::string info;
+    const p11::Result kept = p11::ReadAttribute(g_hSession, key.handle, CKA_PUBLIC_KEY_INFO, info);
+    if (!kept.ok()) kept.Log();
+    if (kept.ok() && !info.empty()) {
+      key.publicKey = FromSubjectPublicKeyInfo(info);
+      if (!key.publicKey) key.unknownBecause = "its public key information is not a public key";
+      return;
+    }
+    if (!kept.ok() && kept.rv != CKR_ATTRIBUTE_TYPE_INVALID) {
+      key.unknownBecause = "its public key information could not be read (" + CodeText(kept.rv) + ")";
+      return;
+    }
+  }
+  std::string point;
+  const p11::Result readPoint = p11::ReadAttribute(g_hSession, key.handle, CKA_EC_POINT, point);
+  if (key.objectClass == CKO_PRIVATE_KEY && readPoint.rv == CKR_ATTRIBUTE_TYPE_INVALID) {
+    readPoint.Log();
+    read.awaitsPairing = true;
+    key.unknownBecause = "it keeps no point, and no one public key object pairs with it";
+    return;
+  }
+  if (Failed(readPoint, read, "its point")) return;
+  key.publicKey = EcPublicKey(read.curve, point);
+  if (!key.publicKey) key.unknownBecause = "its point is not on its curve";
+}
+
+ReadKey ReadOneKey(CK_OBJECT_HANDLE handle, CK_OBJECT_CLASS objectClass) {
+  ReadKey read{TokenKey{handle, objectClass, std::nullopt, {}, nullptr, {}}, {}, false};
+  std::vector<std::string> values;
+  const p11::Result named = p11::ReadAttributes(g_hSession, handle, {CKA_KEY_TYPE, CKA_ID}, values);
+  if (Failed(named, read, "its key type")) return read;
+  if (values[0].size() != sizeof(CK_KEY_TYPE)) {
+    read.key.unknownBecause = "its key type is not a number";
+    return read;
+  }
+  CK_KEY_TYPE type = 0;
+  std::memcpy(&type, values[0].data(), sizeof type);
+  read.key.type = type;
+  read.key.id = std::move(values[1]);
+  switch (type) {
+    case CKK_RSA:
+      ReadRsaValue(read);
+      break;
+    case CKK_EC:
+      ReadEcValue(read);
+      break;
+    default:
+      read.key.unknownBecause = "keys of type " + CodeText(type) + " are not compared";
+  }
+  return read;
+}
+
+bool SameEcIdentity(const ReadKey& a, const ReadKey& b) {
+  return a.key.type == CKK_EC && b.key.type == CKK_EC && a.key.id == b.key.id && a.curve == b.curve;
+}
+
+// Gives each EC private key that keeps no point the point of the one public key object it pairs with.
+void PairEcPrivateKeys(std::vector<ReadKey>& keys) {
+  // A key whose type or CKA_ID is unknown could be the other half of any pair.
+  if (std::any_of(keys.begin(), keys.end(), [](const ReadKey& k) { return !k.key.type; })) return;
+  for (ReadKey& lonely : keys) {
+    if (!lonely.awaitsPairing || lonely.key.id.empty()) continue;
+    const auto sameIdentity = [&](const ReadKey& k) { return SameEcIdentity(k, lonely); };
+    const auto privateKeys = std::count_if(keys.begin(), keys.end(), [&](const ReadKey& k) {
+      return k.key.objectClass == CKO_PRIVATE_KEY && sameIdentity(k);
+    });
+    std::vector<const ReadKey*> publicKeys;
+    for (const ReadKey& k : keys) {
+      if (k.key.objectClass == CKO_PUBLIC_KEY && sameIdentity(k)) publicKeys.push_back(&k);
+    }
+    if (privateKeys != 1 || publicKeys.size() != 1 || !publicKeys.front()->key.publicKey) continue;
+    EVP_PKEY* paired = publicKeys.front()->key.publicKey.get();
+    if (EVP_PKEY_up_ref(paired) != 1) continue;
+    lonely.key.publicKey.reset(paired);
+    lonely.key.unknownBecause.clear();
+  }
+}
+
+// The token's key type of an OpenSSL key; nothing for a type the token layer does not name.
+std::optional<CK_KEY_TYPE> TokenKeyType(EVP_PKEY* key) {
+  switch (EVP_PKEY_get_base_id(key)) {
+    case EVP_PKEY_RSA:
+      return CKK_RSA;
+    case EVP_PKEY_EC:
+      return CKK_EC;
+    case EVP_PKEY_DSA:
+      return CKK_DSA;
+    case EVP_PKEY_ED25519:
+    case EVP_PKEY_ED448:
+      return CKK_EC_EDWARDS;
+    default:
+      return std::nullopt;
+  }
+}
+
+}  // namespace
+
+bool TokenKey::Holds(EVP_PKEY* key) const { return publicKey && key != nullptr && EVP_PKEY_eq(publicKey.get(), key) == 1; }
+
+bool TokenKey::MayHold(EVP_PKEY* key) const {
+  if (publicKey) return Holds(key);
+  const std::optional<CK_KEY_TYPE> certified = key != nullptr ? TokenKeyType(key) : std::nullopt;
+  return !type || !certified || *type == *certified;
+}
+
+std::string TokenKey::Name() const {
+  const std::string kind = objectClass == CKO_PRIVATE_KEY ? "private key" : "public key";
+  if (id.empty()) return kind + " without a CKA_ID (handle " + std::to_string(handle) + ")";
+  return kind + " with CKA_ID " + BytesToHex(id.data(), id.size());
+}
+
+std::vector<TokenKey> ReadTokenKeys(std::span<const CK_OBJECT_HANDLE> privateKeys,
+                                    std::span<const CK_OBJECT_HANDLE> publicKeys) {
+  std::vector<ReadKey> read;
+  for (const CK_OBJECT_HANDLE handle : privateKeys) read.push_back(ReadOneKey(handle, CKO_PRIVATE_KEY));
+  for (const CK_OBJECT_HANDLE handle : publicKeys) read.push_back(ReadOneKey(handle, CKO_PUBLIC_KEY));
+  PairEcPrivateKeys(read);
+  std::vector<TokenKey> keys;
+  for (ReadKey& each : read) keys.push_back(std::move(each.key));
+  return keys;
+}
+
+ossl::PKey RsaPublicKey(std::string_view modulus, std::string_view exponent) {
+  const BigNumPtr n(BN_bin2bn(reinterpret_cast<const unsigned char*>(modulus.data()), static_cast<int>(modulus.size()), nullptr));
+  const BigNumPtr e(BN_bin2bn(reinterpret_cast<const unsigned char*>(exponent.data()), static_cast<int>(exponent.size()), nullptr));
+  const ParamBuildPtr build(OSSL_PARAM_BLD_new());
+  if (!n || !e || !build || OSSL_PARAM_BLD_push_BN(build.get(), OSSL_PKEY_PARAM_RSA_N, n.get()) != 1 ||
+      OSSL_PARAM_BLD_push_BN(build.get(), OSSL_PKEY_PARAM_RSA_E, e.get()) != 1) {
+    return nullptr;
+  }
+  const ParamsPtr params(OSSL_PARAM_BLD_to_param(build.get()));
+  const ossl::PKeyCtx ctx(EVP_PKEY_CTX_new_from_name(nullptr, "RSA", nullptr));
+  EVP_PKEY* key = nullptr;
+  if (!params || !ctx || EVP_PKEY_fromdata_init(ctx.get()) != 1 ||
+      EVP_PKEY_fromdata(ctx.get(), &key, EVP_PKEY_PUBLIC_KEY, params.get()) != 1) {
+    return nullptr;
+  }
+  return ossl::PKey(key);
+}
