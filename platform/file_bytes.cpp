@@ -8,9 +8,11 @@
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <ios>
 #include <iterator>
+#include <optional>
 #include <random>
 
 #include "platform/unique_fd.h"
@@ -42,6 +44,25 @@ UniqueFd CreateBeside(const std::string& path, std::string& name) {
     if (file.valid() || errno != EEXIST) return file;
   }
   return UniqueFd();
+}
+
+// The file a path names at the end of its symbolic links (a link's relative target is taken from the
+// link's own folder); the path itself when it is no link. Nothing, with errno ELOOP, for a loop of links.
+std::optional<std::filesystem::path> FileNamedBy(const std::string& path) {
+  constexpr int kMostLinks = 40;  // as the system's own limit for a path
+  std::filesystem::path named(path);
+  for (int links = 0; links < kMostLinks; ++links) {
+    std::error_code error;
+    if (!std::filesystem::is_symlink(named, error)) return named;
+    const std::filesystem::path target = std::filesystem::read_symlink(named, error);
+    if (error) {
+      errno = error.value();
+      return std::nullopt;
+    }
+    named = target.is_absolute() ? target : named.parent_path() / target;
+  }
+  errno = ELOOP;
+  return std::nullopt;
 }
 
 }  // namespace
@@ -80,7 +101,11 @@ bool WriteOwnerOnlyFile(const std::string& path, std::string_view bytes) {
   return false;
 }
 
-bool ReplaceFileWhole(const std::string& path, std::string_view bytes) {
+bool ReplaceFileWhole(const std::string& linkedPath, std::string_view bytes) {
+  // Through a link, the file it names is replaced, in its own folder, and the link stays.
+  const std::optional<std::filesystem::path> named = FileNamedBy(linkedPath);
+  if (!named) return false;
+  const std::string path = named->string();
   // The new file takes the mode of the file it replaces; a file new at the path gets the user's umask.
   struct stat replaced {};
   const bool replacesFile = ::stat(path.c_str(), &replaced) == 0 && S_ISREG(replaced.st_mode);

@@ -108,6 +108,40 @@ TEST(ReplaceFileWholeTest, KeepsTheReplacedFilesModeAndGivesANewOneTheUmask) {
   EXPECT_EQ(ModeOf(dir / "fresh.pdf"), 0640u);
 }
 
+// Saved through a symbolic link (relative, absolute, a chain of them, or one naming a file not made yet),
+// the file the link names is replaced in its own folder, keeping its mode, and the link stays a link.
+TEST(ReplaceFileWholeTest, ThroughALinkReplacesTheFileItNamesAndKeepsTheLink) {
+  const TempDir dir;
+  std::filesystem::create_directories(dir / "documents");
+  std::filesystem::create_directories(dir / "desktop");
+  WriteFile(dir / "documents" / "kept.pdf", "old");
+  std::filesystem::permissions(dir / "documents" / "kept.pdf", std::filesystem::perms(0640));
+  std::filesystem::create_symlink("../documents/kept.pdf", dir / "desktop" / "relative.pdf");
+  std::filesystem::create_symlink(dir / "desktop" / "relative.pdf", dir / "desktop" / "chained.pdf");
+  std::filesystem::create_symlink(dir / "documents" / "new.pdf", dir / "desktop" / "dangling.pdf");
+
+  struct Case {
+    const char* link;
+    const char* file;
+  };
+  for (const Case& c : {Case{"relative.pdf", "kept.pdf"}, Case{"chained.pdf", "kept.pdf"}, Case{"dangling.pdf", "new.pdf"}}) {
+    const std::filesystem::path link = dir / "desktop" / c.link;
+    ASSERT_TRUE(ReplaceFileWhole(link.string(), std::string("saved through ") + c.link)) << c.link;
+    EXPECT_TRUE(std::filesystem::is_symlink(link)) << c.link;
+    EXPECT_EQ(ReadFileBytes((dir / "documents" / c.file).string()), std::string("saved through ") + c.link) << c.link;
+  }
+  EXPECT_EQ(ModeOf(dir / "documents" / "kept.pdf"), 0640u);
+  // Nothing was left beside the links or the files.
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir / "desktop"), {}), 3);
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir / "documents"), {}), 2);
+
+  // A loop of links names no file: nothing is written.
+  std::filesystem::create_symlink(dir / "desktop" / "loop-b.pdf", dir / "desktop" / "loop-a.pdf");
+  std::filesystem::create_symlink(dir / "desktop" / "loop-a.pdf", dir / "desktop" / "loop-b.pdf");
+  EXPECT_FALSE(ReplaceFileWhole((dir / "desktop" / "loop-a.pdf").string(), "x"));
+  EXPECT_EQ(errno, ELOOP);
+}
+
 // Over the user's file-size limit the write fails with EFBIG: the process lives on, the old file stays
 // and nothing is left beside it. Run in a child, whose limit binds nothing else.
 TEST(ReplaceFileWholeTest, AFileOverTheSizeLimitIsAWriteErrorAndLeavesNothing) {
