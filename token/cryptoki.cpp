@@ -193,6 +193,39 @@ Result ReadAttributes(CK_SESSION_HANDLE session, CK_OBJECT_HANDLE object,
   return result;
 }
 
+Result ReadPresentAttributes(CK_SESSION_HANDLE session, CK_OBJECT_HANDLE object,
+                             std::initializer_list<CK_ATTRIBUTE_TYPE> types,
+                             std::vector<std::optional<std::string>>& values) {
+  values.assign(types.size(), std::nullopt);
+  // Unread entries stay "unavailable": an answer that fills none of them read nothing.
+  std::vector<CK_ATTRIBUTE> entries;
+  for (const CK_ATTRIBUTE_TYPE type : types) entries.push_back({type, nullptr, CK_UNAVAILABLE_INFORMATION});
+  const auto available = [](const CK_ATTRIBUTE& e) { return e.ulValueLen != CK_UNAVAILABLE_INFORMATION; };
+  Result result = Call<&CK_FUNCTION_LIST::C_GetAttributeValue>("C_GetAttributeValue", session, object,
+                                                               entries.data(), static_cast<CK_ULONG>(entries.size()));
+  const bool answeredEach = result.ok() || result.rv == CKR_ATTRIBUTE_TYPE_INVALID || result.rv == CKR_ATTRIBUTE_SENSITIVE;
+  if (!answeredEach || std::none_of(entries.begin(), entries.end(), available)) {
+    if (result.ok()) result.rv = CKR_ATTRIBUTE_TYPE_INVALID;
+    return result;
+  }
+  std::erase_if(entries, [&](const CK_ATTRIBUTE& e) { return !available(e); });
+  std::vector<std::string> read(entries.size());
+  for (std::size_t i = 0; i < entries.size(); ++i) {
+    read[i].assign(entries[i].ulValueLen, '\0');
+    entries[i].pValue = read[i].data();
+  }
+  result = Call<&CK_FUNCTION_LIST::C_GetAttributeValue>("C_GetAttributeValue", session, object, entries.data(),
+                                                        static_cast<CK_ULONG>(entries.size()));
+  if (result.ok() && !std::all_of(entries.begin(), entries.end(), available)) result.rv = CKR_ATTRIBUTE_TYPE_INVALID;
+  if (!result.ok()) return result;
+  for (std::size_t i = 0; i < entries.size(); ++i) {
+    read[i].resize(entries[i].ulValueLen);
+    const auto position = std::find(types.begin(), types.end(), entries[i].type) - types.begin();
+    values[static_cast<std::size_t>(position)] = std::move(read[i]);
+  }
+  return result;
+}
+
 Result ReadAttribute(CK_SESSION_HANDLE session, CK_OBJECT_HANDLE object, CK_ATTRIBUTE_TYPE type, std::string& value) {
   std::vector<std::string> values;
   const Result result = ReadAttributes(session, object, {type}, values);

@@ -6,6 +6,7 @@
 #include <functional>
 #include <initializer_list>
 #include <limits>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -85,6 +86,12 @@ Result FindObjects(CK_SESSION_HANDLE session, AttributeTemplate& search, std::ve
 Result ReadAttributes(CK_SESSION_HANDLE session, CK_OBJECT_HANDLE object,
                       std::initializer_list<CK_ATTRIBUTE_TYPE> types, std::vector<std::string>& values);
 Result ReadAttribute(CK_SESSION_HANDLE session, CK_OBJECT_HANDLE object, CK_ATTRIBUTE_TYPE type, std::string& value);
+// Those of the attributes the object has, with two calls for all of them: an attribute the object does
+// not have, or keeps secret, comes back as nothing. A failure otherwise, or an answer that gives none of
+// them, is a failure (nothing then comes back).
+Result ReadPresentAttributes(CK_SESSION_HANDLE session, CK_OBJECT_HANDLE object,
+                             std::initializer_list<CK_ATTRIBUTE_TYPE> types,
+                             std::vector<std::optional<std::string>>& values);
 Result CreateObject(CK_SESSION_HANDLE session, AttributeTemplate& attributes, CK_OBJECT_HANDLE& object);
 Result DestroyObject(CK_SESSION_HANDLE session, CK_OBJECT_HANDLE object);
 Result GenerateRsaKeyPair(CK_SESSION_HANDLE session, AttributeTemplate& publicKey, AttributeTemplate& privateKey,

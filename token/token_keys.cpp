@@ -74,7 +74,7 @@ ossl::PKey EcPublicKey(std::string_view curve, std::string_view point) {
 }
 
 std::string CodeText(CK_RV rv) {
-  char text[16];
+  char text[24];
   std::snprintf(text, sizeof text, "0x%08lX", static_cast<unsigned long>(rv));
   return text;
 }
@@ -82,78 +82,71 @@ std::string CodeText(CK_RV rv) {
 // What one key shows by itself, with the curve of an EC key for the pairing.
 struct ReadKey {
   TokenKey key;
-  std::string curve;          // EC: CKA_EC_PARAMS
+  std::string curve;           // EC: CKA_EC_PARAMS
   bool awaitsPairing = false;  // an EC private key that keeps no point of its own
 };
 
-// Logs a failed read and says so for the key; false when the read went well.
-bool Failed(const p11::Result& result, ReadKey& read, const char* what) {
-  if (result.ok()) return false;
-  result.Log();
-  read.key.unknownBecause = std::string(what) + " could not be read (" + CodeText(result.rv) + ")";
-  return true;
-}
+enum KeyAttribute { kType, kId, kModulus, kExponent, kCurve, kPoint, kPublicKeyInfo };
 
-void ReadRsaValue(ReadKey& read) {
-  std::vector<std::string> values;
-  const p11::Result numbers =
-      p11::ReadAttributes(g_hSession, read.key.handle, {CKA_MODULUS, CKA_PUBLIC_EXPONENT}, values);
-  if (Failed(numbers, read, "its modulus")) return;
-  read.key.publicKey = RsaPublicKey(values[0], values[1]);
+void ShowRsaValue(ReadKey& read, const std::vector<std::optional<std::string>>& values) {
+  if (!values[kModulus] || !values[kExponent]) {
+    read.key.unknownBecause = "its modulus could not be read";
+    return;
+  }
+  read.key.publicKey = RsaPublicKey(*values[kModulus], *values[kExponent]);
   if (!read.key.publicKey) read.key.unknownBecause = "its modulus and exponent make no RSA key";
 }
 
-void ReadEcValue(ReadKey& read) {
+void ShowEcValue(ReadKey& read, const std::vector<std::optional<std::string>>& values) {
   TokenKey& key = read.key;
-  if (Failed(p11::ReadAttribute(g_hSession, key.handle, CKA_EC_PARAMS, read.curve), read, "its curve")) return;
-  if (key.objectClass == CKO_PRIVATE_KEY) {
-    // The public key a private key may keep beside it; a token that keeps none answers that it has no
-    // such attribute, or an empty one.
-    std::string info;
-    const p11::Result kept = p11::ReadAttribute(g_hSession, key.handle, CKA_PUBLIC_KEY_INFO, info);
-    if (!kept.ok()) kept.Log();
-    if (kept.ok() && !info.empty()) {
-      key.publicKey = FromSubjectPublicKeyInfo(info);
-      if (!key.publicKey) key.unknownBecause = "its public key information is not a public key";
-      return;
-    }
-    if (!kept.ok() && kept.rv != CKR_ATTRIBUTE_TYPE_INVALID) {
-      key.unknownBecause = "its public key information could not be read (" + CodeText(kept.rv) + ")";
-      return;
-    }
-  }
-  std::string point;
-  const p11::Result readPoint = p11::ReadAttribute(g_hSession, key.handle, CKA_EC_POINT, point);
-  if (key.objectClass == CKO_PRIVATE_KEY && readPoint.rv == CKR_ATTRIBUTE_TYPE_INVALID) {
-    readPoint.Log();
-    read.awaitsPairing = true;
-    key.unknownBecause = "it keeps no point, and no one public key object pairs with it";
+  if (!values[kCurve]) {
+    key.unknownBecause = "its curve could not be read";
     return;
   }
-  if (Failed(readPoint, read, "its point")) return;
-  key.publicKey = EcPublicKey(read.curve, point);
+  read.curve = *values[kCurve];
+  // The public key a private key may keep beside it; a token that keeps none has no such attribute,
+  // or an empty one.
+  if (key.objectClass == CKO_PRIVATE_KEY && values[kPublicKeyInfo] && !values[kPublicKeyInfo]->empty()) {
+    key.publicKey = FromSubjectPublicKeyInfo(*values[kPublicKeyInfo]);
+    if (!key.publicKey) key.unknownBecause = "its public key information is not a public key";
+    return;
+  }
+  if (!values[kPoint]) {
+    read.awaitsPairing = key.objectClass == CKO_PRIVATE_KEY;
+    key.unknownBecause = read.awaitsPairing ? "it keeps no point, and no one public key object pairs with it"
+                                            : "its point could not be read";
+    return;
+  }
+  key.publicKey = EcPublicKey(read.curve, *values[kPoint]);
   if (!key.publicKey) key.unknownBecause = "its point is not on its curve";
 }
 
+// Every attribute any key type shows, in one reading: those of other types are simply not there.
 ReadKey ReadOneKey(CK_OBJECT_HANDLE handle, CK_OBJECT_CLASS objectClass) {
   ReadKey read{TokenKey{handle, objectClass, std::nullopt, {}, nullptr, {}}, {}, false};
-  std::vector<std::string> values;
-  const p11::Result named = p11::ReadAttributes(g_hSession, handle, {CKA_KEY_TYPE, CKA_ID}, values);
-  if (Failed(named, read, "its key type")) return read;
-  if (values[0].size() != sizeof(CK_KEY_TYPE)) {
-    read.key.unknownBecause = "its key type is not a number";
+  std::vector<std::optional<std::string>> values;
+  const p11::Result result = p11::ReadPresentAttributes(
+      g_hSession, handle,
+      {CKA_KEY_TYPE, CKA_ID, CKA_MODULUS, CKA_PUBLIC_EXPONENT, CKA_EC_PARAMS, CKA_EC_POINT, CKA_PUBLIC_KEY_INFO}, values);
+  if (!result.ok()) {
+    result.Log();
+    read.key.unknownBecause = "its attributes could not be read (" + CodeText(result.rv) + ")";
+    return read;
+  }
+  if (!values[kType] || values[kType]->size() != sizeof(CK_KEY_TYPE)) {
+    read.key.unknownBecause = "its key type could not be read";
     return read;
   }
   CK_KEY_TYPE type = 0;
-  std::memcpy(&type, values[0].data(), sizeof type);
+  std::memcpy(&type, values[kType]->data(), sizeof type);
   read.key.type = type;
-  read.key.id = std::move(values[1]);
+  read.key.id = values[kId].value_or(std::string());
   switch (type) {
     case CKK_RSA:
-      ReadRsaValue(read);
+      ShowRsaValue(read, values);
       break;
     case CKK_EC:
-      ReadEcValue(read);
+      ShowEcValue(read, values);
       break;
     default:
       read.key.unknownBecause = "keys of type " + CodeText(type) + " are not compared";

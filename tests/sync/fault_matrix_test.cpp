@@ -1,9 +1,12 @@
 // One fault at a time, on every flow that creates, replaces or removes keys or certificates: each token
-// call failing once at each point the flow makes it, the token pulled out at each moment the holder
-// is shown something, and each service call refused, dropped after it was sent or answered without its
-// "return". Every flow runs on a token the program filled and on one another tool filled (no container
-// names, two certificates on one key, a certificate without its key). After each run the holder's
-// rules (holder_rules.h) hold against the token's objects before and after.
+// call failing once at each point the flow makes it (with the device's error, "no such attribute", the
+// device removed or the session gone, and for calls that write, also after taking effect), the token
+// pulled out before each token call and at each moment the holder is shown something, another token
+// put in between two attempts of a request, and each service call refused, dropped after it was sent or
+// answered without its "return". Every flow runs on a token the program filled and on one another tool
+// filled (no container names, CKA_IDs of the tool's choosing shared by several keys, EC keys beside the
+// RSA ones, two certificates on one key, a certificate without its key). After each run the holder's
+// rules (holder_rules.h) hold against the tokens' objects before and after.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -46,9 +49,14 @@ namespace {
 using holder_rules::RunClaims;
 using holder_rules::ServiceOutcome;
 
-constexpr CK_RV kFault = CKR_DEVICE_ERROR;
+// What a failing token call answers: the device's error, "no such attribute" (which a reading may take
+// for an answer), the device gone, the session gone.
+constexpr CK_RV kFaultCodes[] = {CKR_DEVICE_ERROR, CKR_ATTRIBUTE_TYPE_INVALID, CKR_DEVICE_REMOVED,
+                                 CKR_SESSION_HANDLE_INVALID};
 constexpr const char* kCallsToFail[] = {"C_FindObjectsInit", "C_FindObjects",     "C_GetAttributeValue", "C_CreateObject",
                                         "C_DestroyObject",   "C_GenerateKeyPair", "C_Sign"};
+// Calls that may take effect and still answer with a failure.
+constexpr std::string_view kCallsThatWrite[] = {"C_CreateObject", "C_DestroyObject"};
 constexpr unsigned kCountingAfter = 1000000;  // a failure never reached, whose countdown counts the calls
 constexpr char kNewUserPin[] = "97531975";    // set by the service's PIN resets
 constexpr char kClientPassword[] = "client-password";
@@ -67,11 +75,16 @@ constexpr ws::Operation kOperations[] = {
 struct Keys {
   ossl::PKey a = testpki::MakeRsaKey(1024);
   ossl::PKey b = testpki::MakeRsaKey(1024);
+  ossl::PKey y = testpki::MakeRsaKey(1024);
+  ossl::PKey z = testpki::MakeEcKey("P-256");
+  ossl::PKey lone = testpki::MakeEcKey("P-384");
   ossl::PKey waiting = testpki::MakeRsaKey(1024);
   ossl::PKey elsewhere = testpki::MakeRsaKey(1024);
   ossl::PKey restoredFirst = testpki::MakeRsaKey(1024);
   ossl::PKey restoredSecond = testpki::MakeRsaKey(1024);
   ossl::PKey client = testpki::MakeRsaKey(2048);
+  // The service's certificate for the client key, as the key backups are enciphered to it.
+  ossl::X509Ptr serviceCertificate = testpki::TestCa("KW Service CA", 1024).Issue(client.get(), {{"CN", "service"}});
 };
 const Keys& SharedKeys() {
   static const Keys keys;
@@ -102,27 +115,52 @@ Filled Fill(tokenbed::TokenBed& bed, const tokenbed::Token& token, Filling filli
     filled.aContainer = "kw-a";
     return filled;
   }
+  // The tool numbers its objects: A's CKA_ID is also on an RSA key Y and an EC key pair Z, whose
+  // certificates carry CKA_IDs of their own, and on a lone EC key of another curve; A2, written later,
+  // has a number of its own too.
+  const std::string sharedId = "\x02";
+  const auto certify = [&](EVP_PKEY* key, const char* cn, const char* serial, const std::string& id) {
+    testpki::CertificateOptions options;
+    options.serialHex = serial;
+    ossl::X509Ptr certificate = bed.ca().Issue(key, {{"CN", cn}}, options);
+    bed.AddCertificate(token, certificate.get(), {.id = id});
+    return certificate;
+  };
   filled.a = bed.AddKeyPair(token, {.subject = {{"CN", "KW Holder A"}}, .certificateSerialHex = "0A01",
-                                    .key = keys.a.get()});
-  testpki::CertificateOptions second;
-  second.serialHex = "0A02";
-  const auto a2 = bed.ca().Issue(keys.a.get(), {{"CN", "KW Holder A2"}}, second);
-  bed.AddCertificate(token, a2.get(), {.id = filled.a.id});
-  bed.AddKeyPair(token, {.subject = {{"CN", "KW Holder B"}}, .certificateSerialHex = "0B01", .key = keys.b.get()});
-  testpki::CertificateOptions withoutKey;
-  withoutKey.serialHex = "0C01";
-  filled.withoutKey = bed.ca().Issue(keys.elsewhere.get(), {{"CN", "KW Holder C"}}, withoutKey);
-  bed.AddCertificate(token, filled.withoutKey.get());
-  filled.waiting = bed.AddKeyPair(token, {.key = keys.waiting.get(), .withCertificate = false});
+                                    .id = sharedId, .key = keys.a.get()});
+  certify(keys.a.get(), "KW Holder A2", "0A02", "\x03");
+  bed.AddKeyPair(token, {.id = sharedId, .key = keys.y.get(), .withCertificate = false});
+  certify(keys.y.get(), "KW Holder Y", "0B01", "\x06");
+  bed.AddKeyPair(token, {.id = sharedId, .key = keys.z.get(), .withCertificate = false});
+  certify(keys.z.get(), "KW Holder Z", "0D01", "\x05");
+  bed.AddKeyPair(token, {.id = sharedId, .key = keys.lone.get(), .withCertificate = false});
+  filled.withoutKey = certify(keys.elsewhere.get(), "KW Holder C", "0C01", "\x07");
+  filled.waiting = bed.AddKeyPair(token, {.id = "\x09", .key = keys.waiting.get(), .withCertificate = false});
   return filled;
+}
+
+std::string CodeName(CK_RV code) {
+  switch (code) {
+    case CKR_DEVICE_ERROR:
+      return "CKR_DEVICE_ERROR";
+    case CKR_ATTRIBUTE_TYPE_INVALID:
+      return "CKR_ATTRIBUTE_TYPE_INVALID";
+    case CKR_DEVICE_REMOVED:
+      return "CKR_DEVICE_REMOVED";
+    case CKR_SESSION_HANDLE_INVALID:
+      return "CKR_SESSION_HANDLE_INVALID";
+  }
+  return std::to_string(code);
 }
 
 // One fault of the matrix.
 struct Fault {
-  enum class Kind { None, TokenCall, Removal, Service };
+  enum class Kind { None, TokenCall, PullBeforeCall, Removal, Swap, Service };
   Kind kind = Kind::None;
   std::string call{};  // TokenCall: fails once, after `after` calls passed
-  unsigned after = 0;
+  unsigned after = 0;  // TokenCall: as above; PullBeforeCall: the token calls that pass before it goes
+  CK_RV code = CKR_DEVICE_ERROR;
+  bool perform = false;  // TokenCall: the call takes effect, then answers the code
   int moment = 0;  // Removal: the token pulled out at the holder's moment of that number (1-based)
   ws::Operation operation{};  // Service: the call of that operation and index answered so
   std::size_t index = 0;
@@ -133,9 +171,14 @@ struct Fault {
       case Kind::None:
         return "no fault";
       case Kind::TokenCall:
-        return call + " failing at its call " + std::to_string(after + 1);
+        return call + (perform ? " taking effect and answering " : " answering ") + CodeName(code) + " at its call " +
+               std::to_string(after + 1);
+      case Kind::PullBeforeCall:
+        return "the token pulled out before its call " + std::to_string(after + 1);
       case Kind::Removal:
         return "the token pulled out at the holder's moment " + std::to_string(moment);
+      case Kind::Swap:
+        return "another token put in between the attempts";
       case Kind::Service:
         return std::string(ws::OperationName(operation)) + " call " + std::to_string(index + 1) + " " +
                holder_rules::ToText(outcome);
@@ -143,6 +186,32 @@ struct Fault {
     return {};
   }
 };
+
+// The failures of one call at one of its points. Each code meets each call of every flow: a call made
+// fewer times than there are codes answers every code at each point, one made more often one code a
+// point in turn. C_GetAttributeValue, whose "no such attribute" a reading may take for an answer, answers
+// it at every other point, so that each attribute read (a call for the lengths, then one for the values)
+// meets it, and the other codes in turn between. A call that writes also takes effect before answering,
+// at every point.
+std::vector<Fault> FaultsOfCall(const std::string& call, unsigned after, unsigned made) {
+  const auto failing = [&](CK_RV code, bool perform) {
+    return Fault{.kind = Fault::Kind::TokenCall, .call = call, .after = after, .code = code, .perform = perform};
+  };
+  constexpr std::size_t kCodes = std::size(kFaultCodes);
+  std::vector<Fault> faults;
+  if (made < kCodes) {
+    for (const CK_RV code : kFaultCodes) faults.push_back(failing(code, false));
+  } else if (call == "C_GetAttributeValue") {
+    constexpr CK_RV kOtherCodes[] = {CKR_DEVICE_ERROR, CKR_DEVICE_REMOVED, CKR_SESSION_HANDLE_INVALID};
+    faults.push_back(failing(after % 2 == 0 ? CKR_ATTRIBUTE_TYPE_INVALID : kOtherCodes[after / 2 % 3], false));
+  } else {
+    faults.push_back(failing(kFaultCodes[after % kCodes], false));
+  }
+  if (std::find(std::begin(kCallsThatWrite), std::end(kCallsThatWrite), call) != std::end(kCallsThatWrite)) {
+    faults.push_back(failing(kFaultCodes[after % kCodes], true));
+  }
+  return faults;
+}
 
 // The window of every flow that runs outside the synchronisation: messages recorded, the holder's
 // check confirmed, the mailed code typed back; each moment the holder is shown something counted.
@@ -195,8 +264,13 @@ struct FlowContext {
   MatrixHost& host;
   synctest::RecordingUi& ui;
   KeptRequestKey& kept;
+  std::function<void()> betweenAttempts{};
 
   std::wstring Serial() const { return Utf8ToWide(token.serial); }
+  // Between two attempts of one request: the page stays open while the holder may change tokens.
+  void BetweenAttempts() const {
+    if (betweenAttempts) betweenAttempts();
+  }
   std::wstring Thumbprint(const X509* certificate) const { return synctest::ThumbprintOf(certificate); }
   std::string ADer() const { return testpki::ToDer(filled.a.certificate.get()); }
   // The synchronisation of the token as the main window starts it: only on a complete read of its
@@ -230,6 +304,9 @@ struct Flow {
   bool needsContainerNames = false;
   // The one filling it runs on (the certificate it names is on that one only); both when empty.
   std::optional<Filling> only{};
+  // Makes two attempts of one request (context.BetweenAttempts() between them): another token may be put
+  // in meanwhile.
+  bool twoAttempts = false;
 };
 
 bool AllGone(const std::vector<std::string>& certificates, const holder_rules::TokenObjects& token) {
@@ -245,7 +322,7 @@ const WorkCheck kRemovesTheReplaced{"remove the replaced certificate", [](const 
 const WorkCheck kInstallsTheIssued{"install the issued certificate", [](const holder_rules::RunFacts& f) {
                                      return !f.claims.issued.empty() &&
                                             std::all_of(f.claims.issued.begin(), f.claims.issued.end(),
-                                                        [&](const auto& der) { return f.after.HoldsCertificate(der); });
+                                                        [&](const auto& c) { return f.after.HoldsCertificate(c.der); });
                                    }};
 const WorkCheck kEmptiesTheToken{"empty the token", [](const holder_rules::RunFacts& f) {
                                    return f.after.certificates.empty() && f.after.keys.empty();
@@ -380,7 +457,10 @@ std::function<RunClaims(FlowContext&)> RenewingPrepared(bool newKeyPair, int run
   return [newKeyPair, runs](FlowContext& context) {
     const PreparedRenewalInputs inputs = PreparedRenewal(context, newKeyPair);
     PreparedRenewalRun run;
-    for (int i = 0; i < runs; ++i) run = IssuePreparedRenewal(inputs, context.host, context.kept);
+    for (int i = 0; i < runs; ++i) {
+      if (i > 0) context.BetweenAttempts();
+      run = IssuePreparedRenewal(inputs, context.host, context.kept);
+    }
     return RunClaims{.endedWithSuccess = run.end == RenewalRunEnd::Done, .replaced = {context.ADer()}};
   };
 }
@@ -463,11 +543,13 @@ const Flow kFlows[] = {
      .run = [](FlowContext& context) {
        const CertificateSubmission submission = Submission(context, REISSUE);
        SubmitCertificateRequest(context.host, submission, Restore(SharedKeys().restoredFirst), context.kept);
+       context.BetweenAttempts();
        const SubmissionResult second =
            SubmitCertificateRequest(context.host, submission, Restore(SharedKeys().restoredSecond), context.kept);
        return RunClaims{.endedWithSuccess = second.outcome == SubmissionOutcome::Accepted};
      },
-     .work = {kInstallsTheIssued, Shows(L"58="), LastRequestFor(SharedKeys().restoredSecond.get())}},
+     .work = {kInstallsTheIssued, Shows(L"58="), LastRequestFor(SharedKeys().restoredSecond.get())},
+     .twoAttempts = true},
     {.name = "prepared renewal on a new key", .accepted = IssuingSendCsr, .run = RenewingPrepared(true, 1), .work = kRenewal},
     {.name = "prepared renewal on the kept key",
      .accepted = IssuingSendCsr,
@@ -479,7 +561,8 @@ const Flow kFlows[] = {
      .accepted = IssuingSendCsr,
      .fixed = {{ws::Operation::SendCsr, {ServiceOutcome::Dropped}}},
      .run = RenewingPrepared(true, 2),
-     .work = kRenewal},
+     .work = kRenewal,
+     .twoAttempts = true},
     {.name = "compensation renewal on a new key", .accepted = IssuingSendCsr, .run = Compensating(true), .work = kRenewal},
     {.name = "compensation renewal on the same key",
      .accepted = IssuingSendCsr,
@@ -505,6 +588,7 @@ const Flow kFlows[] = {
 // How often one run met each kind of fault point.
 struct Points {
   std::map<std::string, unsigned> calls;
+  unsigned tokenCalls = 0;  // of every kind
   int moments = 0;
   std::map<ws::Operation, std::size_t> requests;
 };
@@ -526,9 +610,7 @@ class FaultMatrixTest : public testing::Test {
     for (const char* timeout : {"ConnectTimeoutSeconds", "SendTimeoutSeconds", "ReceiveTimeoutSeconds"}) {
       environment.Set(timeout, "5");
     }
-    const testpki::TestCa ca;
-    const auto serviceCertificate = ca.Issue(SharedKeys().client.get(), {{"CN", "service"}});
-    testing_support::UseServiceKeys(environment, SharedKeys().client.get(), serviceCertificate.get(),
+    testing_support::UseServiceKeys(environment, SharedKeys().client.get(), SharedKeys().serviceCertificate.get(),
                                     kClientPassword);
   }
 
@@ -545,16 +627,13 @@ class FaultMatrixTest : public testing::Test {
       m_filledBed = std::make_unique<tokenbed::TokenBed>();
       m_token = m_filledBed->CreateToken();
       m_filled = Fill(*m_filledBed, m_token, m_case.filling);
+      // The holder's other token, out of its slot until a swap puts it in.
+      if (flow.twoAttempts) m_otherToken = m_filledBed->CreateToken({.label = "KW Other Token", .inserted = false});
     }
     tokenbed::TokenBed bed;
     bed.CopyTokensOf(*m_filledBed);
     const tokenbed::Token& token = m_token;
     const Filled& filled = m_filled;
-    if (counting != nullptr) {
-      for (const char* call : kCallsToFail) bed.InjectFailure({.call = call, .code = kFault, .after = kCountingAfter});
-    } else if (fault.kind == Fault::Kind::TokenCall) {
-      bed.InjectFailure({.call = fault.call, .code = kFault, .after = fault.after});
-    }
 
     int moments = 0;
     MatrixHost host([&] {
@@ -566,18 +645,50 @@ class FaultMatrixTest : public testing::Test {
     };
     KeptRequestKey kept;
     FlowContext context{service, token, filled, host, ui, kept};
+    if (fault.kind == Fault::Kind::Swap) {
+      // As the main window meets another token: a fresh session on it, logged in at the next prompt. The
+      // first open fails on the slot of the token taken out and forgets the slots, the next looks again.
+      context.betweenAttempts = [&] {
+        bed.Remove(token.serial);
+        bed.Insert(m_otherToken.serial);
+        if (P11OpenSession() != 0) {
+          EXPECT_EQ(P11OpenSession(), 0);
+        }
+      };
+    }
     const std::map<ws::Operation, std::vector<ServiceOutcome>> plan = Plan(flow, fault);
     const std::map<ws::Operation, testsvc::Answer> accepted = flow.accepted ? flow.accepted(context) : decltype(accepted){};
     ServeThePlan(plan, accepted);
 
     holder_rules::RunFacts facts;
-    facts.before = holder_rules::ReadTokenObjects(bed, token, {token.userPin});
-    const std::size_t logStart = testing_support::TodayLogText().size();
+    // Every run starts from the same tokens.
+    if (!m_before) m_before = holder_rules::ReadTokenObjects(bed, token, {token.userPin});
+    facts.before = *m_before;
+    const std::size_t logStart = testing_support::TodayLogSize();
     EXPECT_EQ(P11LoadModule(), 1);
     EXPECT_EQ(P11OpenSession(), 0);
     SetUserPinPrompt([pin = token.userPin] { return std::optional<std::wstring>(Utf8ToWide(pin)); });
+    // The faults count the flow's own token calls only.
+    if (counting != nullptr) {
+      for (const char* call : kCallsToFail) {
+        bed.InjectFailure({.call = call, .code = CKR_DEVICE_ERROR, .after = kCountingAfter});
+      }
+      bed.PullOutAfterCalls(token.serial, kCountingAfter);
+    } else if (fault.kind == Fault::Kind::TokenCall) {
+      bed.InjectFailure({.call = fault.call, .code = fault.code, .after = fault.after, .perform = fault.perform});
+    } else if (fault.kind == Fault::Kind::PullBeforeCall) {
+      bed.PullOutAfterCalls(token.serial, fault.after);
+    }
     facts.claims = flow.run(context);
+    const std::vector<tokenbed::InjectedFailure> pending = bed.PendingFailures();
+    const std::vector<tokenbed::PendingPull> pulls = bed.PendingPulls();
     SetUserPinPrompt({});
+    // Read while the module still holds SoftHSM2: reading then needs no start of its own.
+    facts.after = holder_rules::ReadTokenObjects(bed, token, {token.userPin, kNewUserPin});
+    if (fault.kind == Fault::Kind::Swap) {
+      facts.swappedIn = holder_rules::ReadTokenObjects(bed, m_otherToken, {m_otherToken.userPin});
+      facts.after.Add(facts.swappedIn);
+    }
     P11Finalize();
     P11UnloadModule();
 
@@ -586,16 +697,15 @@ class FaultMatrixTest : public testing::Test {
       if (!event.text.empty()) facts.claims.shown.push_back(event.text);
     }
     for (const testsvc::IssuedCertificate& issued : service.certificates().issued()) {
-      facts.claims.issued.push_back(issued.der);
+      facts.claims.issued.push_back({issued.requestId, issued.der});
     }
-    facts.log = testing_support::TodayLogText().substr(logStart);
-    const std::vector<tokenbed::InjectedFailure> pending = bed.PendingFailures();
+    facts.log = testing_support::TodayLogTextFrom(logStart);
     if (fault.kind == Fault::Kind::TokenCall && pending.empty()) facts.failedCall = fault.call;
     facts.exchanges = Exchanges(plan);
-    facts.after = holder_rules::ReadTokenObjects(bed, token, {kNewUserPin, token.userPin});
 
     if (counting != nullptr) {
       for (const tokenbed::InjectedFailure& failure : pending) counting->calls[failure.call] = kCountingAfter - failure.after;
+      if (!pulls.empty()) counting->tokenCalls = kCountingAfter - pulls.front().after;
       counting->moments = moments;
       for (const holder_rules::ServiceExchange& exchange : facts.exchanges) ++counting->requests[exchange.operation];
     }
@@ -605,9 +715,10 @@ class FaultMatrixTest : public testing::Test {
   holder_rules::RunFacts ExpectRulesHold(const Fault& fault, Points* counting = nullptr) {
     const holder_rules::RunFacts facts = RunOnce(fault, counting);
     std::vector<std::string> broken = holder_rules::BrokenRules(facts);
-    // A page whose work a failed token call stopped says so to the holder.
+    // A page whose work a failed token call or a token pulled out stopped says so to the holder.
     const std::vector<std::string> undone = Undone(facts);
-    if (!facts.failedCall.empty() && m_case.flow->fromAPage && !undone.empty() && facts.claims.shown.empty()) {
+    const bool tokenFault = !facts.failedCall.empty() || fault.kind == Fault::Kind::PullBeforeCall;
+    if (tokenFault && m_case.flow->fromAPage && !undone.empty() && facts.claims.shown.empty()) {
       broken.push_back("rule 4: the page stopped before it could " + undone.front() + " and told the holder nothing");
     }
     for (const std::string& text : broken) ADD_FAILURE() << Row(fault) << ": " << text;
@@ -627,6 +738,17 @@ class FaultMatrixTest : public testing::Test {
       return;
     }
     for (const std::string& what : Undone(facts)) ADD_FAILURE() << Row(Fault{}) << ": the flow did not " << what;
+  }
+
+  // After a swap the next attempt asks for a key on the token put in: a key kept for the first attempt's
+  // request stays where it is, on the token taken out.
+  void ExpectTheNextAttemptOnTheTokenPutIn(const holder_rules::RunFacts& facts) {
+    const Fault swap{.kind = Fault::Kind::Swap};
+    const auto sent = std::find_if(facts.exchanges.rbegin(), facts.exchanges.rend(),
+                                   [](const auto& e) { return e.operation == ws::Operation::SendCsr; });
+    ASSERT_NE(sent, facts.exchanges.rend()) << Row(swap) << ": no request was sent";
+    EXPECT_TRUE(facts.swappedIn.HoldsKey(CKO_PRIVATE_KEY, holder_rules::RequestedKeyValue(sent->request)))
+        << Row(swap) << ": the attempt after the swap asked for a key that is not on the token put in";
   }
 
   std::vector<std::string> Undone(const holder_rules::RunFacts& facts) const {
@@ -649,13 +771,18 @@ class FaultMatrixTest : public testing::Test {
     Points points;
     ExpectTheWorkDone(ExpectRulesHold(Fault{}, &points));
     for (const char* call : kCallsToFail) {
-      for (unsigned after = 0; after < points.calls[call]; ++after) {
-        ExpectRulesHold({.kind = Fault::Kind::TokenCall, .call = call, .after = after});
+      const unsigned made = points.calls[call];
+      for (unsigned after = 0; after < made; ++after) {
+        for (const Fault& fault : FaultsOfCall(call, after, made)) ExpectRulesHold(fault);
       }
+    }
+    for (unsigned after = 0; after < points.tokenCalls; ++after) {
+      ExpectRulesHold({.kind = Fault::Kind::PullBeforeCall, .after = after});
     }
     for (int moment = 1; moment <= points.moments; ++moment) {
       ExpectRulesHold({.kind = Fault::Kind::Removal, .moment = moment});
     }
+    if (m_case.flow->twoAttempts) ExpectTheNextAttemptOnTheTokenPutIn(ExpectRulesHold({.kind = Fault::Kind::Swap}));
     for (const auto& [operation, count] : points.requests) {
       for (std::size_t index = 0; index < count; ++index) {
         for (const ServiceOutcome outcome : kOtherOutcomes) {
@@ -673,7 +800,9 @@ class FaultMatrixTest : public testing::Test {
   // The token as filled for the test, copied for each run.
   std::unique_ptr<tokenbed::TokenBed> m_filledBed;
   tokenbed::Token m_token;
+  tokenbed::Token m_otherToken;
   Filled m_filled;
+  std::optional<holder_rules::TokenObjects> m_before;
 
   // The outcome of every call the flow or the fault fixes, by operation and index.
   static std::map<ws::Operation, std::vector<ServiceOutcome>> Plan(const Flow& flow, const Fault& fault) {

@@ -78,7 +78,7 @@ class RuleCheck {
   }
   int IssuedOnToken() const {
     return static_cast<int>(std::count_if(claims().issued.begin(), claims().issued.end(),
-                                          [&](const std::string& der) { return after().HoldsCertificate(der); }));
+                                          [&](const IssuedCertificate& c) { return after().HoldsCertificate(c.der); }));
   }
   bool TakenAreGone() const {
     return std::none_of(claims().taken.begin(), claims().taken.end(),
@@ -144,8 +144,16 @@ class RuleCheck {
   }
 
   void InstalledCertificatesStay() {
-    if (InstallationReports(false) > IssuedOnToken()) {
-      Broken("rule 3: a certificate was installed and reported, but is no longer on the token");
+    for (const ServiceExchange& exchange : m_facts.exchanges) {
+      if (exchange.operation != ws::Operation::SetStatusInfo || !ReportType(exchange.request).empty()) continue;
+      const int requestId = exchange.request.certificateRequests.front().requestId.value_or(0);
+      const bool onToken = std::any_of(claims().issued.begin(), claims().issued.end(), [&](const IssuedCertificate& c) {
+        return c.requestId == requestId && after().HoldsCertificate(c.der);
+      });
+      if (!onToken) {
+        Broken("rule 3: the installation for request " + std::to_string(requestId) +
+               " was reported, but no certificate issued for it is on the token");
+      }
     }
   }
 
@@ -201,6 +209,11 @@ std::string RequestedKeyValue(const ws::TokenWsRequest& request) {
   if (request.certificateRequests.empty() || !request.certificateRequests.front().csr) return {};
   const ossl::X509ReqPtr csr = testpki::RequestFromDer(Base64DecodeAny(*request.certificateRequests.front().csr));
   return csr ? PublicValueOfKey(X509_REQ_get0_pubkey(csr.get())) : std::string();
+}
+
+void TokenObjects::Add(const TokenObjects& other) {
+  certificates.insert(certificates.end(), other.certificates.begin(), other.certificates.end());
+  keys.insert(keys.end(), other.keys.begin(), other.keys.end());
 }
 
 bool TokenObjects::HoldsCertificate(const std::string& der) const {

@@ -17,7 +17,8 @@
 //    still bring a certificate (its answer was lost, or it was accepted);
 // 2. a certificate leaves only by the holder's deletion, the service's revocation, or once the service
 //    accepted the report of the certificate that replaces it;
-// 3. an issued certificate, once installed (its report sent), stays;
+// 3. an issued certificate, once installed (its installation reported), stays: after the run the token
+//    holds a certificate the service issued for each request whose installation was reported;
 // 4. a token call that failed is in the log;
 // 5. no success is claimed for work that did not happen.
 namespace holder_rules {
@@ -37,6 +38,8 @@ struct TokenObjects {
   std::vector<Certificate> certificates;
   std::vector<Key> keys;
 
+  // Another token's objects too, as one holder's.
+  void Add(const TokenObjects& other);
   bool HoldsCertificate(const std::string& der) const;
   bool HoldsKey(CK_OBJECT_CLASS objectClass, const std::string& publicValue) const;
   // A certificate on the token is for the key.
@@ -58,13 +61,19 @@ struct ServiceExchange {
   ServiceOutcome outcome = ServiceOutcome::Accepted;
 };
 
+// A certificate the service issued or delivered, for its request.
+struct IssuedCertificate {
+  int requestId = 0;
+  std::string der;
+};
+
 // What a run says it did, and what it may legitimately have taken off the token.
 struct RunClaims {
   std::vector<std::wstring> shown{};    // every text shown to the holder, in order
   bool endedWithSuccess = false;        // the page ended with OK, or the flow reports its work done
   std::vector<std::string> taken{};     // certificates the holder deleted or the service revoked
   std::vector<std::string> replaced{};  // certificates replaced by the certificate the run installs
-  std::vector<std::string> issued{};    // certificates the service issued or delivered in the run
+  std::vector<IssuedCertificate> issued{};  // what the service issued or delivered in the run
   bool emptiesToken = false;            // the token's emptying: every object may go
 };
 
@@ -75,6 +84,7 @@ struct RunFacts {
   std::vector<ServiceExchange> exchanges;
   std::string log;                 // the run's part of the day's log
   std::string failedCall;          // the token call made to fail, when it did; empty otherwise
+  TokenObjects swappedIn;          // after the run, the token another was swapped for (also in after)
 };
 
 // The public value of a key as the rules compare keys: an RSA key's modulus, big-endian without leading

@@ -24,6 +24,8 @@ TEST(ControlFileTest, LaterLinesWinAndUnreadableLinesAreIgnored) {
       "fail C_Sign 48 after=2 times=always perform\n"
       "fail C_Sign nonsense\n"
       "fail C_Verify 0x5 times=0\n"
+      "pull AAAA after=3\n"
+      "pull BBBB\n"
       "insert\n");
   ASSERT_EQ(state.presence.size(), 2u);
   EXPECT_EQ(state.presence[0].serial, "BBBB");
@@ -34,8 +36,11 @@ TEST(ControlFileTest, LaterLinesWinAndUnreadableLinesAreIgnored) {
                                 {.call = "C_Login", .code = 0xA0},
                                 {.call = "C_Sign", .code = 48, .after = 2, .times = 0, .perform = true}}));
 
+  EXPECT_EQ(state.pulls, (std::vector<tokenbed::PendingPull>{{"AAAA", 3}}));
+
   const ControlState again = ParseControl(tokenbed::FormatControl(state));
   EXPECT_EQ(again.failures, state.failures);
+  EXPECT_EQ(again.pulls, state.pulls);
   EXPECT_EQ(again.presence.size(), 2u);
   EXPECT_EQ(again.presence[1].serial, "AAAA");
 }
@@ -66,6 +71,17 @@ TEST(ControlFileTest, KeptCopiesFollowEveryReplacementOfTheFiles) {
   EXPECT_FALSE(reader.TakeFailure("C_Sign").second.has_value());
   EXPECT_TRUE(writer.TakeFailure("C_Login").second.has_value());
   EXPECT_FALSE(reader.TakeFailure("C_Login").second.has_value());
+
+  // A pull counts every call, whatever its name, and takes the token out before the call it was set for.
+  writer.Update([](ControlState& state) {
+    state.SetInserted("T1", true);
+    state.pulls.push_back({"T1", 2});
+  });
+  EXPECT_TRUE(reader.TakeFailure("C_Login").first.IsInserted("T1"));
+  EXPECT_TRUE(writer.TakeFailure("C_FindObjects").first.IsInserted("T1"));
+  EXPECT_FALSE(reader.TakeFailure("C_Sign").first.IsInserted("T1"));
+  EXPECT_TRUE(writer.Read().pulls.empty());
+  EXPECT_FALSE(writer.Read().IsInserted("T1"));
 }
 
 }  // namespace

@@ -49,6 +49,27 @@ std::optional<InjectedFailure> ParseFailure(const std::vector<std::string>& word
   return failure;
 }
 
+std::optional<PendingPull> ParsePull(const std::vector<std::string>& words) {
+  if (words.size() != 3 || !words[2].starts_with("after=")) return std::nullopt;
+  const auto after = ParseNumber(words[2].substr(6));
+  if (!after) return std::nullopt;
+  return PendingPull{words[1], static_cast<unsigned>(*after)};
+}
+
+// Counts one call down on every pending pull; a pull that is due takes its token out.
+void CountPulls(ControlState& state) {
+  std::vector<PendingPull> pending;
+  for (PendingPull& pull : state.pulls) {
+    if (pull.after == 0) {
+      state.SetInserted(pull.serial, false);
+    } else {
+      --pull.after;
+      pending.push_back(std::move(pull));
+    }
+  }
+  state.pulls = std::move(pending);
+}
+
 }  // namespace
 
 bool ControlState::IsInserted(std::string_view serial) const {
@@ -73,6 +94,8 @@ ControlState ParseControl(std::string_view text) {
       state.SetInserted(words[1], words[0] == "insert");
     } else if (words[0] == "fail") {
       if (auto failure = ParseFailure(words)) state.failures.push_back(std::move(*failure));
+    } else if (words[0] == "pull") {
+      if (auto pull = ParsePull(words)) state.pulls.push_back(std::move(*pull));
     }
   }
   return state;
@@ -90,6 +113,7 @@ std::string FormatControl(const ControlState& state) {
             (failure.times == 0 ? std::string(" times=always") : " times=" + std::to_string(failure.times)) +
             (failure.perform ? " perform" : "") + '\n';
   }
+  for (const auto& pull : state.pulls) text += "pull " + pull.serial + " after=" + std::to_string(pull.after) + '\n';
   return text;
 }
 
@@ -108,27 +132,28 @@ void ControlFile::Update(const std::function<void(ControlState&)>& change) const
 
 std::pair<ControlState, std::optional<InjectedFailure>> ControlFile::TakeFailure(std::string_view call) const {
   const auto isDue = [&](const InjectedFailure& failure) { return failure.call == call; };
-  // Most calls have no failure waiting: they only look. Counting one down is a change, made under the lock.
-  if (const auto current = m_parsed.Get(); std::none_of(current->failures.begin(), current->failures.end(), isDue)) {
+  // Most calls have nothing waiting for them: they only look. Counting down is a change, made under the lock.
+  if (const auto current = m_parsed.Get();
+      current->pulls.empty() && std::none_of(current->failures.begin(), current->failures.end(), isDue)) {
     return {*current, std::nullopt};
   }
   FileLock lock(m_path);
   ControlState state = ParseControl(ReadFileIfExists(m_path).value_or(""));
-  const auto due = std::find_if(state.failures.begin(), state.failures.end(), isDue);
-  if (due == state.failures.end()) return {std::move(state), std::nullopt};
-
+  bool changed = !state.pulls.empty();
+  CountPulls(state);
   std::optional<InjectedFailure> taken;
-  bool changed = true;
-  if (due->after > 0) {
-    --due->after;
-  } else {
-    taken = *due;
-    if (due->times == 1) {
-      state.failures.erase(due);
-    } else if (due->times > 1) {
-      --due->times;
+  if (const auto due = std::find_if(state.failures.begin(), state.failures.end(), isDue); due != state.failures.end()) {
+    // A failure of every call until cleared stays as it is.
+    changed = changed || due->after > 0 || due->times != 0;
+    if (due->after > 0) {
+      --due->after;
     } else {
-      changed = false;  // fails every call until cleared
+      taken = *due;
+      if (due->times == 1) {
+        state.failures.erase(due);
+      } else if (due->times > 1) {
+        --due->times;
+      }
     }
   }
   if (changed) ReplaceFile(m_path, FormatControl(state));

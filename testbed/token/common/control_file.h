@@ -18,6 +18,8 @@
 //   insert <serial>          the token is in its slot
 //   remove <serial>          the token is out of its slot
 //   fail <call> <code> [after=<n>] [times=<n>|times=always] [perform]
+//   pull <serial> after=<n>  the token is pulled out once <n> calls of the module have passed, before
+//                            the next one runs
 //
 // A later presence line for a serial replaces an earlier one; present tokens are listed in the order of
 // their last "insert" line, and a token named nowhere counts as present (after the named ones).
@@ -37,6 +39,14 @@ struct InjectedFailure {
   bool operator==(const InjectedFailure&) const = default;
 };
 
+// A token to be pulled out part way through what a program does with it.
+struct PendingPull {
+  std::string serial;
+  unsigned after = 0;  // module calls still to pass before it goes
+
+  bool operator==(const PendingPull&) const = default;
+};
+
 struct PresenceEntry {
   std::string serial;
   bool inserted = true;
@@ -45,6 +55,7 @@ struct PresenceEntry {
 struct ControlState {
   std::vector<PresenceEntry> presence;  // one entry a serial, in the order of its last change
   std::vector<InjectedFailure> failures;
+  std::vector<PendingPull> pulls;
 
   // True when the token is present: named as inserted, or not named at all.
   bool IsInserted(std::string_view serial) const;
@@ -64,6 +75,7 @@ class ControlFile {
   void Update(const std::function<void(ControlState&)>& change) const;
 
   // The state, and the failure the call must report now, if one is due (then counted down in the file).
+  // The call also counts down the pending pulls; a token whose pull is due is out in the state returned.
   std::pair<ControlState, std::optional<InjectedFailure>> TakeFailure(std::string_view call) const;
 
  private:

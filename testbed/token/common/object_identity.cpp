@@ -54,6 +54,33 @@ CK_RV ReadAttribute(CK_FUNCTION_LIST& functions, CK_SESSION_HANDLE session, CK_O
   return rv;
 }
 
+CK_RV ReadPresentAttributes(CK_FUNCTION_LIST& functions, CK_SESSION_HANDLE session, CK_OBJECT_HANDLE object,
+                            const std::vector<CK_ATTRIBUTE_TYPE>& types, std::map<CK_ATTRIBUTE_TYPE, std::string>& present) {
+  present.clear();
+  std::vector<std::string> values(types.size(), std::string(kFirstReadBytes, '\0'));
+  std::vector<CK_ATTRIBUTE> entries;
+  for (std::size_t i = 0; i < types.size(); ++i) {
+    entries.push_back({types[i], values[i].data(), static_cast<CK_ULONG>(values[i].size())});
+  }
+  const CK_RV rv = functions.C_GetAttributeValue(session, object, entries.data(), static_cast<CK_ULONG>(entries.size()));
+  if (rv != CKR_OK && rv != CKR_ATTRIBUTE_TYPE_INVALID && rv != CKR_ATTRIBUTE_SENSITIVE && rv != CKR_BUFFER_TOO_SMALL) {
+    return rv;
+  }
+  for (std::size_t i = 0; i < types.size(); ++i) {
+    if (entries[i].ulValueLen != CK_UNAVAILABLE_INFORMATION) {
+      values[i].resize(entries[i].ulValueLen);
+      present[types[i]] = std::move(values[i]);
+    } else if (rv == CKR_BUFFER_TOO_SMALL) {
+      // Too long for the first buffer, or not there at all: asked on its own.
+      std::string value;
+      const CK_RV alone = ReadLongAttribute(functions, session, object, types[i], value);
+      if (alone == CKR_OK) present[types[i]] = std::move(value);
+      if (alone != CKR_OK && alone != CKR_ATTRIBUTE_TYPE_INVALID && alone != CKR_ATTRIBUTE_SENSITIVE) return alone;
+    }
+  }
+  return CKR_OK;
+}
+
 CK_RV ReadObjectIdentity(CK_FUNCTION_LIST& functions, CK_SESSION_HANDLE session, CK_OBJECT_HANDLE object,
                          ObjectIdentity& identity) {
   identity = {};

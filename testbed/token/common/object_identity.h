@@ -1,6 +1,8 @@
 #pragma once
 
+#include <map>
 #include <string>
+#include <vector>
 
 #include <p11-kit/pkcs11.h>
 
@@ -28,5 +30,10 @@ CK_RV ReadObjectIdentity(CK_FUNCTION_LIST& functions, CK_SESSION_HANDLE session,
 // One attribute's bytes: one call when they fit a small buffer, else the usual two.
 CK_RV ReadAttribute(CK_FUNCTION_LIST& functions, CK_SESSION_HANDLE session, CK_OBJECT_HANDLE object,
                     CK_ATTRIBUTE_TYPE type, std::string& value);
+
+// Those of the attributes the object has (readable ones; a value too long for the first call is read
+// on its own), with one call when they all fit; CKR_OK or the code of a call that failed otherwise.
+CK_RV ReadPresentAttributes(CK_FUNCTION_LIST& functions, CK_SESSION_HANDLE session, CK_OBJECT_HANDLE object,
+                            const std::vector<CK_ATTRIBUTE_TYPE>& types, std::map<CK_ATTRIBUTE_TYPE, std::string>& present);
 
 }  // namespace tokenbed
