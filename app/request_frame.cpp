@@ -3,13 +3,14 @@
 #include "app/service_requests.h"
 #include "pages/service_request.h"
 #include "ws/refusal_notice.h"
+#include "ws/shown_message.h"
 
 ws::CallResult CallInFrame(const std::string& endpoint, const std::wstring& tokenSerial, ws::Operation operation,
                            const ws::TokenWsRequest& request) {
   ws::ServiceContext service(endpoint, tokenSerial);
   ws::CallResult result =
       pages::CallUnderWaitWindow(service, operation, request, {.logFailure = true, .showRefusal = false}, 50);
-  if (result.refused()) ws::ShowRefusal(result.response->responseMessage.value_or(std::wstring()));
+  if (result.refused()) ws::ShowRefusal(ws::ShownMessage(*result.response));
   return result;
 }
 

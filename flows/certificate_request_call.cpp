@@ -2,6 +2,7 @@
 
 #include "core/lang_text.h"
 #include "core/log.h"
+#include "ws/shown_message.h"
 
 ws::CertificateRequest CertificateRequestRecord(const CertificateRequestMembers& members) {
   ws::CertificateRequest record;
@@ -37,7 +38,7 @@ CertificateRequestOutcome RequestCertificate(CertificateRequestHost& host, const
     return CertificateRequestOutcome::WithoutReturn;
   }
   if (result.refused()) {
-    host.ShowError(result.response->responseMessage.value_or(std::wstring()));
+    host.ShowError(ws::ShownMessage(*result.response));
     return CertificateRequestOutcome::Refused;
   }
   host.ShowInformation(LangText(call.acceptedKey));

@@ -6,6 +6,7 @@
 #include "core/log.h"
 #include "core/service_enums.h"
 #include "ws/service_context.h"
+#include "ws/shown_message.h"
 
 namespace {
 
@@ -80,7 +81,7 @@ SubmissionResult SubmitCertificateRequest(SubmissionHost& host, const Certificat
   const ws::TokenWsResponse& answer = *result.response;
   if (answer.responseCode != 0) {
     requestKey.Remove();
-    host.ShowError(answer.responseMessage.value_or(std::wstring()));
+    host.ShowError(ws::ShownMessage(answer));
     return {SubmissionOutcome::Refused, answer.responseCode};
   }
   requestKey.KeepForRequest();

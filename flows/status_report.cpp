@@ -1,5 +1,7 @@
 #include "flows/status_report.h"
 
+#include "ws/shown_message.h"
+
 ReportOutcome SendStatusReport(ws::ServiceContext& service, FlowHost& host, const ws::TokenWsRequest& request) {
   const ws::CallResult result =
       service.Call(ws::Operation::SetStatusInfo, request, ws::Reporting{.logFailure = true, .showRefusal = false});
@@ -13,5 +15,5 @@ ReportOutcome SendStatusReport(ws::ServiceContext& service, FlowHost& host, cons
 }
 
 void ShowServiceRefusal(FlowHost& host, const ws::TokenWsResponse& response) {
-  host.ShowError(response.responseMessage.value_or(std::wstring()));
+  host.ShowError(ws::ShownMessage(response));
 }

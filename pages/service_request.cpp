@@ -10,6 +10,7 @@
 #include "token/token_serial_text.h"
 #include "ui/wait_dialog.h"
 #include "ui/worker_threads.h"
+#include "ws/shown_message.h"
 
 namespace pages {
 namespace {
@@ -37,7 +38,7 @@ void ShowTransportMessage(const CDialog::WindowHandle& window, const RequestChoi
 
 // The standard box of a refusal: the service's responseMessage with the error icon.
 void ShowRefusal(const CDialog::WindowHandle& window, const ws::TokenWsResponse& answer) {
-  const std::wstring message = answer.responseMessage.value_or(std::wstring());
+  const std::wstring message = ws::ShownMessage(answer);
   window.RunAndWait([&message](CDialog& page) { page.MessageBox(message, LangText(L"90="), MB_ICONERROR); });
 }
 

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "platform/install_settings.h"
+#include "ws/answer_limits.h"
 #include "ws/call_cut_off.h"
 #include "ws/client_tls.h"
 
@@ -36,6 +37,7 @@ int SetUpConnection(soap* context) {
   context->connect_timeout = TimeoutSeconds(install::kConnectTimeoutSeconds);
   context->send_timeout = TimeoutSeconds(install::kSendTimeoutSeconds);
   context->recv_timeout = TimeoutSeconds(install::kReceiveTimeoutSeconds);
+  LimitAnswers(context);
   if (const int error = UseClientTls(context); error != SOAP_OK) return error;
   // Around the TLS client's connections, so that a cut-off reaches every one of them.
   FollowConnections(context);

@@ -4,6 +4,7 @@
 #include <new>
 #include <type_traits>
 
+#include "ws/answer_limits.h"
 #include "ws/service_value_members.h"
 
 namespace ws {
@@ -36,13 +37,24 @@ T* Allocated(T* p) {
   return p;
 }
 
+// The text, when it is within the answers' limit for a text.
+const std::wstring& Bounded(const std::wstring& text) {
+  if (text.size() > kLongestTextCharacters) throw TextOverLimit(text.size());
+  return text;
+}
+
 struct CopyOut {
   void operator()(bool from, bool& to) const { to = from; }
   void operator()(int from, int& to) const { to = from; }
-  void operator()(const std::wstring* from, OptionalText& to) const { to = from ? OptionalText(*from) : std::nullopt; }
+  void operator()(const std::wstring* from, OptionalText& to) const {
+    to = from ? OptionalText(Bounded(*from)) : std::nullopt;
+  }
   void operator()(const int* from, OptionalInt& to) const { to = from ? OptionalInt(*from) : std::nullopt; }
   void operator()(const time_t* from, OptionalTime& to) const { to = from ? OptionalTime(*from) : std::nullopt; }
-  void operator()(const std::vector<std::wstring>& from, std::vector<std::wstring>& to) const { to = from; }
+  void operator()(const std::vector<std::wstring>& from, std::vector<std::wstring>& to) const {
+    to.clear();
+    for (const std::wstring& text : from) to.push_back(Bounded(text));
+  }
   void operator()(const xsd__base64Binary* from, std::optional<std::string>& to) const {
     if (from == nullptr) {
       to.reset();

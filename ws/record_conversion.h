@@ -12,6 +12,7 @@ namespace ws {
 ns1__tokenWSRequest* ToRecord(soap* context, const TokenWsRequest& value);
 ns1__tokenWSResponse* ToRecord(soap* context, const TokenWsResponse& value);
 
+// Throw TextOverLimit for a text longer than an answer's text may be (answer_limits.h).
 TokenWsRequest ToValue(const ns1__tokenWSRequest& record);
 TokenWsResponse ToValue(const ns1__tokenWSResponse& record);
 

@@ -9,12 +9,14 @@
 #include "core/lang_text.h"
 #include "core/log.h"
 #include "platform/install_settings.h"
+#include "ws/answer_limits.h"
 #include "ws/connection_setup.h"
 #include "ws/fault_result.h"
 #include "ws/namespace_table.h"
 #include "ws/operation_records.h"
 #include "ws/record_conversion.h"
 #include "ws/refusal_notice.h"
+#include "ws/shown_message.h"
 
 namespace ws {
 namespace {
@@ -79,6 +81,7 @@ int ServiceContext::Send(Operation operation, const TokenWsRequest& request,
     wrapper.tokenWSRequest = ToRecord(context, WithCommonPart(request));
     int result = Records::Call(context, m_endpoint.c_str(), action.c_str(), &wrapper, answer);
     if (result == SOAP_FAULT) result = FaultResult(context);
+    if (result != SOAP_OK) LogAnswerOverLimit(context);
     if (result == SOAP_OK && answer.return_ != nullptr) response = ToValue(*answer.return_);
     return result;
   });
@@ -93,12 +96,16 @@ CallResult ServiceContext::Call(Operation operation, const TokenWsRequest& reque
     } catch (const std::bad_alloc&) {
       result.response.reset();
       result.error = SOAP_EOM;
+    } catch (const TextOverLimit& text) {
+      LogTextOverLimit(text);
+      result.response.reset();
+      result.error = SOAP_LENGTH;
     }
   }
   if (result.failed()) {
     if (reporting.logFailure) WriteLog("Error communication with WS. ErrorCode = %i", result.error);
   } else if (result.refused() && reporting.showRefusal) {
-    ShowRefusal(result.response->responseMessage.value_or(std::wstring()));
+    ShowRefusal(ShownMessage(*result.response));
   }
   return result;
 }

@@ -6,6 +6,7 @@
 #include "pages/service_request.h"
 #include "ui/message_box_window.h"
 #include "ui/pp_message_box.h"
+#include "ws/shown_message.h"
 
 namespace {
 constexpr int kTitle = 2037;
@@ -62,7 +63,7 @@ void CReqUnlock::OnBnClickedOk() {
     static_cast<CReqUnlock&>(page).m_strTokenSerial = serial;
   };
   handlers.refused = [](const CDialog::WindowHandle& window, const ws::TokenWsResponse& answer) {
-    const std::wstring notice = ResultNotice(ui::EscapeHtml(answer.responseMessage.value_or(std::wstring())));
+    const std::wstring notice = ResultNotice(ui::EscapeHtml(ws::ShownMessage(answer)));
     window.RunAndWait([&notice](CDialog&) { ShowNoticeBox(notice); });
   };
   handlers.accepted = [](const CDialog::WindowHandle& window, const ws::TokenWsResponse&) {

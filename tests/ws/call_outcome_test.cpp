@@ -12,12 +12,15 @@
 #include <unistd.h>
 
 #include <gtest/gtest.h>
+#include <zlib.h>
 
 #include "core/log.h"
 #include "platform/text_convert.h"
 #include "tests/support/temp_dir.h"
 #include "tests/ws/service_fixture.h"
+#include "ws/answer_limits.h"
 #include "ws/refusal_notice.h"
+#include "ws/shown_message.h"
 #include "tests/support/test_log.h"
 
 namespace wstest {
@@ -27,6 +30,27 @@ class CallOutcomeTest : public ServiceTest {
  protected:
   static std::string Log() { return testing_support::TodayLogText(); }
 };
+
+std::string Gzip(const std::string& bytes) {
+  z_stream stream{};
+  EXPECT_EQ(deflateInit2(&stream, Z_BEST_COMPRESSION, Z_DEFLATED, 16 + MAX_WBITS, 9, Z_DEFAULT_STRATEGY), Z_OK);
+  std::string packed(deflateBound(&stream, static_cast<uLong>(bytes.size())), '\0');
+  stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(bytes.data()));
+  stream.avail_in = static_cast<uInt>(bytes.size());
+  stream.next_out = reinterpret_cast<Bytef*>(packed.data());
+  stream.avail_out = static_cast<uInt>(packed.size());
+  EXPECT_EQ(deflate(&stream, Z_FINISH), Z_STREAM_END);
+  packed.resize(stream.total_out);
+  deflateEnd(&stream);
+  return packed;
+}
+
+// The whole HTTP answer of a gzip-compressed SOAP body.
+testsvc::Answer GzipAnswer(const std::string& xml) {
+  const std::string body = Gzip(xml);
+  return testsvc::Answer::Raw("HTTP/1.1 200 OK\r\nContent-Type: text/xml; charset=utf-8\r\nContent-Encoding: gzip\r\n"
+                              "Content-Length: " + std::to_string(body.size()) + "\r\nConnection: close\r\n\r\n" + body);
+}
 
 TEST_F(CallOutcomeTest, FaultCodesGiveTheirResults) {
   using testsvc::SoapVersion;
@@ -88,6 +112,50 @@ TEST_F(CallOutcomeTest, TransportFailures) {
   }
 }
 
+// A refusal of 20 KB that inflates to 20 MB, and one text over the length any real one has: the reading
+// stops at the limit, the call fails as on a broken connection, the log says how far the answer went,
+// and nothing is shown.
+TEST_F(CallOutcomeTest, AnAnswerOverItsLimitsIsNotTaken) {
+  std::string provinces;
+  const std::string province = "<provinces>" + std::string(100 * 1024, 'a') + "</provinces>";
+  while (provinces.size() < 20 * 1024 * 1024) provinces += province;
+  const testsvc::Answer inflating =
+      GzipAnswer(ReturnEnvelope("<responseCode>1</responseCode><responseMessage>x</responseMessage>" + provinces));
+  ASSERT_LT(inflating.bytes.size(), 64u * 1024);
+  const std::string longText = ReturnEnvelope("<responseCode>1</responseCode><responseMessage>" +
+                                              std::string(ws::kLongestTextCharacters + 1, 'b') + "</responseMessage>");
+  struct Case {
+    const char* name;
+    testsvc::Answer answer;
+    const char* logged;
+  };
+  const Case cases[] = {
+      {"inflating", inflating, "The service's answer was not taken: it passed 16777216 bytes ("},
+      {"long text", testsvc::Answer::Body(longText),
+       "The service's answer was not taken: a text of 1048577 characters in it passed 1048576"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    m_service.Enqueue(ws::Operation::GetTokenInfo, c.answer);
+    const auto started = std::chrono::steady_clock::now();
+    const ws::CallResult result = CallOnce(ws::Operation::GetTokenInfo);
+    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(10));
+    EXPECT_TRUE(result.failed());
+    EXPECT_FALSE(result.response.has_value());
+    EXPECT_NE(Log().find(c.logged), std::string::npos);
+    EXPECT_NE(Log().find("Error communication with WS. ErrorCode = " + std::to_string(result.error)), std::string::npos);
+  }
+  EXPECT_TRUE(m_refusals.empty());
+
+  // The largest real answer, a certification document well over a megabyte, is taken whole.
+  ws::TokenWsResponse document;
+  document.digitalCertification = std::string(3 * 1024 * 1024, '\x25');
+  m_service.Enqueue(ws::Operation::GetDigitalCertification, testsvc::Answer::Accepted(document));
+  const ws::CallResult taken = CallOnce(ws::Operation::GetDigitalCertification);
+  ASSERT_TRUE(taken.accepted());
+  EXPECT_TRUE(taken.response->digitalCertification == document.digitalCertification);
+}
+
 TEST_F(CallOutcomeTest, ClosedPortIsATcpFailure) {
   const int probe = ::socket(AF_INET, SOCK_STREAM, 0);
   sockaddr_in address{};
@@ -120,6 +188,41 @@ TEST_F(CallOutcomeTest, RefusalShowsTheServicesMessage) {
   EXPECT_EQ(result.response->responseCode, 17);
   EXPECT_EQ(m_refusals, std::vector<std::wstring>{L"Mã OTP không đúng"});
   EXPECT_EQ(Log().find("Error communication with WS"), std::string::npos);
+}
+
+// A box shows a few hundred characters: a longer message is cut after a whole word, with an ellipsis.
+TEST(ShownMessageTest, ALongMessageIsCutAfterAWholeWord) {
+  const std::wstring words = L"Yêu cầu của quý khách không được chấp nhận vì hồ sơ chưa đầy đủ ";
+  std::wstring longMessage;
+  while (longMessage.size() < 2000) longMessage += words;
+  const std::wstring oneWord(2000, L'x');
+  struct Case {
+    const char* name;
+    std::wstring message;
+    std::wstring shown;
+  };
+  std::wstring cutAtWord = longMessage.substr(0, longMessage.rfind(L' ', ws::kLongestShownMessage - 1));
+  const Case cases[] = {
+      {"short", L"Mã OTP không đúng", L"Mã OTP không đúng"},
+      {"exactly a box", std::wstring(ws::kLongestShownMessage, L'a'), std::wstring(ws::kLongestShownMessage, L'a')},
+      {"words", longMessage, cutAtWord + L"\u2026"},
+      {"one long word", oneWord, oneWord.substr(0, ws::kLongestShownMessage - 1) + L"\u2026"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::wstring shown = ws::ShownMessage(c.message);
+    EXPECT_TRUE(shown == c.shown) << WideToUtf8(shown);
+    EXPECT_LE(shown.size(), ws::kLongestShownMessage);
+  }
+}
+
+TEST_F(CallOutcomeTest, ARefusalsLongMessageIsShownCut) {
+  std::wstring message;
+  while (message.size() < 5000) message += L"Hồ sơ chưa đầy đủ. ";
+  m_service.Enqueue(ws::Operation::SendMailOtp, testsvc::Answer::Refused(17, message));
+  EXPECT_TRUE(CallOnce(ws::Operation::SendMailOtp).refused());
+  ASSERT_EQ(m_refusals.size(), 1u);
+  EXPECT_TRUE(m_refusals.front() == ws::ShownMessage(message));
 }
 
 TEST_F(CallOutcomeTest, RefusalWithoutMessageShowsEmptyText) {
