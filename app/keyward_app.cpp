@@ -61,8 +61,8 @@ int RunKeyward(std::unique_ptr<wxSingleInstanceChecker>& instanceChecker) {
     ui::BeginShutdown();
     ws::CutOffCalls();
     if (!ui::WaitForWorkers(kWorkerWait)) {
-      // One that does not end (a connection still being made, a module that does not return) must not
-      // meet the window's or the module's end: the process ends here, with all of them in place.
+      // One that does not end (a module that does not return) must not meet the window's or the module's
+      // end: the process ends here, with all of them in place.
       WriteLog("Workers still running at exit: %zu; the program ends with them", ui::RunningWorkerCount());
       RemoveLanguageTextCopy();
       std::quick_exit(EXIT_FAILURE);

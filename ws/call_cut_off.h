@@ -1,19 +1,25 @@
 #pragma once
 
-struct soap;
+#include "stdsoap2.h"
 
-// The program's exit does not wait for the service: every call in flight is cut off, so that a worker
-// waiting for an answer fails at once and ends, and no call made afterwards connects. One-way, for the
-// whole process.
+// The program's exit does not wait for the service: every call in flight is cut off at whatever stage
+// it is (the connect, the TLS handshake, the exchange), so that a worker waiting on the service fails
+// at once and ends, and no call made afterwards connects. One-way, for the whole process.
 namespace ws {
 
-// Cuts off the calls in flight (their connections are shut down; a call still connecting fails once
-// it is connected) and makes every later call fail without connecting. From any thread.
+// Cuts off the calls in flight (their connections are shut down; a wait for a connect or a handshake
+// step ends) and makes every later call fail without connecting. From any thread.
 void CutOffCalls();
 
-// Follows the connections of a context made for the service's calls, so that CutOffCalls reaches them.
-// Set up once per context, after its connection functions are in place: it wraps the ones it finds
-// (every context of the program's calls has the same).
+// A descriptor that turns readable once the calls are cut off, for a wait to poll beside its socket.
+int CutOffSignal();
+
+// Follows the socket of a call from its making on, so that a cut-off shuts it down; false, with the
+// socket not followed, when the calls are cut off already.
+bool FollowSocket(SOAP_SOCKET socket);
+
+// Forgets a context's sockets as it closes them. Set up once per context, after its connection
+// functions are in place (every context of the program's calls has the same).
 void FollowConnections(soap* context);
 
 }  // namespace ws

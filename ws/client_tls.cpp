@@ -1,6 +1,5 @@
 #include "ws/client_tls.h"
 
-#include <cstdio>
 #include <filesystem>
 #include <map>
 #include <memory>
@@ -10,6 +9,7 @@
 
 #include "core/log.h"
 #include "platform/install_settings.h"
+#include "ws/connection_open.h"
 #include "ws/soap_context.h"
 
 namespace ws {
@@ -105,21 +105,7 @@ std::shared_ptr<ClientTls> ClientOf(const soap* context) {
   return g_client && context->ctx != nullptr && g_client->tls() == context->ctx ? g_client : nullptr;
 }
 
-SOAP_SOCKET (*g_runtimeOpen)(soap*, const char*, const char*, int) = nullptr;
 int (*g_runtimeClose)(soap*) = nullptr;
-
-// The runtime resumes the session it finds in the context when its host and port are the connection's.
-SOAP_SOCKET OpenResuming(soap* context, const char* endpoint, const char* host, int port) {
-  if (const std::shared_ptr<ClientTls> client = ClientOf(context); client && host != nullptr) {
-    if (SessionPtr session = client->SessionFor(host, port)) {
-      if (context->session != nullptr) SSL_SESSION_free(context->session);
-      context->session = session.release();
-      std::snprintf(context->session_host, sizeof context->session_host, "%s", host);
-      context->session_port = port;
-    }
-  }
-  return g_runtimeOpen(context, endpoint, host, port);
-}
 
 // The runtime's own close sends the TLS close alert and then waits, up to five seconds, for the peer's:
 // a round trip more for every call, and after a failed exchange (a stalled or vanished peer) only a
@@ -145,9 +131,7 @@ void LearnRuntimeHooks() {
   std::call_once(once, [] {
     soap_ssl_init();
     const SoapContext probe = NewSoapContext();
-    if (!probe) return;
-    g_runtimeOpen = probe->fopen;
-    g_runtimeClose = probe->fclose;
+    if (probe) g_runtimeClose = probe->fclose;
   });
 }
 
@@ -155,7 +139,7 @@ void LearnRuntimeHooks() {
 
 int UseClientTls(soap* context) {
   LearnRuntimeHooks();
-  if (g_runtimeOpen == nullptr || g_runtimeClose == nullptr) return SOAP_EOM;
+  if (g_runtimeClose == nullptr) return SOAP_EOM;
   int error = SOAP_OK;
   const std::shared_ptr<ClientTls> client = ClientForSettings(error);
   if (!client) return error;
@@ -163,9 +147,14 @@ int UseClientTls(soap* context) {
   SSL_CTX_up_ref(client->tls());
   context->ctx = client->tls();
   context->ssl_flags = client->flags();
-  context->fopen = OpenResuming;
+  context->fopen = OpenServiceConnection;
   context->fclose = CloseKeepingSession;
   return SOAP_OK;
+}
+
+SSL_SESSION* SessionToResume(const soap* context, const char* host, int port) {
+  const std::shared_ptr<ClientTls> client = ClientOf(context);
+  return client && host != nullptr ? client->SessionFor(host, port).release() : nullptr;
 }
 
 }  // namespace ws

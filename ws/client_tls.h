@@ -13,10 +13,14 @@ namespace ws {
 //   - the session of the last connection to each host and port, offered to the next connection there,
 //     so that it resumes the session instead of making a full handshake.
 //
-// Lets the context's connections go through that client. A connection's close keeps its session for the
-// client after a good exchange and drops its TLS state at once, without waiting for the peer's close
-// alert (a round trip more, and after a failed exchange only a delay). Returns 0, or the runtime's error
-// after logging why; the context must then send nothing.
+// Lets the context's connections go through that client (connection_open.h). A connection's close keeps
+// its session for the client after a good exchange and drops its TLS state at once, without waiting for
+// the peer's close alert (a round trip more, and after a failed exchange only a delay). Returns 0, or the
+// runtime's error after logging why; the context must then send nothing.
 int UseClientTls(soap* context);
+
+// The session of the last connection to the host and port, when the context's connections go through
+// the client (the caller frees it); null otherwise.
+SSL_SESSION* SessionToResume(const soap* context, const char* host, int port);
 
 }  // namespace ws

@@ -39,7 +39,8 @@ int SetUpConnection(soap* context) {
   context->recv_timeout = TimeoutSeconds(install::kReceiveTimeoutSeconds);
   LimitAnswers(context);
   if (const int error = UseClientTls(context); error != SOAP_OK) return error;
-  // Around the TLS client's connections, so that a cut-off reaches every one of them.
+  // The TLS client's connections are followed for the exit's cut-off from their making; their close
+  // forgets them.
   FollowConnections(context);
   return SOAP_OK;
 }

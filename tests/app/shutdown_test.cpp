@@ -18,6 +18,7 @@
 #include "tests/gui_support/event_pump.h"
 #include "tests/gui_support/input.h"
 #include "tests/gui_support/modal_answerer.h"
+#include "tests/support/silent_listener.h"
 #include "tests/support/temp_dir.h"
 #include "token/p11_globals.h"
 #include "token/p11_pin.h"
@@ -172,6 +173,49 @@ TEST_F(ShutdownTest, AnExitDuringARunCutsItsServiceCallOffAndEndsItsWorkerFirst)
   EXPECT_LT(exitTook, kStall / 2) << "the exit waited for the service";
   EXPECT_EQ(world.LogCount("Service calls cut off: 1"), 1);
   EXPECT_EQ(world.LogCount("Workers still running at exit"), 0);
+  EXPECT_EQ(world.LogCount("Successfully UnLoadPKCS11"), 1);
+}
+
+// The holder leaves while the synchronisation's first call waits in its TLS handshake with a service
+// that took the connection and never answers: the call is cut off there, its worker ends, and the
+// program ends at once and well.
+TEST_F(ShutdownTest, AnExitDuringAStalledHandshakeEndsAtOnce) {
+  const testing_support::SilentListener listener(testing_support::SilentListener::Stage::Handshake);
+  world.env.Set("ServiceEndpoint", listener.endpoint());
+  for (const char* timeout : {"ConnectTimeoutSeconds", "SendTimeoutSeconds", "ReceiveTimeoutSeconds"}) {
+    world.env.Set(timeout, "60");
+  }
+  using Clock = std::chrono::steady_clock;
+  Clock::time_point closed;
+  wxDialog* mainWindow = nullptr;
+  // Once the token's synchronisation has connected and waits in the handshake: the close box.
+  wxTimer leaving;
+  const Clock::time_point started = Clock::now();
+  leaving.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
+    const bool waited = Clock::now() - started > std::chrono::seconds(30);
+    if (!listener.HasWaitingConnection() && !waited) {
+      leaving.StartOnce(20);
+      return;
+    }
+    EXPECT_FALSE(waited) << "the synchronisation did not connect within 30 s";
+    closed = Clock::now();
+    mainWindow->Close();
+  });
+  ModalAnswerer answerer;
+  answerer.Then([&](wxDialog& window) {
+    mainWindow = &window;
+    leaving.StartOnce(20);
+    return gui_test::kLeaveAsEnded;
+  });
+  std::unique_ptr<wxSingleInstanceChecker> checker;
+  EXPECT_EQ(RunKeyward(checker), 0);
+  const auto exitTook = Clock::now() - closed;
+
+  EXPECT_EQ(answerer.Pending(), 0u);
+  EXPECT_LT(exitTook, std::chrono::seconds(2)) << "the exit waited for the handshake";
+  EXPECT_EQ(ui::RunningWorkerCount(), 0u) << "a worker outlived the window";
+  EXPECT_EQ(world.LogCount("Workers still running at exit"), 0);
+  EXPECT_EQ(world.LogCount("Error communication with WS. ErrorCode = 28"), 1);
   EXPECT_EQ(world.LogCount("Successfully UnLoadPKCS11"), 1);
 }
 

@@ -1,10 +1,12 @@
 // What a call gives back and reports: SOAP Faults, transport failures, time-outs, refusals.
+#include <atomic>
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <thread>
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -16,9 +18,11 @@
 
 #include "core/log.h"
 #include "platform/text_convert.h"
+#include "tests/support/silent_listener.h"
 #include "tests/support/temp_dir.h"
 #include "tests/ws/service_fixture.h"
 #include "ws/answer_limits.h"
+#include "ws/call_cut_off.h"
 #include "ws/refusal_notice.h"
 #include "ws/shown_message.h"
 #include "tests/support/test_log.h"
@@ -297,6 +301,40 @@ TEST_F(CallOutcomeTest, LeavesNoMessageLogs) {
   std::filesystem::current_path(previous);
   EXPECT_TRUE(std::filesystem::is_empty(folder.path()));
   EXPECT_EQ(Log().find("secret-otp"), std::string::npos);
+}
+
+// The exit's cut-off reaches a call wherever it waits: in the TLS handshake with a server that took the
+// connection and never answers, and in the connect to one that does not take it. Each stage in a process
+// of its own, since a cut-off is for the whole process; the time-outs are far away.
+TEST_F(CallOutcomeTest, TheCutOffEndsACallStalledInItsConnectOrHandshake) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  for (const char* timeout : {"ConnectTimeoutSeconds", "SendTimeoutSeconds", "ReceiveTimeoutSeconds"}) {
+    m_environment.Set(timeout, "60");
+  }
+  using Stage = testing_support::SilentListener::Stage;
+  for (const Stage stage : {Stage::Handshake, Stage::Connect}) {
+    SCOPED_TRACE(stage == Stage::Handshake ? "handshake" : "connect");
+    EXPECT_EXIT(
+        {
+          const testing_support::SilentListener listener(stage);
+          if (stage == Stage::Connect && !listener.StallsAConnect(200)) std::_Exit(2);
+          const auto context = NewContext(listener.endpoint());
+          std::atomic<int> error{0};
+          std::atomic<bool> ended{false};
+          std::thread call([&] {
+            error = context->Call(ws::Operation::GetTokenInfo, {}).error;
+            ended = true;
+          });
+          std::this_thread::sleep_for(std::chrono::milliseconds(300));
+          const bool waiting = !ended && (stage == Stage::Connect || listener.HasWaitingConnection());
+          const auto cut = std::chrono::steady_clock::now();
+          ws::CutOffCalls();
+          call.join();
+          const bool prompt = std::chrono::steady_clock::now() - cut < std::chrono::seconds(1);
+          std::_Exit(waiting && prompt && error == 28 ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "");
+  }
 }
 
 TEST_F(CallOutcomeTest, BrokenPipeDoesNotEndTheProcess) {
