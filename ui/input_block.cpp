@@ -16,13 +16,20 @@ struct Blocked {
   int holders = 0;
 };
 
-bool IsUserInput(const wxEvent& event) {
+// The object as a T when it is one, told by its class information before any cast (the toolkit's
+// wxDynamicCast casts first, which is undefined for an object of another class).
+template <class T>
+T* AsKindOf(wxObject* object) {
+  return object != nullptr && object->IsKindOf(wxCLASSINFO(T)) ? static_cast<T*>(object) : nullptr;
+}
+
+bool IsUserInput(wxEvent& event) {
   const wxEventType type = event.GetEventType();
   if (type == wxEVT_KEY_DOWN || type == wxEVT_KEY_UP || type == wxEVT_CHAR || type == wxEVT_CHAR_HOOK ||
       type == wxEVT_MOUSEWHEEL) {
     return true;
   }
-  const auto* mouse = wxDynamicCast(&event, wxMouseEvent);
+  const wxMouseEvent* mouse = AsKindOf<wxMouseEvent>(&event);
   return mouse && mouse->IsButton();
 }
 
@@ -34,7 +41,7 @@ class BlockedInputFilter : public wxEventFilter {
   int FilterEvent(wxEvent& event) override {
     const bool closing = event.GetEventType() == wxEVT_CLOSE_WINDOW;
     if (!closing && !IsUserInput(event)) return Event_Skip;
-    const auto* target = wxDynamicCast(event.GetEventObject(), wxWindow);
+    const wxWindow* target = AsKindOf<wxWindow>(event.GetEventObject());
     if (!target || !IsInputBlocked(target)) return Event_Skip;
     if (closing) {
       auto& close = static_cast<wxCloseEvent&>(event);
