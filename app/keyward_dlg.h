@@ -255,7 +255,8 @@ class CKeywardDlg : public CPopupDialog {
   void TakeTokenCertificates(TokenCertificates certificates);
 
   // Tree actions.
-  void ShowOnlyWebPanel();
+  // The page area shows one page at a time: this one, every other page hidden.
+  void ShowOnlyPage(CPageDialog& page);
   void ShowCertificatePage();
   void ShowWebPanel(bool navigate);
   void RunGatedAction(const std::wstring& text);

@@ -96,7 +96,7 @@ void CKeywardDlg::EnterNoTokenState() {
   m_bLoggedIn = 0;
   m_bNoCertificate = 1;
   if (m_hWebPanelItem.IsOk()) m_tree->SelectItem(m_hWebPanelItem);
-  ShowOnlyWebPanel();
+  ShowOnlyPage(m_about);
   // PINs typed for the token that went do not stay behind.
   m_pinCode.OnBnClickedCancel();
   // The next token starts logged out: the certificate page must not show its last log-in.

@@ -16,16 +16,18 @@ constexpr COLORREF kMaskColour = 0x0000FF;
 
 }  // namespace
 
-void CKeywardDlg::ShowOnlyWebPanel() {
-  m_about.ShowWindow(true);
-  for (CPageDialog* page : std::initializer_list<CPageDialog*>{&m_pinCode, &m_certificates, &m_update, &m_resetPin,
-                                                                 &m_tokenInfo, &m_changeTokenName}) {
-    page->ShowWindow(false);
+// Whatever the tree did before (a branch that closed around the selected item moves the selection
+// without saying what it left, say), the page shown is the only one.
+void CKeywardDlg::ShowOnlyPage(CPageDialog& shown) {
+  for (CPageDialog* page : std::initializer_list<CPageDialog*>{&m_about, &m_pinCode, &m_certificates, &m_update,
+                                                                 &m_resetPin, &m_tokenInfo, &m_changeTokenName}) {
+    if (page != &shown) page->ShowWindow(false);
   }
+  shown.ShowWindow(true);
 }
 
 void CKeywardDlg::FillTree() {
-  ShowOnlyWebPanel();
+  ShowOnlyPage(m_about);
   m_tree->SetStateImages(wxSize(16, 24), kStateImageBitmaps, kMaskColour);
   const wxTreeItemId root = m_tree->GetRootItem();
   const auto branch = [this, &root](const std::wstring& text, int stateImage) {
@@ -109,7 +111,7 @@ void CKeywardDlg::OnTvnSelchangedTree() {
   if (!m_bTokenPresent) {
     // Without an accepted token every choice falls back to the web panel.
     if (item != m_hWebPanelItem && m_hWebPanelItem.IsOk()) m_tree->SelectItem(m_hWebPanelItem);
-    m_about.ShowWindow(true);
+    ShowOnlyPage(m_about);
     return;
   }
   const std::wstring text = m_tree->GetItemText(item).ToStdWstring();
@@ -117,21 +119,21 @@ void CKeywardDlg::OnTvnSelchangedTree() {
     wxTreeItemIdValue cookie;
     if (const wxTreeItemId first = m_tree->GetFirstChild(item, cookie); first.IsOk()) m_tree->SelectItem(first);
   } else if (IsKey(text, L"2=")) {
-    m_pinCode.ShowWindow(true);
+    ShowOnlyPage(m_pinCode);
   } else if (IsKey(text, L"3=")) {
     ShowCertificatePage();
   } else if (IsKey(text, L"4=")) {
-    m_update.ShowWindow(true);
+    ShowOnlyPage(m_update);
   } else if (IsKey(text, L"5=")) {
     ShowWebPanel(true);
   } else if (IsKey(text, L"26=")) {
-    m_resetPin.ShowWindow(true);
+    ShowOnlyPage(m_resetPin);
   } else if (IsAnyKey(text, {L"40=", L"239=", L"244=", L"46="})) {
     RunGatedAction(text);
   } else if (text == m_strMenuLinkName) {
     ShowWebPanel(true);
   } else if (IsKey(text, L"260=")) {
-    m_tokenInfo.ShowWindow(true);
+    ShowOnlyPage(m_tokenInfo);
   } else if (IsKey(text, L"300=")) {
     ShowWebPanel(false);
     ShowReqUnlock();
@@ -139,7 +141,7 @@ void CKeywardDlg::OnTvnSelchangedTree() {
     ShowWebPanel(false);
     ShowForgotPin();
   } else if (IsKey(text, L"38=")) {
-    m_changeTokenName.ShowWindow(true);
+    ShowOnlyPage(m_changeTokenName);
   } else if (IsAnyKey(text, {L"45=", L"12="})) {
     RunGatedAction(text);
   }
@@ -159,13 +161,13 @@ void CKeywardDlg::OnNMClickTree() {
 // The web panel; `navigate` shows its address, otherwise the address is emptied.
 void CKeywardDlg::ShowWebPanel(bool navigate) {
   if (!navigate) m_about.m_strUrl.clear();
-  m_about.ShowWindow(true);
+  ShowOnlyPage(m_about);
   if (navigate) m_about.StartNavigate();
 }
 
 void CKeywardDlg::ShowCertificatePage() {
   FollowPinChange();
-  m_certificates.ShowWindow(true);
+  ShowOnlyPage(m_certificates);
   if (m_certificates.m_bLoggedIn) {
     m_certificates.SetItemBitmap(108, 2006);
     m_certificates.RefreshCertificateTree();

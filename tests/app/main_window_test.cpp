@@ -498,3 +498,102 @@ TEST_F(MainWindowTest, TheCertificatePageShownLoggedInListsWhatIsOnTheTokenNow) 
   EXPECT_EQ(world.LogCount("Finish read. total cert: 2, total keypair: 2"), 1);
   EXPECT_EQ(world.LogCount("Finish read."), 1);
 }
+
+namespace {
+
+// The point of the item's expander, in the tree's client coordinates: found as the tree finds it.
+wxPoint ExpanderOf(wxTreeCtrl& tree, const wxTreeItemId& item) {
+  wxRect rect;
+  if (!tree.GetBoundingRect(item, rect)) return wxDefaultPosition;
+  const int y = rect.y + rect.height / 2;
+  for (int x = 0; x < rect.x + rect.width; ++x) {
+    int flags = 0;
+    if (tree.HitTest(wxPoint(x, y), flags) == item && (flags & wxTREE_HITTEST_ONITEMBUTTON)) return wxPoint(x, y);
+  }
+  return wxDefaultPosition;
+}
+
+// The page a selected item shows.
+std::string PageOf(const std::wstring& item) {
+  const std::pair<const wchar_t*, const char*> pages[] = {{L"260=", "tokenInfo"}, {L"38=", "changeTokenName"},
+                                                          {L"2=", "pinCode"},     {L"26=", "resetPin"},
+                                                          {L"4=", "update"},      {L"3=", "certificates"}};
+  for (const auto& [key, page] : pages) {
+    if (item == Text(key)) return page;
+  }
+  return "about";
+}
+
+}  // namespace
+
+// Whatever the holder does with the tree (clicks on items and on expanders, keys, the token taken out
+// and put back), the page area shows exactly one page: the selected item's.
+TEST_F(MainWindowTest, ExactlyOnePageShowsAfterAnySequenceOfTreeActions) {
+  const tokenbed::Token token = world.bed.CreateToken();
+  Open();
+  ASSERT_TRUE(WaitForToken());
+  enum class Act { Click, Expander, Key, TokenOut, TokenIn };
+  struct Step {
+    Act act;
+    const wchar_t* item = nullptr;  // Click, Expander
+    int key = 0;                    // Key
+  };
+  const auto click = [](const wchar_t* item) { return Step{Act::Click, item}; };
+  const auto expander = [](const wchar_t* item) { return Step{Act::Expander, item}; };
+  const auto key = [](int code) { return Step{Act::Key, nullptr, code}; };
+  // Each from the tree as a rebuild leaves it: the web panel chosen, the branches closed.
+  const std::vector<std::vector<Step>> sequences = {
+      {click(L"1="), click(L"38="), expander(L"1=")},
+      {click(L"1="), click(L"26="), expander(L"1="), expander(L"1="), click(L"260=")},
+      {click(L"1="), click(L"38="), expander(L"1="), click(L"4="), expander(L"1="), click(L"38=")},
+      {click(L"1="), click(L"2="), expander(L"3="), expander(L"1="), click(L"3=")},
+      {click(L"1="), click(L"38="), key(WXK_LEFT), key(WXK_LEFT), key(WXK_DOWN), key(WXK_RIGHT), key(WXK_DOWN)},
+      {click(L"1="), click(L"260="), key(WXK_DOWN), key(WXK_DOWN), key(WXK_DOWN), key(WXK_UP), key(WXK_HOME),
+       key(WXK_END)},
+      {click(L"1="), click(L"26="), Step{Act::TokenOut}, Step{Act::TokenIn}, click(L"1="), click(L"38="),
+       expander(L"1=")},
+  };
+  for (std::size_t s = 0; s < sequences.size(); ++s) {
+    SCOPED_TRACE("sequence " + std::to_string(s + 1));
+    dlg->RebuildTree();
+    gui_test::PumpEvents();
+    for (std::size_t i = 0; i < sequences[s].size(); ++i) {
+      const Step& step = sequences[s][i];
+      SCOPED_TRACE("step " + std::to_string(i + 1));
+      switch (step.act) {
+        case Act::Click: {
+          const wxTreeItemId item = FindItem(Text(step.item));
+          ASSERT_TRUE(item.IsOk());
+          wxRect rect;
+          // Laid out once the tree has drawn itself.
+          ASSERT_TRUE(PumpUntil([&] { return dlg->m_tree->GetBoundingRect(item, rect, true) && rect.width > 0; }))
+              << "the item is not in sight";
+          gui_test::ClickAt(dlg->m_tree, rect.GetLeftTop() + wxPoint(4, rect.height / 2));
+          break;
+        }
+        case Act::Expander: {
+          wxPoint at;
+          ASSERT_TRUE(PumpUntil([&] { return (at = ExpanderOf(*dlg->m_tree, FindItem(Text(step.item)))) != wxDefaultPosition; }))
+              << "no expander found";
+          gui_test::ClickAt(dlg->m_tree, at);
+          break;
+        }
+        case Act::Key:
+          gui_test::PressKey(dlg->m_tree, step.key);
+          break;
+        case Act::TokenOut:
+          world.bed.Remove(token.serial);
+          ASSERT_TRUE(WaitForNoToken());
+          break;
+        case Act::TokenIn:
+          world.bed.Insert(token.serial);
+          ASSERT_TRUE(WaitForToken());
+          break;
+      }
+      gui_test::PumpEvents();
+      const Pages_ shown = ShownPages(*dlg);
+      ASSERT_EQ(shown.size(), 1u) << "shown together: " << ::testing::PrintToString(shown);
+      EXPECT_EQ(shown.front(), PageOf(SelectedText())) << WideToUtf8(SelectedText());
+    }
+  }
+}
