@@ -47,13 +47,20 @@ UniqueFd CreateBeside(const std::string& path, std::string& name) {
 }
 
 // The file a path names at the end of its symbolic links (a link's relative target is taken from the
-// link's own folder); the path itself when it is no link. Nothing, with errno ELOOP, for a loop of links.
+// link's own folder); the path itself when it is no link. Only the user's own links and the system's are
+// followed, as the system itself follows links in shared folders: nothing, with errno EACCES, for
+// another user's link, and ELOOP for a loop of links.
 std::optional<std::filesystem::path> FileNamedBy(const std::string& path) {
   constexpr int kMostLinks = 40;  // as the system's own limit for a path
   std::filesystem::path named(path);
   for (int links = 0; links < kMostLinks; ++links) {
+    struct stat link {};
+    if (::lstat(named.c_str(), &link) != 0 || !S_ISLNK(link.st_mode)) return named;
+    if (link.st_uid != ::geteuid() && link.st_uid != 0) {
+      errno = EACCES;
+      return std::nullopt;
+    }
     std::error_code error;
-    if (!std::filesystem::is_symlink(named, error)) return named;
     const std::filesystem::path target = std::filesystem::read_symlink(named, error);
     if (error) {
       errno = error.value();

@@ -20,7 +20,8 @@ bool WriteOwnerOnlyFile(const std::string& path, std::string_view bytes);
 // Puts a file of the bytes at the path, replacing what is there only once the whole of it is written:
 // a new file beside it is written, flushed and closed, each step checked, then renamed over the path.
 // A path that is a symbolic link stands for the file the link names (at the end of a chain of links,
-// existing or not): that file is replaced in its own folder and the link stays, as editors save.
+// existing or not): that file is replaced in its own folder and the link stays, as editors save. Links
+// of other users than the user and the system are not followed (EACCES).
 // It keeps the mode of the file it replaces; a new one gets the user's umask. On any failure (a file
 // over the user's size limit among them, EFBIG, once TreatOversizedWritesAsErrors ran) the new file is
 // removed, what was at the path stays as it was, and errno tells why.

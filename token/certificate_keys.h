@@ -12,9 +12,8 @@
 // CKA_IDs, labels and container names play no part: other tools write what they like, and two keys may
 // share them.
 
-// The handles among keys whose object is shown to hold the public key, in their order. A key that does
-// not show its public value is passed over (logged). Needs the session (logged in as the user for
-// private keys).
+// The handles among keys whose object is shown to hold the public key, in their order; a key that does
+// not show its public value is passed over. Needs the session (logged in as the user for private keys).
 std::vector<CK_OBJECT_HANDLE> KeysOfCertificate(EVP_PKEY* publicKey, const std::vector<CK_OBJECT_HANDLE>& keys);
 
 // Takes a certificate off the token: every certificate object holding its DER (P11DeleteCertificateByValue),

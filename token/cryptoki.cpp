@@ -251,7 +251,12 @@ Result GenerateRsaKeyPair(CK_SESSION_HANDLE session, AttributeTemplate& publicKe
 }
 
 Result SignRsaPkcs(CK_SESSION_HANDLE session, CK_OBJECT_HANDLE key, std::string_view data, std::string& signature) {
-  CK_MECHANISM mechanism{CKM_RSA_PKCS, nullptr, 0};
+  return Sign(session, key, CKM_RSA_PKCS, data, signature);
+}
+
+Result Sign(CK_SESSION_HANDLE session, CK_OBJECT_HANDLE key, CK_MECHANISM_TYPE type, std::string_view data,
+            std::string& signature) {
+  CK_MECHANISM mechanism{type, nullptr, 0};
   Result result = Call<&CK_FUNCTION_LIST::C_SignInit>("C_SignInit", session, &mechanism, key);
   if (!result.ok()) return result;
   std::string input(data);

@@ -100,6 +100,9 @@ Result GenerateRsaKeyPair(CK_SESSION_HANDLE session, AttributeTemplate& publicKe
 // CKM_RSA_PKCS over the data (a DigestInfo): C_SignInit, C_Sign for the length, C_Sign. The signature
 // comes back as the token gives it, most significant byte first.
 Result SignRsaPkcs(CK_SESSION_HANDLE session, CK_OBJECT_HANDLE key, std::string_view data, std::string& signature);
+// The same with another mechanism without parameters (CKM_ECDSA, say).
+Result Sign(CK_SESSION_HANDLE session, CK_OBJECT_HANDLE key, CK_MECHANISM_TYPE mechanism, std::string_view data,
+            std::string& signature);
 
 // The vendor list; CKR_FUNCTION_NOT_SUPPORTED when the module has none.
 Result SetTokenName(CK_SLOT_ID slot, std::string_view utf8Label);

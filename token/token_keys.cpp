@@ -6,7 +6,9 @@
 
 #include <openssl/bn.h>
 #include <openssl/core_names.h>
+#include <openssl/ec.h>
 #include <openssl/param_build.h>
+#include <openssl/rand.h>
 #include <openssl/x509.h>
 
 #include "core/log.h"
@@ -158,7 +160,39 @@ bool SameEcIdentity(const ReadKey& a, const ReadKey& b) {
   return a.key.type == CKK_EC && b.key.type == CKK_EC && a.key.id == b.key.id && a.curve == b.curve;
 }
 
-// Gives each EC private key that keeps no point the point of the one public key object it pairs with.
+// The private key signs a random digest that the public key verifies: the two are one key pair. A
+// pairing by CKA_ID is only a tool's word for it (a public key object left from an older key, say).
+bool SignsForPublicKey(CK_OBJECT_HANDLE privateKey, EVP_PKEY* publicKey) {
+  unsigned char digest[32];
+  if (RAND_bytes(digest, sizeof digest) != 1) return false;
+  std::string raw;
+  const p11::Result signed_ = p11::Sign(g_hSession, privateKey, CKM_ECDSA,
+                                        std::string_view(reinterpret_cast<const char*>(digest), sizeof digest), raw);
+  if (!signed_.ok()) {
+    signed_.Log();
+    return false;
+  }
+  // The token gives r and s side by side; OpenSSL verifies their DER sequence.
+  if (raw.empty() || raw.size() % 2 != 0) return false;
+  const auto* bytes = reinterpret_cast<const unsigned char*>(raw.data());
+  const int half = static_cast<int>(raw.size() / 2);
+  const std::unique_ptr<ECDSA_SIG, ossl::Deleter<ECDSA_SIG_free>> pair(ECDSA_SIG_new());
+  BIGNUM* r = BN_bin2bn(bytes, half, nullptr);
+  BIGNUM* s = BN_bin2bn(bytes + half, half, nullptr);
+  if (!pair || !r || !s || ECDSA_SIG_set0(pair.get(), r, s) != 1) {
+    BN_free(r);
+    BN_free(s);
+    return false;
+  }
+  const std::string der = ossl::ToDer(pair.get(), i2d_ECDSA_SIG);
+  const ossl::PKeyCtx verify(EVP_PKEY_CTX_new(publicKey, nullptr));
+  return verify && EVP_PKEY_verify_init(verify.get()) == 1 &&
+         EVP_PKEY_verify(verify.get(), reinterpret_cast<const unsigned char*>(der.data()), der.size(), digest,
+                         sizeof digest) == 1;
+}
+
+// Gives each EC private key that keeps no point the point of the one public key object it pairs with,
+// once the two are shown to be one key pair.
 void PairEcPrivateKeys(std::vector<ReadKey>& keys) {
   // A key whose type or CKA_ID is unknown could be the other half of any pair.
   if (std::any_of(keys.begin(), keys.end(), [](const ReadKey& k) { return !k.key.type; })) return;
@@ -174,6 +208,10 @@ void PairEcPrivateKeys(std::vector<ReadKey>& keys) {
     }
     if (privateKeys != 1 || publicKeys.size() != 1 || !publicKeys.front()->key.publicKey) continue;
     EVP_PKEY* paired = publicKeys.front()->key.publicKey.get();
+    if (!SignsForPublicKey(lonely.key.handle, paired)) {
+      lonely.key.unknownBecause = "it is not shown to be one key pair with the public key object of its CKA_ID";
+      continue;
+    }
     if (EVP_PKEY_up_ref(paired) != 1) continue;
     lonely.key.publicKey.reset(paired);
     lonely.key.unknownBecause.clear();

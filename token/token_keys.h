@@ -20,8 +20,9 @@
 // - EC: its curve (CKA_EC_PARAMS) and point: a public key's CKA_EC_POINT; a private key's
 //   CKA_PUBLIC_KEY_INFO, or its CKA_EC_POINT where the token keeps one there, else the point of the
 //   public key object it pairs with: the one EC public key of the same curve and the same non-empty
-//   CKA_ID, when no other EC key of the token carries that CKA_ID and every key's type and CKA_ID could
-//   be read;
+//   CKA_ID, when no other EC key of the token carries that CKA_ID and every key's type could be read,
+//   and once a signature of the private key verifies with that public key (an ID shared by chance, or a
+//   public key object left from an older key, pairs nothing);
 // - any other type: nothing, so that such a key is never taken for anybody's.
 // All of it on the one session (logged in as the user for private keys), under the caller's token lock.
 

@@ -33,6 +33,8 @@ int CloseFollowed(soap* context, SOAP_SOCKET socket) {
 
 }  // namespace
 
+bool CallsCutOff() { return g_cutOff; }
+
 int CutOffSignal() {
   // Made once and never closed: waits of any thread may be polling it up to the process's end.
   static const int signal = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);

@@ -11,6 +11,9 @@ namespace ws {
 // step ends) and makes every later call fail without connecting. From any thread.
 void CutOffCalls();
 
+// Whether the calls are cut off.
+bool CallsCutOff();
+
 // A descriptor that turns readable once the calls are cut off, for a wait to poll beside its socket.
 int CutOffSignal();
 
@@ -18,8 +21,8 @@ int CutOffSignal();
 // socket not followed, when the calls are cut off already.
 bool FollowSocket(SOAP_SOCKET socket);
 
-// Forgets a context's sockets as it closes them. Set up once per context, after its connection
-// functions are in place (every context of the program's calls has the same).
+// Forgets a context's sockets as it closes them: the close hook of every context whose connections
+// are followed. Set up once per context (every context of the program's calls has the same).
 void FollowConnections(soap* context);
 
 }  // namespace ws

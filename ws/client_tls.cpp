@@ -9,6 +9,7 @@
 
 #include "core/log.h"
 #include "platform/install_settings.h"
+#include "ws/call_cut_off.h"
 #include "ws/connection_open.h"
 #include "ws/soap_context.h"
 
@@ -149,6 +150,8 @@ int UseClientTls(soap* context) {
   context->ssl_flags = client->flags();
   context->fopen = OpenServiceConnection;
   context->fclose = CloseKeepingSession;
+  // The opener follows its sockets for the exit's cut-off; their close forgets them.
+  FollowConnections(context);
   return SOAP_OK;
 }
 

@@ -39,7 +39,7 @@ std::optional<Clock::time_point> DeadlineAfter(int timeout) {
                                      : std::chrono::microseconds(-static_cast<long long>(timeout)));
 }
 
-enum class Waited { Ready, TimedOut, CutOff };
+enum class Waited { Ready, TimedOut, CutOff, Failed };
 
 // Waits until the socket is ready for the events, the deadline passes or the calls are cut off.
 Waited WaitFor(SOAP_SOCKET socket, short events, const std::optional<Clock::time_point>& deadline) {
@@ -52,7 +52,10 @@ Waited WaitFor(SOAP_SOCKET socket, short events, const std::optional<Clock::time
       timeout = static_cast<int>(std::min<long long>(left, 60 * 60 * 1000));
     }
     const int ready = ::poll(waits, 2, timeout);
-    if (ready < 0 && errno == EINTR) continue;
+    if (ready < 0) {
+      if (errno == EINTR) continue;
+      return Waited::Failed;
+    }
     if (waits[1].revents != 0) return Waited::CutOff;
     if (ready != 0) return Waited::Ready;  // an error or a hang-up too: the next step tells which
   }
@@ -72,6 +75,9 @@ bool IsAddress(const char* host) {
 
 // A socket connected to one of the host's addresses, tried in turn; SOAP_INVALID_SOCKET with the error set.
 SOAP_SOCKET ConnectTcp(soap* context, const char* host, int port) {
+  // The name's lookup is the one wait the cut-off does not end (the system's resolver has no way to be
+  // interrupted); none starts once the calls are cut off.
+  if (CallsCutOff()) return Failed(context, SOAP_INVALID_SOCKET, kCutOff, "connect failed", SOAP_TCP_ERROR);
   addrinfo hints{};
   hints.ai_family = AF_UNSPEC;
   hints.ai_socktype = SOCK_STREAM;
@@ -80,10 +86,14 @@ SOAP_SOCKET ConnectTcp(soap* context, const char* host, int port) {
     return Failed(context, SOAP_INVALID_SOCKET, "Host not found", "get host by name failed", SOAP_TCP_ERROR);
   }
   const AddressListPtr addresses(found, freeaddrinfo);
-  const char* failure = "Connection refused";
+  const char* failure = "No address";
   for (const addrinfo* address = addresses.get(); address != nullptr; address = address->ai_next) {
     const SOAP_SOCKET socket = ::socket(address->ai_family, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, address->ai_protocol);
-    if (!soap_valid_socket(socket)) continue;
+    if (!soap_valid_socket(socket)) {
+      context->errnum = errno;
+      failure = std::strerror(errno);
+      continue;
+    }
     if (!FollowSocket(socket)) {
       ::close(socket);
       return Failed(context, SOAP_INVALID_SOCKET, kCutOff, "connect failed", SOAP_TCP_ERROR);
@@ -92,12 +102,17 @@ SOAP_SOCKET ConnectTcp(soap* context, const char* host, int port) {
     (void)::setsockopt(socket, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
     if (::connect(socket, address->ai_addr, address->ai_addrlen) == 0) return socket;
     context->errnum = errno;
+    failure = std::strerror(errno);
     if (errno == EINPROGRESS) {
       switch (WaitFor(socket, POLLOUT, DeadlineAfter(context->connect_timeout))) {
         case Waited::CutOff:
           return Failed(context, socket, kCutOff, "connect failed", SOAP_TCP_ERROR);
         case Waited::TimedOut:
           failure = "Timeout";
+          break;
+        case Waited::Failed:
+          context->errnum = errno;
+          failure = std::strerror(errno);
           break;
         case Waited::Ready: {
           int error = 0;
@@ -118,7 +133,8 @@ SOAP_SOCKET ConnectTcp(soap* context, const char* host, int port) {
 bool NamesHost(SSL* ssl, const char* host) {
   X509* peer = SSL_get0_peer_certificate(ssl);
   if (peer == nullptr) return false;
-  return IsAddress(host) ? X509_check_ip_asc(peer, host, 0) == 1 : X509_check_host(peer, host, 0, 0, nullptr) == 1;
+  return IsAddress(host) ? X509_check_ip_asc(peer, host, 0) == 1
+                         : X509_check_host(peer, host, 0, X509_CHECK_FLAG_NO_PARTIAL_WILDCARDS, nullptr) == 1;
 }
 
 // The TLS handshake on the connected socket, up to the longest of the context's time-outs; the session
@@ -158,6 +174,8 @@ bool ShakeHands(soap* context, SOAP_SOCKET socket, const char* host, int port) {
         return failed(kCutOff, "SSL_connect() failed", SOAP_TCP_ERROR);
       case Waited::TimedOut:
         return failed("Timeout", "SSL_connect() failed", SOAP_TCP_ERROR);
+      case Waited::Failed:
+        return failed(std::strerror(errno), "SSL_connect() failed", SOAP_TCP_ERROR);
       case Waited::Ready:
         break;
     }

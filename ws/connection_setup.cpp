@@ -5,7 +5,6 @@
 
 #include "platform/install_settings.h"
 #include "ws/answer_limits.h"
-#include "ws/call_cut_off.h"
 #include "ws/client_tls.h"
 
 // The runtime's message logs would record PINs, keys and authentication codes in the clear.
@@ -38,11 +37,7 @@ int SetUpConnection(soap* context) {
   context->send_timeout = TimeoutSeconds(install::kSendTimeoutSeconds);
   context->recv_timeout = TimeoutSeconds(install::kReceiveTimeoutSeconds);
   LimitAnswers(context);
-  if (const int error = UseClientTls(context); error != SOAP_OK) return error;
-  // The TLS client's connections are followed for the exit's cut-off from their making; their close
-  // forgets them.
-  FollowConnections(context);
-  return SOAP_OK;
+  return UseClientTls(context);
 }
 
 }  // namespace ws

@@ -140,6 +140,14 @@ TEST(ReplaceFileWholeTest, ThroughALinkReplacesTheFileItNamesAndKeepsTheLink) {
   std::filesystem::create_symlink(dir / "desktop" / "loop-a.pdf", dir / "desktop" / "loop-b.pdf");
   EXPECT_FALSE(ReplaceFileWhole((dir / "desktop" / "loop-a.pdf").string(), "x"));
   EXPECT_EQ(errno, ELOOP);
+
+  // Another user's link (planted in a shared folder, say) is not followed.
+  if (::geteuid() != 0) GTEST_SKIP() << "needs root to give a link away";
+  std::filesystem::create_symlink(dir / "documents" / "kept.pdf", dir / "desktop" / "planted.pdf");
+  ASSERT_EQ(::lchown((dir / "desktop" / "planted.pdf").c_str(), 4321, 4321), 0);
+  EXPECT_FALSE(ReplaceFileWhole((dir / "desktop" / "planted.pdf").string(), "x"));
+  EXPECT_EQ(errno, EACCES);
+  EXPECT_EQ(ReadFileBytes((dir / "documents" / "kept.pdf").string()), "saved through chained.pdf");
 }
 
 // Over the user's file-size limit the write fails with EFBIG: the process lives on, the old file stays

@@ -4,7 +4,6 @@
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
-#include <unistd.h>
 
 #include <cerrno>
 #include <stdexcept>
@@ -21,11 +20,11 @@ sockaddr_in Loopback(int port) {
 }
 
 // A connect to the port, left under way.
-int StartConnect(int port) {
-  const int socket = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+UniqueFd StartConnect(int port) {
+  UniqueFd socket(::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0));
   const sockaddr_in address = Loopback(port);
-  if (socket < 0 || (::connect(socket, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0 &&
-                     errno != EINPROGRESS)) {
+  if (!socket.valid() || (::connect(socket.get(), reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0 &&
+                          errno != EINPROGRESS)) {
     throw std::runtime_error("silent listener: cannot connect");
   }
   return socket;
@@ -33,44 +32,36 @@ int StartConnect(int port) {
 
 }  // namespace
 
-SilentListener::SilentListener(Stage stage) {
-  m_listener = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+SilentListener::SilentListener(Stage stage) : m_listener(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0)) {
   sockaddr_in address = Loopback(0);
   socklen_t length = sizeof address;
   // A queue of one for the connect stage, filled below; room for several for the handshake stage.
-  if (m_listener < 0 || ::bind(m_listener, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
-      ::listen(m_listener, stage == Stage::Connect ? 0 : 16) != 0 ||
-      ::getsockname(m_listener, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
+  if (!m_listener.valid() || ::bind(m_listener.get(), reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
+      ::listen(m_listener.get(), stage == Stage::Connect ? 0 : 16) != 0 ||
+      ::getsockname(m_listener.get(), reinterpret_cast<sockaddr*>(&address), &length) != 0) {
     throw std::runtime_error("silent listener: cannot listen");
   }
   m_port = ntohs(address.sin_port);
   if (stage == Stage::Connect) {
-    for (int& filler : m_fillers) filler = StartConnect(m_port);
+    for (UniqueFd& filler : m_fillers) filler = StartConnect(m_port);
   }
 }
 
-SilentListener::~SilentListener() {
-  for (const int filler : m_fillers) {
-    if (filler >= 0) ::close(filler);
-  }
-  ::close(m_listener);
-}
+SilentListener::~SilentListener() = default;
 
 std::string SilentListener::endpoint() const {
   return "https://127.0.0.1:" + std::to_string(m_port) + "/TokenService/TokenWS";
 }
 
 bool SilentListener::HasWaitingConnection() const {
-  pollfd waiting{m_listener, POLLIN, 0};
+  pollfd waiting{m_listener.get(), POLLIN, 0};
   return ::poll(&waiting, 1, 0) == 1;
 }
 
 bool SilentListener::StallsAConnect(int milliseconds) const {
-  const int probe = StartConnect(m_port);
-  pollfd connected{probe, POLLOUT, 0};
-  const bool stalled = ::poll(&connected, 1, milliseconds) == 0;
-  ::close(probe);
-  return stalled;
+  const UniqueFd probe = StartConnect(m_port);
+  pollfd connected{probe.get(), POLLOUT, 0};
+  return ::poll(&connected, 1, milliseconds) == 0;
 }
 
 }  // namespace testing_support

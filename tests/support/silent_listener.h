@@ -2,6 +2,8 @@
 
 #include <string>
 
+#include "platform/unique_fd.h"
+
 // A server on 127.0.0.1 that never answers. The system takes the first connections into the
 // listener's queue (their connect succeeds and their TLS handshake then waits for ever); with the
 // queue full, further connects are left unanswered and wait themselves.
@@ -19,15 +21,15 @@ class SilentListener {
 
   // "https://127.0.0.1:<port>/TokenService/TokenWS".
   std::string endpoint() const;
-  // A connection waits in the queue beyond those the listener made itself.
+  // A connection waits in the queue (Stage::Handshake: the listener makes none itself).
   bool HasWaitingConnection() const;
   // A connect to it is still under way after the time given (the system drops it, as the queue is full).
   bool StallsAConnect(int milliseconds) const;
 
  private:
-  int m_listener = -1;
+  UniqueFd m_listener;
   int m_port = 0;
-  int m_fillers[2] = {-1, -1};
+  UniqueFd m_fillers[2];
 };
 
 }  // namespace testing_support

@@ -190,9 +190,9 @@ struct Fault {
 // The failures of one call at one of its points. Each code meets each call of every flow: a call made
 // fewer times than there are codes answers every code at each point, one made more often one code a
 // point in turn. C_GetAttributeValue, whose "no such attribute" a reading may take for an answer, answers
-// it at every other point, so that each attribute read (a call for the lengths, then one for the values)
-// meets it, and the other codes in turn between. A call that writes also takes effect before answering,
-// at every point.
+// it at every other point: every reading is a call for the lengths and one for the values, so each
+// reading's first call meets it (which fails the reading as the second would), and its second call one
+// of the other codes in turn. A call that writes also takes effect before answering, at every point.
 std::vector<Fault> FaultsOfCall(const std::string& call, unsigned after, unsigned made) {
   const auto failing = [&](CK_RV code, bool perform) {
     return Fault{.kind = Fault::Kind::TokenCall, .call = call, .after = after, .code = code, .perform = perform};

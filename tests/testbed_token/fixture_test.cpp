@@ -1,6 +1,8 @@
 #include <openssl/evp.h>
 
+#include <set>
 #include <string>
+#include <utility>
 
 #include "platform/install_settings.h"
 #include "testbed/token/fixture/token_objects.h"
@@ -75,6 +77,34 @@ TEST_F(FixtureTest, KeyPairAndCertificateShareContainerAndIdAndKeepTheirSerialBy
     signature.resize(length);
     EXPECT_TRUE(VerifiesWith(pair.certificate.get(), data, signature));
   }
+}
+
+// What the bed shows of each object: a long certificate whole (past the first reading's buffer), each
+// key by its public value, RSA or EC, private or public.
+TEST_F(FixtureTest, ObjectsShowLongCertificatesWholeAndKeysByTheirPublicValues) {
+  const auto token = bed.CreateToken();
+  const ossl::PKey rsa = testpki::MakeRsaKey(1024);
+  const ossl::PKey ec = testpki::MakeEcKey();
+  testpki::CertificateOptions wordy;
+  for (int i = 0; i < 120; ++i) wordy.dnsNames.push_back("host-" + std::to_string(i) + ".long.example");
+  const ossl::X509Ptr longCertificate = bed.ca().Issue(rsa.get(), {{"CN", "Long"}}, wordy);
+  ASSERT_GT(testpki::ToDer(longCertificate.get()).size(), 2048u);
+  bed.AddKeyPair(token, {.key = rsa.get(), .withCertificate = false});
+  bed.AddCertificate(token, longCertificate.get());
+  bed.AddKeyPair(token, {.key = ec.get(), .withCertificate = false});
+
+  std::multiset<std::string> certificates;
+  std::multiset<std::pair<CK_OBJECT_CLASS, std::string>> keys;
+  for (const tokenbed::ObjectView& view : bed.Objects(token)) {
+    if (view.objectClass == CKO_CERTIFICATE) certificates.insert(view.value);
+    if (view.objectClass != CKO_CERTIFICATE) keys.insert({view.objectClass, view.publicValue});
+  }
+  EXPECT_EQ(certificates, std::multiset<std::string>{testpki::ToDer(longCertificate.get())});
+  const std::string rsaValue = tokenbed::PublicValue(rsa.get());
+  const std::string ecValue = tokenbed::PublicValue(ec.get());
+  EXPECT_EQ(keys, (std::multiset<std::pair<CK_OBJECT_CLASS, std::string>>{
+                      {CKO_PRIVATE_KEY, rsaValue}, {CKO_PUBLIC_KEY, rsaValue}, {CKO_PRIVATE_KEY, ecValue},
+                      {CKO_PUBLIC_KEY, ecValue}}));
 }
 
 TEST_F(FixtureTest, TokensAreFoundByLabelOrSerialAndHeldSideBySide) {

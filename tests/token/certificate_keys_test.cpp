@@ -5,6 +5,7 @@
 #include <string>
 
 #include "platform/cert_context.h"
+#include "testbed/token/fixture/softhsm_access.h"
 #include "testbed/token/fixture/token_objects.h"
 #include "tests/token/token_layer_test.h"
 #include "token/certificate_keys.h"
@@ -118,6 +119,29 @@ TEST_F(CertificateKeysTest, APrivateKeyThatCannotBePairedStaysAndTheLogSaysWhy) 
   EXPECT_EQ(LogCount("The private key with CKA_ID 02 stays: it keeps no point, and no one public key object "
                      "pairs with it"),
             2);
+}
+
+// A public key object left from an older key (Z's) beside a newer private key (Z2's) of the same CKA_ID
+// and curve: the two are not one key pair, and deleting Z's certificate leaves the private key.
+TEST_F(CertificateKeysTest, APublicKeyObjectOfAnotherKeyIsNoPairForAPrivateKey) {
+  const Keys& keys = SharedKeys();
+  bed.AddKeyPair(token, {.id = kIdB, .key = keys.ecZ2.get(), .withPublicKey = false, .withCertificate = false});
+  {
+    const tokenbed::SoftHsmAccess softhsm;
+    const tokenbed::SoftHsmSession session(softhsm, softhsm.SlotOf(token.serial),
+                                           tokenbed::SoftHsmSession::Login{CKU_USER, token.userPin});
+    tokenbed::ImportPublicKey(softhsm.functions(), session.handle(), keys.ecZ.get(), {kIdB, ""}, "");
+  }
+  const ossl::X509Ptr z = bed.ca().Issue(keys.ecZ.get(), {{"CN", "Z"}});
+  bed.AddCertificate(token, z.get(), {.id = "\x05"});
+
+  ASSERT_TRUE(Delete(z.get()));
+  const Left left = LeftOnToken();
+  EXPECT_EQ(left.privateKeys, std::multiset<std::string>{Value(keys.ecZ2)});
+  EXPECT_TRUE(left.publicKeys.empty()) << "Z's public key shows its point";
+  EXPECT_EQ(LogCount("The private key with CKA_ID 02 stays: it is not shown to be one key pair with the public key "
+                     "object of its CKA_ID"),
+            1);
 }
 
 // The same RSA key under two CKA_IDs (two tools each wrote it): the certificate's key goes in both

@@ -141,13 +141,15 @@ TEST_F(CallOutcomeTest, AnAnswerOverItsLimitsIsNotTaken) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     m_service.Enqueue(ws::Operation::GetTokenInfo, c.answer);
+    const std::size_t logStart = testing_support::TodayLogSize();
     const auto started = std::chrono::steady_clock::now();
     const ws::CallResult result = CallOnce(ws::Operation::GetTokenInfo);
     EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(10));
     EXPECT_TRUE(result.failed());
     EXPECT_FALSE(result.response.has_value());
-    EXPECT_NE(Log().find(c.logged), std::string::npos);
-    EXPECT_NE(Log().find("Error communication with WS. ErrorCode = " + std::to_string(result.error)), std::string::npos);
+    const std::string logged = testing_support::TodayLogTextFrom(logStart);
+    EXPECT_NE(logged.find(c.logged), std::string::npos);
+    EXPECT_NE(logged.find("Error communication with WS. ErrorCode = " + std::to_string(result.error)), std::string::npos);
   }
   EXPECT_TRUE(m_refusals.empty());
 
@@ -325,13 +327,23 @@ TEST_F(CallOutcomeTest, TheCutOffEndsACallStalledInItsConnectOrHandshake) {
             error = context->Call(ws::Operation::GetTokenInfo, {}).error;
             ended = true;
           });
-          std::this_thread::sleep_for(std::chrono::milliseconds(300));
-          const bool waiting = !ended && (stage == Stage::Connect || listener.HasWaitingConnection());
+          // In the handshake once the listener holds the connection; in the connect a while after the
+          // call began (nothing shows a connect the system leaves unanswered).
+          const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+          if (stage == Stage::Handshake) {
+            while (!listener.HasWaitingConnection() && std::chrono::steady_clock::now() < deadline) {
+              std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            }
+          }
+          std::this_thread::sleep_for(std::chrono::milliseconds(200));
+          const bool waiting = !ended;
           const auto cut = std::chrono::steady_clock::now();
           ws::CutOffCalls();
           call.join();
           const bool prompt = std::chrono::steady_clock::now() - cut < std::chrono::seconds(1);
-          std::_Exit(waiting && prompt && error == 28 ? 0 : 1);
+          // The cut-off met the call's socket: the call was in its connect or handshake then.
+          const bool met = testing_support::CountInLog("Service calls cut off: 1") == 1;
+          std::_Exit(waiting && prompt && met && error == 28 ? 0 : 1);
         },
         ::testing::ExitedWithCode(0), "");
   }

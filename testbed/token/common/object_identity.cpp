@@ -66,17 +66,32 @@ CK_RV ReadPresentAttributes(CK_FUNCTION_LIST& functions, CK_SESSION_HANDLE sessi
   if (rv != CKR_OK && rv != CKR_ATTRIBUTE_TYPE_INVALID && rv != CKR_ATTRIBUTE_SENSITIVE && rv != CKR_BUFFER_TOO_SMALL) {
     return rv;
   }
+  std::vector<CK_ATTRIBUTE> missing;
   for (std::size_t i = 0; i < types.size(); ++i) {
     if (entries[i].ulValueLen != CK_UNAVAILABLE_INFORMATION) {
       values[i].resize(entries[i].ulValueLen);
       present[types[i]] = std::move(values[i]);
-    } else if (rv == CKR_BUFFER_TOO_SMALL) {
-      // Too long for the first buffer, or not there at all: asked on its own.
-      std::string value;
-      const CK_RV alone = ReadLongAttribute(functions, session, object, types[i], value);
-      if (alone == CKR_OK) present[types[i]] = std::move(value);
-      if (alone != CKR_OK && alone != CKR_ATTRIBUTE_TYPE_INVALID && alone != CKR_ATTRIBUTE_SENSITIVE) return alone;
+    } else {
+      missing.push_back({types[i], nullptr, CK_UNAVAILABLE_INFORMATION});
     }
+  }
+  if (rv == CKR_OK || missing.empty()) return CKR_OK;
+  // Not there, kept secret, or too long for the first buffer (a token answers one code for all of
+  // them): the lengths of those that are there, then their values.
+  const CK_RV lengths = functions.C_GetAttributeValue(session, object, missing.data(), static_cast<CK_ULONG>(missing.size()));
+  if (lengths != CKR_OK && lengths != CKR_ATTRIBUTE_TYPE_INVALID && lengths != CKR_ATTRIBUTE_SENSITIVE) return lengths;
+  std::erase_if(missing, [](const CK_ATTRIBUTE& entry) { return entry.ulValueLen == CK_UNAVAILABLE_INFORMATION; });
+  if (missing.empty()) return CKR_OK;
+  std::vector<std::string> longValues(missing.size());
+  for (std::size_t i = 0; i < missing.size(); ++i) {
+    longValues[i].assign(missing[i].ulValueLen, '\0');
+    missing[i].pValue = longValues[i].data();
+  }
+  const CK_RV read = functions.C_GetAttributeValue(session, object, missing.data(), static_cast<CK_ULONG>(missing.size()));
+  if (read != CKR_OK) return read;
+  for (std::size_t i = 0; i < missing.size(); ++i) {
+    longValues[i].resize(missing[i].ulValueLen);
+    present[missing[i].type] = std::move(longValues[i]);
   }
   return CKR_OK;
 }
