@@ -793,6 +793,8 @@ class FaultMatrixTest : public testing::Test {
   }
 
   testing_support::TestEnvironment environment;
+  // The runs make their key pairs from a few made once: each run works on a fresh copy of one token.
+  testing_support::ScopedEnv keyPool{"KW_TOKEN_KEY_POOL", (environment.dir() / "key-pool").string()};
   testsvc::LoopbackService& service = SharedService();
 
  private:

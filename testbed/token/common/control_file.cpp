@@ -138,7 +138,8 @@ std::pair<ControlState, std::optional<InjectedFailure>> ControlFile::TakeFailure
     return {*current, std::nullopt};
   }
   FileLock lock(m_path);
-  ControlState state = ParseControl(ReadFileIfExists(m_path).value_or(""));
+  // Under the lock the file is as the kept copy shows it, unless it changed since: that copy looks.
+  ControlState state = *m_parsed.Get();
   bool changed = !state.pulls.empty();
   CountPulls(state);
   std::optional<InjectedFailure> taken;

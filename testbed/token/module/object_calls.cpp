@@ -1,11 +1,15 @@
 #include <cstring>
+#include <deque>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "testbed/token/common/object_identity.h"
+#include "testbed/token/common/rsa_key_values.h"
 #include "testbed/token/module/container_template.h"
 #include "testbed/token/module/cryptoki_calls.h"
+#include "testbed/token/module/key_pool.h"
 #include "testbed/token/module/module_state.h"
 
 namespace tokenmodule {
@@ -119,6 +123,82 @@ CK_RV FillContainerNames(CK_ATTRIBUTE_PTR entries, const SplitTemplate& split, c
   return rv;
 }
 
+// The value of an attribute of a template; nothing when the template has none of that type.
+std::optional<std::string_view> ValueIn(const std::vector<CK_ATTRIBUTE>& entries, CK_ATTRIBUTE_TYPE type) {
+  for (const CK_ATTRIBUTE& entry : entries) {
+    if (entry.type == type && entry.pValue != nullptr) {
+      return std::string_view(static_cast<const char*>(entry.pValue), entry.ulValueLen);
+    }
+  }
+  return std::nullopt;
+}
+
+// A template of the caller's entries and further ones, whose values it holds.
+class BuiltTemplate {
+ public:
+  explicit BuiltTemplate(const std::vector<CK_ATTRIBUTE>& entries, CK_ATTRIBUTE_TYPE left = CKA_MODULUS_BITS) {
+    for (const CK_ATTRIBUTE& entry : entries) {
+      if (entry.type != left) m_entries.push_back(entry);
+    }
+  }
+  void Add(CK_ATTRIBUTE_TYPE type, std::string value) {
+    m_values.push_back(std::move(value));
+    m_entries.push_back({type, m_values.back().data(), static_cast<CK_ULONG>(m_values.back().size())});
+  }
+  void AddUlong(CK_ATTRIBUTE_TYPE type, CK_ULONG value) {
+    Add(type, std::string(reinterpret_cast<const char*>(&value), sizeof value));
+  }
+  void AddWhenMissing(CK_ATTRIBUTE_TYPE type, CK_ULONG value) {
+    if (!ValueIn(m_entries, type)) AddUlong(type, value);
+  }
+  CK_ATTRIBUTE* data() { return m_entries.data(); }
+  CK_ULONG size() const { return static_cast<CK_ULONG>(m_entries.size()); }
+
+ private:
+  std::deque<std::string> m_values;  // a deque keeps every value where its entry points
+  std::vector<CK_ATTRIBUTE> m_entries;
+};
+
+// An RSA key pair of the pool (key_pool.h) stored with the caller's templates, as a generated one would
+// be; CKR_FUNCTION_NOT_SUPPORTED when the pool has none to give for them (they are generated then).
+CK_RV StorePooledKeyPair(Generation& generation, CK_SESSION_HANDLE session, const KeyPool& pool,
+                         const SplitTemplate& publicSplit, const SplitTemplate& privateSplit,
+                         CK_OBJECT_HANDLE& publicKey, CK_OBJECT_HANDLE& privateKey) {
+  const std::optional<std::string_view> bits = ValueIn(publicSplit.forwarded, CKA_MODULUS_BITS);
+  const std::optional<std::string_view> exponent = ValueIn(publicSplit.forwarded, CKA_PUBLIC_EXPONENT);
+  if (!bits || bits->size() != sizeof(CK_ULONG) || (exponent && *exponent != std::string_view("\x01\x00\x01", 3))) {
+    return CKR_FUNCTION_NOT_SUPPORTED;
+  }
+  CK_ULONG modulusBits = 0;
+  std::memcpy(&modulusBits, bits->data(), sizeof modulusBits);
+  const std::optional<tokenbed::RsaKeyValues> pooled = pool.Next(modulusBits);
+  if (!pooled) return CKR_FUNCTION_NOT_SUPPORTED;
+  const tokenbed::RsaKeyValues& values = *pooled;
+
+  BuiltTemplate publicTemplate(publicSplit.forwarded);
+  publicTemplate.AddWhenMissing(CKA_CLASS, CKO_PUBLIC_KEY);
+  publicTemplate.AddWhenMissing(CKA_KEY_TYPE, CKK_RSA);
+  publicTemplate.Add(CKA_MODULUS, values.modulus);
+  if (!exponent) publicTemplate.Add(CKA_PUBLIC_EXPONENT, values.publicExponent);
+  BuiltTemplate privateTemplate(privateSplit.forwarded);
+  privateTemplate.AddWhenMissing(CKA_CLASS, CKO_PRIVATE_KEY);
+  privateTemplate.AddWhenMissing(CKA_KEY_TYPE, CKK_RSA);
+  privateTemplate.Add(CKA_MODULUS, values.modulus);
+  privateTemplate.Add(CKA_PUBLIC_EXPONENT, values.publicExponent);
+  privateTemplate.Add(CKA_PRIVATE_EXPONENT, values.privateExponent);
+  privateTemplate.Add(CKA_PRIME_1, values.prime1);
+  privateTemplate.Add(CKA_PRIME_2, values.prime2);
+  privateTemplate.Add(CKA_EXPONENT_1, values.exponent1);
+  privateTemplate.Add(CKA_EXPONENT_2, values.exponent2);
+  privateTemplate.Add(CKA_COEFFICIENT, values.coefficient);
+
+  CK_RV rv = generation.softhsm.C_CreateObject(session, publicTemplate.data(), publicTemplate.size(), &publicKey);
+  if (rv != CKR_OK) return rv;
+  rv = generation.softhsm.C_CreateObject(session, privateTemplate.data(), privateTemplate.size(), &privateKey);
+  if (rv != CKR_OK) generation.softhsm.C_DestroyObject(session, publicKey);
+  return rv;
+}
+
 bool ReadCompletedInPart(CK_RV rv) {
   return rv == CKR_OK || rv == CKR_ATTRIBUTE_SENSITIVE || rv == CKR_ATTRIBUTE_TYPE_INVALID ||
          rv == CKR_BUFFER_TOO_SMALL;
@@ -183,9 +263,18 @@ CK_RV GenerateKeyPair(CK_SESSION_HANDLE session, CK_MECHANISM_PTR mechanism, CK_
     CK_RV rv = SplitNamedTemplate(publicEntries, publicCount, publicSplit, publicName);
     if (rv == CKR_OK) rv = SplitNamedTemplate(privateEntries, privateCount, privateSplit, privateName);
     if (rv != CKR_OK) return rv;
-    rv = generation.softhsm.C_GenerateKeyPair(session, mechanism, publicSplit.ForwardedData(),
-                                              publicSplit.ForwardedCount(), privateSplit.ForwardedData(),
-                                              privateSplit.ForwardedCount(), publicKey, privateKey);
+    rv = CKR_FUNCTION_NOT_SUPPORTED;
+    if (mechanism != nullptr && mechanism->mechanism == CKM_RSA_PKCS_KEY_PAIR_GEN && publicKey != nullptr &&
+        privateKey != nullptr) {
+      if (const std::optional<KeyPool> pool = KeyPool::FromEnvironment()) {
+        rv = StorePooledKeyPair(generation, session, *pool, publicSplit, privateSplit, *publicKey, *privateKey);
+      }
+    }
+    if (rv == CKR_FUNCTION_NOT_SUPPORTED) {
+      rv = generation.softhsm.C_GenerateKeyPair(session, mechanism, publicSplit.ForwardedData(),
+                                                publicSplit.ForwardedCount(), privateSplit.ForwardedData(),
+                                                privateSplit.ForwardedCount(), publicKey, privateKey);
+    }
     if (rv != CKR_OK) return rv;
     rv = NameNewObject(generation, session, *publicKey, publicName);
     if (rv != CKR_OK) {
