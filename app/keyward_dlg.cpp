@@ -106,9 +106,7 @@ bool CKeywardDlg::OnInitDialog() {
   DoDataExchange();
   ui::SetMainWindow(GetWindow());
   CWaitDialog::FollowQuestions();
-  // F1 opens the About box from anywhere in the main window, the web panel and the pages' edits too.
-  wxAcceleratorEntry about(wxACCEL_NORMAL, WXK_F1, kAboutCommand);
-  GetWindow()->SetAcceleratorTable(wxAcceleratorTable(1, &about));
+  m_helpKey = std::make_unique<HelpKey>([this] { OnSysCommand(kAboutCommand); });
   ws::SetRefusalHandler(
       [](const std::wstring& message) { ui::MessageBox(nullptr, message, LangText(L"90="), MB_ICONERROR); });
   SetUserPinPrompt([self = WeakSelf()]() {

@@ -15,6 +15,7 @@
 #include <p11-kit/pkcs11.h>
 
 #include "app/about_page.h"
+#include "app/help_key.h"
 #include "app/inserted_token.h"
 #include "app/request_frame.h"
 #include "app/sync/sync_page_runner.h"
@@ -281,5 +282,7 @@ class CKeywardDlg : public CPopupDialog {
   bool m_bInsertionPending = false;
   bool m_bActionRunning = false;
   bool m_bFillingTree = false;
+  // F1 opens the About box from every window of the program.
+  std::unique_ptr<HelpKey> m_helpKey;
   wxTreeItemId m_selectedAtMouseDown;
 };

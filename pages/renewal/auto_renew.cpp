@@ -27,11 +27,12 @@ bool CAutoRenew::OnInitDialog() {
   return true;
 }
 
-// Every show asks for the PIN anew.
+// Every show asks for the PIN anew, with the focus in its field: a PIN typed at once goes there.
 void CAutoRenew::OnShowWindow(bool show) {
   if (!show) return;
   SetDlgItemText(kMessage, m_strMessage);
   SetDlgItemText(kPin, L"");
+  SetItemFocus(kPin);
 }
 
 // Escape never ends the prompt.

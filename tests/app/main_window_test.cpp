@@ -230,6 +230,50 @@ TEST_F(MainWindowTest, F1OpensTheAboutBoxWhereverTheFocusIs) {
   }
 }
 
+// F1 opens the About box from the prompts and pages that open above the main window too, and from a page
+// whose button has the focus.
+TEST_F(MainWindowTest, F1OpensTheAboutBoxFromEveryWindowOfTheProgram) {
+  const tokenbed::Token token = world.bed.CreateToken();
+  world.bed.AddKeyPair(token, {.subject = {{"CN", "Holder"}}, .containerName = "kw-a", .keyBits = 1024});
+  Open();
+  ASSERT_TRUE(WaitForToken());
+  const auto pressF1 = [](wxDialog& window, int control) {
+    wxWindow* focused = window.FindWindow(control);
+    ASSERT_NE(focused, nullptr) << "no control " << control;
+    gui_test::PressKey(focused, WXK_F1);
+  };
+  ModalAnswerer answerer;
+  answerer
+      .Then([&](wxDialog& prompt) {  // the PIN prompt before the subscriber's information
+        EXPECT_EQ(prompt.GetName(), "dialog2025");
+        pressF1(prompt, 2026);
+        return IDCANCEL;
+      })
+      .Answer(IDOK)  // the About box
+      .Then([&](wxDialog& prompt) {  // the PIN prompt before the deletion: the PIN is given
+        EXPECT_EQ(prompt.GetName(), "dialog2025");
+        dlg->m_password.SetDlgItemText(2026, Utf8ToWide(token.userPin));
+        dlg->m_password.SendCommand(IDOK);
+        return gui_test::kLeaveAsEnded;
+      })
+      .Then([&](wxDialog& page) {  // the deletion page, its Cancel with the focus
+        EXPECT_EQ(page.GetName(), "dialog2145");
+        pressF1(page, 2160);
+        return IDCANCEL;
+      })
+      .Answer(IDOK)   // the About box
+      .Answer(IDOK);  // the About box over the rename page
+  Select(L"45=");
+  ASSERT_TRUE(PumpUntil([&] { return answerer.Pending() == 4; }));
+  Select(L"12=");
+  ASSERT_TRUE(PumpUntil([&] { return answerer.Pending() == 1; }, std::chrono::seconds(30)));
+  Select(L"38=");
+  gui_test::PressKey(dlg->m_changeTokenName.GetDlgItem(IDOK), WXK_F1);
+  const std::vector<gui_test::SeenDialog>& seen = answerer.Seen();
+  ASSERT_EQ(seen.size(), 6u);
+  for (const std::size_t about : {1, 4, 5}) EXPECT_EQ(seen[about].name, L"dialog100") << about;
+}
+
 // Choosing "Certificates" with the mouse leaves the focus in the PIN field of the page's log-in view.
 TEST_F(MainWindowTest, ChoosingCertificatesPutsTheFocusInThePin) {
   Open();

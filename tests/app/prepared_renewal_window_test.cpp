@@ -20,6 +20,7 @@
 #include "tests/gui_support/input.h"
 #include "tests/gui_support/modal_answerer.h"
 #include "tests/gui_support/window_capture.h"
+#include "tests/gui_support/window_manager.h"
 #include "tests/support/build_values.h"
 #include "token/cert_names.h"
 #include "token/p11_pin.h"
@@ -246,6 +247,34 @@ TEST_F(PreparedRenewalWindowTest, ATokenPutBackLogsInOnAFreshSession) {
   EXPECT_EQ(world.service.requests(ws::Operation::SendCsr).size(), 1u);
   EXPECT_EQ(world.bed.PinTries(token.serial).user.triesLeft, world.bed.PinTries(token.serial).user.maxTries);
   EXPECT_EQ(world.LogCount("C_Login failed"), 0);
+}
+
+// Under a window manager the compensation's PIN prompt shows with the focus in its PIN field: a PIN
+// typed at once, without a click, goes there.
+TEST_F(PreparedRenewalWindowTest, TheCompensationPromptTakesAPinTypedAtOnce) {
+  const gui_test::WindowManager windowManager;
+  ASSERT_TRUE(windowManager.running());
+  MakeTokenWithAAndB();
+  QueueRequests({Prepared(L"COMPENSATION", L"3D4E5F", L"Holder B")});
+  Open();
+
+  CAutoRenew& prompt = dlg->m_autoRenew;
+  std::wstring typed;
+  ModalAnswerer answerer;
+  answerer.Then([&](wxDialog& dialog) {
+    EXPECT_EQ(dialog.GetName(), "dialog2032");
+    EXPECT_TRUE(PumpUntil([&] {
+      const wxWindow* focus = wxWindow::FindFocus();
+      return focus && wxGetTopLevelParent(const_cast<wxWindow*>(focus)) == &dialog;
+    })) << "the prompt did not take the focus";
+    gui_test::TypeTextAsIs("4711");
+    typed = prompt.GetDlgItemText(2026);
+    return IDCANCEL;
+  });
+  world.bed.Insert(token.serial);
+  ASSERT_TRUE(PumpUntil([&] { return answerer.Pending() == 0 && dlg->m_nTokenState == 3; }, std::chrono::seconds(60)))
+      << "the token's synchronisation did not end";
+  EXPECT_EQ(typed, L"4711");
 }
 
 // Two prepared renewals in one synchronisation: the second takes nothing of the first (its profile

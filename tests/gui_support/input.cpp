@@ -93,6 +93,10 @@ void PressKey(wxWindow* window, int keyCode, int modifiers) {
 
 void TypeText(wxWindow* window, const wxString& text) {
   FocusWindow(window);
+  TypeTextAsIs(text);
+}
+
+void TypeTextAsIs(const wxString& text) {
   const InputWatch watch([](const wxEvent& event) {
     return event.GetEventType() == wxEVT_KEY_DOWN && !IsModifierKey(KeyCodeOf(event));
   });

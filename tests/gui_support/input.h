@@ -15,6 +15,9 @@ void PressKey(wxWindow* window, int keyCode, int modifiers = 0);
 // Focuses the window and types the text into it.
 void TypeText(wxWindow* window, const wxString& text);
 
+// Types the text into whatever has the keyboard focus now, as a holder who starts typing at once.
+void TypeTextAsIs(const wxString& text);
+
 // Moves the mouse to a point of the window (client coordinates) and clicks the left button there.
 void ClickAt(wxWindow* window, const wxPoint& point);
 
