@@ -8,7 +8,6 @@
 namespace {
 constexpr int kProductLine = 1002;
 constexpr int kNoticeLine = 1003;
-constexpr const wchar_t* kNotice = L"© ZEL. All rights reserved.";
 }  // namespace
 
 CAboutDlg::CAboutDlg() : CPopupDialog(100) {}
@@ -19,7 +18,7 @@ bool CAboutDlg::OnInitDialog() {
   SetItemFont(kNoticeLine, font);
   SetItemFont(kProductLine, font);
   SetDlgItemText(kProductLine, AboutVersionLine(update::OwnFileVersion()));
-  SetDlgItemText(kNoticeLine, kNotice);
+  SetDlgItemText(kNoticeLine, LangText(L"861="));
   SetWindowText(LangText(L"91="));
   return true;
 }

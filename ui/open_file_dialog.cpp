@@ -2,6 +2,7 @@
 
 #include <wx/filedlg.h>
 
+#include "core/lang_text.h"
 #include "ui/main_window.h"
 #include "ui/modal_stack.h"
 
@@ -10,7 +11,7 @@ namespace ui {
 std::wstring AskFileToOpen(wxWindow* owner, const std::wstring& filter) {
   if (IsModalEndPending()) return {};
   TrackModalRuns();
-  wxFileDialog dialog(owner ? owner : GetMainWindow(), wxFileSelectorPromptStr, wxEmptyString, wxEmptyString, filter,
+  wxFileDialog dialog(owner ? owner : GetMainWindow(), LangText(L"863="), wxEmptyString, wxEmptyString, filter,
                       wxFD_OPEN | wxFD_FILE_MUST_EXIST);
   if (dialog.ShowModal() != wxID_OK) return {};
   return dialog.GetPath().ToStdWstring();

@@ -2,10 +2,12 @@
 
 namespace ui {
 
-// Lets the toolkit's own texts (the file dialogs' buttons and titles) follow the program's language:
-// the toolkit takes them from its catalogue in the language that LANGUAGE names, which gettext heeds
-// under any locale but the plain "C" one (then the messages locale becomes "C.UTF-8"). Runs before the
-// toolkit starts, so that it reads the environment as set here.
+// Lets the toolkit's own texts (the file dialogs' title, buttons and places) follow the program's
+// language: the toolkit takes them from its catalogue in the language that LANGUAGE names, which
+// gettext heeds once the messages category has a locale other than the plain "C" one. So LANGUAGE is
+// set and the messages locale taken from the environment, "C.UTF-8" where that names none or one this
+// system does not have. The other categories stay as they are (numbers are not the toolkit's to
+// format). Runs before the toolkit starts.
 void UseProgramLanguageForToolkit();
 
 }  // namespace ui

@@ -13,7 +13,7 @@ const DialogTemplate& DialogTemplate100() {
           {.id = -1, .kind = ControlKind::Picture, .style = SS_ICON, .x = 11, .y = 14, .cx = 21, .cy = 20, .image = 128},
           {.id = 1002, .kind = ControlKind::Static, .x = 40, .y = 10, .cx = 184, .cy = 14},
           {.id = 1003, .kind = ControlKind::Static, .x = 40, .y = 28, .cx = 184, .cy = 24},
-          {.id = 1, .kind = ControlKind::PushButton, .style = BS_DEFPUSHBUTTON | WS_TABSTOP, .x = 174, .y = 57, .cx = 50, .cy = 14, .text = L"OK"},
+          {.id = 1, .kind = ControlKind::PushButton, .style = BS_DEFPUSHBUTTON | WS_TABSTOP, .x = 174, .y = 57, .cx = 50, .cy = 14, .langKey = L"150="},
       },
   };
   return t;

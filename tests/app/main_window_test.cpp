@@ -295,18 +295,26 @@ TEST_F(MainWindowTest, ChoosingCertificatesPutsTheFocusInThePin) {
   }
 }
 
+// The About box names the program with its version; its notice and its button speak the holder's language.
 TEST_F(MainWindowTest, TheAboutBoxShowsTheProgramsVersion) {
   Open();
-  ModalAnswerer answerer;
-  answerer.Then([](wxDialog& about) {
-    const wxWindow* product = about.FindWindow(1002);
-    const wxWindow* notice = about.FindWindow(1003);
-    EXPECT_EQ(product ? product->GetLabel().ToStdWstring() : L"", L"ZEL Keyward Version 1.0");
-    EXPECT_FALSE(notice && notice->GetLabel().empty());
-    return IDOK;
-  });
-  dlg->OnSysCommand(0x0010);
-  EXPECT_EQ(answerer.Pending(), 0u);
+  for (const char* languageId : {"1033", "1066"}) {
+    SCOPED_TRACE(languageId);
+    world.env.SetProduct("InstallLanguageId", languageId);
+    ModalAnswerer answerer;
+    answerer.Then([](wxDialog& about) {
+      const auto label = [&about](int id) {
+        const wxWindow* item = about.FindWindow(id);
+        return item ? item->GetLabel().ToStdWstring() : L"";
+      };
+      EXPECT_EQ(label(1002), L"ZEL Keyward Version 1.0");
+      EXPECT_EQ(label(1003), Text(L"861="));
+      EXPECT_EQ(label(IDOK), Text(L"150="));
+      return IDOK;
+    });
+    dlg->OnSysCommand(0x0010);
+    EXPECT_EQ(answerer.Pending(), 0u);
+  }
 }
 
 TEST_F(MainWindowTest, TheConfigurationSetsTheTickerTheEndpointAndTheServices) {

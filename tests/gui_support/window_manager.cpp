@@ -89,6 +89,17 @@ std::optional<Window> ShownWindowTitled(Display* display, const std::wstring& ti
   return std::nullopt;
 }
 
+std::vector<std::string> AllowedActionsOf(Display* display, Window window) {
+  std::vector<std::string> names;
+  for (const unsigned long atom : ListProperty(display, window, "_NET_WM_ALLOWED_ACTIONS", XA_ATOM)) {
+    if (char* name = XGetAtomName(display, static_cast<Atom>(atom))) {
+      names.emplace_back(name);
+      XFree(name);
+    }
+  }
+  return names;
+}
+
 bool WindowManagerRuns(Display* display) {
   return !ListProperty(display, DefaultRootWindow(display), "_NET_SUPPORTING_WM_CHECK", XA_WINDOW).empty();
 }
@@ -149,17 +160,38 @@ bool IsShownAbove(const std::wstring& upper, const std::wstring& lower) {
 
 std::vector<std::string> AllowedActions(const std::wstring& title) {
   const DisplayPtr display = OpenDisplay();
-  std::vector<std::string> names;
-  if (!display) return names;
+  if (!display) return {};
   const std::optional<Window> window = ShownWindowTitled(display.get(), title);
-  if (!window) return names;
-  for (const unsigned long atom : ListProperty(display.get(), *window, "_NET_WM_ALLOWED_ACTIONS", XA_ATOM)) {
-    if (char* name = XGetAtomName(display.get(), static_cast<Atom>(atom))) {
-      names.emplace_back(name);
-      XFree(name);
+  return window ? AllowedActionsOf(display.get(), *window) : std::vector<std::string>{};
+}
+
+bool OffersMinimiseOrMaximise(const std::wstring& title) {
+  for (const std::string& action : AllowedActions(title)) {
+    if (action == "_NET_WM_ACTION_MINIMIZE" || action == "_NET_WM_ACTION_MAXIMIZE_HORZ" ||
+        action == "_NET_WM_ACTION_MAXIMIZE_VERT") {
+      return true;
     }
   }
-  return names;
+  return false;
+}
+
+std::optional<TitleBar> TitleBarOf(const std::wstring& title) {
+  const DisplayPtr display = OpenDisplay();
+  if (!display) return std::nullopt;
+  const std::optional<Window> window = ShownWindowTitled(display.get(), title);
+  if (!window) return std::nullopt;
+  // Left, right, top, bottom.
+  const std::vector<unsigned long> extents = ListProperty(display.get(), *window, "_NET_FRAME_EXTENTS", XA_CARDINAL);
+  XWindowAttributes attributes{};
+  if (extents.size() != 4 || XGetWindowAttributes(display.get(), *window, &attributes) == 0) return std::nullopt;
+  TitleBar bar{.frameWidth = attributes.width + static_cast<int>(extents[0] + extents[1]),
+               .height = static_cast<int>(extents[2]),
+               .leftBoxes = 1};
+  const std::vector<std::string> actions = AllowedActionsOf(display.get(), *window);
+  const auto offers = [&actions](const char* action) { return std::ranges::find(actions, action) != actions.end(); };
+  bar.rightBoxes = offers("_NET_WM_ACTION_CLOSE") + offers("_NET_WM_ACTION_MINIMIZE") +
+               (offers("_NET_WM_ACTION_MAXIMIZE_HORZ") || offers("_NET_WM_ACTION_MAXIMIZE_VERT"));
+  return bar;
 }
 
 }  // namespace gui_test

@@ -2,6 +2,7 @@
 
 #include <sys/types.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -35,5 +36,19 @@ bool IsShownAbove(const std::wstring& upper, const std::wstring& lower);
 // The actions the window manager allows on the shown window of this title, as their atom names
 // ("_NET_WM_ACTION_MINIMIZE", "_NET_WM_ACTION_MAXIMIZE_HORZ", ...).
 std::vector<std::string> AllowedActions(const std::wstring& title);
+
+// Whether the window manager offers a minimise or a maximise box on the shown window of this title.
+bool OffersMinimiseOrMaximise(const std::wstring& title);
+
+// How the window manager frames the shown window of this title: the frame's outer width, the height of
+// its title bar, and the boxes on the bar's left (the window's icon) and right (the close, minimise and
+// maximise boxes it offers). Nothing when no such window shows.
+struct TitleBar {
+  int frameWidth = 0;
+  int height = 0;
+  int leftBoxes = 0;
+  int rightBoxes = 0;
+};
+std::optional<TitleBar> TitleBarOf(const std::wstring& title);
 
 }  // namespace gui_test

@@ -5,17 +5,19 @@
 // Debian's desktops). Every text it shows fits its control, and the edits the pages give a thin frame
 // show one. Each failure names the page, the control and the text.
 #include <gtest/gtest.h>
-#include <libintl.h>
+#include <gtk/gtk.h>
 #include <wx/button.h>
 #include <wx/combobox.h>
 #include <wx/notebook.h>
 #include <wx/dialog.h>
 #include <wx/panel.h>
 
-#include <clocale>
+#include <algorithm>
 #include <cstdlib>
 #include <functional>
+#include <iterator>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -49,6 +51,7 @@
 #include "tests/gui_support/modal_answerer.h"
 #include "tests/gui_support/scratch_window.h"
 #include "tests/gui_support/window_capture.h"
+#include "tests/gui_support/window_manager.h"
 #include "tests/pages/layout_check.h"
 #include "tests/pages/template_layout.h"
 #include "tests/token/token_layer_test.h"
@@ -58,6 +61,8 @@
 #include "ui/certificate_viewer.h"
 #include "ui/combo_box.h"
 #include "ui/message_box.h"
+#include "ui/open_file_dialog.h"
+#include "ui/save_file_dialog.h"
 #include "ui/toolkit_language.h"
 #include "ui/win_types.h"
 #include "ui/dialog_units.h"
@@ -70,6 +75,21 @@ namespace {
 
 constexpr char kServiceNamespace[] = "http://tokenws.shown-text.test/";
 constexpr char kUid[] = "UID";
+
+// The texts of the toolkit's own labels and buttons in a native dialog, as it draws them.
+std::set<std::string> ToolkitTexts(wxDialog& dialog) {
+  std::set<std::string> texts;
+  std::function<void(GtkWidget*)> visit = [&](GtkWidget* widget) {
+    if (GTK_IS_LABEL(widget) && gtk_widget_get_mapped(widget)) texts.insert(gtk_label_get_label(GTK_LABEL(widget)));
+    if (GTK_IS_CONTAINER(widget)) {
+      gtk_container_forall(
+          GTK_CONTAINER(widget), [](GtkWidget* child, gpointer next) { (*static_cast<decltype(visit)*>(next))(child); },
+          &visit);
+    }
+  };
+  visit(dialog.GetHandle());
+  return texts;
+}
 
 std::string LanguageOfRun() {
   const char* id = std::getenv("KW_TEST_LANGUAGE_ID");
@@ -137,6 +157,12 @@ class ShownTextTest : public LoggedInTokenTest {
     gui_test::SaveScreenshot(page.GetWindow(), "shown_" + language + "_" + view);
   }
 
+  void ExpectTitleFits(const wxTopLevelWindow& window, int templateId) {
+    for (const page_test::LayoutFault& fault : page_test::CheckShownTitle(window, templateId, language)) {
+      ADD_FAILURE() << page_test::Describe(fault);
+    }
+  }
+
   // The edits that the page gives the thin flat frame show it.
   void ExpectThinFrames(const CDialog& page, std::initializer_list<int> ids) {
     const wxImage shot = gui_test::CaptureWindow(page.GetWindow());
@@ -164,12 +190,19 @@ class ShownTextTest : public LoggedInTokenTest {
     }
   }
 
-  // Runs a popup and hands its window to the check, then leaves it as cancelled.
+  // Runs a popup and hands its window to the check, then leaves it as cancelled. A caption it shows fits
+  // its frame, which offers neither minimise nor maximise (the popup is modal: minimised, it would leave
+  // the holder nothing to answer).
   void WhileShown(CPopupDialog& page, const std::function<void()>& check) {
     ModalAnswerer answerer;
-    answerer.Then([&](wxDialog&) {
+    answerer.Then([&](wxDialog& window) {
       gui_test::PumpEvents();
       check();
+      if (!window.GetTitle().empty()) {
+        ExpectTitleFits(window, page.GetTemplateId());
+        EXPECT_FALSE(gui_test::OffersMinimiseOrMaximise(window.GetTitle().ToStdWstring()))
+            << "template " << page.GetTemplateId() << " offers minimise or maximise";
+      }
       return IDCANCEL;
     });
     EXPECT_EQ(page.DoModal(), IDCANCEL);
@@ -180,6 +213,8 @@ class ShownTextTest : public LoggedInTokenTest {
   std::vector<std::wstring> certificateTexts;
   std::shared_ptr<ws::CertificationProfilesAndCAs> ca;
   std::shared_ptr<const ws::CertificationProfiles> defaultCa;
+  // The captions are checked as a window manager frames them.
+  gui_test::WindowManager windowManager;
   gui_test::ScratchWindow main{gui_test::ScratchWindow::Role::MainWindow, wxSize(1000, 700)};
 };
 
@@ -385,8 +420,8 @@ TEST_F(ShownTextTest, TheOtherPopups) {
   WhileShown(terms, [&] { ExpectTextsFit(terms, "req_confirm"); });
 }
 
-// What the toolkit draws follows the program's language too: the message boxes' buttons, the certificate
-// viewer, and the toolkit's own catalogue (the file dialogs' buttons).
+// What the toolkit draws follows the program's language too: the message boxes' buttons and the
+// certificate viewer.
 TEST_F(ShownTextTest, TheToolkitsTextsFollowTheLanguage) {
   const bool vietnamese = language == "Vietnamese";
   ModalAnswerer answerer;
@@ -416,10 +451,49 @@ TEST_F(ShownTextTest, TheToolkitsTextsFollowTheLanguage) {
     EXPECT_NE(tabs.front(), L"General");
   }
 
+}
+
+// The file choosers follow the program's language, with the toolkit set up as the program sets it up:
+// their titles are the program's texts, their buttons and places come from the toolkit's catalogue.
+TEST_F(ShownTextTest, TheFileChoosersFollowTheLanguage) {
+  const bool vietnamese = language == "Vietnamese";
   ui::UseProgramLanguageForToolkit();
-  setlocale(LC_MESSAGES, "");
-  const std::string cancel = dgettext("gtk30", "_Cancel");
-  EXPECT_EQ(cancel != "_Cancel", vietnamese) << "the toolkit's Cancel reads " << cancel;
+  const std::set<std::string> english = {"_Cancel", "_Open", "_Save", "Recent", "Home", "Other Locations", "_Name:"};
+  const struct {
+    const char* name;
+    std::function<void()> ask;
+    const wchar_t* title;
+    std::set<std::string> toolkitTexts;  // English ones it shows in English
+  } choosers[] = {
+      {"open", [&] { ui::AskFileToOpen(main.frame(), L"Certificate (*.cer)|*.cer"); }, L"863=",
+       {"_Cancel", "_Open", "Home", "Other Locations"}},
+      {"save", [&] { ui::AskFileToSave(main.frame(), L"PDF Files (*.pdf)|*.pdf"); }, L"864=",
+       {"_Cancel", "_Save", "_Name:", "Home", "Other Locations"}},
+  };
+  for (const auto& chooser : choosers) {
+    SCOPED_TRACE(chooser.name);
+    std::wstring title;
+    std::set<std::string> shown;
+    ModalAnswerer files;
+    files
+        .Then([&](wxDialog& dialog) {
+          // The places come once the chooser has read its folders.
+          gui_test::PumpEvents(std::chrono::milliseconds(300));
+          title = Utf8ToWide(gtk_window_get_title(GTK_WINDOW(dialog.GetHandle())));
+          shown = ToolkitTexts(dialog);
+          return wxID_CANCEL;
+        })
+        .Then([](wxDialog&) { return gui_test::kLeaveAsEnded; });
+    chooser.ask();
+    EXPECT_EQ(title, LangText(chooser.title));
+    std::set<std::string> englishShown;
+    std::ranges::set_intersection(shown, english, std::inserter(englishShown, englishShown.end()));
+    if (vietnamese) {
+      EXPECT_EQ(englishShown, std::set<std::string>{});
+    } else {
+      EXPECT_TRUE(std::ranges::includes(englishShown, chooser.toolkitTexts)) << testing::PrintToString(englishShown);
+    }
+  }
 }
 
 }  // namespace

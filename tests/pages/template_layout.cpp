@@ -12,6 +12,8 @@
 #include <optional>
 
 #include "platform/text_convert.h"
+#include "tests/gui_support/event_pump.h"
+#include "tests/gui_support/window_manager.h"
 #include "ui/action_button.h"
 #include "ui/dialog_units.h"
 #include "ui/draw_text.h"
@@ -33,6 +35,11 @@ constexpr int kActionButtonPadding = 2;
 constexpr int kMarginToKeep = 3;
 // Room a report list's cell leaves beside its text (the list cuts a text that does not fit with "…").
 constexpr int kListCellMargin = 8;
+
+// The window manager's title font (openbox's own default: sans, 8 points, bold).
+wxFont WindowManagerTitleFont() {
+  return wxFont(wxFontInfo(8).Family(wxFONTFAMILY_SWISS).FaceName("Sans").Bold());
+}
 
 // The size a text takes drawn with a DT_ format into a rectangle of this width.
 wxSize TextSize(wxDC& dc, std::wstring text, unsigned format, int width) {
@@ -215,6 +222,22 @@ std::vector<LayoutFault> CheckTemplateLayout(TemplatePage& page, const std::stri
     }
   }
   return faults;
+}
+
+std::vector<LayoutFault> CheckShownTitle(const wxTopLevelWindow& window, int templateId, const std::string& language) {
+  const std::wstring title = window.GetTitle().ToStdWstring();
+  std::optional<gui_test::TitleBar> bar;
+  gui_test::PumpUntil([&] { return (bar = gui_test::TitleBarOf(title)).has_value(); });
+  if (!bar) return {{templateId, 0, language, title, {}, {}, "the window manager shows no window of this title"}};
+  wxMemoryDC dc;
+  dc.SetFont(WindowManagerTitleFont());
+  const wxSize needed = dc.GetTextExtent(title);
+  // Each box takes about a square of the bar, and the centred title keeps half of one from the boxes
+  // on its wider side.
+  const int boxesOnEachSide = std::max(bar->leftBoxes, bar->rightBoxes);
+  const wxSize given(bar->frameWidth - 2 * boxesOnEachSide * bar->height - bar->height, bar->height);
+  if (needed.x <= given.x) return {};
+  return {{templateId, 0, language, title, needed, given, "title cut by its frame"}};
 }
 
 std::vector<LayoutFault> CheckShownTexts(const CDialog& dialog, const std::string& language) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <wx/gdicmn.h>
+#include <wx/toplevel.h>
 #include <wx/window.h>
 
 #include <functional>
@@ -50,6 +51,11 @@ std::vector<LayoutFault> CheckTemplateLayout(TemplatePage& page, const std::stri
 // static, label, group box, button, check box, radio button, read-only field, list cell and combo box
 // item holds its text whole.
 std::vector<LayoutFault> CheckShownTexts(const CDialog& dialog, const std::string& language);
+
+// The caption of a shown top-level window as the window manager on the display frames it (openbox as
+// the tests start it, which writes titles in its bold 8-point sans, centred on the bar): the title fits
+// the room its title bar leaves between the boxes there, so that the window manager need not cut it.
+std::vector<LayoutFault> CheckShownTitle(const wxTopLevelWindow& window, int templateId, const std::string& language);
 
 // The items of a tree whose text reaches past its client area (it would need a horizontal scroll bar).
 std::vector<LayoutFault> CheckTreeItems(wxWindow* tree, int templateId, const std::string& language);

@@ -25,6 +25,7 @@
 namespace {
 
 using gui_test::IsShownAbove;
+using gui_test::OffersMinimiseOrMaximise;
 using gui_test::PumpUntil;
 
 constexpr wchar_t kWaitCaption[] = L"Waiting for the test";
@@ -34,17 +35,6 @@ constexpr wchar_t kPopupCaption[] = L"A prompt for the test";
 bool IsOnScreen(const std::wstring& title) {
   const std::vector<std::wstring> shown = gui_test::ShownWindowsBottomToTop();
   return std::find(shown.begin(), shown.end(), title) != shown.end();
-}
-
-// Whether the window manager offers a minimise or a maximise box on the shown window of this title.
-bool OffersMinimiseOrMaximise(const std::wstring& title) {
-  for (const std::string& action : gui_test::AllowedActions(title)) {
-    if (action == "_NET_WM_ACTION_MINIMIZE" || action == "_NET_WM_ACTION_MAXIMIZE_HORZ" ||
-        action == "_NET_WM_ACTION_MAXIMIZE_VERT") {
-      return true;
-    }
-  }
-  return false;
 }
 
 class WaitWindowStackingTest : public testing::Test {
