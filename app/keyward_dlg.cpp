@@ -25,6 +25,8 @@
 #include "ui/open_link.h"
 #include "ui/ticker.h"
 #include "ui/ui_bridge.h"
+#include "ui/input_block.h"
+#include "ui/modal_stack.h"
 #include "ui/wait_dialog.h"
 #include "ui/worker_threads.h"
 #include "update/updater_file.h"
@@ -84,6 +86,7 @@ CKeywardDlg::~CKeywardDlg() {
   m_bRunSlotThread->store(false);
   SetUserPinPrompt({});
   ws::SetRefusalHandler({});
+  ui::SetHeldCloseListener({});
   DestroyWindow();
 }
 
@@ -107,6 +110,9 @@ bool CKeywardDlg::OnInitDialog() {
   ui::SetMainWindow(GetWindow());
   CWaitDialog::FollowQuestions();
   m_helpKey = std::make_unique<HelpKey>([this] { OnSysCommand(kAboutCommand); });
+  ui::SetHeldCloseListener([this](wxWindow& window) {
+    if (&window == GetWindow()) OnCloseHeld();
+  });
   ws::SetRefusalHandler(
       [](const std::wstring& message) { ui::MessageBox(nullptr, message, LangText(L"90="), MB_ICONERROR); });
   SetUserPinPrompt([self = WeakSelf()]() {
@@ -241,6 +247,16 @@ void CKeywardDlg::OnClose() {
   P11Finalize();
   m_bRunSlotThread->store(false);
   EndDialog(IDCANCEL);
+}
+
+void CKeywardDlg::OnCloseHeld() {
+  WriteLog("Close asked during a run: the program closes once the run has ended");
+  KillTimer(kTimerId);
+  m_nTimer = 0;
+  ui::RefuseNewModalWindows();
+  CWaitDialog::SayTheProgramIsClosing();
+  ws::CutOffCalls();
+  m_stopDownloads->store(true);
 }
 
 void CKeywardDlg::ApplyTicker() {

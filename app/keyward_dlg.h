@@ -91,6 +91,10 @@ class CKeywardDlg : public CPopupDialog {
   // The way out: the timer stopped, shutdown begun, the module finalised (which ends the slot
   // watcher's wait), the watcher told to stop, the window ended.
   void OnClose() override;
+  // A close asked while a run holds the window back: it comes again once the run has ended. Meanwhile the
+  // run's service calls are cut off, it opens no further window, and the wait window says that the
+  // program is closing.
+  void OnCloseHeld();
 
   // A system command; the About entry (0x0010 to 0x001F) opens the About box.
   void OnSysCommand(unsigned command);

@@ -1,19 +1,27 @@
 #include "ui/input_block.h"
 
+#include <wx/app.h>
 #include <wx/event.h>
 #include <wx/eventfilter.h>
 #include <wx/toplevel.h>
 
 #include <algorithm>
+#include <memory>
 #include <vector>
+
+#include "ui/close_request_watch.h"
 
 namespace ui {
 namespace {
 
-// The blocked top-level windows with the blocks standing on each.
+// The blocked top-level windows with the blocks standing on each, and whether a close waits there.
 struct Blocked {
   wxWeakRef<wxWindow> window;
   int holders = 0;
+  bool closeHeld = false;
+  // The close box asked through the window manager, which the toolkit would drop while a modal window
+  // of the program holds the input.
+  std::unique_ptr<CloseRequestWatch> closeWatch;
 };
 
 // The object as a T when it is one, told by its class information before any cast (the toolkit's
@@ -33,20 +41,23 @@ bool IsUserInput(wxEvent& event) {
   return mouse && mouse->IsButton();
 }
 
-// Swallows the user's input on its way to a blocked window, and vetoes its close box there (a disabled
-// window would ignore it): a swallowed press never reaches a native control either, as the toolkit takes
-// a handled event as the end of it.
+void HoldClose(wxWindow& window);
+
+// Swallows the user's input on its way to a blocked window, and holds its close there until the window's
+// blocks have ended: a swallowed press never reaches a native control either, as the toolkit takes a
+// handled event as the end of it.
 class BlockedInputFilter : public wxEventFilter {
  public:
   int FilterEvent(wxEvent& event) override {
     const bool closing = event.GetEventType() == wxEVT_CLOSE_WINDOW;
     if (!closing && !IsUserInput(event)) return Event_Skip;
-    const wxWindow* target = AsKindOf<wxWindow>(event.GetEventObject());
+    wxWindow* target = AsKindOf<wxWindow>(event.GetEventObject());
     if (!target || !IsInputBlocked(target)) return Event_Skip;
     if (closing) {
       auto& close = static_cast<wxCloseEvent&>(event);
       if (!close.CanVeto()) return Event_Skip;
       close.Veto();
+      HoldClose(*target);
     }
     return Event_Processed;
   }
@@ -56,6 +67,7 @@ struct Blocking {
   std::vector<Blocked> windows;
   BlockedInputFilter filter;
   bool filterAdded = false;
+  std::function<void(wxWindow&)> heldCloseListener;
 };
 
 Blocking& TheBlocking() {
@@ -65,6 +77,21 @@ Blocking& TheBlocking() {
 
 wxWindow* TopLevelOf(const wxWindow* window) {
   return window ? wxGetTopLevelParent(const_cast<wxWindow*>(window)) : nullptr;
+}
+
+Blocked* EntryOf(const wxWindow* topLevel) {
+  std::vector<Blocked>& windows = TheBlocking().windows;
+  const auto found = std::find_if(windows.begin(), windows.end(),
+                                  [topLevel](const Blocked& entry) { return entry.window.get() == topLevel; });
+  return found == windows.end() ? nullptr : &*found;
+}
+
+void HoldClose(wxWindow& window) {
+  Blocked* entry = EntryOf(TopLevelOf(&window));
+  if (!entry || entry->closeHeld) return;
+  entry->closeHeld = true;
+  // The listener may block the window again or end blocks: it hears of the close once it is held.
+  if (const std::function<void(wxWindow&)> listener = TheBlocking().heldCloseListener) listener(*entry->window);
 }
 
 // A control of the window that holds the mouse for a press lets go of it, as it would on losing it to
@@ -83,13 +110,20 @@ void EndMouseCaptureIn(const wxWindow* topLevel) {
 InputBlock::InputBlock(wxWindow* window) : m_window(TopLevelOf(window)) {
   if (!m_window) return;
   Blocking& blocking = TheBlocking();
-  const auto found = std::find_if(blocking.windows.begin(), blocking.windows.end(),
-                                  [this](const Blocked& entry) { return entry.window.get() == m_window.get(); });
-  if (found != blocking.windows.end()) {
-    ++found->holders;
+  if (Blocked* entry = EntryOf(m_window.get())) {
+    ++entry->holders;
     return;
   }
-  blocking.windows.push_back({m_window, 1});
+  wxWeakRef<wxWindow> blocked = m_window;
+  blocking.windows.push_back({m_window, 1, false, std::make_unique<CloseRequestWatch>(*m_window, [blocked] {
+                                if (!blocked) return;
+                                // The blocks may have ended before the request came through.
+                                if (IsInputBlocked(blocked.get())) {
+                                  HoldClose(*blocked);
+                                } else {
+                                  blocked->Close();
+                                }
+                              })});
   EndMouseCaptureIn(m_window.get());
   if (!blocking.filterAdded) {
     wxEvtHandler::AddFilter(&blocking.filter);
@@ -99,8 +133,21 @@ InputBlock::InputBlock(wxWindow* window) : m_window(TopLevelOf(window)) {
 
 InputBlock::~InputBlock() {
   Blocking& blocking = TheBlocking();
-  for (Blocked& entry : blocking.windows) {
-    if (m_window && entry.window.get() == m_window.get()) --entry.holders;
+  Blocked* entry = m_window ? EntryOf(m_window.get()) : nullptr;
+  if (entry && --entry->holders <= 0 && entry->closeHeld) {
+    // The held close is asked again once this block's caller has gone on, as the user's own would come.
+    wxWeakRef<wxWindow> closing = m_window;
+    if (wxTheApp) {
+      wxTheApp->CallAfter([closing] {
+        if (!closing) return;
+        // Blocked again meanwhile: the close waits for those blocks too.
+        if (Blocked* again = EntryOf(closing.get())) {
+          again->closeHeld = true;
+        } else {
+          closing->Close();
+        }
+      });
+    }
   }
   // Entries without holders go, and so do those of windows that have gone.
   std::erase_if(blocking.windows, [](const Blocked& entry) { return entry.holders <= 0 || !entry.window; });
@@ -108,6 +155,10 @@ InputBlock::~InputBlock() {
     wxEvtHandler::RemoveFilter(&blocking.filter);
     blocking.filterAdded = false;
   }
+}
+
+void SetHeldCloseListener(std::function<void(wxWindow& window)> listener) {
+  TheBlocking().heldCloseListener = std::move(listener);
 }
 
 bool IsInputBlocked(const wxWindow* window) {

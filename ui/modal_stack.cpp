@@ -26,6 +26,7 @@ class ModalStack : public wxModalDialogHook {
   wxDialog* Innermost() const { return m_running.empty() ? nullptr : m_running.back(); }
 
   std::map<wxDialog*, std::function<void()>> enders;
+  bool refuseNew = false;  // the program's close waits for its runs
   // Dialogs whose end waits for the ones above them, with their end codes.
   std::vector<std::pair<wxWeakRef<wxDialog>, int>> pending;
   bool recheckPosted = false;
@@ -120,9 +121,11 @@ void EndModalWhenInnermost(wxDialog* dialog, int code) {
 
 bool IsModalEndPending() {
   ModalStack& stack = Stack();
-  return std::any_of(stack.pending.begin(), stack.pending.end(),
+  return stack.refuseNew || std::any_of(stack.pending.begin(), stack.pending.end(),
                      [](const auto& entry) { return entry.first && entry.first->IsModal(); });
 }
+
+void RefuseNewModalWindows() { Stack().refuseNew = true; }
 
 void SetModalEnder(wxDialog* dialog, std::function<void()> ender) { Stack().enders[dialog] = std::move(ender); }
 

@@ -18,9 +18,13 @@ void TrackModalRuns();
 // the modal windows above it have ended. Nothing when the dialog runs no modal loop.
 void EndModalWhenInnermost(wxDialog* dialog, int code);
 
-// True while an end waits for the modal windows above it: a modal window opened now would run above
-// the dialog that is to end and keep it from ending, so callers open none and answer IDCANCEL.
+// True while an end waits for the modal windows above it, or for good once the program's close waits for
+// the runs going on: a modal window opened now would run above the dialog that is to end and keep it from
+// ending, so callers open none and answer IDCANCEL.
 bool IsModalEndPending();
+
+// The program closes as soon as the runs going on have ended: from now on no modal window opens.
+void RefuseNewModalWindows();
 
 // How a modal window of ours is ended from outside: its dialog object's own end with IDCANCEL.
 // Registered for one modal run; without it a window is ended as cancelled by wx.

@@ -31,9 +31,8 @@ int CPopupDialog::DoModal(wxWindow* owner) {
     return -1;
   }
   auto* dialog = static_cast<wxDialog*>(MakePopupWindow(owner ? owner : ui::GetMainWindow()));
-  // Like a message box, a modal popup minimised would leave the holder nothing to answer; without the
-  // boxes its title also keeps the room the template gives it.
-  ui::KeepFromMinimising(*dialog);
+  // Without boxes the template does not name, a popup's title keeps the room the template gives it.
+  ui::OfferTemplateBoxes(*dialog, GetTemplate()->style);
   BuildWindow(dialog);
   FitFrame(*dialog);
   int code = GetEndCode();

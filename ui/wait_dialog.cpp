@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "core/lang_text.h"
 #include "ui/dialog.h"
 #include "ui/input_block.h"
 #include "ui/main_window.h"
@@ -102,6 +103,14 @@ void PutAway(std::unique_ptr<WaitWindow>& window) {
   window->DestroyWindow();
 }
 
+// Whether the program closes once its runs have ended: every wait window says so. UI thread only.
+bool& ProgramIsClosing() {
+  static bool closing = false;
+  return closing;
+}
+
+std::wstring ClosingText() { return LangText(L"862="); }
+
 // Runs fn at once on the UI thread, else posts it there.
 void RunOnUiSoon(std::function<void()> fn) {
   if (ui::IsUiThread()) {
@@ -169,6 +178,15 @@ namespace {
 class WaitsAsideForQuestions : public wxModalDialogHook {
  public:
   WaitsAsideForQuestions() { Register(); }
+
+  // The waits that stand now.
+  std::vector<std::shared_ptr<CWaitDialog::Shared>> Standing() const {
+    std::vector<std::shared_ptr<CWaitDialog::Shared>> standing;
+    for (const auto& weak : m_standing) {
+      if (auto wait = weak.lock(); wait && !wait->closed) standing.push_back(std::move(wait));
+    }
+    return standing;
+  }
 
   void Add(const std::shared_ptr<CWaitDialog::Shared>& wait) {
     std::erase_if(m_standing, [](const auto& standing) { return standing.expired(); });
@@ -239,7 +257,7 @@ CWaitDialog::CWaitDialog(int* cancelFlag, const wchar_t* text, const wchar_t* ca
       }
     });
     state->window->SetWindowText(shownCaption);
-    state->window->SetDlgItemText(kTextId, shownText);
+    state->window->SetDlgItemText(kTextId, ProgramIsClosing() ? ClosingText() : shownText);
     if (onUiThread) {
       state->ShowOnUi();
       return;
@@ -254,6 +272,13 @@ CWaitDialog::CWaitDialog(int* cancelFlag, const wchar_t* text, const wchar_t* ca
 CWaitDialog::~CWaitDialog() { Close(); }
 
 void CWaitDialog::FollowQuestions() { Questions(); }
+
+void CWaitDialog::SayTheProgramIsClosing() {
+  ProgramIsClosing() = true;
+  for (const std::shared_ptr<Shared>& wait : Questions().Standing()) {
+    if (wait->window && wait->window->IsWindow()) wait->window->SetDlgItemText(kTextId, ClosingText());
+  }
+}
 
 void CWaitDialog::MakeWindowAhead() {
   if (!ui::IsUiThread() || !ui::GetMainWindow() || WindowsInUse() > 0) return;

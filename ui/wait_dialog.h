@@ -34,6 +34,10 @@ class CWaitDialog {
   // shows above one that is not its own run's. UI thread, once, before the first question can open.
   static void FollowQuestions();
 
+  // From now on every wait window, the standing ones and those to come, says that the program is closing
+  // (it closes once the runs going on have ended). UI thread only.
+  static void SayTheProgramIsClosing();
+
   // Sets the bar to the position and steps it once.
   void SetProgress(int position);
   // Lets the UI thread catch up (paint the window, take a Cancel). On the UI thread: handles the

@@ -40,4 +40,12 @@ void KeepFromMinimising(wxTopLevelWindow& window) {
   }
 }
 
+void OfferTemplateBoxes(wxTopLevelWindow& window, std::uint32_t templateStyle) {
+  if (!(templateStyle & (WS_MINIMIZEBOX | WS_MAXIMIZEBOX))) {
+    KeepFromMinimising(window);
+  } else if (GtkWidget* widget = window.GetHandle(); widget && GTK_IS_WINDOW(widget)) {
+    gtk_window_set_type_hint(GTK_WINDOW(widget), GDK_WINDOW_TYPE_HINT_NORMAL);
+  }
+}
+
 }  // namespace ui

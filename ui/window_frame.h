@@ -22,10 +22,15 @@ void KeepPresentSize(wxTopLevelWindow& window);
 void ResizeClient(wxWindow& window, const wxSize& clientSize);
 
 // Keeps the window manager from offering a minimise box on a window that asks the holder something or
-// makes the holder wait (a message box, a modal popup, the wait window): minimised, it would leave nothing to answer
-// or to wait for. The window's Motif hints offer none already, but some window managers (openbox) offer
-// minimising on every dialog whatever those say, and leave it off only for a window that serves its
-// owner as a tool window: such a window is typed as one. Call before the window first shows.
+// makes the holder wait (a message box, a modal popup, the wait window): minimised, it would leave nothing
+// to answer or to wait for. The window's Motif hints offer none already, but some window managers
+// (openbox) offer minimising on every dialog whatever those say, and leave it off only for a window that
+// serves its owner as a tool window: such a window is typed as one. Call before the window first shows.
 void KeepFromMinimising(wxTopLevelWindow& window);
+
+// The minimise and maximise boxes of a popup as its template names them, and no others: a template
+// without them keeps the popup from minimising; one with them makes it a normal window, as a window
+// manager may offer neither on a modal dialog. Call before the window first shows.
+void OfferTemplateBoxes(wxTopLevelWindow& window, std::uint32_t templateStyle);
 
 }  // namespace ui

@@ -12,12 +12,14 @@
 
 #include "app/keyward_app.h"
 #include "app/keyward_dlg.h"
+#include "core/lang_text.h"
 #include "platform/temp_folder.h"
 #include "platform/text_convert.h"
 #include "tests/app/app_world.h"
 #include "tests/gui_support/event_pump.h"
 #include "tests/gui_support/input.h"
 #include "tests/gui_support/modal_answerer.h"
+#include "tests/gui_support/window_manager.h"
 #include "tests/support/silent_listener.h"
 #include "tests/support/temp_dir.h"
 #include "token/p11_globals.h"
@@ -41,6 +43,42 @@ class ShutdownTest : public testing::Test {
   // The window has its token and nothing but the watcher is running.
   bool Settled() {
     return PumpUntil([this] { return world.LogCount("SerialNumber: ") == 1 && ui::RunningWorkerCount() == 1; });
+  }
+
+  // The service's first answer queues a renewal of the token's certificate, whose sendCsr it holds.
+  void QueueARenewalWhoseRequestStalls(std::chrono::seconds stall) {
+    world.bed.AddKeyPair(token, {.subject = {{"CN", "Holder"}}, .certificateSerialHex = "0A1B2C",
+                                 .containerName = "holder", .keyBits = 1024});
+    ws::CertificateRequest renewal;
+    renewal.type = L"RENEWAL";
+    renewal.sessionId = L"S-1";
+    renewal.subjectDn = L"CN=Holder, 0.9.2342.19200300.100.1.1=CMND:0123, ST=HN, C=VN";
+    renewal.certType = L"PERSONAL";
+    renewal.oldSerialNumber = L"0A1B2C";
+    renewal.certificationProfileId = 5;
+    renewal.keysize = 1024;
+    ws::TokenWsResponse queued;
+    queued.tokenInfo.emplace();
+    queued.certificateRequests = {renewal};
+    world.service.Enqueue(ws::Operation::GetTokenInfo, testsvc::Answer::Accepted(queued));
+    world.service.SetDefault(ws::Operation::SendCsr, testsvc::Answer::Stall(stall));
+  }
+
+  // On the renewal's page: the user PIN, OK, and once its sendCsr has come the token taken out, which
+  // closes the page while its run waits for the service.
+  void ConfirmAndTakeTheTokenOut(wxDialog& page) {
+    EXPECT_EQ(page.GetName(), "dialog175");
+    {
+      TokenLock lock;
+      EXPECT_EQ(P11LoginUser(Utf8ToWide(token.userPin)), CKR_OK);
+    }
+    wxCommandEvent confirm(wxEVT_BUTTON, IDOK);
+    confirm.SetEventObject(page.FindWindow(IDOK));
+    page.FindWindow(IDOK)->GetEventHandler()->ProcessEvent(confirm);
+    EXPECT_TRUE(PumpUntil([&] { return !world.service.requests(ws::Operation::SendCsr).empty(); }))
+        << "the renewal's sendCsr did not come";
+    world.bed.Remove(token.serial);
+    EXPECT_TRUE(PumpUntil([&] { return !page.IsModal(); })) << "the token's removal did not close the page";
   }
 
   AppWorld world;
@@ -100,22 +138,8 @@ TEST_F(ShutdownTest, EscapeLeavesTheSameWayAndTheModuleIsUnloadedAfterTheWindow)
 // its worker ends, and only then do the window and the module go: the run ends well before the service
 // would have answered.
 TEST_F(ShutdownTest, AnExitDuringARunCutsItsServiceCallOffAndEndsItsWorkerFirst) {
-  world.bed.AddKeyPair(token, {.subject = {{"CN", "Holder"}}, .certificateSerialHex = "0A1B2C",
-                               .containerName = "holder", .keyBits = 1024});
-  ws::CertificateRequest renewal;
-  renewal.type = L"RENEWAL";
-  renewal.sessionId = L"S-1";
-  renewal.subjectDn = L"CN=Holder, 0.9.2342.19200300.100.1.1=CMND:0123, ST=HN, C=VN";
-  renewal.certType = L"PERSONAL";
-  renewal.oldSerialNumber = L"0A1B2C";
-  renewal.certificationProfileId = 5;
-  renewal.keysize = 1024;
-  ws::TokenWsResponse queued;
-  queued.tokenInfo.emplace();
-  queued.certificateRequests = {renewal};
-  world.service.Enqueue(ws::Operation::GetTokenInfo, testsvc::Answer::Accepted(queued));
   constexpr auto kStall = std::chrono::seconds(40);
-  world.service.SetDefault(ws::Operation::SendCsr, testsvc::Answer::Stall(kStall));
+  QueueARenewalWhoseRequestStalls(kStall);
 
   using Clock = std::chrono::steady_clock;
   Clock::time_point closed;
@@ -148,18 +172,7 @@ TEST_F(ShutdownTest, AnExitDuringARunCutsItsServiceCallOffAndEndsItsWorkerFirst)
         return gui_test::kLeaveAsEnded;
       })
       .Then([&](wxDialog& page) {
-        EXPECT_EQ(page.GetName(), "dialog175");
-        {
-          TokenLock lock;
-          EXPECT_EQ(P11LoginUser(Utf8ToWide(token.userPin)), CKR_OK);
-        }
-        wxCommandEvent confirm(wxEVT_BUTTON, IDOK);
-        confirm.SetEventObject(page.FindWindow(IDOK));
-        page.FindWindow(IDOK)->GetEventHandler()->ProcessEvent(confirm);
-        EXPECT_TRUE(PumpUntil([&] { return !world.service.requests(ws::Operation::SendCsr).empty(); }))
-            << "the renewal's sendCsr did not come";
-        world.bed.Remove(token.serial);
-        EXPECT_TRUE(PumpUntil([&] { return !page.IsModal(); })) << "the token's removal did not close the page";
+        ConfirmAndTakeTheTokenOut(page);
         pageEnded = Clock::now();
         leaving.StartOnce(20);
         return gui_test::kLeaveAsEnded;
@@ -216,6 +229,74 @@ TEST_F(ShutdownTest, AnExitDuringAStalledHandshakeEndsAtOnce) {
   EXPECT_EQ(ui::RunningWorkerCount(), 0u) << "a worker outlived the window";
   EXPECT_EQ(world.LogCount("Workers still running at exit"), 0);
   EXPECT_EQ(world.LogCount("Error communication with WS. ErrorCode = 28"), 1);
+  EXPECT_EQ(world.LogCount("Successfully UnLoadPKCS11"), 1);
+}
+
+// While a queued renewal's sendCsr waits for a slow service (its page closed by the token's removal, its
+// wait window standing over the main window), the holder closes the main window with its close box: the
+// close is heard. The wait window says that the program is closing, the call is cut off, the run ends and
+// so does the program, well before the service would have answered.
+TEST_F(ShutdownTest, ACloseAskedDuringARunIsHeard) {
+  const gui_test::WindowManager windowManager;
+  ASSERT_TRUE(windowManager.running());
+  constexpr auto kStall = std::chrono::seconds(40);
+  QueueARenewalWhoseRequestStalls(kStall);
+
+  using Clock = std::chrono::steady_clock;
+  Clock::time_point closed;
+  std::wstring mainTitle;
+  const auto lastWaitText = std::make_shared<std::wstring>();
+  wxEventLoopBase* mainLoop = nullptr;
+  // Once the page's run has ended and its wait window shows over the main window: the close box.
+  wxTimer closing;
+  Clock::time_point pageEnded;
+  closing.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
+    const bool waited = Clock::now() - pageEnded > std::chrono::seconds(30);
+    if ((wxEventLoopBase::GetActive() != mainLoop || !ShownWaitWindow()) && !waited) {
+      closing.StartOnce(20);
+      return;
+    }
+    EXPECT_FALSE(waited) << "the run's wait window did not show over the main window within 30 s";
+    // What the wait window says as it goes, hidden as the spare or destroyed (which may come after the
+    // test).
+    if (wxWindow* wait = ShownWaitWindow()) {
+      const auto keepText = [said = lastWaitText, wait](wxEvent& event) {
+        if (const wxWindow* text = wait->FindWindow(2035)) *said = text->GetLabel().ToStdWstring();
+        event.Skip();
+      };
+      wait->Bind(wxEVT_SHOW, [keepText](wxShowEvent& event) {
+        if (!event.IsShown()) keepText(event);
+      });
+      wait->Bind(wxEVT_DESTROY, [keepText](wxWindowDestroyEvent& event) { keepText(event); });
+    }
+    closed = Clock::now();
+    EXPECT_TRUE(gui_test::CloseThroughWindowManager(mainTitle));
+  });
+  ModalAnswerer answerer;
+  answerer
+      .Then([&](wxDialog& window) {
+        mainTitle = window.GetTitle().ToStdWstring();
+        mainLoop = wxEventLoopBase::GetActive();
+        // The main window keeps the minimise box its template gives it.
+        EXPECT_TRUE(PumpUntil([&] { return gui_test::OffersMinimiseOrMaximise(mainTitle); }, std::chrono::seconds(5)));
+        return gui_test::kLeaveAsEnded;
+      })
+      .Then([&](wxDialog& page) {
+        ConfirmAndTakeTheTokenOut(page);
+        pageEnded = Clock::now();
+        closing.StartOnce(20);
+        return gui_test::kLeaveAsEnded;
+      });
+  std::unique_ptr<wxSingleInstanceChecker> checker;
+  EXPECT_EQ(RunKeyward(checker), 0);
+  const auto exitTook = Clock::now() - closed;
+
+  EXPECT_EQ(answerer.Pending(), 0u);
+  EXPECT_EQ(*lastWaitText, LangText(L"862=")) << "the wait window did not say that the program is closing";
+  EXPECT_LT(exitTook, std::chrono::seconds(5)) << "the close was not heard, or waited for the service";
+  EXPECT_EQ(world.LogCount("Service calls cut off: 1"), 1);
+  EXPECT_EQ(ui::RunningWorkerCount(), 0u) << "a worker outlived the window";
+  EXPECT_EQ(world.LogCount("Workers still running at exit"), 0);
   EXPECT_EQ(world.LogCount("Successfully UnLoadPKCS11"), 1);
 }
 

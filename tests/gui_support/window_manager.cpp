@@ -165,6 +165,39 @@ std::vector<std::string> AllowedActions(const std::wstring& title) {
   return window ? AllowedActionsOf(display.get(), *window) : std::vector<std::string>{};
 }
 
+bool CloseThroughWindowManager(const std::wstring& title) {
+  const DisplayPtr display = OpenDisplay();
+  if (!display) return false;
+  const std::optional<Window> window = ShownWindowTitled(display.get(), title);
+  if (!window) return false;
+  XEvent close{};
+  close.xclient.type = ClientMessage;
+  close.xclient.window = *window;
+  close.xclient.message_type = XInternAtom(display.get(), "_NET_CLOSE_WINDOW", False);
+  close.xclient.format = 32;
+  close.xclient.data.l[0] = CurrentTime;
+  close.xclient.data.l[1] = 2;  // asked by the user, through a pager or the like
+  XSendEvent(display.get(), DefaultRootWindow(display.get()), False, SubstructureRedirectMask | SubstructureNotifyMask,
+             &close);
+  XFlush(display.get());
+  return true;
+}
+
+bool DeliverCloseRequest(unsigned long window) {
+  const DisplayPtr display = OpenDisplay();
+  if (!display) return false;
+  XEvent close{};
+  close.xclient.type = ClientMessage;
+  close.xclient.window = window;
+  close.xclient.message_type = XInternAtom(display.get(), "WM_PROTOCOLS", False);
+  close.xclient.format = 32;
+  close.xclient.data.l[0] = static_cast<long>(XInternAtom(display.get(), "WM_DELETE_WINDOW", False));
+  close.xclient.data.l[1] = CurrentTime;
+  XSendEvent(display.get(), window, False, NoEventMask, &close);
+  XFlush(display.get());
+  return true;
+}
+
 bool OffersMinimiseOrMaximise(const std::wstring& title) {
   for (const std::string& action : AllowedActions(title)) {
     if (action == "_NET_WM_ACTION_MINIMIZE" || action == "_NET_WM_ACTION_MAXIMIZE_HORZ" ||

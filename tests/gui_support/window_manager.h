@@ -37,6 +37,14 @@ bool IsShownAbove(const std::wstring& upper, const std::wstring& lower);
 // ("_NET_WM_ACTION_MINIMIZE", "_NET_WM_ACTION_MAXIMIZE_HORZ", ...).
 std::vector<std::string> AllowedActions(const std::wstring& title);
 
+// Asks the window manager to close the shown window of this title, as its close box does; false when no
+// such window shows.
+bool CloseThroughWindowManager(const std::wstring& title);
+
+// Delivers to the X window the request that a window manager sends when the window's close box is
+// pressed (WM_DELETE_WINDOW), without a window manager; false when the display cannot be opened.
+bool DeliverCloseRequest(unsigned long window);
+
 // Whether the window manager offers a minimise or a maximise box on the shown window of this title.
 bool OffersMinimiseOrMaximise(const std::wstring& title);
 

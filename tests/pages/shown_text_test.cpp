@@ -24,6 +24,7 @@
 #include "core/base64.h"
 #include "core/lang_text.h"
 #include "core/service_enums.h"
+#include "res/dialog_styles.h"
 #include "core/unlock_challenge.h"
 #include "pages/certs/cert_delete.h"
 #include "pages/certs/certificates.h"
@@ -191,8 +192,7 @@ class ShownTextTest : public LoggedInTokenTest {
   }
 
   // Runs a popup and hands its window to the check, then leaves it as cancelled. A caption it shows fits
-  // its frame, which offers neither minimise nor maximise (the popup is modal: minimised, it would leave
-  // the holder nothing to answer).
+  // its frame, which offers minimise or maximise only where the template does.
   void WhileShown(CPopupDialog& page, const std::function<void()>& check) {
     ModalAnswerer answerer;
     answerer.Then([&](wxDialog& window) {
@@ -200,8 +200,9 @@ class ShownTextTest : public LoggedInTokenTest {
       check();
       if (!window.GetTitle().empty()) {
         ExpectTitleFits(window, page.GetTemplateId());
-        EXPECT_FALSE(gui_test::OffersMinimiseOrMaximise(window.GetTitle().ToStdWstring()))
-            << "template " << page.GetTemplateId() << " offers minimise or maximise";
+        const bool templateOffersBoxes = page.GetTemplate()->style & (WS_MINIMIZEBOX | WS_MAXIMIZEBOX);
+        EXPECT_EQ(gui_test::OffersMinimiseOrMaximise(window.GetTitle().ToStdWstring()), templateOffersBoxes)
+            << "template " << page.GetTemplateId() << " and its frame differ on minimise or maximise";
       }
       return IDCANCEL;
     });

@@ -202,6 +202,8 @@ TEST_F(WaitDialogTest, AShortWaitShowsNoWindowAndTheMainWindowTakesNoInputMeanwh
   steps.Go(1);
   ASSERT_TRUE(WorkersEnded());
   ASSERT_TRUE(gui_test::PumpUntil([this] { return !ui::IsInputBlocked(main); })) << "the wait's end gave no input back";
+  // The close held meanwhile comes again now.
+  EXPECT_TRUE(gui_test::PumpUntil([&closeRequests] { return closeRequests == 1; })) << "the held close was lost";
   // At most this long on the UI thread: from before the worker began the wait to after its end.
   const auto lastedAtMost = Clock::now() - waitBegan.load();
 
@@ -216,7 +218,7 @@ TEST_F(WaitDialogTest, AShortWaitShowsNoWindowAndTheMainWindowTakesNoInputMeanwh
   gui_test::PumpEvents();
   EXPECT_EQ(clicks, 1);
   main->Close();
-  EXPECT_EQ(closeRequests, 1);
+  EXPECT_EQ(closeRequests, 2);
 }
 
 // The window made ahead is the one the next wait shows, and one is made only when there is none.
