@@ -1,7 +1,10 @@
 #include "app/keyward_dlg.h"
 
 #include <wx/accel.h>
+#include <wx/app.h>
 #include <wx/menu.h>
+#include <wx/toplevel.h>
+#include <wx/weakref.h>
 
 #include <filesystem>
 
@@ -28,6 +31,7 @@
 #include "ui/input_block.h"
 #include "ui/modal_stack.h"
 #include "ui/wait_dialog.h"
+#include "ui/window_frame.h"
 #include "ui/worker_threads.h"
 #include "update/updater_file.h"
 #include "ws/call_cut_off.h"
@@ -112,6 +116,10 @@ bool CKeywardDlg::OnInitDialog() {
   m_helpKey = std::make_unique<HelpKey>([this] { OnSysCommand(kAboutCommand); });
   ui::SetHeldCloseListener([this](wxWindow& window) {
     if (&window == GetWindow()) OnCloseHeld();
+  });
+  // Once its modal run has begun, which marks the window modal to the window manager too.
+  wxTheApp->CallAfter([window = wxWeakRef<wxWindow>(GetWindow())] {
+    if (auto* frame = dynamic_cast<wxTopLevelWindow*>(window.get())) ui::ShowAsPlainWindow(*frame);
   });
   ws::SetRefusalHandler(
       [](const std::wstring& message) { ui::MessageBox(nullptr, message, LangText(L"90="), MB_ICONERROR); });

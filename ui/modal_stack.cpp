@@ -119,6 +119,8 @@ void EndModalWhenInnermost(wxDialog* dialog, int code) {
   EndInnermost();
 }
 
+wxDialog* InnermostModalWindow() { return Stack().Innermost(); }
+
 bool IsModalEndPending() {
   ModalStack& stack = Stack();
   return stack.refuseNew || std::any_of(stack.pending.begin(), stack.pending.end(),

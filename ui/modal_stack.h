@@ -14,6 +14,9 @@ namespace ui {
 // Starts following the modal runs; called before any modal window of the program opens.
 void TrackModalRuns();
 
+// The dialog whose modal loop is the innermost now (nullptr when none runs).
+wxDialog* InnermostModalWindow();
+
 // Ends the dialog's modal run with the code: at once when its loop is the innermost, otherwise once
 // the modal windows above it have ended. Nothing when the dialog runs no modal loop.
 void EndModalWhenInnermost(wxDialog* dialog, int code);

@@ -19,6 +19,7 @@
 #include "ui/dialog.h"
 #include "ui/input_block.h"
 #include "ui/main_window.h"
+#include "ui/modal_stack.h"
 #include "ui/progress_ctrl.h"
 #include "ui/ui_bridge.h"
 #include "ui/window_frame.h"
@@ -111,6 +112,14 @@ bool& ProgramIsClosing() {
 
 std::wstring ClosingText() { return LangText(L"862="); }
 
+// The window a wait is for: the innermost modal window while its run holds its input back (a page
+// waiting for the service), else the main window.
+wxWindow* WaitedFor() {
+  wxDialog* innermost = ui::InnermostModalWindow();
+  if (innermost && innermost->IsShown() && ui::IsInputBlocked(innermost)) return innermost;
+  return ui::GetMainWindow();
+}
+
 // Runs fn at once on the UI thread, else posts it there.
 void RunOnUiSoon(std::function<void()> fn) {
   if (ui::IsUiThread()) {
@@ -156,7 +165,9 @@ struct CWaitDialog::Shared {
     if (closed || ui::IsShuttingDown() || !window || !window->IsWindow()) return;
     showTimeCame = true;
     if (!disabler) disabler = std::make_unique<ui::MainWindowDisabler>();
-    if (asideFor == 0) window->ShowWindow(true);
+    if (asideFor != 0) return;
+    if (auto* frame = dynamic_cast<wxTopLevelWindow*>(window->GetWindow())) ui::StandAbove(*frame, WaitedFor());
+    window->ShowWindow(true);
   }
 
   // A question opens above the wait: its window stands aside (hidden) until the question has closed.

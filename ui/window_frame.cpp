@@ -40,6 +40,24 @@ void KeepFromMinimising(wxTopLevelWindow& window) {
   }
 }
 
+void StandAbove(wxTopLevelWindow& window, wxWindow* owner) {
+  GtkWidget* widget = window.GetHandle();
+  GtkWidget* ownerWidget = owner ? owner->GetHandle() : nullptr;
+  if (!widget || !ownerWidget || !GTK_IS_WINDOW(widget) || !GTK_IS_WINDOW(ownerWidget)) return;
+  gtk_window_set_transient_for(GTK_WINDOW(widget), GTK_WINDOW(ownerWidget));
+  // A window manager may keep a modal window above its plain transients (openbox does): above a modal
+  // owner the window is marked modal too, for the window manager only, so the toolkit's input goes on.
+  GdkWindow* ownerShown = gtk_widget_get_window(ownerWidget);
+  gtk_widget_realize(widget);  // the toolkit sets the window's own hint when it makes the native window
+  gdk_window_set_modal_hint(gtk_widget_get_window(widget), ownerShown && gdk_window_get_modal_hint(ownerShown));
+}
+
+void ShowAsPlainWindow(wxTopLevelWindow& window) {
+  if (GtkWidget* widget = window.GetHandle(); widget && gtk_widget_get_window(widget)) {
+    gdk_window_set_modal_hint(gtk_widget_get_window(widget), FALSE);
+  }
+}
+
 void OfferTemplateBoxes(wxTopLevelWindow& window, std::uint32_t templateStyle) {
   if (!(templateStyle & (WS_MINIMIZEBOX | WS_MAXIMIZEBOX))) {
     KeepFromMinimising(window);

@@ -28,6 +28,16 @@ void ResizeClient(wxWindow& window, const wxSize& clientSize);
 // serves its owner as a tool window: such a window is typed as one. Call before the window first shows.
 void KeepFromMinimising(wxTopLevelWindow& window);
 
+// Keeps the window above its owner in the window manager's stacking, whatever is clicked: the window is
+// made the owner's transient, and marked modal to the window manager when the owner is modal to it. Call
+// while the window is hidden; nothing when the owner is null.
+void StandAbove(wxTopLevelWindow& window, wxWindow* owner);
+
+// Tells the window manager that a window running modally is a plain window: the program's main window
+// runs the program's own modal loop, but to the window manager it is an application's window, which the
+// holder can close while a window it owns stands above it. Call once the modal run has begun.
+void ShowAsPlainWindow(wxTopLevelWindow& window);
+
 // The minimise and maximise boxes of a popup as its template names them, and no others: a template
 // without them keeps the popup from minimising; one with them makes it a normal window, as a window
 // manager may offer neither on a modal dialog. Call before the window first shows.

@@ -1,8 +1,8 @@
 // The wait window and the questions asked while it stands, as a window manager (openbox on the test's
 // display) stacks them: the question always shows above the wait window, whether that showed before the
 // question or its show time comes while the question is open, and the wait window shows again once the
-// question has closed; the window manager offers neither a minimise nor a maximise box on message boxes
-// or on the wait window.
+// question has closed; a wait for a page's own run stays above the page whatever is clicked; the window
+// manager offers neither a minimise nor a maximise box on message boxes or on the wait window.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -14,10 +14,12 @@
 #include <vector>
 
 #include "tests/gui_support/event_pump.h"
+#include "tests/gui_support/input.h"
 #include "tests/gui_support/modal_answerer.h"
 #include "tests/gui_support/scratch_window.h"
 #include "tests/gui_support/window_manager.h"
 #include "tests/ui/test_dialogs.h"
+#include "ui/input_block.h"
 #include "ui/message_box.h"
 #include "ui/wait_dialog.h"
 #include "ui/worker_threads.h"
@@ -139,6 +141,39 @@ TEST_F(WaitWindowStackingTest, AnotherWorkersWaitBegunDuringAQuestionShowsOnlyAf
   done = true;
   EXPECT_TRUE(PumpUntil([] { return ui::RunningWorkerCount() == 0 && !IsOnScreen(kWaitCaption); }))
       << "the wait did not end";
+}
+
+// A page waits for its own run (its input held back, as while a registration form's request goes to the
+// service): the wait window stays above the page, however often the holder clicks on the page.
+TEST_F(WaitWindowStackingTest, TheWaitWindowStaysAboveThePageItWaitsForWhateverIsClicked) {
+  ASSERT_TRUE(windowManager.running());
+  ui_test::RecordingPopup page;
+  page.onInit = [](ui_test::RecordingPopup& dialog) { dialog.SetWindowText(kPopupCaption); };
+  std::atomic<bool> done{false};
+  bool waitShown = false;
+  std::vector<bool> waitAboveAfterClicks;
+  gui_test::ModalAnswerer answerer;
+  answerer.Then([&](wxDialog& window) {
+    EXPECT_TRUE(PumpUntil([] { return IsOnScreen(kPopupCaption); })) << "the page did not show";
+    const ui::InputBlock run(&window);
+    EXPECT_TRUE(ui::StartWorker("page's run", [&] {
+      int cancel = 1;
+      CWaitDialog wait(&cancel, L"Please wait", kWaitCaption);
+      for (int i = 0; i < 20000 && !done; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }));
+    waitShown = PumpUntil([] { return IsOnScreen(kWaitCaption); });
+    for (const wxPoint point : {wxPoint(5, 5), wxPoint(window.GetClientSize().x - 5, window.GetClientSize().y - 5)}) {
+      gui_test::ClickAt(&window, point);
+      gui_test::PumpEvents(std::chrono::milliseconds(300));
+      waitAboveAfterClicks.push_back(IsShownAbove(kWaitCaption, kPopupCaption));
+    }
+    done = true;
+    EXPECT_TRUE(PumpUntil([] { return ui::RunningWorkerCount() == 0; })) << "the run did not end";
+    return IDOK;
+  });
+  EXPECT_EQ(page.DoModal(), IDOK);
+  EXPECT_TRUE(waitShown) << "the wait window did not show";
+  EXPECT_EQ(waitAboveAfterClicks, (std::vector<bool>{true, true})) << "a click put the page above the wait window";
 }
 
 }  // namespace
