@@ -1,5 +1,6 @@
 #include "testbed/service/certificate_desk.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include <openssl/evp.h>
@@ -77,8 +78,8 @@ IssuedCertificate CertificateDesk::IssueForKey(EVP_PKEY* publicKey, const testpk
 
 testpki::CertificateOptions CertificateDesk::NextOptions() {
   testpki::CertificateOptions options;
-  char serial[16];
-  std::snprintf(serial, sizeof serial, "%X", m_nextSerial++);
+  char serial[24];
+  std::snprintf(serial, sizeof serial, "%lX", m_nextSerial++);
   options.serialHex = serial;
   return options;
 }
@@ -135,6 +136,11 @@ void CertificateDesk::Clear() {
   std::lock_guard lock(m_mutex);
   m_issued.clear();
   m_checks.clear();
+}
+
+void CertificateDesk::IssueSerialsAfter(unsigned long serial) {
+  std::lock_guard lock(m_mutex);
+  m_nextSerial = std::max(m_nextSerial, serial + 1);
 }
 
 std::vector<IssuedCertificate> CertificateDesk::issued() const {

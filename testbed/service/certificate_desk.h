@@ -50,6 +50,8 @@ class CertificateDesk {
   void CheckSignatures(const ws::CertificateRequest& request);
 
   void Clear();
+  // Serials from here on come after this one.
+  void IssueSerialsAfter(unsigned long serial);
 
   std::vector<IssuedCertificate> issued() const;
   std::vector<SignatureCheck> signatureChecks() const;
@@ -61,7 +63,7 @@ class CertificateDesk {
 
   const testpki::TestCa& m_ca;
   mutable std::mutex m_mutex;
-  int m_nextSerial = 0x1001;
+  unsigned long m_nextSerial = 0x1001;
   int m_nextRequestId = 9001;
   std::vector<IssuedCertificate> m_issued;
   std::vector<SignatureCheck> m_checks;

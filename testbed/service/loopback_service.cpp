@@ -110,6 +110,12 @@ void LoopbackService::LoadFile(const std::filesystem::path& path) {
   Load(scenario);
 }
 
+void LoopbackService::KeepWorld(const std::filesystem::path& stateFile) {
+  std::lock_guard lock(m_mutex);
+  m_world = std::make_shared<ServiceWorld>(stateFile, m_scenario);
+  m_desk.IssueSerialsAfter(m_world->HighestIssuedSerial());
+}
+
 void LoopbackService::Reset() {
   {
     std::lock_guard lock(m_mutex);
@@ -199,23 +205,33 @@ Answer LoopbackService::NextAnswer(ws::Operation operation) {
 
 std::string LoopbackService::ResponseBody(const RecordedRequest& request, const Answer& answer) {
   std::optional<ws::TokenWsResponse> response = answer.response;
+  std::vector<Issuance> issued;
   if (request.fields) {
     for (const ws::CertificateRequest& sent : request.fields->certificateRequests) {
       m_desk.CheckSignatures(sent);
       if (!answer.issueCertificates || !response || !sent.csr) continue;
-      const auto issued = m_desk.IssueForCsr(*sent.csr, sent.requestId.value_or(0));
-      if (!issued) {
+      const auto certificate = m_desk.IssueForCsr(*sent.csr, sent.requestId.value_or(0));
+      if (!certificate) {
         response = ws::TokenWsResponse{};
         response->responseCode = 1;
         response->responseMessage = L"Invalid certificate request";
         break;
       }
-      ws::CertificateRequest delivered = CertificateDesk::ToAnswer(*issued);
+      ws::CertificateRequest delivered = CertificateDesk::ToAnswer(*certificate);
       delivered.type = sent.type;
       delivered.certType = sent.certType;
       delivered.subjectDn = sent.subjectDn;
       response->certificateRequests.push_back(std::move(delivered));
+      issued.push_back({sent, *certificate});
     }
+  }
+  std::shared_ptr<ServiceWorld> world;
+  {
+    std::lock_guard lock(m_mutex);
+    world = m_world;
+  }
+  if (world && request.fields && response && response->responseCode == 0) {
+    world->Shape(*request.operation, *request.fields, *response, issued);
   }
   return EncodeResponse(*request.operation, response, m_namespaces);
 }

@@ -18,6 +18,7 @@
 #include "testbed/service/certificate_desk.h"
 #include "testbed/service/http_message.h"
 #include "testbed/service/scenario.h"
+#include "testbed/service/service_world.h"
 #include "testbed/service/tls_server.h"
 #include "ws/namespace_table.h"
 #include "ws/operations.h"
@@ -78,7 +79,13 @@ class LoopbackService {
   // in file contents are replaced. Throws std::invalid_argument on a malformed scenario.
   void Load(const nlohmann::json& scenario);
   void LoadFile(const std::filesystem::path& path);
-  // Forgets the scenario, the recorded requests and the issued certificates, as a new service would.
+  // From here on the accepted answers are shaped by the world kept in the state file (see
+  // service_world.h), made from the scenario's defaults loaded so far when the file does not exist yet;
+  // certificates are issued with serials after those issued in it. Throws std::runtime_error naming the
+  // file when it holds no world.
+  void KeepWorld(const std::filesystem::path& stateFile);
+  // Forgets the scenario, the recorded requests and the issued certificates, as a new service would;
+  // a world stays, as in its state file.
   void Reset();
   // Called with every request once it has been recorded (on the connection's thread).
   void OnRequest(std::function<void(const RecordedRequest&)> observer);
@@ -118,6 +125,7 @@ class LoopbackService {
   std::vector<RecordedRequest> m_requests;
   std::function<void(const RecordedRequest&)> m_observer;
   std::set<ws::Operation> m_held;
+  std::shared_ptr<ServiceWorld> m_world;
   bool m_stopping = false;
   std::condition_variable m_released;
 

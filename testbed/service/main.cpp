@@ -3,7 +3,6 @@
 #include <csignal>
 #include <cstdio>
 #include <ctime>
-#include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <mutex>
@@ -14,12 +13,13 @@
 #include "platform/text_convert.h"
 #include "testbed/service/loopback_service.h"
 #include "testbed/service/value_json.h"
+#include "testbed/service/whole_file.h"
 
 namespace {
 
 constexpr const char* kUsage =
     "usage: kw-test-service --scenario FILE [--namespace URI] [--port-file FILE] [--ca-file FILE] [--record FILE]\n"
-    "                       [--mail-file FILE]\n"
+    "                       [--mail-file FILE] [--world FILE]\n"
     "  --scenario   the answers and files to serve (JSON); given again, each later file adds to the\n"
     "               answers and replaces the defaults and files it names\n"
     "  --namespace  the service namespace URI (default: the ServiceNamespace setting)\n"
@@ -27,7 +27,10 @@ constexpr const char* kUsage =
     "  --ca-file    where to write the test CA certificate (PEM) that clients must trust\n"
     "  --record     where to append every request as one JSON line\n"
     "  --mail-file  where to append each mail the service would send (one-time codes of a deletion\n"
-    "               and of a forgotten PIN's unlock)\n";
+    "               and of a forgotten PIN's unlock)\n"
+    "  --world      the state file of one world kept across starts: queued requests carried out stay\n"
+    "               done, issued certificates keep their subscriber records and contacts; made from\n"
+    "               the scenarios' getCertificateTypes and getCustomerInfo defaults when missing\n";
 
 struct Arguments {
   std::vector<std::string> scenarios;
@@ -36,6 +39,7 @@ struct Arguments {
   std::string caFile;
   std::string recordFile;
   std::string mailFile;
+  std::string worldFile;
 };
 
 bool Parse(int argc, char** argv, Arguments& arguments) {
@@ -55,18 +59,13 @@ bool Parse(int argc, char** argv, Arguments& arguments) {
       arguments.recordFile = value;
     } else if (name == "--mail-file") {
       arguments.mailFile = value;
+    } else if (name == "--world") {
+      arguments.worldFile = value;
     } else {
       return false;
     }
   }
   return !arguments.scenarios.empty();
-}
-
-// Written whole under another name first, so that a reader never sees half a file.
-void WriteAtomically(const std::filesystem::path& path, const std::string& content) {
-  const std::filesystem::path partial = path.string() + ".partial";
-  std::ofstream(partial, std::ios::binary | std::ios::trunc) << content;
-  std::filesystem::rename(partial, path);
 }
 
 nlohmann::ordered_json RequestJson(const testsvc::RecordedRequest& request) {
@@ -141,6 +140,7 @@ int main(int argc, char** argv) {
   try {
     testsvc::LoopbackService service(testsvc::LoopbackService::Options{arguments.serviceNamespace});
     for (const std::string& scenario : arguments.scenarios) service.LoadFile(scenario);
+    if (!arguments.worldFile.empty()) service.KeepWorld(arguments.worldFile);
     std::mutex recordMutex;
     std::ofstream record;
     std::ofstream mail;
@@ -153,8 +153,8 @@ int main(int argc, char** argv) {
         if (mail.is_open()) mail << MailFor(request) << std::flush;
       });
     }
-    if (!arguments.caFile.empty()) WriteAtomically(arguments.caFile, service.caCertificatePem());
-    if (!arguments.portFile.empty()) WriteAtomically(arguments.portFile, std::to_string(service.port()) + "\n");
+    if (!arguments.caFile.empty()) testsvc::WriteWholeFile(arguments.caFile, service.caCertificatePem());
+    if (!arguments.portFile.empty()) testsvc::WriteWholeFile(arguments.portFile, std::to_string(service.port()) + "\n");
     std::cout << "port=" << service.port() << "\nendpoint=" << service.endpoint() << "\nbaseUrl=" << service.baseUrl()
               << "\nnamespace=" << service.serviceNamespace() << std::endl;
 

@@ -134,20 +134,6 @@ TEST_F(LoopbackServiceTest, MalformedScenariosAreRefusedByName) {
   }
 }
 
-// A PKCS#10 request signed with the key, as base64 DER.
-std::wstring MakeCsr(EVP_PKEY* key) {
-  ossl::X509ReqPtr request(X509_REQ_new());
-  const auto name = testpki::MakeName({{"CN", "Nguyễn Văn A"}, {"C", "VN"}});
-  X509_REQ_set_subject_name(request.get(), name.get());
-  X509_REQ_set_pubkey(request.get(), key);
-  X509_REQ_sign(request.get(), key, EVP_sha1());
-  unsigned char* der = nullptr;
-  const int length = i2d_X509_REQ(request.get(), &der);
-  const std::string base64 = Base64EncodeStd(der, static_cast<std::size_t>(length));
-  OPENSSL_free(der);
-  return Utf8ToWide(base64);
-}
-
 std::wstring SignHash(EVP_PKEY* key, const std::wstring& hashBase64) {
   const std::string hash = *Base64DecodeRaw(WideToUtf8(hashBase64));
   ossl::PKeyCtx context(EVP_PKEY_CTX_new(key, nullptr));

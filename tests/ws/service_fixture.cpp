@@ -1,9 +1,11 @@
 #include "tests/ws/service_fixture.h"
 
 #include <openssl/evp.h>
+#include <openssl/x509.h>
 
 #include <cstdio>
 
+#include "core/base64.h"
 #include "platform/text_convert.h"
 #include "tests/support/temp_dir.h"
 #include "ws/refusal_notice.h"
@@ -52,6 +54,19 @@ std::string ExpectedAuthenticationCode() {
     hex += digits;
   }
   return hex;
+}
+
+std::wstring MakeCsr(EVP_PKEY* key) {
+  ossl::X509ReqPtr request(X509_REQ_new());
+  const auto name = testpki::MakeName({{"CN", "Nguyễn Văn A"}, {"C", "VN"}});
+  X509_REQ_set_subject_name(request.get(), name.get());
+  X509_REQ_set_pubkey(request.get(), key);
+  X509_REQ_sign(request.get(), key, EVP_sha1());
+  unsigned char* der = nullptr;
+  const int length = i2d_X509_REQ(request.get(), &der);
+  const std::string base64 = Base64EncodeStd(der, static_cast<std::size_t>(length));
+  OPENSSL_free(der);
+  return Utf8ToWide(base64);
 }
 
 std::vector<std::string> ChildNames(const std::string& xml, const std::string& parent) {

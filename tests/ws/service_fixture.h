@@ -40,6 +40,9 @@ class ServiceTest : public ::testing::Test {
 // upper-case hex MD5 of the serial, the account label and the secret.
 std::string ExpectedAuthenticationCode();
 
+// A PKCS#10 request signed with the key, as base64 DER.
+std::wstring MakeCsr(EVP_PKEY* key);
+
 // The names of the child elements of the first element named parent (no attributes, no blanks, as
 // the runtime writes), in document order.
 std::vector<std::string> ChildNames(const std::string& xml, const std::string& parent);
