@@ -2,8 +2,9 @@
 // certificate of a test CA, and a second key pair without certificate whose certificate waits beside
 // the token as a .cer file to be installed from the certificate page, for the stand-in module in a
 // folder of the user's; later runs find the token there. Makes the demo's update anew in a second
-// folder at every run. Prints the environment with which the module finds the token and the demo
-// finds its update.
+// folder at every run. Prints the environment with which the module finds the token, the demo service
+// its world (kept beside the token, so that a token made anew comes with a new world) and the demo its
+// update.
 #include <sys/stat.h>
 
 #include <openssl/evp.h>
@@ -32,7 +33,9 @@ constexpr const char* kSpareCertificateName = "demo-spare.cer";
 constexpr const char* kThumbprintName = "demo-cert.thumbprint";
 // The revision of what the demo token holds; a token of an older revision is made again.
 constexpr const char* kRevisionName = "demo-token.revision";
-constexpr const char* kRevision = "2";  // the demo certificate carries the holder's identity number
+constexpr const char* kRevision = "3";  // the demo service's world is kept beside the token
+// The demo service's state file (kw-test-service --world), made by the service on its first start.
+constexpr const char* kWorldName = "service-world.json";
 
 void WriteText(const fs::path& path, const std::string& text) {
   std::ofstream file(path, std::ios::binary | std::ios::trunc);
@@ -121,6 +124,7 @@ int main(int argc, char** argv) {
             << tokenbed::kControlFileVariable << '=' << (folder / "control").string() << '\n'
             << "KW_TOKEN_MODULE=" << tokenbed::ModulePath() << '\n'
             << "KW_DEMO_THUMBPRINT=" << ReadText(folder / kThumbprintName) << '\n'
+            << "KW_DEMO_WORLD=" << (folder / kWorldName).string() << '\n'
             << "KW_DEMO_PUBLISHER=" << update.publisherCertificate.string() << '\n'
             << "KW_DEMO_UPDATE_SCENARIO=" << update.scenario.string() << '\n';
   return 0;

@@ -1,7 +1,8 @@
 // The main window's synchronisation showing prepared renewals: the demo's change comes up on insertion
 // with the prepared subject and opens the certificate it replaces, and its token's removal drops what is
-// still queued; a page waits for its one run, which the token's removal does not wait for; a later
-// request takes nothing of an earlier one.
+// still queued; the demo's queued requests as its walkthrough takes them, on two starts of its service
+// world; a page waits for its one run, which the token's removal does not wait for; a later request
+// takes nothing of an earlier one.
 #include <gtest/gtest.h>
 #include <wx/dialog.h>
 #include <wx/listctrl.h>
@@ -13,6 +14,8 @@
 #include <vector>
 
 #include "core/lang_text.h"
+#include "pages/certs/cert_delete.h"
+#include "pages/subscriber/cus_info.h"
 #include "platform/text_convert.h"
 #include "testbed/service/certificate_desk.h"
 #include "tests/app/main_window_fixture.h"
@@ -21,11 +24,13 @@
 #include "tests/gui_support/modal_answerer.h"
 #include "tests/gui_support/window_capture.h"
 #include "tests/gui_support/window_manager.h"
-#include "tests/support/build_values.h"
+#include "tests/support/demo_scenario.h"
 #include "token/cert_names.h"
 #include "token/p11_pin.h"
 #include "token/token_lock.h"
 #include "ui/certificate_viewer.h"
+#include "ui/combo_box.h"
+#include "ui/worker_threads.h"
 
 namespace {
 
@@ -36,6 +41,31 @@ using Rows = std::vector<std::pair<std::wstring, std::wstring>>;
 constexpr int kTitle = 2141;
 constexpr int kRequestList = 2142;
 constexpr int kViewOldCertificate = 2144;
+constexpr int kPinEntry = 2026;
+
+// Chooses the certificate of the serial text in a page's list of the token's certificates.
+bool ChooseCertificate(CDialog& page, int listId, const std::wstring& serial) {
+  auto* list = page.GetItem<CComboBox>(listId);
+  for (int i = 0; list && i < static_cast<int>(list->GetCount()); ++i) {
+    if (!HexTextEquals(list->GetLBText(i), serial)) continue;
+    list->SetSelection(i);
+    wxCommandEvent event(wxEVT_COMBOBOX, listId);
+    event.SetEventObject(list);
+    event.SetInt(i);
+    list->GetEventHandler()->ProcessEvent(event);
+    return true;
+  }
+  return false;
+}
+
+struct ShownContacts {
+  std::wstring phone;
+  std::wstring email;
+  bool operator==(const ShownContacts&) const = default;
+  friend void PrintTo(const ShownContacts& shown, std::ostream* out) {
+    *out << WideToUtf8(shown.phone) << " / " << WideToUtf8(shown.email);
+  }
+};
 
 Rows ListRows(const CConfirmReq& page) {
   Rows rows;
@@ -92,17 +122,75 @@ class PreparedRenewalWindowTest : public MainWindowTest {
     return certificates;
   }
 
+  // The demo's token as kw-demo-token makes it, left out until the test inserts it.
+  tokenbed::KeyPairOnToken MakeDemoToken() {
+    token = world.bed.CreateToken({.inserted = false});
+    return world.bed.AddKeyPair(token, {.subject = {{"C", "VN"}, {"L", "Ha Noi"}, {"O", "ZEL Demo"},
+                                                    {"CN", "Nguyen Van An"}, {"UID", "CMND:001089012345"}},
+                                        .certificateSerialHex = "5A11D0", .containerName = "zel-demo-key"});
+  }
+
+  // The PIN prompt answered with the token's user PIN.
+  ModalAnswerer::Action EnterPin() {
+    return [this](wxDialog& dialog) {
+      EXPECT_EQ(&dialog, dlg->m_password.GetWindow()) << "not the PIN prompt";
+      dlg->m_password.SetDlgItemText(kPinEntry, Utf8ToWide(token.userPin));
+      dlg->m_password.SendCommand(IDOK);
+      return gui_test::kLeaveAsEnded;
+    };
+  }
+
+  // A tree item gated by the PIN (asked once a session), run to its page; `inside` looks at the page once
+  // the service's records have come and returns how the page ends. Its message boxes are answered with OK.
+  void RunGatedPage(const wchar_t* key, std::function<int(wxDialog&)> inside, std::size_t boxes = 0) {
+    ModalAnswerer answerer;
+    if (!dlg->m_bLoggedIn) answerer.Then(EnterPin());
+    answerer.Then([inside = std::move(inside)](wxDialog& page) {
+      EXPECT_TRUE(PumpUntil([] { return ui::RunningWorkerCount() == 1; }));
+      gui_test::PumpEvents();
+      return inside(page);
+    });
+    for (std::size_t i = 0; i < boxes; ++i) answerer.Answer(IDOK);
+    Select(L"5=");
+    Select(key);
+    EXPECT_TRUE(PumpUntil([&] { return answerer.Pending() == 0 && ui::RunningWorkerCount() == 1; }))
+        << "the page did not run";
+    gui_test::PumpEvents();
+  }
+
+  // The contacts "Subscriber information" and "Certificates on the token" show for the certificate.
+  std::pair<ShownContacts, ShownContacts> PagesContacts(const std::wstring& serial) {
+    std::pair<ShownContacts, ShownContacts> shown;
+    RunGatedPage(L"45=", [&](wxDialog&) {
+      CCusInfo& page = dlg->m_cusInfo;
+      EXPECT_TRUE(ChooseCertificate(page, 1103, serial));
+      shown.first = {page.GetDlgItemText(1159), page.GetDlgItemText(1162)};
+      return IDCANCEL;
+    });
+    RunGatedPage(L"12=", [&](wxDialog&) {
+      CCertDelete& page = dlg->m_certDelete;
+      EXPECT_TRUE(ChooseCertificate(page, 2174, serial));
+      shown.second = {page.GetDlgItemText(2157), page.GetDlgItemText(2158)};
+      return IDCANCEL;
+    });
+    return shown;
+  }
+
+  // A start of the demo's service on the state file of its world: its first getTokenInfo answer anew.
+  void StartDemoService(const std::string& thumbprint) {
+    world.service.Reset();
+    world.service.Load(testing_support::DemoScenario(thumbprint));
+    world.service.KeepWorld(world.env.dir() / "service-world.json");
+  }
+
   tokenbed::Token token;
   tokenbed::KeyPairOnToken a;
   tokenbed::KeyPairOnToken b;
 };
 
 TEST_F(PreparedRenewalWindowTest, TheDemosQueuedChangeShowsOnInsertionAndTheRemovalClosesIt) {
-  const tokenbed::Token token = world.bed.CreateToken({.inserted = false});
-  const tokenbed::KeyPairOnToken demo = world.bed.AddKeyPair(
-      token, {.subject = {{"O", "ZEL Demo"}, {"CN", "Nguyen Van An"}}, .certificateSerialHex = "5A11D0",
-              .containerName = "zel-demo-key"});
-  world.service.LoadFile(std::filesystem::path(KW_SOURCE_DIR) / "testbed/demo/demo_scenario.json");
+  const tokenbed::KeyPairOnToken demo = MakeDemoToken();
+  world.service.Load(testing_support::DemoScenario(GetCertThumbprint(testpki::ToDer(demo.certificate.get()))));
   Open();
 
   CConfirmReq& page = dlg->m_confirmReq;
@@ -150,6 +238,110 @@ TEST_F(PreparedRenewalWindowTest, TheDemosQueuedChangeShowsOnInsertionAndTheRemo
   EXPECT_EQ(container, L"zel-demo-key");
   EXPECT_EQ(viewerPem, Utf8ToWide(testpki::ToPem(demo.certificate.get())));
   EXPECT_EQ(answerer.Seen().size(), 2u) << "no page opens for the token that went";
+}
+
+// The demo's walkthrough on two starts of its service: on the first the change is cancelled, the renewal
+// and the compensation are carried out and the contacts are changed; on the second only the change comes
+// again, on the certificate that now stands for the demo certificate, and both pages show its contacts.
+TEST_F(PreparedRenewalWindowTest, TheDemosWalkthroughHoldsOnTheNextStartOfItsService) {
+  const tokenbed::KeyPairOnToken demo = MakeDemoToken();
+  const std::string demoThumbprint = GetCertThumbprint(testpki::ToDer(demo.certificate.get()));
+  StartDemoService(demoThumbprint);
+  Open();
+  CConfirmReq& page = dlg->m_confirmReq;
+  CAutoRenew& prompt = dlg->m_autoRenew;
+
+  // The change page: "View current certificate" opens the certificate it names (answered next); Cancel.
+  const auto lookAtChange = [&](std::wstring& oldSerial) {
+    return [&](wxDialog& dialog) {
+      EXPECT_EQ(dialog.GetName(), "dialog175");
+      EXPECT_EQ(page.GetDlgItemText(kTitle), LangText(L"244="));
+      oldSerial = page.m_strOldSerial;
+      page.SendCommand(kViewOldCertificate);
+      return IDCANCEL;
+    };
+  };
+  const auto keepViewed = [](std::wstring& viewerPem) {
+    return [&](wxDialog& shown) {
+      if (auto* certificate = dynamic_cast<ui::CertificateViewer*>(&shown)) viewerPem = certificate->GetPem();
+      return wxID_OK;
+    };
+  };
+  std::wstring firstOldSerial;
+  std::wstring firstViewed;
+  std::vector<std::wstring> firstPages;
+  {
+    ModalAnswerer first;
+    first.Then(lookAtChange(firstOldSerial))
+        .Then(keepViewed(firstViewed))
+        .Then([&](wxDialog& dialog) {  // the renewal: OK, the PIN, the holder's check, "58="
+          firstPages.push_back(page.GetDlgItemText(kTitle));
+          page.SendCommand(IDOK);
+          EXPECT_TRUE(PumpUntil([&] { return !dialog.IsModal(); }, std::chrono::seconds(60)));
+          return gui_test::kLeaveAsEnded;
+        })
+        .Then(EnterPin())
+        .Answer(IDOK)
+        .Answer(IDOK)
+        .Then([&](wxDialog& dialog) {  // the compensation: the PIN and OK, then "58="
+          firstPages.push_back(dialog.GetName().ToStdWstring());
+          prompt.SetDlgItemText(kPinEntry, Utf8ToWide(token.userPin));
+          prompt.SendCommand(IDOK);
+          EXPECT_TRUE(PumpUntil([&] { return !dialog.IsModal(); }, std::chrono::seconds(60)));
+          return gui_test::kLeaveAsEnded;
+        })
+        .Answer(IDOK);
+    world.bed.Insert(token.serial);
+    ASSERT_TRUE(PumpUntil([&] { return first.Pending() == 0 && dlg->m_nTokenState == 3; }, std::chrono::seconds(120)))
+        << "the first start's synchronisation did not end";
+  }
+  EXPECT_EQ(firstOldSerial, L"5A11D0");
+  EXPECT_EQ(firstViewed, Utf8ToWide(testpki::ToPem(demo.certificate.get())));
+  EXPECT_EQ(firstPages, (std::vector<std::wstring>{LangText(L"190="), L"dialog2032"}));
+  const std::vector<testsvc::IssuedCertificate> issued = world.service.certificates().issued();
+  ASSERT_EQ(issued.size(), 2u) << "the renewal's and the compensation's";
+  const testsvc::IssuedCertificate& current = issued[1];
+  std::vector<std::string> expected{issued[0].der, current.der};
+  std::vector<std::string> onToken = CertificatesOnToken();
+  std::sort(expected.begin(), expected.end());
+  std::sort(onToken.begin(), onToken.end());
+  EXPECT_EQ(onToken, expected) << "the compensation put its certificate in the demo certificate's place";
+
+  const std::wstring currentSerial = Utf8ToWide(current.serialHex);
+  const ShownContacts demoContacts{L"0912345678", L"an.nguyen@demo.example"};
+  EXPECT_EQ(PagesContacts(currentSerial), std::make_pair(demoContacts, demoContacts));
+  const ShownContacts changed{L"0987654321", L"an@changed.example"};
+  RunGatedPage(
+      L"45=",
+      [&](wxDialog& dialog) {
+        CCusInfo& contacts = dlg->m_cusInfo;
+        EXPECT_TRUE(ChooseCertificate(contacts, 1103, currentSerial));
+        contacts.SetDlgItemText(1159, changed.phone);
+        contacts.SetDlgItemText(1162, changed.email);
+        contacts.SendCommand(1169);
+        EXPECT_TRUE(PumpUntil([&] { return !dialog.IsModal(); }));
+        return gui_test::kLeaveAsEnded;
+      },
+      1);  // "224="
+
+  // The next start: the service anew on its world, the token put in again.
+  StartDemoService(demoThumbprint);
+  world.bed.Remove(token.serial);
+  ASSERT_TRUE(WaitForNoToken());
+  std::wstring nextOldSerial;
+  std::wstring nextViewed;
+  {
+    ModalAnswerer next;
+    next.Then(lookAtChange(nextOldSerial)).Then(keepViewed(nextViewed));
+    world.bed.Insert(token.serial);
+    ASSERT_TRUE(PumpUntil([&] { return next.Pending() == 0 && dlg->m_nTokenState == 3; }, std::chrono::seconds(60)))
+        << "the next start's synchronisation did not end";
+    ASSERT_TRUE(WaitForToken());
+    EXPECT_EQ(next.Seen().size(), 2u) << "what was carried out does not come again";
+  }
+  EXPECT_TRUE(HexTextEquals(nextOldSerial, currentSerial));
+  EXPECT_EQ(nextViewed, Utf8ToWide(testpki::ToPem(testpki::CertificateFromDer(current.der).get())));
+  EXPECT_EQ(PagesContacts(currentSerial), std::make_pair(changed, changed));
 }
 
 // Confirm pressed twice and Enter start one run; while its sendCsr hangs, Cancel, Escape and the close

@@ -1,13 +1,25 @@
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <atomic>
 #include <chrono>
+#include <cstdlib>
+#include <filesystem>
 #include <future>
+#include <string>
 #include <thread>
 #include <vector>
 
 #include "testbed/token/common/bed_environment.h"
 #include "testbed/token/common/token_fields.h"
 #include "testbed/token/fixture/softhsm_access.h"
+#include "tests/support/build_values.h"
+#include "tests/support/temp_dir.h"
 #include "tests/testbed_token/module_test.h"
+
+extern char** environ;
 
 namespace {
 
@@ -27,6 +39,26 @@ class PresenceTest : public ModuleTest {
       serials.push_back(rv == CKR_OK ? tokenbed::TrimmedField(info.serialNumber) : "absent");
     }
     return serials;
+  }
+
+  // scripts/run with the arguments, its output dropped; its exit status.
+  static int RunScript(const std::vector<std::string>& arguments) {
+    const std::string script = std::string(KW_SOURCE_DIR) + "/scripts/run";
+    std::vector<std::string> words{"/bin/bash", script};
+    words.insert(words.end(), arguments.begin(), arguments.end());
+    std::vector<char*> argv;
+    for (std::string& word : words) argv.push_back(word.data());
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t files;
+    posix_spawn_file_actions_init(&files);
+    posix_spawn_file_actions_addopen(&files, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&files, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+    pid_t child = 0;
+    const int spawned = posix_spawn(&child, argv[0], &files, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&files);
+    int status = 0;
+    if (spawned != 0 || waitpid(child, &status, 0) != child || !WIFEXITED(status)) return -1;
+    return WEXITSTATUS(status);
   }
 
   // Takes the events the module reports for the tokens present at C_Initialize.
@@ -221,6 +253,48 @@ TEST_F(PresenceTest, LifecycleArgumentsFollowCryptoki) {
   EXPECT_EQ(f().C_Finalize(&count), CKR_ARGUMENTS_BAD);
   EXPECT_EQ(f().C_Finalize(nullptr), CKR_OK);
   EXPECT_EQ(f().C_Finalize(nullptr), CKR_CRYPTOKI_NOT_INITIALIZED);
+}
+
+// The demo's token commands, from another shell: scripts/run --remove-token and --insert-token move the
+// running demo's token through the control file in its token folder, which the module reads; without a
+// running demo, or with another option, nothing moves.
+TEST_F(PresenceTest, TheDemosTokenCommandsMoveTheRunningDemosToken) {
+  const auto demo = bed.CreateToken({.label = "ZEL Demo Token"});
+  ASSERT_EQ(Initialize(), CKR_OK);
+  const testing_support::TempDir data;
+  const std::filesystem::path demoFolder = data / "zel-keyward-demo";
+  std::filesystem::create_directories(demoFolder);
+  // The demo's token folder is where the module's control file is.
+  const std::filesystem::path control = std::getenv(tokenbed::kControlFileVariable);
+  std::filesystem::create_directory_symlink(control.parent_path(), demoFolder / "token");
+  testing_support::WriteFile(demoFolder / "token" / "demo-token.txt", "serial=" + demo.serial + "\nuserPin=" +
+                                                                         demo.userPin + "\n");
+  const testing_support::ScopedEnv dataHome("XDG_DATA_HOME", data.path().string());
+  const testing_support::ScopedEnv settings("ZEL_KEYWARD_SETTINGS", (data / "no-settings.ini").string());
+
+  struct Step {
+    const char* what;
+    std::vector<std::string> arguments;
+    bool demoRunning;
+    int exitStatus;
+    bool presentAfter;
+  };
+  const Step steps[] = {
+      {"taken out", {"--remove-token"}, true, 0, false},
+      {"put back", {"--insert-token"}, true, 0, true},
+      {"no demo runs", {"--remove-token"}, false, 1, true},
+      {"with the language option", {"--remove-token", "--language", "vi"}, true, 2, true},
+  };
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.what);
+    if (step.demoRunning) {
+      testing_support::WriteFile(demoFolder / "running.pid", std::to_string(getpid()) + "\n");
+    } else {
+      std::filesystem::remove(demoFolder / "running.pid");
+    }
+    EXPECT_EQ(RunScript(step.arguments), step.exitStatus);
+    EXPECT_EQ(SlotSerials(true), step.presentAfter ? std::vector<std::string>{demo.serial} : std::vector<std::string>{});
+  }
 }
 
 }  // namespace

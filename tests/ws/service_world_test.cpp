@@ -16,6 +16,7 @@
 
 #include "platform/text_convert.h"
 #include "tests/support/build_values.h"
+#include "tests/support/demo_scenario.h"
 #include "tests/support/temp_dir.h"
 #include "tests/ws/service_fixture.h"
 
@@ -24,22 +25,12 @@ extern char** environ;
 namespace wstest {
 namespace {
 
-using nlohmann::json;
 
 // The demo certificate as the demo's scenario describes it.
 constexpr wchar_t kDemoSerial[] = L"5A11D0";
 constexpr char kDemoThumbprint[] = "0123456789ABCDEF0123456789ABCDEF01234567";
 constexpr wchar_t kDemoPhone[] = L"0912345678";
 constexpr wchar_t kDemoEmail[] = L"an.nguyen@demo.example";
-
-// The demo's scenario as scripts/run serves it, the demo certificate's thumbprint filled in.
-json DemoScenario() {
-  std::string text = testing_support::ReadFile(std::string(KW_SOURCE_DIR) + "/testbed/demo/demo_scenario.json");
-  for (std::size_t at = text.find("@DEMO_THUMBPRINT@"); at != std::string::npos; at = text.find("@DEMO_THUMBPRINT@")) {
-    text.replace(at, 17, kDemoThumbprint);
-  }
-  return json::parse(text);
-}
 
 struct Issued {
   std::wstring serial;
@@ -57,7 +48,7 @@ class ServiceStart {
  public:
   ServiceStart(const std::filesystem::path& stateFile, testing_support::TestEnvironment& environment)
       : m_service(testsvc::LoopbackService::Options{kServiceNamespace}) {
-    m_service.Load(DemoScenario());
+    m_service.Load(testing_support::DemoScenario(kDemoThumbprint));
     m_service.KeepWorld(stateFile);
     const auto caBundle = environment.dir() / "world-service-ca.pem";
     testing_support::WriteFile(caBundle, m_service.caCertificatePem());
