@@ -1,7 +1,6 @@
 // The main window's synchronisation showing prepared renewals: the demo's change comes up on insertion
 // with the prepared subject and opens the certificate it replaces, and its token's removal drops what is
-// still queued; the demo's queued requests as its walkthrough takes them, on two starts of its service
-// world; a page waits for its one run, which the token's removal does not wait for; a later request
+// still queued; the demo's walkthrough in both languages, on two starts of its service world; a page waits for its one run, which the token's removal does not wait for; a later request
 // takes nothing of an earlier one.
 #include <gtest/gtest.h>
 #include <wx/dialog.h>
@@ -42,6 +41,9 @@ constexpr int kTitle = 2141;
 constexpr int kRequestList = 2142;
 constexpr int kViewOldCertificate = 2144;
 constexpr int kPinEntry = 2026;
+constexpr int kDeletionCertificate = 2174;
+constexpr int kDeletionConfirm = 2175;
+constexpr int kDelete = 2159;
 
 // Chooses the certificate of the serial text in a page's list of the token's certificates.
 bool ChooseCertificate(CDialog& page, int listId, const std::wstring& serial) {
@@ -66,6 +68,14 @@ struct ShownContacts {
     *out << WideToUtf8(shown.phone) << " / " << WideToUtf8(shown.email);
   }
 };
+
+std::vector<std::wstring> MessageTexts(const std::vector<gui_test::SeenDialog>& seen) {
+  std::vector<std::wstring> texts;
+  for (const gui_test::SeenDialog& shown : seen) {
+    if (shown.name == L"MessageBox") texts.push_back(shown.text);
+  }
+  return texts;
+}
 
 Rows ListRows(const CConfirmReq& page) {
   Rows rows;
@@ -140,22 +150,47 @@ class PreparedRenewalWindowTest : public MainWindowTest {
     };
   }
 
+  static ModalAnswerer::Action Ok() {
+    return [](wxDialog&) { return IDOK; };
+  }
+
+  // The deletion's code prompt answered with the code the service mailed last.
+  ModalAnswerer::Action TypeMailedCode() {
+    return [this](wxDialog& dialog) {
+      CPassword& prompt = dlg->m_certDelete.m_codePrompt;
+      EXPECT_EQ(&dialog, prompt.GetWindow()) << "not the code prompt";
+      const auto mailed = world.service.requests(ws::Operation::SendMailOtp);
+      const bool sent = !mailed.empty() && mailed.back().fields && mailed.back().fields->otp;
+      EXPECT_TRUE(sent) << "no code was mailed";
+      prompt.SetDlgItemText(kPinEntry, sent ? *mailed.back().fields->otp : std::wstring());
+      prompt.SendCommand(IDOK);
+      return gui_test::kLeaveAsEnded;
+    };
+  }
+
   // A tree item gated by the PIN (asked once a session), run to its page; `inside` looks at the page once
-  // the service's records have come and returns how the page ends. Its message boxes are answered with OK.
-  void RunGatedPage(const wchar_t* key, std::function<int(wxDialog&)> inside, std::size_t boxes = 0) {
+  // the service's records have come and returns how the page ends, and `after` answers the windows that
+  // open over it then, in their order. What opened, the PIN prompt aside.
+  std::vector<gui_test::SeenDialog> RunGatedPage(const wchar_t* key, std::function<int(wxDialog&)> inside,
+                                                 std::vector<ModalAnswerer::Action> after = {}) {
     ModalAnswerer answerer;
-    if (!dlg->m_bLoggedIn) answerer.Then(EnterPin());
+    const bool askedForPin = !dlg->m_bLoggedIn;
+    if (askedForPin) answerer.Then(EnterPin());
     answerer.Then([inside = std::move(inside)](wxDialog& page) {
       EXPECT_TRUE(PumpUntil([] { return ui::RunningWorkerCount() == 1; }));
       gui_test::PumpEvents();
       return inside(page);
     });
-    for (std::size_t i = 0; i < boxes; ++i) answerer.Answer(IDOK);
+    for (ModalAnswerer::Action& action : after) answerer.Then(std::move(action));
     Select(L"5=");
     Select(key);
-    EXPECT_TRUE(PumpUntil([&] { return answerer.Pending() == 0 && ui::RunningWorkerCount() == 1; }))
+    EXPECT_TRUE(PumpUntil([&] { return answerer.Pending() == 0 && ui::RunningWorkerCount() == 1; },
+                          std::chrono::seconds(30)))
         << "the page did not run";
     gui_test::PumpEvents();
+    std::vector<gui_test::SeenDialog> seen = answerer.Seen();
+    if (askedForPin && !seen.empty()) seen.erase(seen.begin());
+    return seen;
   }
 
   // The contacts "Subscriber information" and "Certificates on the token" show for the certificate.
@@ -169,7 +204,7 @@ class PreparedRenewalWindowTest : public MainWindowTest {
     });
     RunGatedPage(L"12=", [&](wxDialog&) {
       CCertDelete& page = dlg->m_certDelete;
-      EXPECT_TRUE(ChooseCertificate(page, 2174, serial));
+      EXPECT_TRUE(ChooseCertificate(page, kDeletionCertificate, serial));
       shown.second = {page.GetDlgItemText(2157), page.GetDlgItemText(2158)};
       return IDCANCEL;
     });
@@ -240,10 +275,14 @@ TEST_F(PreparedRenewalWindowTest, TheDemosQueuedChangeShowsOnInsertionAndTheRemo
   EXPECT_EQ(answerer.Seen().size(), 2u) << "no page opens for the token that went";
 }
 
-// The demo's walkthrough on two starts of its service: on the first the change is cancelled, the renewal
-// and the compensation are carried out and the contacts are changed; on the second only the change comes
-// again, on the certificate that now stands for the demo certificate, and both pages show its contacts.
-TEST_F(PreparedRenewalWindowTest, TheDemosWalkthroughHoldsOnTheNextStartOfItsService) {
+// The demo's walkthrough in the holder's language, on two starts of its service: on the first the change
+// is cancelled, the renewal and the compensation are carried out and the contacts are changed; on the
+// second only the change comes again, on the certificate that now stands for the demo certificate, both
+// pages show its contacts, and its deletion finds the e-mail to send its code to.
+class DemoWalkthroughTest : public PreparedRenewalWindowTest, public testing::WithParamInterface<const char*> {};
+
+TEST_P(DemoWalkthroughTest, TheWalkthroughHoldsOnTheNextStartOfItsService) {
+  world.env.SetProduct("InstallLanguageId", GetParam());
   const tokenbed::KeyPairOnToken demo = MakeDemoToken();
   const std::string demoThumbprint = GetCertThumbprint(testpki::ToDer(demo.certificate.get()));
   StartDemoService(demoThumbprint);
@@ -322,7 +361,7 @@ TEST_F(PreparedRenewalWindowTest, TheDemosWalkthroughHoldsOnTheNextStartOfItsSer
         EXPECT_TRUE(PumpUntil([&] { return !dialog.IsModal(); }));
         return gui_test::kLeaveAsEnded;
       },
-      1);  // "224="
+      {Ok()});  // "224="
 
   // The next start: the service anew on its world, the token put in again.
   StartDemoService(demoThumbprint);
@@ -342,7 +381,27 @@ TEST_F(PreparedRenewalWindowTest, TheDemosWalkthroughHoldsOnTheNextStartOfItsSer
   EXPECT_TRUE(HexTextEquals(nextOldSerial, currentSerial));
   EXPECT_EQ(nextViewed, Utf8ToWide(testpki::ToPem(testpki::CertificateFromDer(current.der).get())));
   EXPECT_EQ(PagesContacts(currentSerial), std::make_pair(changed, changed));
+
+  // Its deletion: the code goes to the e-mail the service holds, and the mailed code takes it off the token.
+  const std::vector<gui_test::SeenDialog> deletion = RunGatedPage(
+      L"12=",
+      [&](wxDialog&) {
+        CCertDelete& deleting = dlg->m_certDelete;
+        EXPECT_TRUE(ChooseCertificate(deleting, kDeletionCertificate, currentSerial));
+        deleting.CheckDlgButton(kDeletionConfirm, BST_CHECKED);
+        deleting.OnBnClickedConfirmCheck();
+        deleting.SendCommand(kDelete);
+        return gui_test::kLeaveAsEnded;
+      },
+      {Ok(), TypeMailedCode(), Ok()});
+  EXPECT_EQ(MessageTexts(deletion), (std::vector<std::wstring>{LangText(L"810="), LangText(L"811=")}));
+  EXPECT_EQ(std::ranges::count(CertificatesOnToken(), current.der), 0) << "the deleted certificate stays";
 }
+
+INSTANTIATE_TEST_SUITE_P(Languages, DemoWalkthroughTest, testing::Values("1033", "1066"),
+                         [](const testing::TestParamInfo<const char*>& language) {
+                           return std::string(language.param) == "1066" ? "Vietnamese" : "English";
+                         });
 
 // Confirm pressed twice and Enter start one run; while its sendCsr hangs, Cancel, Escape and the close
 // box leave the page open, the token's removal closes it, and the run's late failure reaches neither
