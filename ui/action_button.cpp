@@ -52,7 +52,7 @@ void CActionButton::Draw(wxDC& dc) {
 
 bool CActionButton::Enable(bool enable) {
   const bool changed = PaintedControl::Enable(enable);
-  Refresh();
+  if (changed) Refresh();
   return changed;
 }
 

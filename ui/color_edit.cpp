@@ -74,5 +74,4 @@ void CColorEdit::ShowColours() {
   // Own colours hold in every state, so the disabled look has to be asked for.
   SetForegroundColour(IsThisEnabled() ? ui::ToWxColour(m_textColor) : wxSystemSettings::GetColour(wxSYS_COLOUR_GRAYTEXT));
   Refresh();
-  Update();
 }

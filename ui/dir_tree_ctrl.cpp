@@ -122,8 +122,10 @@ void CDirTreeCtrl::AppendNode(const ui::TreeNode& node, std::vector<wxTreeItemId
   const wxTreeItemId parent = level == 0 || level > lastAtLevel.size() ? GetRootItem() : lastAtLevel[level - 1];
   const wxTreeItemId item =
       AppendItem(parent, node.text, -1, -1, node.tag >= 0 ? new ItemTag(node.tag) : nullptr);
-  if (node.stateImage != 0) SetItemStateImage(item, node.stateImage);
+  // Bold first: each of the two sizes the item again on a drawing context of its own, and a new state
+  // image keeps the text's measure where a new font has the text measured again.
   if (node.bold) SetItemBold(item);
+  if (node.stateImage != 0) SetItemStateImage(item, node.stateImage);
   lastAtLevel.resize(level + 1);
   lastAtLevel[level] = item;
 }

@@ -54,9 +54,10 @@ std::vector<std::wstring> BreakAtWords(wxDC& dc, const std::wstring& line, int w
   return segments;
 }
 
-int AlignedX(const wxRect& rect, int textWidth, unsigned format) {
-  if (format & DT_CENTER) return rect.x + (rect.width - textWidth) / 2;
-  if (format & DT_RIGHT) return rect.GetRight() + 1 - textWidth;
+// The text is measured only when its alignment needs its width: every measure lays the text out anew.
+int AlignedX(wxDC& dc, const std::wstring& text, const wxRect& rect, unsigned format) {
+  if (format & DT_CENTER) return rect.x + (rect.width - dc.GetTextExtent(text).x) / 2;
+  if (format & DT_RIGHT) return rect.GetRight() + 1 - dc.GetTextExtent(text).x;
   return rect.x;
 }
 
@@ -88,11 +89,10 @@ void DrawTextInRect(wxDC& dc, const std::wstring& text, const wxRect& rect, unsi
     for (wchar_t c : shown) {
       if (c != L'\r' && c != L'\n') line += c;
     }
-    const int width = dc.GetTextExtent(line).x;
     int y = rect.y;
     if (format & DT_VCENTER) y = rect.y + (rect.height - lineHeight) / 2;
     if (format & DT_BOTTOM) y = rect.GetBottom() + 1 - lineHeight;
-    dc.DrawText(line, AlignedX(rect, width, format), y);
+    dc.DrawText(line, AlignedX(dc, line, rect, format), y);
     return;
   }
 
@@ -101,7 +101,7 @@ void DrawTextInRect(wxDC& dc, const std::wstring& text, const wxRect& rect, unsi
     const std::vector<std::wstring> segments =
         (format & DT_WORDBREAK) ? BreakAtWords(dc, line, rect.width) : std::vector<std::wstring>{line};
     for (const std::wstring& segment : segments) {
-      dc.DrawText(segment, AlignedX(rect, dc.GetTextExtent(segment).x, format), y);
+      dc.DrawText(segment, AlignedX(dc, segment, rect, format), y);
       y += lineHeight;
     }
   }

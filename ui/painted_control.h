@@ -12,6 +12,8 @@ class PaintedControl : public wxControl {
   virtual void Draw(wxDC& dc) = 0;
 
   void SetLabel(const wxString& text) override;
+  // The theme's, asked of the toolkit once for every painted control until the theme changes.
+  wxVisualAttributes GetDefaultAttributes() const override;
 
  protected:
   wxSize DoGetBestClientSize() const override;

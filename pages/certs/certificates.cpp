@@ -17,6 +17,7 @@
 #include "ui/certificate_viewer.h"
 #include "ui/dir_tree_ctrl.h"
 #include "ui/open_file_dialog.h"
+#include "ui/resources.h"
 #include "ui/worker_threads.h"
 
 namespace {
@@ -58,7 +59,12 @@ CCertificates::CCertificates() : CPageDialog(126) {
 bool CCertificates::OnInitDialog() {
   pages::SetItemsFont(*this, {kHiddenTitle, kTitle}, pages::PixelFont(12, 700));
   pages::SetItemsFont(*this, {kPinLabel, kPin, kTree}, pages::PointFont(14, 400, L""));
-  if (auto* tree = GetItem<CDirTreeCtrl>(kTree)) tree->SetItemHeight(tree->GetItemHeight() * 13 / 10);
+  if (auto* tree = GetItem<CDirTreeCtrl>(kTree)) {
+    tree->SetItemHeight(tree->GetItemHeight() * 13 / 10);
+    tree->SetStateImages(wxSize(kTreeImageSize, kTreeImageSize), kTreeImageBitmaps, kTreeImageMask);
+  }
+  // Decoded now, while the page is made ahead, rather than on the UI thread's turn after the log-in.
+  ui::LoadBitmapResource(kListBitmap);
   m_bLoggedIn = false;
   ScaleFromTemplate();
   return true;
@@ -92,9 +98,10 @@ void CCertificates::ShowListMode(std::vector<ui::TreeNode> nodes) {
     EnableItem(id, true);
     ShowItem(id, true);
   }
+  // Hidden before they are disabled, so that their disabled look is not drawn on the way out.
   for (int id : {kPin, kLogin, kCancel, kPinLabel}) {
-    EnableItem(id, false);
     ShowItem(id, false);
+    EnableItem(id, false);
   }
   EnableItem(kView, false);
   m_bLoggedIn = true;
@@ -158,7 +165,6 @@ void CCertificates::FillCertificateTree(std::vector<ui::TreeNode> nodes) {
   m_strSelectedContainer.clear();
   m_nSelectedCertificate = -1;
   EnableItem(kView, false);
-  tree->SetStateImages(wxSize(kTreeImageSize, kTreeImageSize), kTreeImageBitmaps, kTreeImageMask);
   // The tree already shows these nodes: it only loses its selection, as a tree built anew would.
   if (nodes == m_shownNodes && !tree->IsFilling() && !nodes.empty()) {
     tree->Unselect();
