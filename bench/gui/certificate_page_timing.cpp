@@ -1,6 +1,8 @@
 #include "bench/gui/certificate_page_timing.h"
 
+#include <functional>
 #include <string>
+#include <vector>
 
 #include "app/keyward_dlg.h"
 #include "core/lang_text.h"
@@ -62,46 +64,41 @@ std::optional<uibench::Silence> TimeStep(uibench::UiHeartbeat& heartbeat, Start&
   return silence;
 }
 
+// The page's first show, its fill after the log-in and a later show, the token in and synchronised.
+std::optional<CertificatePageRound> TimeShows(uibench::UiHeartbeat& heartbeat, const tokenbed::Token& token,
+                                              std::size_t certificates, CKeywardDlg& dlg) {
+  const auto shown = [&] { return dlg.m_certificates.IsWindow() && dlg.m_certificates.GetWindow()->IsShown(); };
+  const std::optional<uibench::Silence> first = TimeStep(heartbeat, [&] { return Select(dlg, L"3="); }, shown);
+  const std::optional<uibench::Silence> filled = TimeStep(
+      heartbeat,
+      [&] {
+        dlg.m_certificates.SetDlgItemText(kPinEntry, Utf8ToWide(token.userPin));
+        dlg.m_certificates.SendCommand(kLogIn);
+        return true;
+      },
+      [&] { return CertificateNodes(dlg) == certificates && OnlyWatcherRuns(); });
+  if (!first || !filled || !Select(dlg, L"260=")) return std::nullopt;
+  RunLoopUntil([] { return false; }, kPaintTime);
+  const std::optional<uibench::Silence> later =
+      TimeStep(heartbeat, [&] { return Select(dlg, L"3="); },
+               [&] { return shown() && OnlyWatcherRuns() && CertificateNodes(dlg) == certificates; });
+  if (!later) return std::nullopt;
+  return CertificatePageRound{.firstShow = *first, .fillAfterLogIn = *filled, .laterShow = *later};
+}
+
 }  // namespace
 
-CertificatePageSilences TimeCertificatePage(tokenbed::TokenBed& bed, const tokenbed::Token& token,
-                                            std::size_t certificates, int rounds,
-                                            const std::function<CKeywardDlg&()>& freshWindow) {
-  CertificatePageSilences silences;
+std::optional<CertificatePageRound> TimeCertificatePage(tokenbed::TokenBed& bed, const tokenbed::Token& token,
+                                                        std::size_t certificates, CKeywardDlg& dlg) {
   uibench::UiHeartbeat heartbeat;
-  for (int round = 0; round < rounds && silences.complete; ++round) {
-    CKeywardDlg& dlg = freshWindow();
-    bed.Insert(token.serial);
-    silences.complete = RunLoopUntil([&] {
-      return dlg.m_bTokenPresent && dlg.m_certContexts.size() == certificates && dlg.m_nTokenState == 3 &&
-             OnlyWatcherRuns();
-    });
-    if (!silences.complete) break;
-
-    const auto shown = [&] { return dlg.m_certificates.IsWindow() && dlg.m_certificates.GetWindow()->IsShown(); };
-    const std::optional<uibench::Silence> first = TimeStep(heartbeat, [&] { return Select(dlg, L"3="); }, shown);
-    const std::optional<uibench::Silence> filled = TimeStep(
-        heartbeat,
-        [&] {
-          dlg.m_certificates.SetDlgItemText(kPinEntry, Utf8ToWide(token.userPin));
-          dlg.m_certificates.SendCommand(kLogIn);
-          return true;
-        },
-        [&] { return CertificateNodes(dlg) == certificates && OnlyWatcherRuns(); });
-    std::optional<uibench::Silence> later;
-    if (filled && Select(dlg, L"260=")) {
-      RunLoopUntil([] { return false; }, kPaintTime);
-      later = TimeStep(heartbeat, [&] { return Select(dlg, L"3="); },
-                       [&] { return shown() && OnlyWatcherRuns() && CertificateNodes(dlg) == certificates; });
-    }
-    silences.complete = first && filled && later;
-    if (silences.complete) {
-      silences.firstShow.Add(*first);
-      silences.fillAfterLogIn.Add(*filled);
-      silences.laterShow.Add(*later);
-    }
-    bed.Remove(token.serial);
-    RunLoopUntil([&] { return !dlg.m_bTokenPresent && OnlyWatcherRuns(); });
-  }
-  return silences;
+  bed.Insert(token.serial);
+  const bool synchronised = RunLoopUntil([&] {
+    return dlg.m_bTokenPresent && dlg.m_certContexts.size() == certificates && dlg.m_nTokenState == 3 &&
+           OnlyWatcherRuns();
+  });
+  std::optional<CertificatePageRound> round;
+  if (synchronised) round = TimeShows(heartbeat, token, certificates, dlg);
+  bed.Remove(token.serial);
+  RunLoopUntil([&] { return !dlg.m_bTokenPresent && OnlyWatcherRuns(); });
+  return round;
 }

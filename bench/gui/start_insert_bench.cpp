@@ -13,9 +13,10 @@
 //     time it sat ready to run while every core was busy, are printed beside it, and so is the idle
 //     window's own, as the machine's share (both also count the waits for the virtual display, which
 //     renders in software on the same cores);
-//   - the certificate page with 100 certificates, on a fresh window each round: its first show, its tree
-//     filled after the log-in, and a later show (the token read again, the tree filled anew), each with
-//     the longest stretch of the user-interface thread's own work;
+//   - the certificate page with 100 certificates, each round in a process of its own just started (this
+//     bench run again with kCertificatePageRunFlag): its first show, its tree filled after the log-in,
+//     and a later show (the token read again, the tree filled anew), each with the longest stretch of
+//     the user-interface thread's own work; the first two checked on the largest of all rounds;
 //   - the program itself started as a process of its own, its news ticker scrolling, no web address:
 //     the share of a core its window's thread takes while it idles (its whole process tree's, and a bare
 //     frame's scrolling a line as the ticker does, bare_ticker_frame, printed beside it), and its
@@ -41,6 +42,7 @@
 
 #include "app/keyward_dlg.h"
 #include "bench/gui/bare_tree_window.h"
+#include "bench/gui/certificate_page_process.h"
 #include "bench/gui/certificate_page_timing.h"
 #include "bench/gui/process_tree.h"
 #include "bench/gui/ui_heartbeat.h"
@@ -74,7 +76,7 @@ constexpr double kIdleCpuBound = 1.0;      // % of a core, the idle window's thr
 constexpr std::chrono::milliseconds kProgramIdle{4000};
 constexpr std::chrono::seconds kIdleCpuWindow{10};
 constexpr int kIdlePairs = 5;  // the program and the bare frame with a scrolling line, by turns
-constexpr int kPageRounds = 5;  // fresh windows on which the certificate page is shown
+constexpr int kPageProcesses = 9;  // fresh processes in which the certificate page is shown
 constexpr int kPageCertificates = 100;
 constexpr char kTickerConfig[] =
     "ID04=Th\u00f4ng b\u00e1o: gia h\u1ea1n ch\u1ee9ng th\u01b0 s\u1ed1 tr\u01b0\u1edbc ng\u00e0y h\u1ebft h\u1ea1n\r\n";
@@ -380,29 +382,91 @@ std::optional<Insertion> TimeBareInsertion(AppWorld& world, BareFrame& frame, co
   return insertion;
 }
 
-// Ends the window (if any) and its module use, and loads the module afresh for the next window.
-void CloseWindowAndReloadModule(std::unique_ptr<CKeywardDlg>& dlg) {
+// A main window up as the holder meets it: its first timer tick has made what it makes ahead (the
+// certificate page), and its slot watcher is the only worker.
+void OpenWindow(std::unique_ptr<CKeywardDlg>& dlg) {
+  dlg = std::make_unique<CKeywardDlg>();
+  dlg->Create(nullptr, true);
+  RunLoopUntil([&] {
+    return dlg->m_bSlotThreadStarted && ui::RunningWorkerCount() == 1 && dlg->m_certificates.IsWindow();
+  });
+}
+
+// Ends the window and the module's use, as the process does before it ends.
+void CloseWindowAndModule(std::unique_ptr<CKeywardDlg>& dlg) {
   dlg.reset();
   P11Finalize();
   P11UnloadModule();
   ui::WaitForWorkers(std::chrono::seconds(10));
   gui_test::PumpEvents();
+}
+
+// Ends the window (if any) and its module use, and loads the module afresh for the next window.
+void CloseWindowAndReloadModule(std::unique_ptr<CKeywardDlg>& dlg) {
+  CloseWindowAndModule(dlg);
   g_activeSlotName.clear();
   P11LoadModule();
 }
 
-// The longest of the medians of the UI thread's own work, for the check, with a figure of each.
-double PrintPageSilences(const CertificatePageSilences& page) {
-  double longest = 0;
+// The child's side of TimeCertificatePageInProcesses: one round of the certificate page in this process,
+// just started, on a world and a main window of its own and a copy of the parent's token; its figures go
+// to the report file.
+int RunCertificatePageRound(const CertificatePageRunRequest& request) {
+  AppWorld world;
+  world.ServeConfig(kTickerConfig);
+  world.bed.CopyTokensOf(request.bedFolder);
+  const tokenbed::TokenSpec made;  // the parent's tokens are made with the default PINs
+  const tokenbed::Token token{.serial = request.serial, .label = made.label, .soPin = made.soPin, .userPin = made.userPin};
+  if (P11LoadModule() != 1) {
+    std::fprintf(stderr, "the module does not load\n");
+    return 1;
+  }
+  CancelEveryModal cancel;
+  cancel.Register();
+  std::unique_ptr<CKeywardDlg> dlg;
+  OpenWindow(dlg);
+  const std::optional<CertificatePageRound> round = TimeCertificatePage(world.bed, token, kPageCertificates, *dlg);
+  CloseWindowAndModule(dlg);
+  if (!round) return 1;
+  WriteCertificatePageReport(request.report, *round);
+  return 0;
+}
+
+std::string JoinedMillis(const std::vector<double>& values) {
+  std::string text;
+  for (const double value : values) {
+    char figure[32];
+    std::snprintf(figure, sizeof figure, "%s%.1f", text.empty() ? "" : ", ", value);
+    text += figure;
+  }
+  return text;
+}
+
+// The figures of the certificate page's rounds, and its checks: the first show and the fill after the
+// log-in on the largest of all rounds, the later show on the median.
+bool PrintAndCheckPage(const CertificatePageRuns& page) {
+  if (!page.failure.empty()) {
+    std::printf("check: UI-thread check: the certificate page in a fresh process: %s: FAIL\n", page.failure.c_str());
+    return false;
+  }
+  bench::Figure("the certificate page with %d certificates, each round in a fresh process (%d): longest UI-thread "
+                "silence, medians (on the wall / less its waits for a core / its own work), and each round's own work",
+                kPageCertificates, kPageProcesses);
   for (const auto& [what, runs] : {std::pair{"first show", &page.firstShow},
                                    std::pair{"tree filled after the log-in", &page.fillAfterLogIn},
                                    std::pair{"later show", &page.laterShow}}) {
     const Silence medians = runs->Medians();
-    bench::Figure("  %s: %.1f / %.1f / %.1f ms (its own work at most %.1f ms in any round)", what, medians.wall,
-                  medians.lessCoreWaits, medians.ownWork, runs->LongestOwnWork());
-    longest = std::max(longest, medians.ownWork);
+    bench::Figure("  %s: %.1f / %.1f / %.1f ms; own work by round: %s ms", what, medians.wall, medians.lessCoreWaits,
+                  medians.ownWork, JoinedMillis(runs->OwnWork()).c_str());
   }
-  return longest;
+  bool holds = bench::CheckBound("UI-thread check: longest stretch of its own work in the certificate page's first "
+                                 "show and its fill after the log-in, largest of the fresh processes, ms",
+                                 std::max(page.firstShow.LongestOwnWork(), page.fillAfterLogIn.LongestOwnWork()),
+                                 kUiWorkBound);
+  holds &= bench::CheckBound("UI-thread check: longest stretch of its own work in the certificate page's later show, "
+                             "median of the fresh processes, ms",
+                             page.laterShow.Medians().ownWork, kUiWorkBound);
+  return holds;
 }
 
 int Run() {
@@ -458,18 +522,9 @@ int Run() {
     if (run > 0) mainStarts.push_back(start);  // the first start loads what later ones find loaded
   }
 
-  // The insertions on a window of their own, its watcher the only one, up as the holder meets it: the
-  // window's first timer tick has made what it makes ahead (the certificate page).
-  const auto freshWindow = [&dlg]() -> CKeywardDlg& {
-    CloseWindowAndReloadModule(dlg);
-    dlg = std::make_unique<CKeywardDlg>();
-    dlg->Create(nullptr, true);
-    RunLoopUntil([&] {
-      return dlg->m_bSlotThreadStarted && ui::RunningWorkerCount() == 1 && dlg->m_certificates.IsWindow();
-    });
-    return *dlg;
-  };
-  freshWindow();
+  // The insertions on a window of their own, its watcher the only one, up as the holder meets it.
+  CloseWindowAndReloadModule(dlg);
+  OpenWindow(dlg);
   std::fprintf(stderr, "main window insertions\n");
   UiHeartbeat heartbeat;
   // What the machine's load alone does to the UI thread: its longest silence while the window idles.
@@ -481,15 +536,12 @@ int Run() {
   std::vector<Figures> mainInsert = TimeInsertionsByTurns(
       [&](std::size_t i) { return TimeMainWindowInsertion(world, *dlg, tokens[i], kCounts[i], heartbeat); });
 
+  CloseWindowAndModule(dlg);
+
   std::fprintf(stderr, "certificate page\n");
-  const std::size_t pageToken = std::find(std::begin(kCounts), std::end(kCounts), kPageCertificates) - std::begin(kCounts);
-  const CertificatePageSilences page =
-      TimeCertificatePage(world.bed, tokens[pageToken], kPageCertificates, kPageRounds, freshWindow);
-  dlg.reset();
-  P11Finalize();
-  P11UnloadModule();
-  ui::WaitForWorkers(std::chrono::seconds(10));
-  gui_test::PumpEvents();
+  const std::size_t pageToken = std::ranges::find(kCounts, kPageCertificates) - std::begin(kCounts);
+  const CertificatePageRuns page =
+      TimeCertificatePageInProcesses(kPageProcesses, world.bed.folder(), tokens[pageToken].serial);
 
   std::fprintf(stderr, "the program idle\n");
   const std::optional<IdleFigures> idle = TimeIdle();
@@ -547,17 +599,7 @@ int Run() {
                              "synchronisation, median of the runs, ms",
                              insertionWork, kUiWorkBound);
 
-  if (page.complete) {
-    bench::Figure("the certificate page with %d certificates (medians of %d fresh windows): longest UI-thread silence "
-                  "(on the wall / less its waits for a core / its own work)",
-                  kPageCertificates, kPageRounds);
-    holds &= bench::CheckBound("UI-thread check: longest stretch of its own work in the certificate page's show and "
-                               "fill, median of the rounds, ms",
-                               PrintPageSilences(page), kUiWorkBound);
-  } else {
-    std::printf("check: UI-thread check: the certificate page was not shown and filled within 10 s: FAIL\n");
-    holds = false;
-  }
+  holds &= PrintAndCheckPage(page);
 
   if (idle) {
     const IdleProcess& program = idle->program;
@@ -583,11 +625,15 @@ int Run() {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // A child of TimeCertificatePageInProcesses, or the bench itself. The toolkit is given the program's
+  // name only, as it would take a child's arguments for its own.
+  const std::optional<CertificatePageRunRequest> pageRun = CertificatePageRunRequestOf(argc, argv);
+  int toolkitArgc = 1;
   setenv("NO_AT_BRIDGE", "1", 1);
   setenv("GSETTINGS_BACKEND", "memory", 1);
   setenv("GDK_BACKEND", "x11", 1);
   wxApp::SetInstance(new wxApp);
-  if (!wxEntryStart(argc, argv) || !wxTheApp->CallOnInit()) {
+  if (!wxEntryStart(toolkitArgc, argv) || !wxTheApp->CallOnInit()) {
     std::fprintf(stderr, "wx could not start: run under xvfb-run\n");
     return 1;
   }
@@ -596,7 +642,7 @@ int main(int argc, char** argv) {
   {
     wxGUIEventLoop loop;
     wxEventLoopActivator activate(&loop);
-    status = Run();
+    status = pageRun ? RunCertificatePageRound(*pageRun) : Run();
   }
   wxTheApp->OnExit();
   wxEntryCleanup();

@@ -59,6 +59,12 @@ double SilenceRuns::LongestOwnWork() const {
   return longest;
 }
 
+std::vector<double> SilenceRuns::OwnWork() const {
+  std::vector<double> values;
+  for (const Silence& run : m_runs) values.push_back(run.ownWork);
+  return values;
+}
+
 double SilenceRuns::Median(double Silence::*part) const {
   std::vector<double> values;
   for (const Silence& run : m_runs) values.push_back(run.*part);

@@ -31,6 +31,7 @@ class SilenceRuns {
   bool empty() const { return m_runs.empty(); }
   Silence Medians() const;
   double LongestOwnWork() const;
+  std::vector<double> OwnWork() const;  // each run's, in the order of the runs
 
  private:
   double Median(double Silence::*part) const;
