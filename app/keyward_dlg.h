@@ -263,6 +263,7 @@ class CKeywardDlg : public CPopupDialog {
   // The page area shows one page at a time: this one, every other page hidden.
   void ShowOnlyPage(CPageDialog& page);
   void ShowCertificatePage();
+  void ShowChosenCertificatePage();
   void ShowWebPanel(bool navigate);
   void RunGatedAction(const std::wstring& text);
   std::function<void()> OpenerFor(const std::wstring& text);

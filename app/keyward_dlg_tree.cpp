@@ -167,6 +167,16 @@ void CKeywardDlg::ShowWebPanel(bool navigate) {
 
 void CKeywardDlg::ShowCertificatePage() {
   FollowPinChange();
+  // The page shows on the UI thread's next turn, once the tree has drawn its new selection: together
+  // the two would hold the UI thread in one stretch (a first show lays out and draws the whole page).
+  // Another choice made meanwhile wins.
+  GetWindowHandle().Post([chosen = m_tree->GetSelection()](CDialog& dialog) {
+    auto& self = static_cast<CKeywardDlg&>(dialog);
+    if (self.m_bTokenPresent && self.m_tree->GetSelection() == chosen) self.ShowChosenCertificatePage();
+  });
+}
+
+void CKeywardDlg::ShowChosenCertificatePage() {
   ShowOnlyPage(m_certificates);
   if (m_certificates.m_bLoggedIn) {
     m_certificates.SetItemBitmap(108, 2006);
