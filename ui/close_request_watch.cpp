@@ -1,6 +1,5 @@
 #include "ui/close_request_watch.h"
 
-#include <wx/app.h>
 #include <wx/weakref.h>
 
 #include <gtk/gtk.h>
@@ -20,11 +19,8 @@ namespace {
 // Called for the close request of every window, before the window's own handlers, which may stop it.
 gboolean HearCloseRequest(GSignalInvocationHint*, guint valueCount, const GValue* values, gpointer data) {
   const auto* watched = static_cast<const CloseRequestWatch::Watched*>(data);
-  if (valueCount == 0 || g_value_peek_pointer(&values[0]) != watched->widget) return TRUE;
-  if (wxTheApp) {
-    wxTheApp->CallAfter([window = watched->window, listener = watched->onCloseAsked] {
-      if (window) listener();
-    });
+  if (valueCount > 0 && g_value_peek_pointer(&values[0]) == watched->widget && watched->window) {
+    watched->onCloseAsked();
   }
   return TRUE;  // stays for the next request
 }

@@ -86,12 +86,17 @@ Blocked* EntryOf(const wxWindow* topLevel) {
   return found == windows.end() ? nullptr : &*found;
 }
 
+// Holds a close asked of a blocked window; the listener hears of it once the event in hand is done (it
+// may block the window again or end blocks). A close held already is not heard again.
 void HoldClose(wxWindow& window) {
   Blocked* entry = EntryOf(TopLevelOf(&window));
   if (!entry || entry->closeHeld) return;
   entry->closeHeld = true;
-  // The listener may block the window again or end blocks: it hears of the close once it is held.
-  if (const std::function<void(wxWindow&)> listener = TheBlocking().heldCloseListener) listener(*entry->window);
+  if (!wxTheApp) return;
+  wxTheApp->CallAfter([held = entry->window] {
+    const std::function<void(wxWindow&)> listener = TheBlocking().heldCloseListener;
+    if (held && listener) listener(*held);
+  });
 }
 
 // A control of the window that holds the mouse for a press lets go of it, as it would on losing it to
@@ -116,13 +121,7 @@ InputBlock::InputBlock(wxWindow* window) : m_window(TopLevelOf(window)) {
   }
   wxWeakRef<wxWindow> blocked = m_window;
   blocking.windows.push_back({m_window, 1, false, std::make_unique<CloseRequestWatch>(*m_window, [blocked] {
-                                if (!blocked) return;
-                                // The blocks may have ended before the request came through.
-                                if (IsInputBlocked(blocked.get())) {
-                                  HoldClose(*blocked);
-                                } else {
-                                  blocked->Close();
-                                }
+                                if (blocked) HoldClose(*blocked);
                               })});
   EndMouseCaptureIn(m_window.get());
   if (!blocking.filterAdded) {

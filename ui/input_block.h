@@ -13,8 +13,8 @@ namespace ui {
 // it. What the program does to the window goes on as before, and windows of their own (a message box or
 // dialog owned by it, the wait window) take input as usual. A control of the window that holds the mouse
 // for a press lets go of it when the first block comes. A close asked meanwhile (the close box) is held,
-// not lost: the listener hears of it at once, and the window is asked to close again once its last block
-// has ended.
+// not lost: the listener hears of it once the event in hand is done, and the window is asked to close
+// again once its last block has ended.
 class InputBlock {
  public:
   // Blocks the top-level window of `window`; nothing when it is null.
@@ -30,8 +30,8 @@ class InputBlock {
 // Whether input to this window (or the controls in it) is held back now.
 bool IsInputBlocked(const wxWindow* window);
 
-// Hears of each close held on a blocked top-level window, as it is asked; one listener for the program
-// (an empty function: none).
+// Hears of each close held on a blocked top-level window, once the event that asked it is done; one
+// listener for the program (an empty function: none).
 void SetHeldCloseListener(std::function<void(wxWindow& window)> listener);
 
 }  // namespace ui
