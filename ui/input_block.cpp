@@ -19,8 +19,8 @@ struct Blocked {
   wxWeakRef<wxWindow> window;
   int holders = 0;
   bool closeHeld = false;
-  // The close box asked through the window manager, which the toolkit would drop while a modal window
-  // of the program holds the input.
+  // The close box asked through the window manager, which the toolkit's window ignores while it is
+  // disabled (under a wait window).
   std::unique_ptr<CloseRequestWatch> closeWatch;
 };
 
@@ -138,7 +138,7 @@ InputBlock::~InputBlock() {
     wxWeakRef<wxWindow> closing = m_window;
     if (wxTheApp) {
       wxTheApp->CallAfter([closing] {
-        if (!closing) return;
+        if (!closing || closing->IsBeingDeleted()) return;
         // Blocked again meanwhile: the close waits for those blocks too.
         if (Blocked* again = EntryOf(closing.get())) {
           again->closeHeld = true;

@@ -22,8 +22,8 @@ void KeepPresentSize(wxTopLevelWindow& window);
 void ResizeClient(wxWindow& window, const wxSize& clientSize);
 
 // Keeps the window manager from offering a minimise box on a window that asks the holder something or
-// makes the holder wait (a message box, a modal popup, the wait window): minimised, it would leave nothing
-// to answer or to wait for. The window's Motif hints offer none already, but some window managers
+// makes the holder wait (a message box, a modal popup whose template offers no boxes, the wait window):
+// minimised, it would leave nothing to answer or to wait for. The window's Motif hints offer none already, but some window managers
 // (openbox) offer minimising on every dialog whatever those say, and leave it off only for a window that
 // serves its owner as a tool window: such a window is typed as one. Call before the window first shows.
 void KeepFromMinimising(wxTopLevelWindow& window);
@@ -35,7 +35,8 @@ void StandAbove(wxTopLevelWindow& window, wxWindow* owner);
 
 // Tells the window manager that a window running modally is a plain window: the program's main window
 // runs the program's own modal loop, but to the window manager it is an application's window, which the
-// holder can close while a window it owns stands above it. Call once the modal run has begun.
+// holder can close while a plain window it owns (the wait window) stands above it. Call once the modal
+// run has begun.
 void ShowAsPlainWindow(wxTopLevelWindow& window);
 
 // The minimise and maximise boxes of a popup as its template names them, and no others: a template

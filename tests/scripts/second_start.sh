@@ -9,8 +9,11 @@ bound_seconds=$2
 home=$(mktemp -d)
 started=
 cleanup() {
-  [[ -z $started ]] || kill -TERM -- "-$started" 2>/dev/null || true
-  rm -rf "$home"
+  if [[ -n $started ]]; then
+    kill -TERM -- "-$started" 2>/dev/null || true
+    for _ in $(seq 100); do kill -0 -- "-$started" 2>/dev/null || break; sleep 0.05; done
+  fi
+  rm -rf "$home" || true
 }
 trap cleanup EXIT
 export HOME=$home
@@ -40,7 +43,7 @@ start_and_time() {
 
 stop() {
   kill -TERM -- "-$started" 2>/dev/null || true
-  while kill -0 "$started" 2>/dev/null; do sleep 0.05; done
+  while kill -0 -- "-$started" 2>/dev/null; do sleep 0.05; done
   started=
   for _ in $(seq 200); do window_shows || return 0; sleep 0.05; done
   echo "the window stayed after its program was ended" >&2
