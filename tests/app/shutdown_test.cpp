@@ -81,6 +81,13 @@ class ShutdownTest : public testing::Test {
     EXPECT_TRUE(PumpUntil([&] { return !page.IsModal(); })) << "the token's removal did not close the page";
   }
 
+  // The program ended in order: no worker outlived its window, and the module went after it.
+  void ExpectAnOrderlyExit() {
+    EXPECT_EQ(ui::RunningWorkerCount(), 0u) << "a worker outlived the window";
+    EXPECT_EQ(world.LogCount("Workers still running at exit"), 0);
+    EXPECT_EQ(world.LogCount("Successfully UnLoadPKCS11"), 1);
+  }
+
   AppWorld world;
   tokenbed::Token token;
 };
@@ -182,11 +189,9 @@ TEST_F(ShutdownTest, AnExitDuringARunCutsItsServiceCallOffAndEndsItsWorkerFirst)
   const auto exitTook = Clock::now() - closed;
 
   EXPECT_EQ(answerer.Pending(), 0u);
-  EXPECT_EQ(ui::RunningWorkerCount(), 0u) << "a worker outlived the window";
   EXPECT_LT(exitTook, kStall / 2) << "the exit waited for the service";
   EXPECT_EQ(world.LogCount("Service calls cut off: 1"), 1);
-  EXPECT_EQ(world.LogCount("Workers still running at exit"), 0);
-  EXPECT_EQ(world.LogCount("Successfully UnLoadPKCS11"), 1);
+  ExpectAnOrderlyExit();
 }
 
 // The holder leaves while the synchronisation's first call waits in its TLS handshake with a service
@@ -226,10 +231,8 @@ TEST_F(ShutdownTest, AnExitDuringAStalledHandshakeEndsAtOnce) {
 
   EXPECT_EQ(answerer.Pending(), 0u);
   EXPECT_LT(exitTook, std::chrono::seconds(2)) << "the exit waited for the handshake";
-  EXPECT_EQ(ui::RunningWorkerCount(), 0u) << "a worker outlived the window";
-  EXPECT_EQ(world.LogCount("Workers still running at exit"), 0);
   EXPECT_EQ(world.LogCount("Error communication with WS. ErrorCode = 28"), 1);
-  EXPECT_EQ(world.LogCount("Successfully UnLoadPKCS11"), 1);
+  ExpectAnOrderlyExit();
 }
 
 // While a queued renewal's sendCsr waits for a slow service (its page closed by the token's removal, its
@@ -295,9 +298,7 @@ TEST_F(ShutdownTest, ACloseAskedDuringARunIsHeard) {
   EXPECT_EQ(*lastWaitText, LangText(L"862=")) << "the wait window did not say that the program is closing";
   EXPECT_LT(exitTook, std::chrono::seconds(5)) << "the close was not heard, or waited for the service";
   EXPECT_EQ(world.LogCount("Service calls cut off: 1"), 1);
-  EXPECT_EQ(ui::RunningWorkerCount(), 0u) << "a worker outlived the window";
-  EXPECT_EQ(world.LogCount("Workers still running at exit"), 0);
-  EXPECT_EQ(world.LogCount("Successfully UnLoadPKCS11"), 1);
+  ExpectAnOrderlyExit();
 }
 
 }  // namespace
