@@ -8,7 +8,12 @@ bound_seconds=$2
 
 home=$(mktemp -d)
 started=
+# A display server started without -noreset resets once its last client has gone, and a program that
+# connects meanwhile finds no display: a client of the test's own stays connected between the starts.
+xprop -root -spy > /dev/null 2>&1 &
+display_client=$!
 cleanup() {
+  kill "$display_client" 2>/dev/null || true
   if [[ -n $started ]]; then
     kill -TERM -- "-$started" 2>/dev/null || true
     for _ in $(seq 100); do kill -0 -- "-$started" 2>/dev/null || break; sleep 0.05; done
