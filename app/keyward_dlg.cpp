@@ -26,6 +26,7 @@
 #include "ui/main_window.h"
 #include "ui/message_box.h"
 #include "ui/open_link.h"
+#include "ui/paint_ahead.h"
 #include "ui/ticker.h"
 #include "ui/ui_bridge.h"
 #include "ui/input_block.h"
@@ -239,7 +240,11 @@ void CKeywardDlg::OnTimer(int) {
   // tick without token work in hand (making it is several milliseconds of the UI thread, which would
   // otherwise hold up the page's first show).
   CWaitDialog::MakeWindowAhead();
-  if (!m_bTokenWorkRunning && !m_bSlotEventRunning) m_certificates.MakeDeferredWindow();
+  if (!m_bTokenWorkRunning && !m_bSlotEventRunning && !m_certificates.IsWindow() &&
+      m_certificates.MakeDeferredWindow()) {
+    // On a turn of its own: drawn off-screen once, the page's first show finds its fonts loaded.
+    m_certificates.GetWindowHandle().Post([](CDialog& page) { ui::PaintAhead(*page.GetWindow()); });
+  }
   update::StartUpdaterWhenReady(m_update.m_bUpdateReady);
 }
 

@@ -182,9 +182,8 @@ void CKeywardDlg::ShowChosenCertificatePage() {
     m_certificates.SetItemBitmap(108, 2006);
     m_certificates.RefreshCertificateTree();
   } else {
+    // The page puts the focus in its PIN entry once the entry shows, a frame after the page.
     m_certificates.SetItemBitmap(108, 2004);
-    // After the click that chose the item has ended: the tree takes the focus on its way.
-    m_certificates.GetWindowHandle().Post([](CDialog& page) { page.SetItemFocus(130); });
   }
 }
 

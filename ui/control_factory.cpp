@@ -4,7 +4,6 @@
 #include <wx/listctrl.h>
 #include <wx/panel.h>
 #include <wx/radiobut.h>
-#include <wx/statbmp.h>
 #include <wx/statbox.h>
 
 #include "core/log.h"
@@ -15,6 +14,7 @@
 #include "ui/combo_box.h"
 #include "ui/dir_tree_ctrl.h"
 #include "ui/label.h"
+#include "ui/picture.h"
 #include "ui/progress_ctrl.h"
 #include "ui/resources.h"
 #include "ui/static_text.h"
@@ -40,7 +40,7 @@ wxWindow* MakePicture(wxWindow* parent, int id, const res::ControlTemplate& cont
   } else {
     bitmap = LoadBitmapResource(control.image);
   }
-  return new wxStaticBitmap(parent, id, bitmap.IsOk() ? bitmap : wxNullBitmap, place.GetPosition(), place.GetSize());
+  return new CPicture(parent, id, bitmap.IsOk() ? bitmap : wxNullBitmap, place);
 }
 
 // A radio button starts a group when the template says so, and also after any control that is not one.

@@ -7,7 +7,6 @@
 #include <wx/dialog.h>
 #include <wx/listctrl.h>
 #include <wx/radiobut.h>
-#include <wx/statbmp.h>
 #include <wx/textctrl.h>
 #include <wx/treectrl.h>
 
@@ -17,6 +16,7 @@
 #include "core/lang_text.h"
 #include "core/log.h"
 #include "ui/action_button.h"
+#include "ui/after_next_frame.h"
 #include "ui/bitmap_picture.h"
 #include "ui/color_edit.h"
 #include "ui/control_factory.h"
@@ -28,6 +28,7 @@
 #include "ui/main_window.h"
 #include "ui/message_box.h"
 #include "ui/modal_stack.h"
+#include "ui/picture.h"
 #include "ui/resources.h"
 #include "ui/thin_frame.h"
 #include "ui/ui_bridge.h"
@@ -175,8 +176,8 @@ void CDialog::SetItemBitmap(int id, int bitmapId) {
   wxWindow* item = GetDlgItem(id);
   if (auto* picture = dynamic_cast<CBitmapPicture*>(item)) {
     picture->SetBitmap(bitmapId);
-  } else if (auto* staticBitmap = dynamic_cast<wxStaticBitmap*>(item)) {
-    staticBitmap->SetBitmap(ui::LoadBitmapResource(bitmapId));
+  } else if (auto* picture = dynamic_cast<CPicture*>(item)) {
+    picture->SetBitmap(ui::LoadBitmapResource(bitmapId));
   }
 }
 
@@ -326,6 +327,13 @@ void CDialog::UseFlatEdits(std::initializer_list<int> editIds) { m_flatEdits.ins
 
 void CDialog::WindowHandle::Post(std::function<void(CDialog&)> fn) const {
   ui::RunOnUi([link = m_link, fn = std::move(fn)] {
+    if (IsLinked(link)) fn(*link->dialog);
+  });
+}
+
+void CDialog::WindowHandle::PostAfterNextFrame(std::function<void(CDialog&)> fn) const {
+  if (!IsLinked(m_link) || !m_link->dialog->GetWindow()) return;
+  ui::AfterNextFrame(*m_link->dialog->GetWindow(), [link = m_link, fn = std::move(fn)] {
     if (IsLinked(link)) fn(*link->dialog);
   });
 }

@@ -75,6 +75,9 @@ class CDialog {
     WindowHandle() = default;
     // Runs fn later on the UI thread, when the window still lives then; dropped otherwise.
     void Post(std::function<void(CDialog&)> fn) const;
+    // Runs fn on a turn after the toolkit has drawn its next frame of the window (ui::AfterNextFrame),
+    // when the window still lives then; dropped otherwise. UI thread only.
+    void PostAfterNextFrame(std::function<void(CDialog&)> fn) const;
     // Runs fn on the UI thread and waits for it; false when the window had gone (or shutdown began).
     bool RunAndWait(const std::function<void(CDialog&)>& fn) const;
 

@@ -2,6 +2,7 @@
 
 #include <wx/imaglist.h>
 #include <wx/settings.h>
+#include <wx/weakref.h>
 
 #include <algorithm>
 #include <memory>
@@ -9,6 +10,7 @@
 #include <utility>
 
 #include "res/dialog_styles.h"
+#include "ui/after_next_frame.h"
 #include "ui/colour.h"
 #include "ui/resources.h"
 
@@ -93,17 +95,24 @@ int CDirTreeCtrl::GetItemStateImage(const wxTreeItemId& item) const {
 void CDirTreeCtrl::Fill(std::vector<ui::TreeNode> nodes, std::function<void()> filled) {
   DeleteAllItems();
   m_fill = std::make_unique<FillInHand>(FillInHand{std::move(nodes), 0, {}, std::move(filled)});
-  Freeze();
-  // Every slice, the first too, comes on a later turn of the event loop (a timer, not a pending
-  // call: the toolkit runs pending calls one after the other without a turn between them), apart
-  // from what the caller does now and from each other.
-  m_fillTimer.StartOnce(0);
+  // The first slice comes after the toolkit's next frame, so that what the caller changes with the
+  // fill (a view switched, the tree shown empty) is drawn in a frame of its own; the tree is frozen
+  // from then on, never while that frame draws it. Each later slice comes on a later turn of the event
+  // loop (a timer, not a pending call: the toolkit runs pending calls one after the other without a
+  // turn between them).
+  ui::AfterNextFrame(*this, [tree = wxWeakRef<CDirTreeCtrl>(this), fill = ++m_fillsBegun] {
+    if (tree && tree->m_fill && tree->m_fillsBegun == fill) tree->ContinueFill();
+  });
 }
 
 void CDirTreeCtrl::ContinueFill() {
   if (!m_fill) return;
   const auto sliceEnd = std::chrono::steady_clock::now() + kFillSlice;
   FillInHand& fill = *m_fill;
+  if (!fill.frozen) {
+    Freeze();
+    fill.frozen = true;
+  }
   while (fill.next < fill.nodes.size()) {
     AppendNode(fill.nodes[fill.next++], fill.lastAtLevel);
     if (std::chrono::steady_clock::now() >= sliceEnd) break;
@@ -133,8 +142,8 @@ void CDirTreeCtrl::AppendNode(const ui::TreeNode& node, std::vector<wxTreeItemId
 void CDirTreeCtrl::DropFill() {
   m_fillTimer.Stop();
   if (!m_fill) return;
+  if (m_fill->frozen) Thaw();
   m_fill.reset();
-  Thaw();
 }
 
 int CDirTreeCtrl::GetItemTag(const wxTreeItemId& item) const {

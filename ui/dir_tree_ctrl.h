@@ -32,8 +32,9 @@ class CDirTreeCtrl : public wxTreeCtrl {
   int GetItemStateImage(const wxTreeItemId& item) const;
 
   // Empties the tree and fills it with the nodes, then runs `filled`. The nodes go in a slice at a time,
-  // a few milliseconds of work each, the rest on the next turns of the event loop, with the tree frozen
-  // until the last: a long list never holds the UI thread, and the tree repaints once. A later Fill or
+  // a few milliseconds of work each, the first after the toolkit's next frame, the rest on the next
+  // turns of the event loop, with the tree frozen until the last: a long list never holds the UI
+  // thread, and the tree repaints once. A later Fill or
   // DeleteAllItems drops what is left of one in hand (its `filled` does not run).
   void Fill(std::vector<ui::TreeNode> nodes, std::function<void()> filled = {});
   bool IsFilling() const { return m_fill != nullptr; }
@@ -59,6 +60,7 @@ class CDirTreeCtrl : public wxTreeCtrl {
     std::size_t next = 0;
     std::vector<wxTreeItemId> lastAtLevel;  // the last item put in at each level so far
     std::function<void()> filled;
+    bool frozen = false;  // from the first slice on
   };
 
   void ContinueFill();
@@ -78,6 +80,7 @@ class CDirTreeCtrl : public wxTreeCtrl {
   wxColour m_textColour;      // the enabled text colour; invalid: the default
   int m_fixedItemHeight = 0;  // 0: the tree's own
   StateImages m_stateImages;  // the state image list the tree holds; no ids: none
-  std::unique_ptr<FillInHand> m_fill;  // while a Fill goes on, the tree frozen
+  std::unique_ptr<FillInHand> m_fill;  // while a Fill goes on
+  unsigned m_fillsBegun = 0;           // tells a fill's first slice whether its fill is still the one in hand
   wxTimer m_fillTimer;                 // the next slice's turn
 };

@@ -37,6 +37,8 @@ constexpr int kListBitmap = 2006;
 constexpr int kTreeImageSize = 24;
 const std::vector<int> kTreeImageBitmaps = {2009, 2009, 2002};  // state images 1 and 2
 constexpr COLORREF kTreeImageMask = 0x0000FF;
+constexpr int kLogInView[] = {kPin, kLogin, kCancel, kPinLabel};
+constexpr int kLogInFields[] = {kPin, kLogin, kCancel};  // the entry and its buttons
 
 }  // namespace
 
@@ -84,10 +86,25 @@ void CCertificates::ShowLoginMode() {
     EnableItem(id, false);
     ShowItem(id, false);
   }
-  for (int id : {kPin, kLogin, kCancel, kPinLabel}) {
+  for (int id : kLogInView) {
     EnableItem(id, true);
     ShowItem(id, true);
   }
+}
+
+// Shown at once, the log-in view would be laid out and drawn in one frame, a long stretch of the UI
+// thread on its first show; its picture, title and the PIN's label come in one frame, the entry and its
+// buttons in the next.
+void CCertificates::OnShowWindow(bool show) {
+  if (!show || m_bLoggedIn) return;
+  for (int id : kLogInFields) ShowItem(id, false);
+  GetWindowHandle().PostAfterNextFrame([](CDialog& dialog) { static_cast<CCertificates&>(dialog).ShowLogInFields(); });
+}
+
+void CCertificates::ShowLogInFields() {
+  if (m_bLoggedIn || !GetWindow()->IsShown()) return;
+  for (int id : kLogInFields) ShowItem(id, true);
+  SetItemFocus(kPin);
 }
 
 void CCertificates::ShowListMode(std::vector<ui::TreeNode> nodes) {
@@ -99,7 +116,7 @@ void CCertificates::ShowListMode(std::vector<ui::TreeNode> nodes) {
     ShowItem(id, true);
   }
   // Hidden before they are disabled, so that their disabled look is not drawn on the way out.
-  for (int id : {kPin, kLogin, kCancel, kPinLabel}) {
+  for (int id : kLogInView) {
     ShowItem(id, false);
     EnableItem(id, false);
   }

@@ -22,6 +22,7 @@ class CCertificates : public CPageDialog {
   // Enter logs in while the PIN entry shows, and does nothing in the certificate view.
   void OnOK() override;
   bool PreTranslateMessage(const KeyMessage& message) override;
+  void OnShowWindow(bool show) override;
 
   // The PIN log-in view; the log-in flag, the tree and the token's lists stay as they are.
   void ShowLoginMode();
@@ -47,6 +48,8 @@ class CCertificates : public CPageDialog {
     std::vector<ui::TreeNode> nodes;
   };
 
+  // The PIN entry and its buttons, with the focus in the entry, while the log-in view shows.
+  void ShowLogInFields();
   void ShowListMode(std::vector<ui::TreeNode> nodes);
   void OnLogInDone(CertificateLogIn& logIn, std::vector<ui::TreeNode> nodes);
   void ShowListing(CertificateListing listing);

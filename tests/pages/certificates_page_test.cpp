@@ -35,8 +35,10 @@ namespace {
 
 using gui_test::ModalAnswerer;
 
+constexpr int kPinLabel = 129;
 constexpr int kPin = 130;
 constexpr int kLogin = 123;
+constexpr int kCancel = 124;
 constexpr int kView = 131;
 constexpr int kTree = 135;
 
@@ -237,6 +239,38 @@ TEST_F(CertificatesPageTest, TheLogInShowsTheCertificatesAndKeyPairsAsATree) {
   SelectNode(cert, L"kw-b");
   EXPECT_EQ(page.m_strSelectedContainer, L"kw-b");
   EXPECT_EQ(SerialShownByView(), L"0b 02");
+}
+
+// The log-in view comes in two frames: the page with the PIN's label, then the entry and its buttons,
+// with the focus in the entry; a show undone and done again before the second frame still ends with
+// the whole view. Logged in, the page shows whole at once.
+TEST_F(CertificatesPageTest, TheLogInViewShowsItsEntryAFrameAfterThePage) {
+  const struct {
+    const char* name;
+    bool hiddenAgainFirst;
+  } shows[] = {{"shown", false}, {"shown, hidden and shown again at once", true}};
+  for (const auto& show : shows) {
+    SCOPED_TRACE(show.name);
+    page.ShowWindow(false);
+    gui_test::PumpEvents();
+    page.ShowWindow(true);
+    if (show.hiddenAgainFirst) {
+      page.ShowWindow(false);
+      page.ShowWindow(true);
+    }
+    EXPECT_TRUE(page.IsItemVisible(kPinLabel));
+    for (const int id : {kPin, kLogin, kCancel}) EXPECT_FALSE(page.IsItemVisible(id)) << id;
+    ASSERT_TRUE(gui_test::PumpUntil([&] {
+      return page.IsItemVisible(kPin) && page.IsItemVisible(kLogin) && page.IsItemVisible(kCancel);
+    }));
+    EXPECT_TRUE(gui_test::PumpUntil([&] { return wxWindow::FindFocus() == page.GetDlgItem(kPin); }));
+  }
+  LogIn(token.userPin);
+  ASSERT_TRUE(page.m_bLoggedIn);
+  page.ShowWindow(false);
+  page.ShowWindow(true);
+  EXPECT_TRUE(page.IsItemVisible(kTree));
+  EXPECT_FALSE(page.IsItemVisible(kPin));
 }
 
 TEST_F(CertificatesPageTest, RefusedPinsAreExplainedOnce) {

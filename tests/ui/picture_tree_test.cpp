@@ -15,6 +15,7 @@
 #include "ui/bitmap_picture.h"
 #include "ui/draw_text.h"
 #include "ui/dir_tree_ctrl.h"
+#include "ui/picture.h"
 #include "ui/resources.h"
 #include "ui/tree_node.h"
 
@@ -49,6 +50,27 @@ TEST_F(ControlsTest, APictureStretchesItsBitmapOrShowsTheButtonFace) {
 
   EXPECT_FALSE(picture->SetBitmap(999999));  // a failed load keeps the bitmap
   EXPECT_TRUE(picture->HasBitmap());
+}
+
+// A picture static shows its image unscaled in its middle, over the control's background, as the
+// toolkit's image widget did in its place.
+TEST_F(ControlsTest, APictureStaticShowsItsImageUnscaledInItsMiddle) {
+  wxImage red(10, 10);
+  red.SetRGB(wxRect(0, 0, 10, 10), 255, 0, 0);
+  auto* picture = new CPicture(parent, 108, wxBitmap(red), wxRect(0, 0, 60, 50));
+  const wxColour background = picture->GetBackgroundColour();
+  const wxImage painted = Paint(picture);
+  EXPECT_EQ(At(painted, 25, 20), *wxRED);
+  EXPECT_EQ(At(painted, 34, 29), *wxRED);
+  for (const wxPoint outside : {wxPoint(24, 20), wxPoint(35, 29), wxPoint(30, 19), wxPoint(30, 30), wxPoint(0, 0)}) {
+    EXPECT_EQ(At(painted, outside.x, outside.y), background) << outside.x << "," << outside.y;
+  }
+
+  const wxBitmap banner = ui::LoadBitmapResource(2018);
+  picture->SetBitmap(banner);
+  EXPECT_TRUE(picture->GetBitmap().IsSameAs(banner));
+  picture->SetBitmap(wxNullBitmap);
+  EXPECT_EQ(At(Paint(picture), 30, 25), background);
 }
 
 // Every image is decoded once per program; later loads share it.
@@ -173,8 +195,12 @@ TEST_F(ControlsTest, ATreeFillsFromPreparedNodesWhileTheUiThreadKeepsAnswering) 
   heartbeat.Start(1);
   tree->Fill(Branches("Holder", kBranches), [&] { ++filled; });
   EXPECT_TRUE(tree->IsFilling());
-  EXPECT_TRUE(tree->IsFrozen());
   EXPECT_EQ(tree->GetChildrenCount(tree->GetRootItem()), 0u);  // nothing before the event loop's turn
+  // The frame before the first slice draws the tree empty: it is frozen only from that slice on.
+  EXPECT_FALSE(tree->IsFrozen());
+  ASSERT_TRUE(gui_test::PumpUntil([&] { return tree->GetChildrenCount(tree->GetRootItem()) > 0; }));
+  EXPECT_EQ(filled, 0);
+  EXPECT_TRUE(tree->IsFrozen());
   ASSERT_TRUE(gui_test::PumpUntil([&] { return filled > 0; }, std::chrono::seconds(30))) << "the fill's end";
   heartbeat.Stop();
   EXPECT_EQ(filled, 1);

@@ -1,0 +1,63 @@
+#include "ui/paint_ahead.h"
+
+#include <wx/dcgraph.h>
+#include <wx/fontutil.h>
+#include <wx/graphics.h>
+#include <wx/toplevel.h>
+
+#include <gtk/gtk.h>
+
+#include <algorithm>
+#include <memory>
+
+#include "ui/painted_control.h"
+
+namespace ui {
+namespace {
+
+using Surface = std::unique_ptr<cairo_surface_t, decltype(&cairo_surface_destroy)>;
+using Context = std::unique_ptr<cairo_t, decltype(&cairo_destroy)>;
+
+// Lays out the control's text, and the characters a password entry hides its text with, in the
+// toolkit's own context for the control, with the control's font: the font is loaded once the toolkit
+// has applied it to the shown control, which a control never shown has not.
+void LayOutNativeText(wxWindow& control) {
+  GtkWidget* widget = control.GetHandle();
+  if (!widget) return;
+  const wxString text = control.GetLabel() + wxString::FromUTF8("\u25CF\u2022");
+  PangoLayout* layout = gtk_widget_create_pango_layout(widget, text.utf8_str());
+  pango_layout_set_font_description(layout, control.GetFont().GetNativeFontInfo()->description);
+  pango_layout_get_unknown_glyphs_count(layout);
+  g_object_unref(layout);
+}
+
+void PaintEachControl(wxWindow& window, wxDC& dc) {
+  for (wxWindow* child : window.GetChildren()) {
+    if (auto* painted = dynamic_cast<PaintedControl*>(child)) {
+      painted->Draw(dc);
+    } else {
+      child->GetBestSize();
+      LayOutNativeText(*child);
+    }
+    PaintEachControl(*child, dc);
+  }
+}
+
+}  // namespace
+
+void PaintAhead(wxWindow& window) {
+  wxWindow* topLevel = wxGetTopLevelParent(&window);
+  GdkWindow* screenWindow = topLevel ? gtk_widget_get_window(topLevel->GetHandle()) : nullptr;
+  if (!screenWindow) return;
+  // A surface like the window's own, so that the text is drawn with the screen's font options: the
+  // glyphs loaded are the ones the window's paint looks up.
+  const wxSize size = window.GetSize();
+  const Surface surface(gdk_window_create_similar_surface(screenWindow, CAIRO_CONTENT_COLOR, std::max(size.x, 1),
+                                                          std::max(size.y, 1)),
+                        cairo_surface_destroy);
+  const Context context(cairo_create(surface.get()), cairo_destroy);
+  wxGCDC dc(wxGraphicsRenderer::GetCairoRenderer()->CreateContextFromNativeContext(context.get()));
+  PaintEachControl(window, dc);
+}
+
+}  // namespace ui
