@@ -1,7 +1,6 @@
 #include "ui/paint_ahead.h"
 
 #include <wx/dcgraph.h>
-#include <wx/fontutil.h>
 #include <wx/graphics.h>
 #include <wx/toplevel.h>
 
@@ -17,18 +16,23 @@ namespace {
 
 using Surface = std::unique_ptr<cairo_surface_t, decltype(&cairo_surface_destroy)>;
 using Context = std::unique_ptr<cairo_t, decltype(&cairo_destroy)>;
+using FontDescription = std::unique_ptr<PangoFontDescription, decltype(&pango_font_description_free)>;
+using Layout = std::unique_ptr<PangoLayout, decltype(&g_object_unref)>;
 
 // Lays out the control's text, and the characters a password entry hides its text with, in the
-// toolkit's own context for the control, with the control's font: the font is loaded once the toolkit
-// has applied it to the shown control, which a control never shown has not.
+// toolkit's own context for the control, with the font its style gives it: a control never shown has
+// not had its style applied to its context yet.
 void LayOutNativeText(wxWindow& control) {
   GtkWidget* widget = control.GetHandle();
   if (!widget) return;
+  GtkStyleContext* style = gtk_widget_get_style_context(widget);
+  PangoFontDescription* styleFont = nullptr;
+  gtk_style_context_get(style, gtk_style_context_get_state(style), GTK_STYLE_PROPERTY_FONT, &styleFont, nullptr);
+  const FontDescription font(styleFont, pango_font_description_free);
   const wxString text = control.GetLabel() + wxString::FromUTF8("\u25CF\u2022");
-  PangoLayout* layout = gtk_widget_create_pango_layout(widget, text.utf8_str());
-  pango_layout_set_font_description(layout, control.GetFont().GetNativeFontInfo()->description);
-  pango_layout_get_unknown_glyphs_count(layout);
-  g_object_unref(layout);
+  const Layout layout(gtk_widget_create_pango_layout(widget, text.utf8_str()), g_object_unref);
+  pango_layout_set_font_description(layout.get(), font.get());
+  pango_layout_get_unknown_glyphs_count(layout.get());  // lays the text out
 }
 
 void PaintEachControl(wxWindow& window, wxDC& dc) {
