@@ -176,8 +176,8 @@ void CDialog::SetItemBitmap(int id, int bitmapId) {
   wxWindow* item = GetDlgItem(id);
   if (auto* picture = dynamic_cast<CBitmapPicture*>(item)) {
     picture->SetBitmap(bitmapId);
-  } else if (auto* picture = dynamic_cast<CPicture*>(item)) {
-    picture->SetBitmap(ui::LoadBitmapResource(bitmapId));
+  } else if (auto* staticPicture = dynamic_cast<CPicture*>(item)) {
+    staticPicture->SetBitmap(ui::LoadBitmapResource(bitmapId));
   }
 }
 
@@ -332,7 +332,7 @@ void CDialog::WindowHandle::Post(std::function<void(CDialog&)> fn) const {
 }
 
 void CDialog::WindowHandle::PostAfterNextFrame(std::function<void(CDialog&)> fn) const {
-  if (!IsLinked(m_link) || !m_link->dialog->GetWindow()) return;
+  if (!IsLinked(m_link)) return;
   ui::AfterNextFrame(*m_link->dialog->GetWindow(), [link = m_link, fn = std::move(fn)] {
     if (IsLinked(link)) fn(*link->dialog);
   });

@@ -34,8 +34,8 @@ std::vector<std::wstring> SplitLines(const std::wstring& text) {
 
 // Breaks one line at blanks so that each segment fits the width; a word wider than the width stands alone.
 std::vector<std::wstring> BreakAtWords(wxDC& dc, const std::wstring& line, int width) {
-  // Most lines fit: measured once, not word by word.
-  if (dc.GetTextExtent(line).x <= width) return {line};
+  // Most lines fit: measured once, not word by word (a leading blank, which the breaking drops, aside).
+  if (!line.starts_with(L' ') && dc.GetTextExtent(line).x <= width) return {line};
   std::vector<std::wstring> segments;
   std::wstring current;
   std::size_t pos = 0;

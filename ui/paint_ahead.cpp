@@ -2,6 +2,7 @@
 
 #include <wx/dcgraph.h>
 #include <wx/graphics.h>
+#include <wx/textctrl.h>
 #include <wx/toplevel.h>
 
 #include <gtk/gtk.h>
@@ -19,7 +20,7 @@ using Context = std::unique_ptr<cairo_t, decltype(&cairo_destroy)>;
 using FontDescription = std::unique_ptr<PangoFontDescription, decltype(&pango_font_description_free)>;
 using Layout = std::unique_ptr<PangoLayout, decltype(&g_object_unref)>;
 
-// Lays out the control's text, and the characters a password entry hides its text with, in the
+// Lays out the control's text (a password entry's: the characters it may hide its text with) in the
 // toolkit's own context for the control, with the font its style gives it: a control never shown has
 // not had its style applied to its context yet.
 void LayOutNativeText(wxWindow& control) {
@@ -29,7 +30,8 @@ void LayOutNativeText(wxWindow& control) {
   PangoFontDescription* styleFont = nullptr;
   gtk_style_context_get(style, gtk_style_context_get_state(style), GTK_STYLE_PROPERTY_FONT, &styleFont, nullptr);
   const FontDescription font(styleFont, pango_font_description_free);
-  const wxString text = control.GetLabel() + wxString::FromUTF8("\u25CF\u2022");
+  const bool password = dynamic_cast<wxTextCtrl*>(&control) && control.HasFlag(wxTE_PASSWORD);
+  const wxString text = password ? wxString::FromUTF8("\u25CF\u2022") : control.GetLabel();
   const Layout layout(gtk_widget_create_pango_layout(widget, text.utf8_str()), g_object_unref);
   pango_layout_set_font_description(layout.get(), font.get());
   pango_layout_get_unknown_glyphs_count(layout.get());  // lays the text out

@@ -93,8 +93,8 @@ void CCertificates::ShowLoginMode() {
 }
 
 // Shown at once, the log-in view would be laid out and drawn in one frame, a long stretch of the UI
-// thread on its first show; its picture, title and the PIN's label come in one frame, the entry and its
-// buttons in the next.
+// thread on the page's first show in the process; on every show its picture, title and the PIN's label
+// come in one frame, the entry and its buttons in the next, which puts the focus in the entry.
 void CCertificates::OnShowWindow(bool show) {
   if (!show || m_bLoggedIn) return;
   for (int id : kLogInFields) ShowItem(id, false);

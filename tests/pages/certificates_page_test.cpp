@@ -27,14 +27,20 @@
 #include "tests/support/temp_dir.h"
 #include "tests/token/token_layer_test.h"
 #include "token/p11_objects.h"
+#include "ui/after_next_frame.h"
 #include "ui/certificate_viewer.h"
 #include "ui/dir_tree_ctrl.h"
+#include "ui/picture.h"
+#include "ui/resources.h"
 #include "ui/worker_threads.h"
 
 namespace {
 
 using gui_test::ModalAnswerer;
 
+constexpr int kPicture = 108;
+constexpr int kLogInBitmap = 2004;
+constexpr int kListBitmap = 2006;
 constexpr int kPinLabel = 129;
 constexpr int kPin = 130;
 constexpr int kLogin = 123;
@@ -201,11 +207,16 @@ TEST(CertificateTreeNodesTest, FollowTheTokensOrder) {
 }
 
 TEST_F(CertificatesPageTest, TheLogInShowsTheCertificatesAndKeyPairsAsATree) {
+  const auto pictureShows = [&](int bitmapId) {
+    return page.GetItem<CPicture>(kPicture)->GetBitmap().IsSameAs(ui::LoadBitmapResource(bitmapId));
+  };
+  EXPECT_TRUE(pictureShows(kLogInBitmap));
   LogIn(token.userPin);
   ASSERT_TRUE(page.m_bLoggedIn);
   EXPECT_TRUE(page.GetDlgItemText(kPin).empty());
   EXPECT_TRUE(page.IsItemVisible(kTree));
   EXPECT_FALSE(page.IsItemVisible(kPin));
+  EXPECT_TRUE(pictureShows(kListBitmap));
   const std::wstring cert = LangText(L"13="), pub = LangText(L"15="), priv = LangText(L"14=");
   EXPECT_EQ(TreeBranches(Tree()),
             (Branches{{L"0:Nguyen Van An [1]", L"1:kw-a [2]", L"2:" + cert, L"2:" + pub, L"2:" + priv},
@@ -269,8 +280,12 @@ TEST_F(CertificatesPageTest, TheLogInViewShowsItsEntryAFrameAfterThePage) {
   ASSERT_TRUE(page.m_bLoggedIn);
   page.ShowWindow(false);
   page.ShowWindow(true);
+  bool frameDrawn = false;
+  ui::AfterNextFrame(*page.GetWindow(), [&] { frameDrawn = true; });
+  ASSERT_TRUE(gui_test::PumpUntil([&] { return frameDrawn; }));
+  gui_test::PumpEvents();
   EXPECT_TRUE(page.IsItemVisible(kTree));
-  EXPECT_FALSE(page.IsItemVisible(kPin));
+  for (const int id : {kPin, kLogin, kCancel}) EXPECT_FALSE(page.IsItemVisible(id)) << id;
 }
 
 TEST_F(CertificatesPageTest, RefusedPinsAreExplainedOnce) {

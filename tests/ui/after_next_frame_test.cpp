@@ -14,9 +14,9 @@ namespace {
 // A step waits for the frame that draws what was changed before it, and runs on a later turn, apart
 // from that frame; a frame comes even when nothing was changed.
 TEST(AfterNextFrameTest, AStepRunsOnATurnAfterTheNextFrameIsDrawn) {
+  std::vector<std::string> order;  // outlives the window, whose end may still paint
   gui_test::ScratchWindow window;
   gui_test::PumpEvents();
-  std::vector<std::string> order;
   window.panel()->Bind(wxEVT_PAINT, [&](wxPaintEvent& event) {
     order.push_back("paint");
     event.Skip();
@@ -24,6 +24,7 @@ TEST(AfterNextFrameTest, AStepRunsOnATurnAfterTheNextFrameIsDrawn) {
   for (const bool changed : {true, false}) {
     SCOPED_TRACE(changed ? "a change to draw" : "nothing to draw");
     // Just after a frame, as a step that follows another: the next frame comes only a frame's time later.
+    order.clear();
     window.panel()->Refresh();
     ASSERT_TRUE(gui_test::PumpUntil([&] { return !order.empty(); }));
     order.clear();
@@ -31,9 +32,9 @@ TEST(AfterNextFrameTest, AStepRunsOnATurnAfterTheNextFrameIsDrawn) {
     ui::AfterNextFrame(*window.panel(), [&] { order.push_back("step"); });
     EXPECT_TRUE(order.empty()) << "not at once";
     ASSERT_TRUE(gui_test::PumpUntil([&] { return !order.empty() && order.back() == "step"; }));
-    if (changed) {
-      EXPECT_EQ(order, (std::vector<std::string>{"paint", "step"}));
-    }
+    const std::vector<std::string> expected = changed ? std::vector<std::string>{"paint", "step"}
+                                                      : std::vector<std::string>{"step"};
+    EXPECT_EQ(order, expected);
   }
 }
 

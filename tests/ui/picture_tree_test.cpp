@@ -3,6 +3,7 @@
 #include <wx/settings.h>
 #include <wx/timer.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -12,6 +13,7 @@
 #include "tests/gui_support/input.h"
 #include "tests/gui_support/scratch_window.h"
 #include "tests/gui_support/window_capture.h"
+#include "ui/after_next_frame.h"
 #include "ui/bitmap_picture.h"
 #include "ui/draw_text.h"
 #include "ui/dir_tree_ctrl.h"
@@ -189,22 +191,29 @@ TEST_F(ControlsTest, ATreeFillsFromPreparedNodesWhileTheUiThreadKeepsAnswering) 
   tree->SetStateImages(wxSize(24, 24), {2009, 2009, 2002}, 0x0000FF);
   constexpr int kBranches = 1500;
   int filled = 0;
-  int beats = 0;
+  int beatsWithinTheFill = 0;  // the UI thread's answers between two slices
+  bool frozenWithinTheFill = true;
   wxTimer heartbeat;
-  heartbeat.Bind(wxEVT_TIMER, [&](wxTimerEvent&) { beats += filled == 0 ? 1 : 0; });
+  heartbeat.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
+    if (filled > 0 || tree->GetChildrenCount(tree->GetRootItem()) == 0) return;
+    ++beatsWithinTheFill;
+    frozenWithinTheFill &= tree->IsFrozen();
+  });
   heartbeat.Start(1);
+  // The next frame draws the tree empty, not frozen: the first slice comes only after it.
+  std::optional<std::size_t> childrenAfterTheFrame;
+  ui::AfterNextFrame(*tree, [&] { childrenAfterTheFrame = tree->GetChildrenCount(tree->GetRootItem()); });
   tree->Fill(Branches("Holder", kBranches), [&] { ++filled; });
   EXPECT_TRUE(tree->IsFilling());
-  EXPECT_EQ(tree->GetChildrenCount(tree->GetRootItem()), 0u);  // nothing before the event loop's turn
-  // The frame before the first slice draws the tree empty: it is frozen only from that slice on.
+  EXPECT_EQ(tree->GetChildrenCount(tree->GetRootItem()), 0u);
   EXPECT_FALSE(tree->IsFrozen());
-  ASSERT_TRUE(gui_test::PumpUntil([&] { return tree->GetChildrenCount(tree->GetRootItem()) > 0; }));
-  EXPECT_EQ(filled, 0);
-  EXPECT_TRUE(tree->IsFrozen());
+  ASSERT_TRUE(gui_test::PumpUntil([&] { return childrenAfterTheFrame.has_value(); }));
+  EXPECT_EQ(childrenAfterTheFrame, 0u);
   ASSERT_TRUE(gui_test::PumpUntil([&] { return filled > 0; }, std::chrono::seconds(30))) << "the fill's end";
   heartbeat.Stop();
   EXPECT_EQ(filled, 1);
-  EXPECT_GE(beats, 2);
+  EXPECT_GE(beatsWithinTheFill, 2);
+  EXPECT_TRUE(frozenWithinTheFill);
   EXPECT_FALSE(tree->IsFilling());
   EXPECT_FALSE(tree->IsFrozen());
 
@@ -224,9 +233,13 @@ TEST_F(ControlsTest, ATreeFillInHandIsDroppedByTheNextOrByEmptying) {
   auto* tree = new CDirTreeCtrl(parent, 135, wxRect(0, 0, 250, 200), TVS_HASBUTTONS | TVS_HASLINES);
   std::vector<std::string> ends;
   tree->Fill(Branches("First", 200), [&] { ends.push_back("first"); });
+  // The dropped fill's first step, due after the same frame as the second's, does nothing.
+  std::optional<std::size_t> childrenBetweenTheSteps;
+  ui::AfterNextFrame(*tree, [&] { childrenBetweenTheSteps = tree->GetChildrenCount(tree->GetRootItem()); });
   tree->Fill(Branches("Second", 3), [&] { ends.push_back("second"); });
   ASSERT_TRUE(gui_test::PumpUntil([&] { return !ends.empty(); })) << "the second fill's end";
   gui_test::PumpEvents();
+  EXPECT_EQ(childrenBetweenTheSteps, 0u);
   EXPECT_EQ(ends, std::vector<std::string>{"second"});
   EXPECT_EQ(TreeLines(*tree).front(), "0:Second 0 [1] bold tag -1");
   EXPECT_EQ(TreeLines(*tree).size(), 12u);
