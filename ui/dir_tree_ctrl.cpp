@@ -37,6 +37,11 @@ CDirTreeCtrl::CDirTreeCtrl(wxWindow* parent, int id, const wxRect& place, std::u
     : wxTreeCtrl(parent, id, place.GetPosition(), place.GetSize(), TreeStyle(style)) {
   AddRoot(wxEmptyString);
   m_fillTimer.Bind(wxEVT_TIMER, [this](wxTimerEvent&) { ContinueFill(); });
+  // Before the tree's own paint handler, which draws with the line pen.
+  Bind(wxEVT_PAINT, [this](wxPaintEvent& event) {
+    KeepLinePen();
+    event.Skip();
+  });
   if (style & TVS_SINGLEEXPAND) {
     Bind(wxEVT_TREE_SEL_CHANGED, [this](wxTreeEvent& event) {
       ExpandOnlySelectedBranch();
@@ -67,6 +72,19 @@ void CDirTreeCtrl::ExpandOnlySelectedBranch() {
       }
     }
   }
+}
+
+void CDirTreeCtrl::KeepLinePen() {
+  // A solid line in the tone a dotted one gives, midway between the disabled text colour and the
+  // background. The toolkit's dotted pen is stroked a dot at a time along the whole line, the part
+  // out of view too: with a long list, the line down the top level cost a third of the tree's repaint.
+  const wxColour dots = wxSystemSettings::GetColour(wxSYS_COLOUR_GRAYTEXT);
+  const wxColour background = GetBackgroundColour();
+  const auto midway = [](unsigned char a, unsigned char b) { return static_cast<unsigned char>((a + b + 1) / 2); };
+  const wxColour tone(midway(dots.Red(), background.Red()), midway(dots.Green(), background.Green()),
+                      midway(dots.Blue(), background.Blue()));
+  // The tree makes its own dotted pen again when the system's colours change.
+  if (m_dottedPen.GetStyle() != wxPENSTYLE_SOLID || m_dottedPen.GetColour() != tone) m_dottedPen = wxPen(tone, 1);
 }
 
 void CDirTreeCtrl::SetStateImages(const wxSize& size, const std::vector<int>& bitmapIds, COLORREF maskColour) {

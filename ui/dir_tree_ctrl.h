@@ -53,7 +53,7 @@ class CDirTreeCtrl : public wxTreeCtrl {
 
  private:
   // How long one slice of a Fill may take before the event loop has its turn.
-  static constexpr std::chrono::milliseconds kFillSlice{2};
+  static constexpr std::chrono::milliseconds kFillSlice{1};
 
   struct FillInHand {
     std::vector<ui::TreeNode> nodes;
@@ -69,6 +69,7 @@ class CDirTreeCtrl : public wxTreeCtrl {
   void ExpandOnlySelectedBranch();
   void ShowTextColour();
   void KeepFixedItemHeight();
+  void KeepLinePen();
 
   struct StateImages {
     wxSize size;
