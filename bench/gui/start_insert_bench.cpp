@@ -44,6 +44,7 @@
 #include "bench/gui/bare_tree_window.h"
 #include "bench/gui/certificate_page_process.h"
 #include "bench/gui/certificate_page_timing.h"
+#include "bench/gui/machine_witness.h"
 #include "bench/gui/process_tree.h"
 #include "bench/gui/ui_heartbeat.h"
 #include "bench/gui/window_map_watch.h"
@@ -82,6 +83,7 @@ constexpr char kTickerConfig[] =
     "ID04=Th\u00f4ng b\u00e1o: gia h\u1ea1n ch\u1ee9ng th\u01b0 s\u1ed1 tr\u01b0\u1edbc ng\u00e0y h\u1ebft h\u1ea1n\r\n";
 
 using uibench::Clock;
+using uibench::MachineWitness;
 using uibench::Millis;
 using uibench::RunLoopUntil;
 using uibench::Silence;
@@ -444,7 +446,7 @@ std::string JoinedMillis(const std::vector<double>& values) {
 
 // The figures of the certificate page's rounds, and its checks: the first show and the fill after the
 // log-in on the largest of all rounds, the later show on the median.
-bool PrintAndCheckPage(const CertificatePageRuns& page) {
+bool PrintAndCheckPage(const CertificatePageRuns& page, const MachineWitness::Figures& machine) {
   if (!page.failure.empty()) {
     std::printf("check: UI-thread check: the certificate page in a fresh process: %s: FAIL\n", page.failure.c_str());
     return false;
@@ -459,6 +461,9 @@ bool PrintAndCheckPage(const CertificatePageRuns& page) {
     bench::Figure("  %s: %.1f / %.1f / %.1f ms; own work by round: %s ms", what, medians.wall, medians.lessCoreWaits,
                   medians.ownWork, JoinedMillis(runs->OwnWork()).c_str());
   }
+  bench::Figure("  the machine meanwhile: the same %.1f ms of arithmetic on a thread of the bench, %d times: largest "
+                "%.1f ms, %d over %.0f ms",
+                machine.work, machine.runs, machine.largest, machine.overBound, kUiWorkBound);
   bool holds = bench::CheckBound("UI-thread check: longest stretch of its own work in the certificate page's first "
                                  "show and its fill after the log-in, largest of the fresh processes, ms",
                                  std::max(page.firstShow.LongestOwnWork(), page.fillAfterLogIn.LongestOwnWork()),
@@ -540,8 +545,10 @@ int Run() {
 
   std::fprintf(stderr, "certificate page\n");
   const std::size_t pageToken = std::ranges::find(kCounts, kPageCertificates) - std::begin(kCounts);
+  MachineWitness witness;
   const CertificatePageRuns page =
       TimeCertificatePageInProcesses(kPageProcesses, world.bed.folder(), tokens[pageToken].serial);
+  const MachineWitness::Figures machine = witness.Stop(kUiWorkBound);
 
   std::fprintf(stderr, "the program idle\n");
   const std::optional<IdleFigures> idle = TimeIdle();
@@ -599,7 +606,7 @@ int Run() {
                              "synchronisation, median of the runs, ms",
                              insertionWork, kUiWorkBound);
 
-  holds &= PrintAndCheckPage(page);
+  holds &= PrintAndCheckPage(page, machine);
 
   if (idle) {
     const IdleProcess& program = idle->program;
