@@ -32,7 +32,7 @@ class CDirTreeCtrl : public wxTreeCtrl {
   int GetItemStateImage(const wxTreeItemId& item) const;
 
   // Empties the tree and fills it with the nodes, then runs `filled`. The nodes go in a slice at a time,
-  // a few milliseconds of work each, the first after the toolkit's next frame, the rest on the next
+  // about a millisecond of work each, the first after the toolkit's next frame, the rest on the next
   // turns of the event loop, with the tree frozen until the last: a long list never holds the UI
   // thread, and the tree repaints once. A later Fill or
   // DeleteAllItems drops what is left of one in hand (its `filled` does not run).

@@ -4,7 +4,9 @@
 
 #include <algorithm>
 #include <chrono>
+#include <condition_variable>
 #include <cstdint>
+#include <mutex>
 
 #include "bench/support/bound_check.h"
 
@@ -27,10 +29,14 @@ MachineWitness::MachineWitness() {
   m_rounds = 100'000;
   std::vector<double> trial;
   for (int i = 0; i < 9; ++i) trial.push_back(TimeWork());
-  m_rounds = std::max(1L, static_cast<long>(static_cast<double>(m_rounds) * kWorkMs / bench::Median(trial)));
+  const double trialMs = bench::Median(trial);
+  if (trialMs > 0) m_rounds = std::max(1L, static_cast<long>(static_cast<double>(m_rounds) * kWorkMs / trialMs));
   m_thread = std::jthread([this](std::stop_token stop) {
-    while (!stop.stop_requested()) {
-      std::this_thread::sleep_for(kPause);
+    // A pause that a stop ends: no run starts once the measurement beside it has ended.
+    std::mutex pauseMutex;
+    std::condition_variable_any pause;
+    std::unique_lock lock(pauseMutex);
+    while (!pause.wait_for(lock, stop, kPause, [] { return false; }) && !stop.stop_requested()) {
       m_runs.push_back(TimeWork());
     }
   });

@@ -7,8 +7,9 @@ namespace uibench {
 
 // The same fixed piece of arithmetic (about 2 ms) done every 12 ms on a thread of its own and timed on
 // that thread's CPU clock, while a measurement runs beside it. On a virtual machine the host can take a
-// core away from the guest while a thread runs on it, and the thread's clock counts that time as its
-// own; identical work taking longer shows how often, and for how long, the machine did so meanwhile.
+// core away from the guest while a thread runs on it; where the guest does not account that as stolen
+// time (this bench's machine reports none), the thread's clock counts it as the thread's own. Identical
+// work taking longer shows how often, and for how long, the machine did so meanwhile.
 class MachineWitness {
  public:
   struct Figures {
@@ -23,7 +24,7 @@ class MachineWitness {
   MachineWitness(const MachineWitness&) = delete;
   MachineWitness& operator=(const MachineWitness&) = delete;
 
-  // Stops the thread (at once, or after the run in hand) and returns what it saw.
+  // Stops the thread (at once, or once the run in hand has ended) and returns what it saw.
   Figures Stop(double boundMs);
 
  private:

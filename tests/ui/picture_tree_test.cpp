@@ -185,38 +185,45 @@ std::vector<ui::TreeNode> Branches(const std::string& prefix, int count) {
 
 }  // namespace
 
-// A prepared list goes in after the call, a slice at a time: the UI thread answers between slices,
-// the tree stays frozen until the last, and then holds the nodes in their order.
 // The lines between the items are whole lines in the tone of a dotted one (midway between the disabled
 // text colour and the background): down the top level of a list longer than the view, to its bottom,
-// and across to each item's button.
+// and across to the first item's button; still so once the system's colours have changed (the toolkit
+// then makes its dotted pen again).
 TEST_F(ControlsTest, ATreesLinesAreWholeLinesInADottedLinesTone) {
   auto* tree = new CDirTreeCtrl(parent, 135, wxRect(0, 0, 250, 200), TVS_HASBUTTONS | TVS_HASLINES | TVS_LINESATROOT);
   for (int i = 0; i < 60; ++i) {
     const wxTreeItemId item = tree->AppendItem(tree->GetRootItem(), "Item " + std::to_string(i));
     tree->AppendItem(item, "Child");
   }
-  gui_test::PumpEvents();
-  const wxImage image = gui_test::CaptureWindow(tree);
-  const wxColour background = tree->GetBackgroundColour();
-  const wxColour dots = wxSystemSettings::GetColour(wxSYS_COLOUR_GRAYTEXT);
-  const auto isLine = [&](int x, int y) {
-    const wxColour pixel = At(image, x, y);
-    return std::abs(2 * pixel.Red() - dots.Red() - background.Red()) <= 2 &&
-           std::abs(2 * pixel.Green() - dots.Green() - background.Green()) <= 2 &&
-           std::abs(2 * pixel.Blue() - dots.Blue() - background.Blue()) <= 2;
+  const auto expectWholeLines = [tree](const std::string& when) {
+    gui_test::PumpEvents();
+    const wxImage image = gui_test::CaptureWindow(tree);
+    const wxColour background = tree->GetBackgroundColour();
+    const wxColour dots = wxSystemSettings::GetColour(wxSYS_COLOUR_GRAYTEXT);
+    const auto isLine = [&](int x, int y) {
+      const wxColour pixel = At(image, x, y);
+      return std::abs(2 * pixel.Red() - dots.Red() - background.Red()) <= 2 &&
+             std::abs(2 * pixel.Green() - dots.Green() - background.Green()) <= 2 &&
+             std::abs(2 * pixel.Blue() - dots.Blue() - background.Blue()) <= 2;
+    };
+    wxRect first;
+    ASSERT_TRUE(tree->GetBoundingRect(tree->GetFirstVisibleItem(), first));
+    const int firstMiddle = first.y + first.height / 2;
+    constexpr int kRootLineX = 3;
+    for (int y = firstMiddle + 1; y < tree->GetClientSize().y; ++y) {
+      ASSERT_TRUE(isLine(kRootLineX, y)) << when << ": down the top level at " << y;
+    }
+    for (int x = kRootLineX + 1; x < 10; ++x) EXPECT_TRUE(isLine(x, firstMiddle)) << when << ": across at " << x;
   };
-
-  wxRect first;
-  ASSERT_TRUE(tree->GetBoundingRect(tree->GetFirstVisibleItem(), first));
-  const int firstMiddle = first.y + first.height / 2;
-  constexpr int kRootLineX = 3;
-  for (int y = firstMiddle + 1; y < tree->GetClientSize().y; ++y) {
-    ASSERT_TRUE(isLine(kRootLineX, y)) << "down the top level at " << y;
-  }
-  for (int x = kRootLineX + 1; x < 10; ++x) EXPECT_TRUE(isLine(x, firstMiddle)) << "across at " << x;
+  expectWholeLines("made");
+  wxSysColourChangedEvent coloursChanged;
+  tree->GetEventHandler()->ProcessEvent(coloursChanged);
+  tree->Refresh();
+  expectWholeLines("after the system's colours changed");
 }
 
+// A prepared list goes in after the call, a slice at a time: the UI thread answers between slices,
+// the tree stays frozen until the last, and then holds the nodes in their order.
 TEST_F(ControlsTest, ATreeFillsFromPreparedNodesWhileTheUiThreadKeepsAnswering) {
   auto* tree = new CDirTreeCtrl(parent, 135, wxRect(0, 0, 250, 200), TVS_HASBUTTONS | TVS_HASLINES);
   tree->SetStateImages(wxSize(24, 24), {2009, 2009, 2002}, 0x0000FF);
