@@ -34,7 +34,8 @@ long TreeStyle(std::uint32_t style) {
 }  // namespace
 
 CDirTreeCtrl::CDirTreeCtrl(wxWindow* parent, int id, const wxRect& place, std::uint32_t style)
-    : wxTreeCtrl(parent, id, place.GetPosition(), place.GetSize(), TreeStyle(style)) {
+    : wxTreeCtrl(parent, id, place.GetPosition(), place.GetSize(), TreeStyle(style)),
+      m_singleExpand((style & TVS_SINGLEEXPAND) != 0) {
   AddRoot(wxEmptyString);
   m_fillTimer.Bind(wxEVT_TIMER, [this](wxTimerEvent&) { ContinueFill(); });
   // Before the tree's own paint handler, which draws with the line pen.
@@ -42,12 +43,13 @@ CDirTreeCtrl::CDirTreeCtrl(wxWindow* parent, int id, const wxRect& place, std::u
     KeepLinePen();
     event.Skip();
   });
-  if (style & TVS_SINGLEEXPAND) {
-    Bind(wxEVT_TREE_SEL_CHANGED, [this](wxTreeEvent& event) {
-      ExpandOnlySelectedBranch();
-      event.Skip();
-    });
-  }
+}
+
+bool CDirTreeCtrl::TryBefore(wxEvent& event) {
+  // Before every handler of the selection: a handler the owner binds later runs first and need not
+  // pass the event on.
+  if (m_singleExpand && event.GetEventType() == wxEVT_TREE_SEL_CHANGED) ExpandOnlySelectedBranch();
+  return wxTreeCtrl::TryBefore(event);
 }
 
 CDirTreeCtrl::~CDirTreeCtrl() { DropFill(); }

@@ -51,6 +51,9 @@ class CDirTreeCtrl : public wxTreeCtrl {
   void SetItemHeight(int height);
   bool SetFont(const wxFont& font) override;
 
+ protected:
+  bool TryBefore(wxEvent& event) override;
+
  private:
   // How long one slice of a Fill may take before the event loop has its turn.
   static constexpr std::chrono::milliseconds kFillSlice{1};
@@ -78,6 +81,7 @@ class CDirTreeCtrl : public wxTreeCtrl {
     bool operator==(const StateImages&) const = default;
   };
 
+  const bool m_singleExpand;  // TVS_SINGLEEXPAND
   wxColour m_textColour;      // the enabled text colour; invalid: the default
   int m_fixedItemHeight = 0;  // 0: the tree's own
   StateImages m_stateImages;  // the state image list the tree holds; no ids: none

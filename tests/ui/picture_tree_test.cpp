@@ -299,6 +299,9 @@ TEST_F(ControlsTest, ASingleExpandTreeKeepsOnlyTheSelectedBranchOpen) {
   const wxTreeItemId certificates = tree->AppendItem(root, "Certificates");
   const wxTreeItemId renew = tree->AppendItem(certificates, "Renew");
   const wxTreeItemId about = tree->AppendItem(root, "About");
+  // The owner's handler of the selection, bound later, takes the event without passing it on.
+  int selections = 0;
+  tree->Bind(wxEVT_TREE_SEL_CHANGED, [&selections](wxTreeEvent&) { ++selections; });
 
   tree->SelectItem(token);
   EXPECT_TRUE(tree->IsExpanded(token));
@@ -312,6 +315,7 @@ TEST_F(ControlsTest, ASingleExpandTreeKeepsOnlyTheSelectedBranchOpen) {
   tree->SelectItem(about);
   EXPECT_FALSE(tree->IsExpanded(token));
   EXPECT_FALSE(tree->IsExpanded(certificates));
+  EXPECT_EQ(selections, 4);
 
   // Without the style, branches stay as the user left them.
   auto* plain = new CDirTreeCtrl(parent, 104, wxRect(0, 0, 250, 200), TVS_HASBUTTONS);
