@@ -79,7 +79,7 @@ CertificateDeletionResult DeleteCertificate(CertificateDeletionHost& host, const
 
   const CertContextPtr certificate = CertContext::FromEncoded(deletion.certificateDer);
   if (!certificate || !P11DeleteCertificateWithKeys(*certificate)) {
-    WriteLog("The certificate to delete is still on the token; its removal is not reported");
+    WriteLog("The certificate to delete is not known to have left the token; its removal is not reported");
     host.ShowError(LangText(L"830="));
     return {.deleted = false, .closePage = false};
   }

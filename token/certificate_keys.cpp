@@ -96,10 +96,8 @@ bool P11DeleteCertificateWithKeys(const CertContext& certificate) {
       continue;
     }
     if (UsedByAnother(key, *others)) continue;
-    if (const p11::Result destroyed = p11::DestroyObject(g_hSession, key.handle); !destroyed.ok()) {
-      destroyed.Log();
-      keysRemoved = false;
-    }
+    p11::AttributeTemplate keySearch = p11::TokenObjects(key.objectClass);
+    if (P11DestroyFoundObject(key.handle, keySearch) != CKR_OK) keysRemoved = false;
   }
   if (!keysRemoved) WriteLog("The keys of the removed certificate may not all have been destroyed");
   return true;

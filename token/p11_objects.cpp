@@ -1,5 +1,7 @@
 #include "token/p11_objects.h"
 
+#include <algorithm>
+
 #include "core/log.h"
 #include "platform/last_error.h"
 #include "platform/text_convert.h"
@@ -41,8 +43,7 @@ CK_RV DeleteByContainer(CK_OBJECT_CLASS objectClass, const std::wstring& contain
     const p11::Result read = p11::ReadAttribute(g_hSession, object, CKA_CONTAINER_NAME, name);
     if (!read.ok()) return read.Log();
     if (Utf8AttrToCString(name) != containerName) continue;
-    const p11::Result destroyed = p11::DestroyObject(g_hSession, object);
-    return destroyed.ok() ? CKR_OK : destroyed.Log();
+    return P11DestroyFoundObject(object, search);
   }
   return CKR_OK;
 }
@@ -54,10 +55,7 @@ bool DestroyEveryMatch(p11::AttributeTemplate& search) {
   if (!objects) return false;
   bool deleted = true;
   for (const CK_OBJECT_HANDLE object : *objects) {
-    if (const p11::Result destroyed = p11::DestroyObject(g_hSession, object); !destroyed.ok()) {
-      destroyed.Log();
-      deleted = false;
-    }
+    if (P11DestroyFoundObject(object, search) != CKR_OK) deleted = false;
   }
   return deleted;
 }
@@ -77,6 +75,21 @@ std::optional<std::vector<CK_OBJECT_HANDLE>> P11FindObjects(p11::AttributeTempla
     return std::nullopt;
   }
   return found;
+}
+
+CK_RV P11DestroyFoundObject(CK_OBJECT_HANDLE object, p11::AttributeTemplate& search) {
+  TokenLock lock;
+  const p11::Result destroyed = p11::DestroyObject(g_hSession, object);
+  if (destroyed.ok()) return CKR_OK;
+  destroyed.Log();
+  const std::optional<std::vector<CK_OBJECT_HANDLE>> left = P11FindObjects(search);
+  if (!left) {
+    WriteLog("After the failed destroy the token could not be searched again: the object is not known to be gone");
+    return destroyed.rv;
+  }
+  if (std::find(left->begin(), left->end(), object) != left->end()) return destroyed.rv;
+  WriteLog("The object is gone from the token although its destroy failed");
+  return CKR_OK;
 }
 
 std::wstring Utf8AttrToCString(std::string_view value) {

@@ -35,18 +35,24 @@ bool P11ReadTokenCertificates(std::vector<std::wstring>& commonNames, std::vecto
 bool P11ReadPrivateKeyContainers(std::vector<std::wstring>& containerNames);
 bool P11ReadPublicKeyContainers(std::vector<std::wstring>& containerNames);
 
-// Destroys the first object of the class whose container name equals the name exactly. CKR_OK also
-// when none matched; otherwise the failing call's code (logged), also of a failed search. An empty
-// name matches nothing.
+// Destroys the first object of the class whose container name equals the name exactly (as
+// P11DestroyFoundObject). CKR_OK also when none matched; otherwise the failing call's code (logged),
+// also of a failed search. An empty name matches nothing.
 CK_RV P11DeletePrivateKeyByContainer(const std::wstring& containerName);
 CK_RV P11DeletePublicKeyByContainer(const std::wstring& containerName);
 CK_RV P11DeleteCertificateByContainer(const std::wstring& containerName);
 
+// Destroys an object that the search found. A destroy may take effect and still answer a failure, so
+// after a failed one (logged) the search runs again: the object is destroyed when it no longer finds it.
+// CKR_OK when the object is gone; otherwise the destroy's code, also when the search failed again (what
+// the token holds is then not known, and a failed reading never counts as the object gone).
+CK_RV P11DestroyFoundObject(CK_OBJECT_HANDLE object, p11::AttributeTemplate& search);
+
 // Every certificate object holding exactly these DER bytes, and nothing else of their containers (the
 // keys stay, for a certificate replaced on the same key). True when none is left, also when there was
-// none; false when the search or a destroy failed (logged).
+// none; false when the search failed or an object may still be there (P11DestroyFoundObject, logged).
 bool P11DeleteCertificateByValue(const std::string& der);
 
-// Every object of the class on the token (the token emptied). True when each one was destroyed, also
-// when there was none; false when the search or a destroy failed (logged).
+// Every object of the class on the token (the token emptied). True when each one is gone, also when
+// there was none; false when the search failed or an object may still be there (logged).
 bool P11DeleteEveryObject(CK_OBJECT_CLASS objectClass);
