@@ -6,6 +6,7 @@
 #include "core/lang_text.h"
 #include "core/log.h"
 #include "flows/hash_list_signing.h"
+#include "flows/serial_named_certificates.h"
 #include "flows/status_report.h"
 #include "flows/token_certificates.h"
 #include "token/cert_install.h"
@@ -16,34 +17,37 @@
 
 namespace {
 
-std::optional<CertMatcher> ReplacedCertificateMatcher(const ReplacedCertificate& replaced) {
-  if (!replaced.remove) return std::nullopt;
-  if (!replaced.thumbprint.empty()) return MatchThumbprint(replaced.thumbprint);
-  if (!replaced.serial.empty()) return MatchSerial(replaced.serial);
-  return std::nullopt;
-}
-
 // Read after the report was accepted, when the new certificate is on the token too: it is never taken
-// for the one it replaces, also when it keeps the old serial number. Nothing when the token's
-// certificates could not all be read: which certificate is replaced is then not known, and none goes.
+// for the one it replaces, also when it keeps the old serial number. Named by serial alone, the replaced
+// certificate is the one with that serial; when certificates of several issuers have it, the one from
+// the new certificate's issuer. Nothing when the token's certificates could not all be read, or when the
+// name does not tell which certificate is meant: none goes then.
 std::optional<CertContextPtr> FindReplacedCertificate(const ReplacedCertificate& replaced,
-                                                      const std::string& deliveredDer) {
-  const std::optional<CertMatcher> matches = ReplacedCertificateMatcher(replaced);
-  if (!matches) return std::nullopt;
-  const std::optional<std::vector<TokenCertificate>> onToken = ReadCompleteTokenCertificateList();
+                                                      const CertContext& delivered) {
+  if (!replaced.remove || (replaced.thumbprint.empty() && replaced.serial.empty())) return std::nullopt;
+  std::optional<std::vector<TokenCertificate>> onToken = ReadCompleteTokenCertificateList();
   if (!onToken) {
     WriteLog("The replaced certificate stays: the token's certificates could not be read");
     return std::nullopt;
   }
+  std::erase_if(*onToken,
+                [&delivered](const TokenCertificate& entry) { return entry.certificate->der() == delivered.der(); });
+  if (replaced.thumbprint.empty()) {
+    const std::vector<const TokenCertificate*> named =
+        CertificatesNamedBySerial(*onToken, replaced.serial, X509_get_issuer_name(delivered.x509()));
+    if (named.empty()) return std::nullopt;
+    return named.front()->certificate->Share();
+  }
+  const CertMatcher matches = MatchThumbprint(replaced.thumbprint);
   for (const TokenCertificate& entry : *onToken) {
-    if (entry.certificate->der() != deliveredDer && (*matches)(*entry.certificate)) return entry.certificate->Share();
+    if (matches(*entry.certificate)) return entry.certificate->Share();
   }
   return std::nullopt;
 }
 
 // Its keys stay when the new certificate is for the same key.
-void RemoveReplacedCertificate(const ReplacedCertificate& replaced, const std::string& deliveredDer) {
-  const std::optional<CertContextPtr> old = FindReplacedCertificate(replaced, deliveredDer);
+void RemoveReplacedCertificate(const ReplacedCertificate& replaced, const CertContext& delivered) {
+  const std::optional<CertContextPtr> old = FindReplacedCertificate(replaced, delivered);
   if (old && !P11DeleteCertificateWithKeys(**old)) WriteLog("The replaced certificate could not be removed");
 }
 
@@ -97,7 +101,7 @@ InstallationOutcome InstallConfirmed(ws::ServiceContext& service, InstallationHo
     case ReportOutcome::Accepted:
       break;
   }
-  RemoveReplacedCertificate(options.replaced, delivered->der());
+  RemoveReplacedCertificate(options.replaced, *delivered);
   host.ShowInformation(LangText(L"58="));
   host.CertificateInstalled();
   return InstallationOutcome::Reported;

@@ -50,7 +50,9 @@ enum class DocumentSigning {
 // The certificate that the new one replaces, as the caller names it.
 struct ReplacedCertificate {
   std::wstring thumbprint;  // found by it when not empty
-  std::wstring serial;      // else by this serial text (hex from the most significant byte)
+  // Else by this serial text (hex from the most significant byte): the one certificate with it; when
+  // certificates of several issuers have it, the one from the new certificate's issuer, if any.
+  std::wstring serial;
   bool remove = false;      // taken off once the report was accepted
 };
 

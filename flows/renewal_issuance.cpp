@@ -11,6 +11,7 @@
 #include "core/lang_text.h"
 #include "core/log.h"
 #include "flows/certificate_subject.h"
+#include "flows/serial_named_certificates.h"
 #include "flows/status_report.h"
 #include "flows/token_certificates.h"
 #include "platform/text_convert.h"
@@ -193,11 +194,15 @@ std::optional<RenewalRunEnd> LogIn(const SecretText& pin, RenewalHost& host, std
   }
 }
 
-// The certificate renewed: by its thumbprint when the request names one, else by its serial text.
+// The certificate renewed: by its thumbprint when the request names one, else by its serial text, which
+// names none when certificates of several issuers have it.
 const TokenCertificate* FindRenewedCertificate(const std::vector<TokenCertificate>& onToken,
                                                const CompensationInputs& inputs) {
-  const CertMatcher matches =
-      inputs.thumbprint.empty() ? MatchSerial(inputs.oldSerial) : MatchThumbprint(inputs.thumbprint);
+  if (inputs.thumbprint.empty()) {
+    const std::vector<const TokenCertificate*> named = CertificatesNamedBySerial(onToken, inputs.oldSerial);
+    return named.empty() ? nullptr : named.front();
+  }
+  const CertMatcher matches = MatchThumbprint(inputs.thumbprint);
   for (const TokenCertificate& entry : onToken) {
     if (matches(*entry.certificate)) return &entry;
   }

@@ -7,6 +7,7 @@
 #include "core/cert_time_text.h"
 #include "core/lang_format_keys.h"
 #include "core/lang_text.h"
+#include "flows/serial_named_certificates.h"
 
 namespace {
 
@@ -18,6 +19,20 @@ std::wstring DoubleAmpersands(const std::wstring& text) {
     if (c == L'&') doubled += L'&';
   }
   return doubled;
+}
+
+// The certificate a COMPENSATION renews: by thumbprint through the report, else the one that its serial
+// alone names. Null when it names none.
+const TokenCertificate* RenewedCertificateOf(const ws::CertificateRequest& request,
+                                             const std::vector<ws::CertificateRequest>& report,
+                                             const std::vector<TokenCertificate>& certificates) {
+  if (!request.thumbprint || request.thumbprint->empty()) {
+    const std::vector<const TokenCertificate*> named =
+        CertificatesNamedBySerial(certificates, request.oldSerialNumber.value_or(std::wstring()));
+    return named.empty() ? nullptr : named.front();
+  }
+  const std::optional<std::size_t> index = FindInReport(report, request.thumbprint, std::nullopt);
+  return index && *index < certificates.size() ? &certificates[*index] : nullptr;
 }
 
 }  // namespace
@@ -56,13 +71,12 @@ std::optional<CompensationRenewal> CompensationOf(const ws::CertificateRequest& 
                                                   const std::vector<ws::CertificateRequest>& report,
                                                   const std::vector<TokenCertificate>& certificates) {
   if (!request.sessionId || !request.oldSerialNumber) return std::nullopt;
-  const std::optional<std::size_t> index = FindInReport(report, request.thumbprint, request.oldSerialNumber);
-  if (!index || *index >= certificates.size()) return std::nullopt;
+  const TokenCertificate* named = RenewedCertificateOf(request, report, certificates);
+  if (named == nullptr) return std::nullopt;
   if (!UsableKeySize(request.keysize)) return std::nullopt;
 
-  const TokenCertificate& named = certificates[*index];
   CompensationRenewal values;
-  values.message = CompensationPrompt(named.commonName, *request.oldSerialNumber, *named.certificate);
+  values.message = CompensationPrompt(named->commonName, *request.oldSerialNumber, *named->certificate);
   values.oldSerialNumber = *request.oldSerialNumber;
   values.thumbprint = request.thumbprint.value_or(std::wstring());
   values.sessionId = *request.sessionId;

@@ -19,7 +19,8 @@ std::optional<PreparedRenewal> PreparedRenewalOf(const ws::CertificateRequest& r
                                                  const std::vector<ws::CertificateRequest>& report);
 
 // COMPENSATION for CAutoRenew: needs sessionId, oldSerialNumber and a reported certificate named by
-// thumbprint (else by oldSerialNumber); the prompt names that certificate. certificates are the run's,
+// thumbprint (else by oldSerialNumber, which names none when certificates of several issuers have it);
+// the prompt names that certificate. certificates are the run's,
 // index-aligned with the report.
 std::optional<CompensationRenewal> CompensationOf(const ws::CertificateRequest& request, const std::string& endpoint,
                                                   const std::vector<ws::CertificateRequest>& report,

@@ -1,8 +1,10 @@
 #include "app/sync/revocation.h"
 
-#include "app/sync/certificate_report.h"
+#include <vector>
+
 #include "core/log.h"
 #include "core/service_enums.h"
+#include "flows/serial_named_certificates.h"
 #include "flows/service_pins.h"
 #include "flows/so_pin_reset.h"
 #include "flows/status_report.h"
@@ -15,25 +17,33 @@
 
 namespace {
 
-// True when every matching certificate has left the token; its keys go with it unless another
-// certificate of the token is for the same key.
-bool DeleteRevoked(const std::vector<TokenCertificate>& certificates, const ws::CertificateRequest& request) {
-  const bool byThumbprint = request.thumbprint && !request.thumbprint->empty();
-  const CertMatcher matches = byThumbprint ? MatchThumbprint(*request.thumbprint)
-                                           : MatchSerial(request.serialNumber.value_or(std::wstring()));
-  bool removed = true;
-  for (const TokenCertificate& entry : certificates) {
-    if (!matches(*entry.certificate)) continue;
-    removed &= P11DeleteCertificateWithKeys(*entry.certificate);
-    if (byThumbprint) break;
+// The certificates of the run's list that the request names: by thumbprint the first match, by serial
+// number every certificate that the serial alone names. None when it names no certificate of the token.
+std::vector<const TokenCertificate*> RevokedCertificates(const std::vector<TokenCertificate>& certificates,
+                                                         const ws::CertificateRequest& request) {
+  if (request.thumbprint && !request.thumbprint->empty()) {
+    const CertMatcher matches = MatchThumbprint(*request.thumbprint);
+    for (const TokenCertificate& entry : certificates) {
+      if (matches(*entry.certificate)) return {&entry};
+    }
+    return {};
   }
+  return CertificatesNamedBySerial(certificates, request.serialNumber.value_or(std::wstring()));
+}
+
+// True when every revoked certificate has left the token; its keys go with it unless another
+// certificate of the token is for the same key.
+bool DeleteRevoked(const std::vector<const TokenCertificate*>& revoked) {
+  bool removed = true;
+  for (const TokenCertificate* entry : revoked) removed &= P11DeleteCertificateWithKeys(*entry->certificate);
   return removed;
 }
 
 }  // namespace
 
 void RunRevocation(SyncRun& run, const ws::CertificateRequest& request) {
-  if (!FindInReport(run.report, request.thumbprint, request.serialNumber)) return;
+  const std::vector<const TokenCertificate*> revoked = RevokedCertificates(run.inputs.certificates, request);
+  if (revoked.empty()) return;
   if (!run.revocation) return;
   const std::optional<ServicePins> pins = DecipherServicePins(*run.revocation, NewPinField::UserPin);
   if (!pins) return;
@@ -45,7 +55,7 @@ void RunRevocation(SyncRun& run, const ws::CertificateRequest& request) {
     P11Logout();
     // Without the login the private keys are out of sight: nothing is removed then.
     if (P11LoginUser(userPin.str()) == CKR_OK) {
-      removed = DeleteRevoked(run.inputs.certificates, request);
+      removed = DeleteRevoked(revoked);
     } else {
       WriteLog("The revoked certificate stays: the login with the new user PIN failed");
     }

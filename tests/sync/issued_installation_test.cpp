@@ -1,6 +1,7 @@
 // The installation of issued certificates with the options of its callers: the holder's check on or
 // off, the documents signed before or after the install, the replaced certificate named by the caller,
 // the report's failure shown.
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -198,6 +199,62 @@ TEST_F(IssuedInstallationTest, TheReplacedCertificateIsFoundByThumbprintElseBySe
   ASSERT_TRUE(Install({testsvc::CertificateDesk::ToAnswer(second)}, options));
   EXPECT_FALSE(OnToken(testpki::ToDer(bySerial.certificate.get())));
   EXPECT_EQ(CertificatesOnToken().size(), 2u);
+}
+
+// A serial names a certificate only with its issuer. Named by serial alone, the replaced certificate is
+// the one certificate with that serial, whoever issued it; of certificates of several issuers with it,
+// the one from the new certificate's issuer; when none is from that issuer, none goes and every key
+// stays, the installation reported and shown as when the replaced certificate is not on the token.
+TEST_F(IssuedInstallationTest, AReplacedCertificateNamedBySerialAloneIsTakenOnlyWhenItIsTheOneMeant) {
+  const testpki::TestCa otherCa("KW Other CA");
+  const testpki::NameEntries holder = {{"CN", "KW Sync Holder"}};
+  struct Holding {
+    std::string container;
+    const testpki::TestCa* issuer;  // null: the bed's CA
+  };
+  struct Case {
+    const char* name;
+    std::string serialHex;
+    std::vector<Holding> holdings;
+    std::string replacedContainer;  // empty: none goes
+  };
+  const Case cases[] = {
+      {"two issuers, neither the new certificate's", "0a05", {{"A1", nullptr}, {"A2", &otherCa}}, ""},
+      {"two issuers, one the new certificate's", "0a06", {{"B1", &otherCa}, {"B2", &service.ca()}}, "B2"},
+      {"one certificate, another issuer's", "0a07", {{"D1", &otherCa}}, "D1"},
+  };
+  InstallationOptions options;
+  options.holderChecks = false;
+  options.signing = DocumentSigning::Never;
+  int requestId = 90;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ui.events.clear();
+    std::vector<tokenbed::KeyPairOnToken> held;
+    for (const Holding& holding : c.holdings) {
+      held.push_back(AddCertifiedKeyPair(holding.container, c.serialHex, holder, holding.issuer));
+    }
+    options.replaced = {L"", Utf8ToWide(c.serialHex), true};
+    const testsvc::IssuedCertificate issued = IssueFor(FreshKey("N" + c.serialHex), ++requestId);
+
+    ASSERT_TRUE(Install({testsvc::CertificateDesk::ToAnswer(issued)}, options));
+
+    EXPECT_TRUE(OnToken(issued.der));
+    const std::vector<std::string> privateKeys = KeyContainersOnToken(CKO_PRIVATE_KEY);
+    const std::vector<std::string> publicKeys = KeyContainersOnToken(CKO_PUBLIC_KEY);
+    for (std::size_t i = 0; i < held.size(); ++i) {
+      const bool replaced = held[i].containerName == c.replacedContainer;
+      SCOPED_TRACE(held[i].containerName);
+      EXPECT_EQ(OnToken(testpki::ToDer(held[i].certificate.get())), !replaced);
+      EXPECT_EQ(std::count(privateKeys.begin(), privateKeys.end(), held[i].containerName), replaced ? 0 : 1);
+      EXPECT_EQ(std::count(publicKeys.begin(), publicKeys.end(), held[i].containerName), replaced ? 0 : 1);
+    }
+    EXPECT_EQ(Messages(), std::vector<std::wstring>{LangText(L"58=")});
+  }
+  EXPECT_EQ(Reported().size(), 3u);
+  EXPECT_EQ(LogCount("Serial number 0a05 is that of certificates from 2 issuers on the token, none from the issuer "
+                     "meant: none of them is taken"),
+            1);
 }
 
 }  // namespace

@@ -211,5 +211,27 @@ TEST_F(PreparedPagesTest, ACompensationNamesTheExpiringCertificateInItsPrompt) {
   EXPECT_EQ(ui.tokenState, 3);
 }
 
+// Without its thumbprint a COMPENSATION names its certificate by serial alone, which names none when
+// certificates of two issuers have it: no prompt then, as for a certificate not on the token.
+TEST_F(PreparedPagesTest, ACompensationBySerialAloneOpensNoPromptWhenSeveralIssuersHaveTheSerial) {
+  const testpki::TestCa otherCa("KW Other CA");
+  AddCertifiedKeyPair("C1", "0E0F", {{"CN", "KW One"}});
+  const auto other = AddCertifiedKeyPair("C2", "0E0F", {{"CN", "KW Two"}}, &otherCa);
+  ws::CertificateRequest compensation;
+  compensation.type = L"COMPENSATION";
+  compensation.sessionId = L"S-9";
+  compensation.oldSerialNumber = L"0e0f";
+  compensation.keysize = 2048;
+
+  Synchronise(Requests({compensation}));
+  EXPECT_TRUE(ui.compensations.empty());
+
+  compensation.thumbprint = ThumbprintOf(other.certificate.get());
+  Synchronise(Requests({compensation}));
+  ASSERT_EQ(ui.compensations.size(), 1u);
+  EXPECT_NE(ui.compensations[0].message.find(LangFormat(lang_format::kRenewalPromptName, std::wstring(L"KW Two"))),
+            std::wstring::npos);
+}
+
 }  // namespace
 }  // namespace synctest

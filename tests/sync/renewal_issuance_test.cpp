@@ -511,12 +511,22 @@ TEST_F(RenewalIssuanceTest, ACompensationStopsAtAPinTheTokenRefuses) {
   EXPECT_TRUE(Sent(ws::Operation::SendCsr).empty());
 }
 
+// Named by serial alone, the certificate to renew must be the only one with that serial, or all of
+// one issuer: a serial that certificates of two issuers have names none of them.
 TEST_F(RenewalIssuanceTest, ACompensationRefusedOrForNoCertificateLeavesThePromptOpen) {
-  CompensationInputs missing = Compensation(token.userPin);
-  missing.thumbprint.clear();
-  missing.oldSerial = L"ffff";
-  EXPECT_EQ(IssueCompensationRenewal(missing, host, kept).end, RenewalRunEnd::StayOpen);
-  EXPECT_TRUE(host.shown.empty());
+  const testpki::TestCa otherCa("KW Other CA");
+  const auto namesake = AddCertifiedKeyPair("C2", "0a01", {{"CN", "KW Other"}}, &otherCa);
+  for (const std::wstring serial : {L"ffff", L"0a01"}) {
+    SCOPED_TRACE(WideToUtf8(serial));
+    CompensationInputs bySerial = Compensation(token.userPin);
+    bySerial.thumbprint.clear();
+    bySerial.oldSerial = serial;
+    EXPECT_EQ(IssueCompensationRenewal(bySerial, host, kept).end, RenewalRunEnd::StayOpen);
+    EXPECT_TRUE(host.shown.empty());
+  }
+  EXPECT_EQ(LogCount("The certificate to renew is not on the token"), 2);
+  EXPECT_TRUE(Sent(ws::Operation::SendCsr).empty());
+  EXPECT_TRUE(OnToken(testpki::ToDer(old.certificate.get())) && OnToken(testpki::ToDer(namesake.certificate.get())));
 
   const std::size_t keysBefore = KeyObjectCount();
   service.Enqueue(ws::Operation::SendCsr, testsvc::Answer::Refused(3, L"Not now"));

@@ -141,6 +141,50 @@ TEST_F(RevocationTest, BySerialNumberEveryCertificateWithThatSerialGoes) {
   EXPECT_EQ(Received(ws::Operation::SetStatusInfo).size(), 1u);
 }
 
+// A serial names a certificate only with its issuer, and a revocation carries no issuer: certificates
+// of two issuers with the serial all stay, with their keys, and the request is passed over as one for a
+// certificate not on the token; a serial that only one issuer's certificate has names it.
+TEST_F(RevocationTest, BySerialNumberAloneNothingGoesWhenCertificatesOfSeveralIssuersHaveIt) {
+  const testpki::TestCa otherCa("KW Other CA");
+  AddCertifiedKeyPair("C1", "0777");
+  AddCertifiedKeyPair("C2", "0777", {{"CN", "KW Sync Holder"}}, &otherCa);
+  AddCertifiedKeyPair("C3", "0888", {{"CN", "KW Sync Holder"}}, &otherCa);
+  AddCertifiedKeyPair("C4", "0999");
+  struct Case {
+    const char* name;
+    std::wstring serial;
+    std::vector<std::string> staying;
+    bool reported;
+  };
+  const Case cases[] = {
+      {"two issuers' certificates", L"0777", {"C1", "C2", "C3", "C4"}, false},
+      {"another issuer's only certificate", L"0888", {"C1", "C2", "C4"}, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    service.Reset();
+    const std::size_t logOutsBefore = ui.Of("logged-out").size();
+
+    Synchronise(Revoke(BySerial(c.serial)));
+
+    // The PIN is reset only for a revocation that goes ahead; it logs the window's session out.
+    const bool pinReset = ui.Of("logged-out").size() > logOutsBefore;
+    EXPECT_EQ(pinReset, c.reported);
+    if (pinReset) token.userPin = kNewUserPin;
+    for (const CK_OBJECT_CLASS keyClass : {CKO_PRIVATE_KEY, CKO_PUBLIC_KEY}) {
+      std::vector<std::string> containers = KeyContainersOnToken(keyClass);
+      std::sort(containers.begin(), containers.end());
+      EXPECT_EQ(containers, c.staying);
+    }
+    EXPECT_EQ(CertificatesOnToken().size(), c.staying.size());
+    EXPECT_EQ(Received(ws::Operation::SetStatusInfo).size(), c.reported ? 1u : 0u);
+  }
+  EXPECT_EQ(LogCount("Serial number 0777 is that of certificates from 2 issuers on the token and the issuer meant "
+                     "is not known: none of them is taken"),
+            1);
+  EXPECT_TRUE(ui.Of("message").empty());
+}
+
 TEST_F(RevocationTest, ACertificateThatCouldNotBeRemovedIsNotReportedAsRevoked) {
   const auto revoked = AddCertifiedKeyPair("C1", "0777");
   bed.InjectFailure({.call = "C_DestroyObject", .code = CKR_DEVICE_ERROR, .times = 0});

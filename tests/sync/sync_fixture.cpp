@@ -33,8 +33,10 @@ void SyncTest::StartToken(const tokenbed::TokenSpec& wanted) {
 }
 
 tokenbed::KeyPairOnToken SyncTest::AddCertifiedKeyPair(const std::string& containerName, const std::string& serialHex,
-                                                       const testpki::NameEntries& subject) {
-  return bed.AddKeyPair(token, {.subject = subject, .certificateSerialHex = serialHex, .containerName = containerName});
+                                                       const testpki::NameEntries& subject,
+                                                       const testpki::TestCa* issuer) {
+  return bed.AddKeyPair(
+      token, {.subject = subject, .certificateSerialHex = serialHex, .containerName = containerName, .issuer = issuer});
 }
 
 TokenSyncInputs SyncTest::Inputs() const {
