@@ -1,6 +1,5 @@
 #include "token/certificate_keys.h"
 
-#include <algorithm>
 #include <optional>
 
 #include <openssl/x509.h>
@@ -51,9 +50,20 @@ std::optional<std::vector<TokenKey>> ReadEveryKey() {
   return ReadTokenKeys(*privateKeys, *publicKeys);
 }
 
-bool UsedByAnother(const TokenKey& key, const std::vector<CertContextPtr>& others) {
-  return std::any_of(others.begin(), others.end(),
-                     [&](const CertContextPtr& other) { return key.Holds(X509_get0_pubkey(other->x509())); });
+// Another certificate is for the key, or may be: one whose public key cannot be compared with the
+// key's keeps it as an unreadable certificate does (logged).
+bool NeededByAnother(const TokenKey& key, const std::vector<CertContextPtr>& others) {
+  bool mayBe = false;
+  for (const CertContextPtr& other : others) {
+    const KeyMatch match = key.Match(X509_get0_pubkey(other->x509()));
+    if (match == KeyMatch::kSame) return true;
+    mayBe = mayBe || match == KeyMatch::kUnknown;
+  }
+  if (mayBe) {
+    WriteLog("The %s stays: it cannot be compared with the public key of another certificate of the token",
+             key.Name().c_str());
+  }
+  return mayBe;
 }
 
 }  // namespace
@@ -90,12 +100,15 @@ bool P11DeleteCertificateWithKeys(const CertContext& certificate) {
   }
   bool keysRemoved = true;
   for (const TokenKey& key : *keys) {
-    if (!key.Holds(certified)) {
+    const KeyMatch match = key.Match(certified);
+    if (match == KeyMatch::kOther) continue;
+    if (match == KeyMatch::kUnknown) {
       // A key that may be the certificate's, but does not show it, is never removed on a guess.
-      if (key.MayHold(certified)) WriteLog("The %s stays: %s", key.Name().c_str(), key.unknownBecause.c_str());
+      WriteLog("The %s stays: %s", key.Name().c_str(),
+               key.publicKey ? "it cannot be compared with the certificate's public key" : key.unknownBecause.c_str());
       continue;
     }
-    if (UsedByAnother(key, *others)) continue;
+    if (NeededByAnother(key, *others)) continue;
     p11::AttributeTemplate keySearch = p11::TokenObjects(key.objectClass);
     if (P11DestroyFoundObject(key.handle, keySearch) != CKR_OK) keysRemoved = false;
   }

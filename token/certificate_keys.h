@@ -18,9 +18,10 @@ std::vector<CK_OBJECT_HANDLE> KeysOfCertificate(EVP_PKEY* publicKey, const std::
 
 // Takes a certificate off the token: every certificate object holding its DER (P11DeleteCertificateByValue),
 // then the private and public key objects shown to hold its public key, unless another certificate left
-// on the token is for the same key. A key stays whenever that cannot be known: a certificate that could
-// not be read, a search that failed, a key whose public value cannot be read or compared (logged with
-// the key and the reason). Nothing at all is removed when the token's certificates cannot be searched.
+// on the token is, or may be, for the same key. A key stays whenever that cannot be known: a certificate
+// that could not be read, a search that failed, a key whose public value cannot be read or compared
+// with the certificate's or another certificate's (logged with the key and the reason). Nothing at all
+// is removed when the token's certificates cannot be searched.
 // A destroy that answers a failure is judged by a new search of the token (P11DestroyFoundObject): what
 // it took away anyway is gone; when that search fails too, the object counts as still there.
 // True when no object with the certificate's DER is left; a key left behind does not change the answer.

@@ -81,6 +81,38 @@ std::string CodeText(CK_RV rv) {
   return text;
 }
 
+// The private key signs a random digest that the public key verifies: the two are one key pair. A
+// pairing by CKA_ID, or a private key's own CKA_PUBLIC_KEY_INFO, is only a tool's word for it (a public
+// key object left from an older key, say).
+bool SignsForPublicKey(CK_OBJECT_HANDLE privateKey, EVP_PKEY* publicKey) {
+  unsigned char digest[32];
+  if (RAND_bytes(digest, sizeof digest) != 1) return false;
+  std::string raw;
+  const p11::Result signed_ = p11::Sign(g_hSession, privateKey, CKM_ECDSA,
+                                        std::string_view(reinterpret_cast<const char*>(digest), sizeof digest), raw);
+  if (!signed_.ok()) {
+    signed_.Log();
+    return false;
+  }
+  // The token gives r and s side by side; OpenSSL verifies their DER sequence.
+  if (raw.empty() || raw.size() % 2 != 0) return false;
+  const auto* bytes = reinterpret_cast<const unsigned char*>(raw.data());
+  const int half = static_cast<int>(raw.size() / 2);
+  const std::unique_ptr<ECDSA_SIG, ossl::Deleter<ECDSA_SIG_free>> pair(ECDSA_SIG_new());
+  BIGNUM* r = BN_bin2bn(bytes, half, nullptr);
+  BIGNUM* s = BN_bin2bn(bytes + half, half, nullptr);
+  if (!pair || !r || !s || ECDSA_SIG_set0(pair.get(), r, s) != 1) {
+    BN_free(r);
+    BN_free(s);
+    return false;
+  }
+  const std::string der = ossl::ToDer(pair.get(), i2d_ECDSA_SIG);
+  const ossl::PKeyCtx verify(EVP_PKEY_CTX_new(publicKey, nullptr));
+  return verify && EVP_PKEY_verify_init(verify.get()) == 1 &&
+         EVP_PKEY_verify(verify.get(), reinterpret_cast<const unsigned char*>(der.data()), der.size(), digest,
+                         sizeof digest) == 1;
+}
+
 // What one key shows by itself, with the curve of an EC key for the pairing.
 struct ReadKey {
   TokenKey key;
@@ -93,6 +125,11 @@ enum KeyAttribute { kType, kId, kModulus, kExponent, kCurve, kPoint, kPublicKeyI
 void ShowRsaValue(ReadKey& read, const std::vector<std::optional<std::string>>& values) {
   if (!values[kModulus] || !values[kExponent]) {
     read.key.unknownBecause = "its modulus could not be read";
+    return;
+  }
+  // A private key need not keep its public exponent, and then its public value is not known.
+  if (values[kExponent]->empty()) {
+    read.key.unknownBecause = "its public exponent is empty";
     return;
   }
   read.key.publicKey = RsaPublicKey(*values[kModulus], *values[kExponent]);
@@ -109,8 +146,17 @@ void ShowEcValue(ReadKey& read, const std::vector<std::optional<std::string>>& v
   // The public key a private key may keep beside it; a token that keeps none has no such attribute,
   // or an empty one.
   if (key.objectClass == CKO_PRIVATE_KEY && values[kPublicKeyInfo] && !values[kPublicKeyInfo]->empty()) {
-    key.publicKey = FromSubjectPublicKeyInfo(*values[kPublicKeyInfo]);
-    if (!key.publicKey) key.unknownBecause = "its public key information is not a public key";
+    ossl::PKey stated = FromSubjectPublicKeyInfo(*values[kPublicKeyInfo]);
+    if (!stated) {
+      key.unknownBecause = "its public key information is not a public key";
+      return;
+    }
+    // Only the tool's word for it, as a CKA_ID is, until a signature shows the two are one key pair.
+    if (!SignsForPublicKey(key.handle, stated.get())) {
+      key.unknownBecause = "it is not shown to be one key pair with the public key of its public key information";
+      return;
+    }
+    key.publicKey = std::move(stated);
     return;
   }
   if (!values[kPoint]) {
@@ -160,37 +206,6 @@ bool SameEcIdentity(const ReadKey& a, const ReadKey& b) {
   return a.key.type == CKK_EC && b.key.type == CKK_EC && a.key.id == b.key.id && a.curve == b.curve;
 }
 
-// The private key signs a random digest that the public key verifies: the two are one key pair. A
-// pairing by CKA_ID is only a tool's word for it (a public key object left from an older key, say).
-bool SignsForPublicKey(CK_OBJECT_HANDLE privateKey, EVP_PKEY* publicKey) {
-  unsigned char digest[32];
-  if (RAND_bytes(digest, sizeof digest) != 1) return false;
-  std::string raw;
-  const p11::Result signed_ = p11::Sign(g_hSession, privateKey, CKM_ECDSA,
-                                        std::string_view(reinterpret_cast<const char*>(digest), sizeof digest), raw);
-  if (!signed_.ok()) {
-    signed_.Log();
-    return false;
-  }
-  // The token gives r and s side by side; OpenSSL verifies their DER sequence.
-  if (raw.empty() || raw.size() % 2 != 0) return false;
-  const auto* bytes = reinterpret_cast<const unsigned char*>(raw.data());
-  const int half = static_cast<int>(raw.size() / 2);
-  const std::unique_ptr<ECDSA_SIG, ossl::Deleter<ECDSA_SIG_free>> pair(ECDSA_SIG_new());
-  BIGNUM* r = BN_bin2bn(bytes, half, nullptr);
-  BIGNUM* s = BN_bin2bn(bytes + half, half, nullptr);
-  if (!pair || !r || !s || ECDSA_SIG_set0(pair.get(), r, s) != 1) {
-    BN_free(r);
-    BN_free(s);
-    return false;
-  }
-  const std::string der = ossl::ToDer(pair.get(), i2d_ECDSA_SIG);
-  const ossl::PKeyCtx verify(EVP_PKEY_CTX_new(publicKey, nullptr));
-  return verify && EVP_PKEY_verify_init(verify.get()) == 1 &&
-         EVP_PKEY_verify(verify.get(), reinterpret_cast<const unsigned char*>(der.data()), der.size(), digest,
-                         sizeof digest) == 1;
-}
-
 // Gives each EC private key that keeps no point the point of the one public key object it pairs with,
 // once the two are shown to be one key pair.
 void PairEcPrivateKeys(std::vector<ReadKey>& keys) {
@@ -222,6 +237,7 @@ void PairEcPrivateKeys(std::vector<ReadKey>& keys) {
 std::optional<CK_KEY_TYPE> TokenKeyType(EVP_PKEY* key) {
   switch (EVP_PKEY_get_base_id(key)) {
     case EVP_PKEY_RSA:
+    case EVP_PKEY_RSA_PSS:
       return CKK_RSA;
     case EVP_PKEY_EC:
       return CKK_EC;
@@ -235,15 +251,44 @@ std::optional<CK_KEY_TYPE> TokenKeyType(EVP_PKEY* key) {
   }
 }
 
+std::optional<BigNumPtr> RsaParameter(EVP_PKEY* key, const char* name) {
+  BIGNUM* value = nullptr;
+  if (EVP_PKEY_get_bn_param(key, name, &value) != 1) return std::nullopt;
+  return BigNumPtr(value);
+}
+
+// An RSA key and an RSA-PSS one (the same key, its use restricted by the certificate) are compared by
+// modulus and exponent, which OpenSSL does not do across the two types.
+KeyMatch ComparePublicKeys(EVP_PKEY* a, EVP_PKEY* b) {
+  if (TokenKeyType(a) == CKK_RSA && TokenKeyType(b) == CKK_RSA) {
+    const auto an = RsaParameter(a, OSSL_PKEY_PARAM_RSA_N);
+    const auto ae = RsaParameter(a, OSSL_PKEY_PARAM_RSA_E);
+    const auto bn = RsaParameter(b, OSSL_PKEY_PARAM_RSA_N);
+    const auto be = RsaParameter(b, OSSL_PKEY_PARAM_RSA_E);
+    if (!an || !ae || !bn || !be) return KeyMatch::kUnknown;
+    return BN_cmp(an->get(), bn->get()) == 0 && BN_cmp(ae->get(), be->get()) == 0 ? KeyMatch::kSame
+                                                                                   : KeyMatch::kOther;
+  }
+  switch (EVP_PKEY_eq(a, b)) {
+    case 1:
+      return KeyMatch::kSame;
+    case 0:
+      return KeyMatch::kOther;
+    default:  // the two cannot be compared
+      return KeyMatch::kUnknown;
+  }
+}
+
 }  // namespace
 
-bool TokenKey::Holds(EVP_PKEY* key) const { return publicKey && key != nullptr && EVP_PKEY_eq(publicKey.get(), key) == 1; }
-
-bool TokenKey::MayHold(EVP_PKEY* key) const {
-  if (publicKey) return Holds(key);
+KeyMatch TokenKey::Match(EVP_PKEY* key) const {
   const std::optional<CK_KEY_TYPE> certified = key != nullptr ? TokenKeyType(key) : std::nullopt;
-  return !type || !certified || *type == *certified;
+  if (type && certified && *type != *certified) return KeyMatch::kOther;
+  if (!publicKey || key == nullptr) return KeyMatch::kUnknown;
+  return ComparePublicKeys(publicKey.get(), key);
 }
+
+bool TokenKey::Holds(EVP_PKEY* key) const { return Match(key) == KeyMatch::kSame; }
 
 std::string TokenKey::Name() const {
   const std::string kind = objectClass == CKO_PRIVATE_KEY ? "private key" : "public key";
