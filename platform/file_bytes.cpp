@@ -113,9 +113,14 @@ bool ReplaceFileWhole(const std::string& linkedPath, std::string_view bytes) {
   const std::optional<std::filesystem::path> named = FileNamedBy(linkedPath);
   if (!named) return false;
   const std::string path = named->string();
+  // Only a file is replaced: a fifo or a device node in its place (a system device, for root) stays.
   // The new file takes the mode of the file it replaces; a file new at the path gets the user's umask.
   struct stat replaced {};
-  const bool replacesFile = ::stat(path.c_str(), &replaced) == 0 && S_ISREG(replaced.st_mode);
+  const bool replacesFile = ::stat(path.c_str(), &replaced) == 0;
+  if (replacesFile && !S_ISREG(replaced.st_mode)) {
+    errno = S_ISDIR(replaced.st_mode) ? EISDIR : EEXIST;
+    return false;
+  }
   std::string fresh;
   UniqueFd file = CreateBeside(path, fresh);
   if (!file.valid()) return false;

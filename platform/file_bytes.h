@@ -22,6 +22,8 @@ bool WriteOwnerOnlyFile(const std::string& path, std::string_view bytes);
 // A path that is a symbolic link stands for the file the link names (at the end of a chain of links,
 // existing or not): that file is replaced in its own folder and the link stays, as editors save. Links
 // of other users than the user and the system are not followed (EACCES).
+// Only a regular file is replaced: anything else at the end of the links (a folder, a fifo, a device
+// node) fails with EISDIR or EEXIST and stays as it is.
 // It keeps the mode of the file it replaces; a new one gets the user's umask. On any failure (a file
 // over the user's size limit among them, EFBIG, once TreatOversizedWritesAsErrors ran) the new file is
 // removed, what was at the path stays as it was, and errno tells why.

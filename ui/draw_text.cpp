@@ -32,8 +32,32 @@ std::vector<std::wstring> SplitLines(const std::wstring& text) {
   return lines;
 }
 
-// Breaks one line at blanks so that each segment fits the width; a word wider than the width stands alone.
-std::vector<std::wstring> BreakAtWords(wxDC& dc, const std::wstring& line, int width) {
+// What a word wider than a line becomes.
+enum class LongWords { StandAlone, Broken };
+
+// A mark drawn on the character before it (the tone marks of decomposed Vietnamese among them).
+bool IsCombiningMark(wchar_t c) {
+  return (c >= 0x0300 && c <= 0x036F) || (c >= 0x1AB0 && c <= 0x1AFF) || (c >= 0x1DC0 && c <= 0x1DFF) ||
+         (c >= 0x20D0 && c <= 0x20FF) || (c >= 0xFE20 && c <= 0xFE2F);
+}
+
+// How many characters of the run's start fit the width: one character with its marks at least, and
+// never a character without the marks that follow it.
+std::size_t FittingLength(wxDC& dc, const std::wstring& run, int width) {
+  wxArrayInt ends;
+  dc.GetPartialTextExtents(run, ends);
+  std::size_t length = 0;
+  while (length < run.size() && length < ends.size() && ends[length] <= width) ++length;
+  while (length > 0 && length < run.size() && IsCombiningMark(run[length])) --length;
+  if (length > 0) return length;
+  length = 1;
+  while (length < run.size() && IsCombiningMark(run[length])) ++length;
+  return length;
+}
+
+// Breaks one line at blanks so that each segment fits the width; a word wider than the width stands
+// alone or is broken where it must be.
+std::vector<std::wstring> BreakAtWords(wxDC& dc, const std::wstring& line, int width, LongWords longWords) {
   // Most lines fit: measured once, not word by word (a leading blank, which the breaking drops, aside).
   if (!line.starts_with(L' ') && dc.GetTextExtent(line).x <= width) return {line};
   std::vector<std::wstring> segments;
@@ -49,6 +73,12 @@ std::vector<std::wstring> BreakAtWords(wxDC& dc, const std::wstring& line, int w
     } else {
       current = candidate;
     }
+    // Past the width now, the line holds this one word alone.
+    while (longWords == LongWords::Broken && dc.GetTextExtent(current).x > width) {
+      const std::size_t fitting = FittingLength(dc, current, width);
+      segments.push_back(current.substr(0, fitting));
+      current.erase(0, fitting);
+    }
     if (wordEnd == std::wstring::npos) break;
     pos = wordEnd + 1;
   }
@@ -61,6 +91,17 @@ int AlignedX(wxDC& dc, const std::wstring& text, const wxRect& rect, unsigned fo
   if (format & DT_CENTER) return rect.x + (rect.width - dc.GetTextExtent(text).x) / 2;
   if (format & DT_RIGHT) return rect.GetRight() + 1 - dc.GetTextExtent(text).x;
   return rect.x;
+}
+
+std::wstring BreakText(wxDC& dc, const std::wstring& text, int width, LongWords longWords) {
+  std::wstring out;
+  for (const std::wstring& line : SplitLines(text)) {
+    for (const std::wstring& segment : BreakAtWords(dc, line, width, longWords)) {
+      if (!out.empty()) out += L'\n';
+      out += segment;
+    }
+  }
+  return out;
 }
 
 }  // namespace
@@ -101,7 +142,8 @@ void DrawTextInRect(wxDC& dc, const std::wstring& text, const wxRect& rect, unsi
   int y = rect.y;
   for (const std::wstring& line : SplitLines(shown)) {
     const std::vector<std::wstring> segments =
-        (format & DT_WORDBREAK) ? BreakAtWords(dc, line, rect.width) : std::vector<std::wstring>{line};
+        (format & DT_WORDBREAK) ? BreakAtWords(dc, line, rect.width, LongWords::StandAlone)
+                                : std::vector<std::wstring>{line};
     for (const std::wstring& segment : segments) {
       dc.DrawText(segment, AlignedX(dc, segment, rect, format), y);
       y += lineHeight;
@@ -110,14 +152,11 @@ void DrawTextInRect(wxDC& dc, const std::wstring& text, const wxRect& rect, unsi
 }
 
 std::wstring BreakTextAtWords(wxDC& dc, const std::wstring& text, int width) {
-  std::wstring out;
-  for (const std::wstring& line : SplitLines(text)) {
-    for (const std::wstring& segment : BreakAtWords(dc, line, width)) {
-      if (!out.empty()) out += L'\n';
-      out += segment;
-    }
-  }
-  return out;
+  return BreakText(dc, text, width, LongWords::StandAlone);
+}
+
+std::wstring BreakTextToWidth(wxDC& dc, const std::wstring& text, int width) {
+  return BreakText(dc, text, width, LongWords::Broken);
 }
 
 }  // namespace ui

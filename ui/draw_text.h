@@ -33,4 +33,8 @@ std::wstring RemovePrefixMarks(const std::wstring& text);
 // font; a word wider than the width stands on its own line.
 std::wstring BreakTextAtWords(wxDC& dc, const std::wstring& text, int width);
 
+// As BreakTextAtWords, but a run wider than the width (a long word, a text without blanks) is broken
+// between its characters too (never before a combining mark), so that no line is wider than the width.
+std::wstring BreakTextToWidth(wxDC& dc, const std::wstring& text, int width);
+
 }  // namespace ui

@@ -2,6 +2,7 @@
 
 #include <wx/artprov.h>
 #include <wx/button.h>
+#include <wx/dcmemory.h>
 #include <wx/html/htmlwin.h>
 #include <wx/sizer.h>
 #include <wx/statbmp.h>
@@ -10,14 +11,13 @@
 #include <vector>
 
 #include "core/lang_text.h"
+#include "ui/draw_text.h"
 #include "ui/resources.h"
 #include "ui/win_types.h"
 #include "ui/window_frame.h"
 
 namespace ui {
 namespace {
-
-constexpr int kMessageWidth = 420;
 
 struct ButtonSpec {
   int code;
@@ -102,17 +102,25 @@ MessageBoxWindow::MessageBoxWindow(wxWindow* owner, const std::wstring& message,
   if (icon.IsOk()) top->Add(new wxStaticBitmap(this, wxID_ANY, icon), 0, wxALL | wxALIGN_TOP, 12);
 
   if (body == Body::Html) {
-    m_html = new wxHtmlWindow(this, wxID_ANY, wxDefaultPosition, wxSize(kMessageWidth, 40), wxHW_SCROLLBAR_NEVER | wxBORDER_NONE);
+    m_html = new wxHtmlWindow(this, wxID_ANY, wxDefaultPosition, wxSize(kLongestLineWidth, 40),
+                              wxHW_SCROLLBAR_NEVER | wxBORDER_NONE);
     m_html->SetBorders(0);
     m_html->SetPage(HtmlPage(message));
     wxHtmlContainerCell* cell = m_html->GetInternalRepresentation();
-    cell->Layout(kMessageWidth);
-    m_html->SetMinSize(wxSize(std::min(kMessageWidth, cell->GetMaxTotalWidth() + 4), cell->GetHeight() + 4));
+    cell->Layout(kLongestLineWidth);
+    m_html->SetMinSize(wxSize(std::min(kLongestLineWidth, cell->GetMaxTotalWidth() + 4), cell->GetHeight() + 4));
     m_html->SetBackgroundColour(GetBackgroundColour());
     top->Add(m_html, 1, wxALL | wxEXPAND, 12);
   } else {
-    auto* text = new wxStaticText(this, wxID_ANY, message);
-    text->Wrap(kMessageWidth);
+    // Broken by our own rule rather than the toolkit's wrap, which leaves a run without blanks whole
+    // and lets it widen the box past the screen.
+    auto* text = new wxStaticText(this, wxID_ANY, wxString());
+    wxBitmap bitmap(1, 1);
+    wxMemoryDC dc(bitmap);
+    dc.SetFont(text->GetFont());
+    // The label rounds its lines' width up, by a pixel at most, where the measure rounds to the nearest.
+    // Set as text, so that an "&" shows and marks no mnemonic.
+    text->SetLabelText(BreakTextToWidth(dc, message, kLongestLineWidth - 1));
     top->Add(text, 1, wxALL | wxALIGN_CENTER_VERTICAL, 12);
   }
 

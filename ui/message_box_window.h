@@ -18,6 +18,10 @@ class MessageBoxWindow : public wxDialog {
  public:
   enum class Body { PlainText, Html };
 
+  // The widest line of the message: a plain text's longer lines are broken, within a run without
+  // blanks too; an HTML body is laid out to it at its blanks.
+  static constexpr int kLongestLineWidth = 420;
+
   MessageBoxWindow(wxWindow* owner, const std::wstring& message, const std::wstring& caption, unsigned style,
                    int userIconId, Body body);
 

@@ -5,11 +5,16 @@
 
 struct soap;
 
-// How much of a service answer the program takes in: the answer up to kLongestAnswerBytes once inflated
-// (the service may compress it), well above the largest real answer (the certification document, a PDF
-// of some hundred kilobytes), and each text in it up to kLongestTextCharacters. Past the first the
-// reading stops; either way the call fails as on a broken connection, and the log says how far the
-// answer went.
+// How much of a service answer the program takes in: the answer up to kLongestAnswerBytes, well above
+// the largest real answer (the certification document, a PDF of some hundred kilobytes), and each text
+// in it up to kLongestTextCharacters. Past the first the reading stops; either way the call fails as on
+// a broken connection, and the log says how far the answer went.
+//
+// The answer's bytes are those the runtime counts as it reads: the HTTP status line and header, then the
+// body as sent, or once inflated when the service compresses it. A compressed body starts inflating only
+// after the first read from the connection (one TLS record of up to 16 KiB, the header and the first
+// compressed bytes), which is counted as read. So a plain answer is taken up to kLongestAnswerBytes less
+// its HTTP header, a compressed one up to kLongestAnswerBytes less 16 KiB of inflated body.
 namespace ws {
 
 inline constexpr std::size_t kLongestAnswerBytes = 16 * 1024 * 1024;

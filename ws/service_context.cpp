@@ -74,6 +74,9 @@ int ServiceContext::Send(Operation operation, const TokenWsRequest& request,
                          std::optional<TokenWsResponse>& response) {
   soap* context = m_context.get();
   const std::string action = SoapAction(m_serviceNamespace, operation);
+  // The call's records go once the answer is copied into values: an action of many calls on one context
+  // holds no more than its largest answer.
+  const CallDataScope callData(context);
   return WithOperationRecords(operation, [&](auto records) {
     using Records = decltype(records);
     typename Records::Request wrapper;
@@ -86,6 +89,8 @@ int ServiceContext::Send(Operation operation, const TokenWsRequest& request,
     return result;
   });
 }
+
+std::size_t ServiceContext::heldBytes() const { return m_context ? HeldBytes(m_context.get()) : 0; }
 
 CallResult ServiceContext::Call(Operation operation, const TokenWsRequest& request, Reporting reporting) {
   CallResult result;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <memory>
 #include <optional>
 #include <string>
@@ -24,8 +25,9 @@
 //   if (!result.accepted()) return;  // failure logged, refusal shown
 //   for (const ws::CertificateRequest& cr : result.response->certificateRequests) ...
 //
-// Answers come back as value copies, so nothing points into the context, which is released (records
-// destroyed, memory freed, connection and TLS state closed) when the object goes.
+// Answers come back as value copies, so nothing points into the context: each call's records are
+// ended once its answer is copied, and the context is released (connection and TLS state closed) when
+// the object goes.
 namespace ws {
 
 class NamespaceTable;
@@ -65,6 +67,9 @@ class ServiceContext {
 
   // 0 when the context and its TLS client are ready, else the error every call returns.
   int setupError() const { return m_setupError; }
+
+  // The bytes the context holds between calls; no call's records stay there.
+  std::size_t heldBytes() const;
 
  private:
   int SetUp();

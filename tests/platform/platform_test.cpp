@@ -1,5 +1,6 @@
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -8,6 +9,7 @@
 #include <csignal>
 #include <filesystem>
 #include <thread>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -148,6 +150,68 @@ TEST(ReplaceFileWholeTest, ThroughALinkReplacesTheFileItNamesAndKeepsTheLink) {
   EXPECT_FALSE(ReplaceFileWhole((dir / "desktop" / "planted.pdf").string(), "x"));
   EXPECT_EQ(errno, EACCES);
   EXPECT_EQ(ReadFileBytes((dir / "documents" / "kept.pdf").string()), "saved through chained.pdf");
+}
+
+// Only a file is replaced. Through the holder's own link or at the path itself, a fifo or a device node
+// (a system device, when run as root) stays what it was and the save fails; a link to a file or to no
+// file yet is saved through as before.
+TEST(ReplaceFileWholeTest, AFifoOrADeviceNodeIsNeverReplaced) {
+  const TempDir dir;
+  std::filesystem::create_directories(dir / "documents");
+  std::filesystem::create_directories(dir / "desktop");
+  ASSERT_EQ(::mkfifo((dir / "documents" / "pipe").c_str(), 0600), 0);
+  const bool hasDevice = ::mknod((dir / "documents" / "null").c_str(), S_IFCHR | 0600, ::makedev(1, 3)) == 0;
+  WriteFile(dir / "documents" / "kept.pdf", "old");
+  std::filesystem::create_symlink(dir / "documents" / "pipe", dir / "desktop" / "to-pipe.pdf");
+  std::filesystem::create_symlink(dir / "documents" / "null", dir / "desktop" / "to-null.pdf");
+  std::filesystem::create_symlink(dir / "documents" / "kept.pdf", dir / "desktop" / "to-file.pdf");
+  std::filesystem::create_symlink(dir / "documents" / "new.pdf", dir / "desktop" / "to-nothing.pdf");
+
+  struct Case {
+    const char* name;
+    std::filesystem::path saved;     // the path given
+    std::filesystem::path named;     // what it names at the end of its links
+    bool written;
+    std::filesystem::file_type kept;  // what the named path is afterwards
+  };
+  using Type = std::filesystem::file_type;
+  std::vector<Case> cases = {
+      {"link to a fifo", dir / "desktop" / "to-pipe.pdf", dir / "documents" / "pipe", false, Type::fifo},
+      {"a fifo itself", dir / "documents" / "pipe", dir / "documents" / "pipe", false, Type::fifo},
+      {"link to a file", dir / "desktop" / "to-file.pdf", dir / "documents" / "kept.pdf", true, Type::regular},
+      {"link to no file yet", dir / "desktop" / "to-nothing.pdf", dir / "documents" / "new.pdf", true, Type::regular},
+  };
+  if (hasDevice) {
+    cases.push_back({"link to a device node", dir / "desktop" / "to-null.pdf", dir / "documents" / "null", false,
+                     Type::character});
+    cases.push_back({"a device node itself", dir / "documents" / "null", dir / "documents" / "null", false,
+                     Type::character});
+  }
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    struct stat before {};
+    const bool existed = ::stat(c.named.c_str(), &before) == 0;
+    errno = 0;
+    EXPECT_EQ(ReplaceFileWhole(c.saved.string(), "document"), c.written);
+    EXPECT_EQ(std::filesystem::symlink_status(c.named).type(), c.kept);
+    if (c.written) {
+      EXPECT_EQ(ReadFileBytes(c.named.string()), "document");
+    } else {
+      EXPECT_EQ(errno, EEXIST);
+      // The very node that was there, not a new one of its kind.
+      struct stat after {};
+      ASSERT_TRUE(existed);
+      ASSERT_EQ(::stat(c.named.c_str(), &after), 0);
+      EXPECT_EQ(after.st_ino, before.st_ino);
+      EXPECT_EQ(after.st_rdev, before.st_rdev);
+    }
+  }
+  // The links stay links, and nothing was left beside them or the nodes.
+  for (const char* link : {"to-pipe.pdf", "to-null.pdf", "to-file.pdf", "to-nothing.pdf"}) {
+    EXPECT_TRUE(std::filesystem::is_symlink(dir / "desktop" / link)) << link;
+  }
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir / "desktop"), {}), 4);
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir / "documents"), {}), hasDevice ? 4 : 3);
 }
 
 // Over the user's file-size limit the write fails with EFBIG: the process lives on, the old file stays

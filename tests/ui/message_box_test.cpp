@@ -1,6 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <wx/display.h>
+#include <wx/stattext.h>
+
 #include <atomic>
+#include <string>
+#include <vector>
 
 #include "tests/gui_support/event_pump.h"
 #include "tests/gui_support/input.h"
@@ -11,6 +16,7 @@
 #include "ui/message_box_window.h"
 #include "ui/pp_message_box.h"
 #include "ui/worker_threads.h"
+#include "ws/shown_message.h"
 
 using gui_test::ModalAnswerer;
 
@@ -111,4 +117,62 @@ TEST_F(MessageBoxTest, AWorkersMessageBoxIsShownByTheUiThreadAndAnswersTheWorker
   ASSERT_EQ(answerer.Seen().size(), 1u);
   EXPECT_EQ(answerer.Seen()[0].text, L"Delete the certificate?");
   EXPECT_TRUE(ui::WaitForWorkers(std::chrono::seconds(5)));
+}
+
+// A service's message as a refusal shows it: cut for the box, with "…" at the cut, and broken within
+// the box's widest line, a run without blanks too, so that the box stays on the screen and shows the
+// whole of the text it was given as written, never a mark apart from its letter.
+TEST_F(MessageBoxTest, AServiceMessageBreaksWithinTheBoxAndShowsItsCut) {
+  std::wstring words;
+  while (words.size() < 1000) words += L"Yêu cầu của quý khách không được chấp nhận vì hồ sơ chưa đầy đủ. ";
+  std::wstring vietnameseRun;
+  while (vietnameseRun.size() < 5000) vietnameseRun += L"Dịchvụkhôngchấpnhậnyêucầu";
+  // The same words with their marks apart from their letters, as some systems write them.
+  std::wstring marksApart;
+  while (marksApart.size() < 5000) marksApart += L"Di\u0323chvu\u0323kho\u0302ngcha\u0302\u0301pnha\u0302\u0323n";
+  struct Case {
+    const char* name;
+    std::wstring message;
+    bool cut;
+  };
+  const Case cases[] = {
+      {"a run of X", std::wstring(5000, L'X'), true},
+      {"a Vietnamese run", vietnameseRun, true},
+      {"a Vietnamese run with its marks apart", marksApart, true},
+      {"words", words, true},
+      {"a short message", L"Mã OTP không đúng", false},
+      {"an ampersand", L"Lỗi R&D: hồ sơ <b>chưa</b> đủ", false},
+  };
+  const wxRect screen = wxDisplay(main).GetClientArea();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::wstring kept = ws::ShownMessage(c.message);
+    EXPECT_EQ(kept.ends_with(L"\u2026"), c.cut);
+    ModalAnswerer answerer;
+    answerer.Then([&](wxDialog& box) {
+      const wxStaticText* text = nullptr;
+      for (const wxWindow* child : box.GetChildren()) {
+        if (!text) text = dynamic_cast<const wxStaticText*>(child);
+      }
+      if (!text) {
+        ADD_FAILURE() << "no text in the box";
+        return IDOK;
+      }
+      EXPECT_LE(text->GetSize().x, ui::MessageBoxWindow::kLongestLineWidth);
+      EXPECT_TRUE(wxRect(box.GetClientSize()).Contains(text->GetRect())) << text->GetRect().GetRight();
+      EXPECT_LE(box.GetSize().x, screen.width);
+      // Lines break at a blank, which goes, or inside a run of none: together they are the text given.
+      const wchar_t* joint = kept.find(L' ') == std::wstring::npos ? L"" : L" ";
+      std::wstring shown;
+      for (const wxString& line : wxSplit(text->GetLabelText(), L'\n', L'\0')) {
+        EXPECT_LE(text->GetTextExtent(line).x, text->GetSize().x) << line;
+        EXPECT_FALSE(!line.empty() && line[0] >= 0x0300 && line[0] <= 0x036F) << "a mark starts a line";
+        shown += (shown.empty() ? L"" : joint) + line.ToStdWstring();
+      }
+      EXPECT_TRUE(shown == kept) << shown.size() << " shown of " << kept.size();
+      return IDOK;
+    });
+    EXPECT_EQ(ui::MessageBox(nullptr, kept, L"ZEL Keyward", MB_ICONERROR), IDOK);
+    EXPECT_EQ(answerer.Seen().size(), 1u);
+  }
 }

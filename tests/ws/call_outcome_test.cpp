@@ -7,6 +7,7 @@
 #include <fstream>
 #include <iterator>
 #include <thread>
+#include <vector>
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -54,6 +55,14 @@ testsvc::Answer GzipAnswer(const std::string& xml) {
   const std::string body = Gzip(xml);
   return testsvc::Answer::Raw("HTTP/1.1 200 OK\r\nContent-Type: text/xml; charset=utf-8\r\nContent-Encoding: gzip\r\n"
                               "Content-Length: " + std::to_string(body.size()) + "\r\nConnection: close\r\n\r\n" + body);
+}
+
+// Provinces of 100 KiB each, every one within a text's limit, at least the bytes given in all.
+std::string ProvincesOfAtLeast(std::size_t bytes) {
+  std::string provinces;
+  const std::string province = "<provinces>" + std::string(100 * 1024, 'a') + "</provinces>";
+  while (provinces.size() < bytes) provinces += province;
+  return provinces;
 }
 
 TEST_F(CallOutcomeTest, FaultCodesGiveTheirResults) {
@@ -120,11 +129,8 @@ TEST_F(CallOutcomeTest, TransportFailures) {
 // stops at the limit, the call fails as on a broken connection, the log says how far the answer went,
 // and nothing is shown.
 TEST_F(CallOutcomeTest, AnAnswerOverItsLimitsIsNotTaken) {
-  std::string provinces;
-  const std::string province = "<provinces>" + std::string(100 * 1024, 'a') + "</provinces>";
-  while (provinces.size() < 20 * 1024 * 1024) provinces += province;
-  const testsvc::Answer inflating =
-      GzipAnswer(ReturnEnvelope("<responseCode>1</responseCode><responseMessage>x</responseMessage>" + provinces));
+  const testsvc::Answer inflating = GzipAnswer(ReturnEnvelope(
+      "<responseCode>1</responseCode><responseMessage>x</responseMessage>" + ProvincesOfAtLeast(20 * 1024 * 1024)));
   ASSERT_LT(inflating.bytes.size(), 64u * 1024);
   const std::string longText = ReturnEnvelope("<responseCode>1</responseCode><responseMessage>" +
                                               std::string(ws::kLongestTextCharacters + 1, 'b') + "</responseMessage>");
@@ -160,6 +166,44 @@ TEST_F(CallOutcomeTest, AnAnswerOverItsLimitsIsNotTaken) {
   const ws::CallResult taken = CallOnce(ws::Operation::GetDigitalCertification);
   ASSERT_TRUE(taken.accepted());
   EXPECT_TRUE(taken.response->digitalCertification == document.digitalCertification);
+}
+
+// An action makes all its calls on one context (a synchronisation one per behaviour and queued
+// request): each call's records go once its answer is copied into values, whether it was taken,
+// refused at the answer's limit or at a text's, so the context holds no more after many large answers
+// than after one, and nothing of any of them.
+TEST_F(CallOutcomeTest, AContextKeepsNothingOfTheAnswersItRead) {
+  ws::TokenWsResponse document;
+  document.digitalCertification = std::string(4 * 1024 * 1024, '\x25');
+  struct Case {
+    const char* name;
+    ws::Operation operation;
+    testsvc::Answer answer;
+    bool accepted;
+  };
+  const Case cases[] = {
+      {"a document taken", ws::Operation::GetDigitalCertification, testsvc::Answer::Accepted(document), true},
+      {"an answer over its limit", ws::Operation::GetTokenInfo,
+       GzipAnswer(ReturnEnvelope("<responseCode>1</responseCode>" + ProvincesOfAtLeast(ws::kLongestAnswerBytes))),
+       false},
+      {"a text over its limit", ws::Operation::GetTokenInfo,
+       testsvc::Answer::Body(ReturnEnvelope("<responseCode>1</responseCode><responseMessage>" +
+                                            std::string(ws::kLongestTextCharacters + 1, 'b') + "</responseMessage>")),
+       false},
+  };
+  constexpr int kCalls = 3;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto context = NewContext();
+    std::vector<std::size_t> held;
+    for (int call = 0; call < kCalls; ++call) {
+      m_service.Enqueue(c.operation, c.answer);
+      EXPECT_EQ(context->Call(c.operation, {}).accepted(), c.accepted);
+      held.push_back(context->heldBytes());
+    }
+    EXPECT_EQ(held, std::vector<std::size_t>(kCalls, held.front()));
+    EXPECT_LT(held.front(), 64u * 1024);
+  }
 }
 
 TEST_F(CallOutcomeTest, ClosedPortIsATcpFailure) {
