@@ -168,6 +168,7 @@ bool CKeywardDlg::OnInitDialog() {
 
   m_tree->SetFont(ui::MakeTitleFont());
   m_tree->SetBackgroundColour(ui::ToWxColour(kWhite));
+  ui::DrawTreeButtonsAhead(*m_tree);
   FillTree();
   m_tree->Disable();
 
@@ -236,16 +237,29 @@ void CKeywardDlg::OnSysCommand(unsigned command) {
 
 void CKeywardDlg::OnTimer(int) {
   // The first tick comes a second after the window is up: the wait window of the first token work is
-  // made then rather than when the token is put in. The certificate page's window is made at the first
-  // tick without token work in hand (making it is several milliseconds of the UI thread, which would
-  // otherwise hold up the page's first show).
+  // made then rather than when the token is put in, and the pages the tree shows are made ahead.
   CWaitDialog::MakeWindowAhead();
-  if (!m_bTokenWorkRunning && !m_bSlotEventRunning && !m_certificates.IsWindow() &&
-      m_certificates.MakeDeferredWindow()) {
-    // On a turn of its own: drawn off-screen once, the page's first show finds its fonts loaded.
-    m_certificates.GetWindowHandle().Post([](CDialog& page) { ui::PaintAhead(*page.GetWindow()); });
-  }
+  if (!m_bMakingPagesAhead) MakeNextPageAhead();
   update::StartUpdaterWhenReady(m_update.m_bUpdateReady);
+}
+
+// Making a page's window, and drawing it for the first time in a process, is several milliseconds of
+// the UI thread each: made ahead, one a turn, the click that first shows a page only shows it. Not
+// while token work runs, whose results the holder waits for.
+void CKeywardDlg::MakeNextPageAhead() {
+  m_bMakingPagesAhead = false;
+  if (m_bTokenWorkRunning || m_bSlotEventRunning) return;
+  for (CPageDialog* page : std::initializer_list<CPageDialog*>{&m_certificates, &m_tokenInfo, &m_pinCode,
+                                                                 &m_changeTokenName, &m_resetPin, &m_update}) {
+    if (page->IsWindow() || !page->MakeDeferredWindow()) continue;
+    m_bMakingPagesAhead = true;
+    // On a turn of its own: drawn off-screen once, the page's first show finds its fonts loaded.
+    GetWindowHandle().Post([page](CDialog& dialog) {
+      if (page->IsWindow()) ui::PaintAhead(*page->GetWindow());
+      dialog.GetWindowHandle().Post([](CDialog& next) { static_cast<CKeywardDlg&>(next).MakeNextPageAhead(); });
+    });
+    return;
+  }
 }
 
 void CKeywardDlg::OnCancel() { OnClose(); }

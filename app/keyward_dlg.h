@@ -244,6 +244,9 @@ class CKeywardDlg : public CPopupDialog {
   void DoDataExchange();
   void StartCompanionProgram();
   void PlaceEmbeddedPages();
+  // Makes the next embedded page not made yet, draws it off-screen on the next turn and goes on with
+  // the page after it on the turn after that; stops while token work runs (the next tick goes on).
+  void MakeNextPageAhead();
   void ShowAboutMenu();
 
   // Configuration and slot events.
@@ -287,6 +290,7 @@ class CKeywardDlg : public CPopupDialog {
   bool m_bInsertionPending = false;
   bool m_bActionRunning = false;
   bool m_bFillingTree = false;
+  bool m_bMakingPagesAhead = false;
   // F1 opens the About box from every window of the program.
   std::unique_ptr<HelpKey> m_helpKey;
   wxTreeItemId m_selectedAtMouseDown;

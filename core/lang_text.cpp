@@ -2,6 +2,8 @@
 
 #include <unistd.h>
 
+#include <optional>
+
 #include "core/base64.h"
 #include "core/des3.h"
 #include "platform/file_bytes.h"
@@ -33,7 +35,25 @@ std::wstring GetLanguageFileName(std::wstring_view keyPath) {
                                                                                 : kVietnameseLanguageFile);
 }
 
-bool IsVietnameseLanguage() { return GetLanguageFileName(ProductKeyPath()) == kVietnameseLanguageFile; }
+std::wstring_view InstalledLanguageFileName() {
+  // Every text the user sees is looked up through here, on the UI thread and on workers: the settings
+  // file is read again only after the settings have changed, not at every lookup.
+  struct Choice {
+    settings::Stamp stamp;
+    std::wstring_view fileName;
+  };
+  static std::mutex mutex;
+  static std::optional<Choice> kept;
+  settings::Stamp stamp = settings::CurrentStamp();
+  std::lock_guard lock(mutex);
+  if (!kept || kept->stamp != stamp) {
+    const bool english = GetLanguageFileName(ProductKeyPath()) == kEnglishLanguageFile;
+    kept = Choice{std::move(stamp), english ? kEnglishLanguageFile : kVietnameseLanguageFile};
+  }
+  return kept->fileName;
+}
+
+bool IsVietnameseLanguage() { return InstalledLanguageFileName() == kVietnameseLanguageFile; }
 
 bool LanguageText::Load(std::wstring_view languageFileName) {
   const std::wstring installDir = ReadHklmString(ProductKeyPath(), L"Path");
@@ -89,9 +109,7 @@ std::wstring GetLangText(std::wstring_view languageFileName, std::wstring_view k
   return g_langFileText.Lookup(languageFileName, key);
 }
 
-std::wstring LangText(std::wstring_view key) {
-  return GetLangText(GetLanguageFileName(ProductKeyPath()), key);
-}
+std::wstring LangText(std::wstring_view key) { return GetLangText(InstalledLanguageFileName(), key); }
 
 void RemoveLanguageTextCopy() {
   const std::string folder = GetPrivateTempPath();

@@ -25,7 +25,11 @@ std::wstring ReadHklmString(std::wstring_view keyPath, std::wstring_view valueNa
 // "lang/dvmgr_EN.lng" when "InstallLanguageId" reads exactly "1033", else "lang/dvmgr_VN.lng".
 std::wstring GetLanguageFileName(std::wstring_view keyPath);
 
-// True when the chosen language is Vietnamese.
+// GetLanguageFileName of the product key, read once and again only after the settings have changed
+// (settings::CurrentStamp): a settings file changed behind the program's back keeps the choice.
+std::wstring_view InstalledLanguageFileName();
+
+// True when the chosen language is Vietnamese (InstalledLanguageFileName).
 bool IsVietnameseLanguage();
 
 // The deciphered text of one language file, loaded on first use. A failed load (missing file or key)
@@ -50,7 +54,7 @@ extern LanguageText g_langFileText;
 // The text of a key in the given language file (of g_langFileText).
 std::wstring GetLangText(std::wstring_view languageFileName, std::wstring_view key);
 
-// The text of a key in the installed language: the product key, its language file, the lookup.
+// The text of a key in the installed language: InstalledLanguageFileName, then the lookup.
 std::wstring LangText(std::wstring_view key);
 
 // Removes the deciphered copy "temp.lng" from the private folder, if one is there (at exit: a run that

@@ -1,20 +1,29 @@
 #include "bench/gui/machine_witness.h"
 
+#include <X11/Xlib.h>
+#include <fcntl.h>
 #include <time.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
 #include <condition_variable>
-#include <cstdint>
+#include <memory>
 #include <mutex>
 
+#include "bench/gui/ui_heartbeat.h"
 #include "bench/support/bound_check.h"
 
 namespace uibench {
 namespace {
 
 constexpr double kWorkMs = 2.0;
-constexpr auto kPause = std::chrono::milliseconds(12);
+constexpr auto kPause = std::chrono::milliseconds(4);
+constexpr std::size_t kBlockBytes = std::size_t{16} << 20;
+constexpr std::size_t kStride = 64;  // a cache line
+constexpr std::size_t kFileReadBytes = 64 * 1024;
+
+using DisplayPtr = std::unique_ptr<Display, decltype(&XCloseDisplay)>;
 
 double ThreadCpuMs() {
   timespec now{};
@@ -22,22 +31,35 @@ double ThreadCpuMs() {
   return static_cast<double>(now.tv_sec) * 1e3 + static_cast<double>(now.tv_nsec) / 1e6;
 }
 
+// The start of a file as a window's first show reads its files: opened, read, closed.
+void ReadFileStart(const char* path) {
+  const int file = ::open(path, O_RDONLY | O_CLOEXEC);
+  if (file < 0) return;
+  static thread_local std::vector<char> buffer(kFileReadBytes);
+  [[maybe_unused]] const ssize_t read = ::read(file, buffer.data(), buffer.size());
+  ::close(file);
+}
+
 }  // namespace
 
-MachineWitness::MachineWitness() {
+MachineWitness::MachineWitness() : m_block(kBlockBytes, 1) {
   // Calibrated on the median of a few runs of a known size; the figures then compare like with like.
-  m_rounds = 100'000;
+  const DisplayPtr display(XOpenDisplay(nullptr), XCloseDisplay);
+  m_strides = 100'000;
   std::vector<double> trial;
-  for (int i = 0; i < 9; ++i) trial.push_back(TimeWork());
+  for (int i = 0; i < 9; ++i) trial.push_back(TimeWork(display.get()));
   const double trialMs = bench::Median(trial);
-  if (trialMs > 0) m_rounds = std::max(1L, static_cast<long>(static_cast<double>(m_rounds) * kWorkMs / trialMs));
+  if (trialMs > 0) m_strides = std::max(1L, static_cast<long>(static_cast<double>(m_strides) * kWorkMs / trialMs));
   m_thread = std::jthread([this](std::stop_token stop) {
+    const DisplayPtr connection(XOpenDisplay(nullptr), XCloseDisplay);
     // A pause that a stop ends: no run starts once the measurement beside it has ended.
     std::mutex pauseMutex;
     std::condition_variable_any pause;
     std::unique_lock lock(pauseMutex);
     while (!pause.wait_for(lock, stop, kPause, [] { return false; }) && !stop.stop_requested()) {
-      m_runs.push_back(TimeWork());
+      const double from = SteadyMillis();
+      const double work = TimeWork(connection.get());
+      m_runs.push_back({.work = work, .from = from, .to = SteadyMillis()});
     }
   });
 }
@@ -49,22 +71,36 @@ MachineWitness::Figures MachineWitness::Stop(double boundMs) {
   if (m_thread.joinable()) m_thread.join();
   Figures figures;
   if (m_runs.empty()) return figures;
-  figures.runs = static_cast<int>(m_runs.size());
-  figures.work = bench::Median(m_runs);
-  figures.largest = *std::ranges::max_element(m_runs);
-  figures.overBound = static_cast<int>(std::ranges::count_if(m_runs, [&](double run) { return run > boundMs; }));
+  std::vector<double> work;
+  for (const Run& run : m_runs) work.push_back(run.work);
+  figures.runs = static_cast<int>(work.size());
+  figures.work = bench::Median(work);
+  figures.largest = *std::ranges::max_element(work);
+  figures.overBound = static_cast<int>(std::ranges::count_if(work, [&](double run) { return run > boundMs; }));
   return figures;
 }
 
-double MachineWitness::TimeWork() const {
-  // A linear congruential walk over a small table: no calls, no allocation, the same every time.
-  static thread_local std::vector<std::uint32_t> table(1 << 14);
-  const double start = ThreadCpuMs();
-  std::uint64_t x = 1;
-  for (long i = 0; i < m_rounds; ++i) {
-    x = x * 6364136223846793005ULL + 1442695040888963407ULL;
-    table[(x >> 40) & (table.size() - 1)] += static_cast<std::uint32_t>(x);
+std::optional<MachineWitness::Run> MachineWitness::LongestRunDuring(double from, double to) const {
+  std::optional<Run> longest;
+  for (const Run& run : m_runs) {
+    if (run.to < from || run.from > to) continue;
+    if (!longest || run.work > longest->work) longest = run;
   }
+  return longest;
+}
+
+double MachineWitness::TimeWork(Display* display) {
+  // The walk writes every line it passes, as a first show fills its new memory; the stride count is the
+  // same every time, wrapping round the block.
+  unsigned char* block = m_block.data();
+  const double start = ThreadCpuMs();
+  if (display) XSync(display, False);
+  std::size_t at = 0;
+  for (long i = 0; i < m_strides; ++i) {
+    block[at] = static_cast<unsigned char>(block[at] + 1);
+    at = (at + kStride) % kBlockBytes;
+  }
+  ReadFileStart("/proc/self/exe");
   return ThreadCpuMs() - start;
 }
 

@@ -1,15 +1,20 @@
 #pragma once
 
+#include <optional>
 #include <thread>
 #include <vector>
 
+struct _XDisplay;  // Xlib's Display
+
 namespace uibench {
 
-// The same fixed piece of arithmetic (about 2 ms) done every 12 ms on a thread of its own and timed on
-// that thread's CPU clock, while a measurement runs beside it. On a virtual machine the host can take a
-// core away from the guest while a thread runs on it; where the guest does not account that as stolen
-// time (this bench's machine reports none), the thread's clock counts it as the thread's own. Identical
-// work taking longer shows how often, and for how long, the machine did so meanwhile.
+// The same fixed piece of work (about 2 ms) done every few milliseconds on a thread of its own and timed
+// on that thread's CPU clock, while a measurement runs beside it. The work is of the kinds a window's
+// first show does: a round trip to the X server (on a connection of its own), a walk over a 16 MiB block
+// of memory and a small file read. On a virtual machine the host can take a core away from the guest
+// while a thread runs on it; where the guest does not account that as stolen time (this bench's machine
+// reports none), the thread's clock counts it as the thread's own. Identical work taking longer shows
+// when, and for how long, the machine did so.
 class MachineWitness {
  public:
   struct Figures {
@@ -17,6 +22,12 @@ class MachineWitness {
     double work = 0;     // ms, the median run
     double largest = 0;  // ms
     int overBound = 0;   // runs over the bound given to Stop
+  };
+  // One run: its time on the thread's CPU clock, and when it ran on the steady clock (ms, SteadyMillis).
+  struct Run {
+    double work = 0;
+    double from = 0;
+    double to = 0;
   };
 
   MachineWitness();  // calibrates the work and starts
@@ -26,13 +37,16 @@ class MachineWitness {
 
   // Stops the thread (at once, or once the run in hand has ended) and returns what it saw.
   Figures Stop(double boundMs);
+  // After Stop: the longest of the runs that overlapped the steady clock's span from..to, if any did.
+  std::optional<Run> LongestRunDuring(double from, double to) const;
 
  private:
   // One run of the work: its time on the calling thread's CPU clock, in ms.
-  double TimeWork() const;
+  double TimeWork(::_XDisplay* display);
 
-  long m_rounds = 0;  // of the arithmetic, for about 2 ms
-  std::vector<double> m_runs;
+  long m_strides = 0;  // of the memory walk, for about 2 ms of work in all
+  std::vector<unsigned char> m_block;
+  std::vector<Run> m_runs;
   std::jthread m_thread;
 };
 

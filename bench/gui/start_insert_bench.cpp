@@ -1,4 +1,4 @@
-// Start, token insertion and the certificate page of the main window, beside a bare wxWidgets frame
+// Start, token insertion and the pages of the main window, beside a bare wxWidgets frame
 // with a tree, on the test world (test-bed token, loopback service) under Xvfb, both driven by the
 // toolkit's own event loop as the program is. It prints, as medians, and checks against the targets:
 //   - start: from spawning the process to the X server mapping its main window, the program itself
@@ -13,10 +13,13 @@
 //     time it sat ready to run while every core was busy, are printed beside it, and so is the idle
 //     window's own, as the machine's share (both also count the waits for the virtual display, which
 //     renders in software on the same cores);
-//   - the certificate page with 100 certificates, each round in a process of its own just started (this
-//     bench run again with kCertificatePageRunFlag): its first show, its tree filled after the log-in,
-//     and a later show (the token read again, the tree filled anew), each with the longest stretch of
-//     the user-interface thread's own work; the first two checked on the largest of all rounds;
+//   - run with kFirstShowsFlag, alone: every page the tree shows in the page area, a token with 100
+//     certificates in, each round of each page in a process of its own just started (this bench run
+//     again with kPageRunFlag): its first show, and for the certificate page its tree filled after the
+//     log-in and a later show (the token read again, the tree filled anew), each with the longest
+//     stretch of the user-interface thread's own work; the first shows and the fill checked on the
+//     largest of the rounds, less those a witness beside them excused (MachineWitness: the same kinds
+//     of work as the program, stretched at the same moment by as much as the round went over);
 //   - the program itself started as a process of its own, its news ticker scrolling, no web address:
 //     the share of a core its window's thread takes while it idles (its whole process tree's, and a bare
 //     frame's scrolling a line as the ticker does, bare_ticker_frame, printed beside it), and its
@@ -37,13 +40,14 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
 #include "app/keyward_dlg.h"
 #include "bench/gui/bare_tree_window.h"
-#include "bench/gui/certificate_page_process.h"
-#include "bench/gui/certificate_page_timing.h"
+#include "bench/gui/page_show_process.h"
+#include "bench/gui/page_show_timing.h"
 #include "bench/gui/machine_witness.h"
 #include "bench/gui/process_tree.h"
 #include "bench/gui/ui_heartbeat.h"
@@ -77,8 +81,10 @@ constexpr double kIdleCpuBound = 1.0;      // % of a core, the idle window's thr
 constexpr std::chrono::milliseconds kProgramIdle{4000};
 constexpr std::chrono::seconds kIdleCpuWindow{10};
 constexpr int kIdlePairs = 5;  // the program and the bare frame with a scrolling line, by turns
-constexpr int kPageProcesses = 9;  // fresh processes in which the certificate page is shown
+constexpr int kPageRounds = 9;  // for each page a fresh process in which it is shown
 constexpr int kPageCertificates = 100;
+// The pages' first shows, run as a benchmark of its own.
+constexpr char kFirstShowsFlag[] = "--first-shows";
 constexpr char kTickerConfig[] =
     "ID04=Th\u00f4ng b\u00e1o: gia h\u1ea1n ch\u1ee9ng th\u01b0 s\u1ed1 tr\u01b0\u1edbc ng\u00e0y h\u1ebft h\u1ea1n\r\n";
 
@@ -384,14 +390,12 @@ std::optional<Insertion> TimeBareInsertion(AppWorld& world, BareFrame& frame, co
   return insertion;
 }
 
-// A main window up as the holder meets it: its first timer tick has made what it makes ahead (the
-// certificate page), and its slot watcher is the only worker.
+// A main window up as the holder meets it: its timer has made what it makes ahead (the pages the tree
+// shows), and its slot watcher is the only worker.
 void OpenWindow(std::unique_ptr<CKeywardDlg>& dlg) {
   dlg = std::make_unique<CKeywardDlg>();
   dlg->Create(nullptr, true);
-  RunLoopUntil([&] {
-    return dlg->m_bSlotThreadStarted && ui::RunningWorkerCount() == 1 && dlg->m_certificates.IsWindow();
-  });
+  RunLoopUntil([&] { return dlg->m_bSlotThreadStarted && ui::RunningWorkerCount() == 1 && PagesMadeAhead(*dlg); });
 }
 
 // Ends the window and the module's use, as the process does before it ends.
@@ -410,10 +414,14 @@ void CloseWindowAndReloadModule(std::unique_ptr<CKeywardDlg>& dlg) {
   P11LoadModule();
 }
 
-// The child's side of TimeCertificatePageInProcesses: one round of the certificate page in this process,
-// just started, on a world and a main window of its own and a copy of the parent's token; its figures go
-// to the report file.
-int RunCertificatePageRound(const CertificatePageRunRequest& request) {
+// The child's side of TimePagesInProcesses: one round of a page in this process, just started, on a
+// world and a main window of its own and a copy of the parent's token; its figures go to the report file.
+int RunPageRound(const PageRunRequest& request) {
+  const TreePage* page = TreePageOfKey(request.pageKey);
+  if (!page) {
+    std::fprintf(stderr, "no page of the tree has the key %s\n", request.pageKey.c_str());
+    return 1;
+  }
   AppWorld world;
   world.ServeConfig(kTickerConfig);
   world.bed.CopyTokensOf(request.bedFolder);
@@ -427,10 +435,10 @@ int RunCertificatePageRound(const CertificatePageRunRequest& request) {
   cancel.Register();
   std::unique_ptr<CKeywardDlg> dlg;
   OpenWindow(dlg);
-  const std::optional<CertificatePageRound> round = TimeCertificatePage(world.bed, token, kPageCertificates, *dlg);
+  const std::optional<PageRound> round = TimePage(*page, world.bed, token, kPageCertificates, *dlg);
   CloseWindowAndModule(dlg);
   if (!round) return 1;
-  WriteCertificatePageReport(request.report, *round);
+  WritePageReport(request.report, *round);
   return 0;
 }
 
@@ -444,34 +452,111 @@ std::string JoinedMillis(const std::vector<double>& values) {
   return text;
 }
 
-// The figures of the certificate page's rounds, and its checks: the first show and the fill after the
-// log-in on the largest of all rounds, the later show on the median.
-bool PrintAndCheckPage(const CertificatePageRuns& page, const MachineWitness::Figures& machine) {
-  if (!page.failure.empty()) {
-    std::printf("check: UI-thread check: the certificate page in a fresh process: %s: FAIL\n", page.failure.c_str());
+// A round's stretch over the bound is excused only when the witness, doing the same kinds of work as
+// the program, was stretched at the same moment by at least as much as the round went over: the machine
+// then took that time from both.
+struct Verdict {
+  bool excused = false;
+  std::string reason;
+};
+
+Verdict Judge(const Silence& round, const MachineWitness& witness, const MachineWitness::Figures& machine) {
+  const double over = round.ownWork - kUiWorkBound;
+  const std::optional<MachineWitness::Run> beside = witness.LongestRunDuring(round.ownWorkFrom, round.ownWorkTo);
+  char text[256];
+  if (!beside) {
+    std::snprintf(text, sizeof text, "%.1f ms over; no run of the witness at the same moment", over);
+    return {.excused = false, .reason = text};
+  }
+  const double stretched = beside->work - machine.work;
+  std::snprintf(text, sizeof text,
+                "%.1f ms over; the witness's run at the same moment took %.1f ms against its median %.1f ms "
+                "(stretched by %.1f ms)",
+                over, beside->work, machine.work, stretched);
+  return {.excused = stretched >= over, .reason = text};
+}
+
+// The largest of the rounds' stretches less the excused ones; each round over the bound is printed with
+// whether it was excused, and why.
+double LargestNotExcused(const char* what, const SilenceRuns& runs, const MachineWitness& witness,
+                         const MachineWitness::Figures& machine) {
+  double largest = 0;
+  int round = 0;
+  for (const Silence& silence : runs.runs()) {
+    ++round;
+    if (silence.ownWork <= kUiWorkBound) {
+      largest = std::max(largest, silence.ownWork);
+      continue;
+    }
+    const Verdict verdict = Judge(silence, witness, machine);
+    bench::Figure("  %s, round %d: %.1f ms, %s: %s", what, round, silence.ownWork,
+                  verdict.excused ? "excused" : "not excused", verdict.reason.c_str());
+    if (!verdict.excused) largest = std::max(largest, silence.ownWork);
+  }
+  return largest;
+}
+
+// The figures of the pages' rounds, and their checks: each page's first show (and the certificate page's
+// fill after the log-in) on the largest of its rounds that the witness did not excuse, the certificate
+// page's later show on the median.
+bool PrintAndCheckPages(const PageShowRuns& shows, const MachineWitness& witness,
+                        const MachineWitness::Figures& machine) {
+  if (!shows.failure.empty()) {
+    std::printf("check: UI-thread check: the pages in fresh processes: %s: FAIL\n", shows.failure.c_str());
     return false;
   }
-  bench::Figure("the certificate page with %d certificates, each round in a fresh process (%d): longest UI-thread "
-                "silence, medians (on the wall / less its waits for a core / its own work), and each round's own work",
-                kPageCertificates, kPageProcesses);
-  for (const auto& [what, runs] : {std::pair{"first show", &page.firstShow},
-                                   std::pair{"tree filled after the log-in", &page.fillAfterLogIn},
-                                   std::pair{"later show", &page.laterShow}}) {
-    const Silence medians = runs->Medians();
-    bench::Figure("  %s: %.1f / %.1f / %.1f ms; own work by round: %s ms", what, medians.wall, medians.lessCoreWaits,
-                  medians.ownWork, JoinedMillis(runs->OwnWork()).c_str());
+  bench::Figure("the pages the tree shows, each round of each page in a fresh process (%d rounds, by turns), a token "
+                "with %d certificates: longest UI-thread silence, medians (on the wall / less its waits for a core / "
+                "its own work), and each round's own work",
+                kPageRounds, kPageCertificates);
+  bench::Figure("the witness meanwhile: %d runs of the same work (an X round trip, a walk over 16 MiB, a file read), "
+                "median %.1f ms, largest %.1f ms, %d over %.0f ms",
+                machine.runs, machine.work, machine.largest, machine.overBound, kUiWorkBound);
+  bool holds = true;
+  for (const PageRuns& page : shows.pages) {
+    std::vector<std::pair<std::string, const SilenceRuns*>> steps = {{"first show", &page.firstShow}};
+    if (IsCertificatePage(*page.page)) steps.push_back({"tree filled after the log-in", &page.fillAfterLogIn});
+    for (const auto& [step, runs] : steps) {
+      const std::string what = std::string(page.page->name) + " page, " + step;
+      const Silence medians = runs->Medians();
+      bench::Figure("%s: %.1f / %.1f / %.1f ms; own work by round: %s ms", what.c_str(), medians.wall,
+                    medians.lessCoreWaits, medians.ownWork, JoinedMillis(runs->OwnWork()).c_str());
+      const double largest = LargestNotExcused(what.c_str(), *runs, witness, machine);
+      holds &= bench::CheckBound("UI-thread check: longest stretch of its own work in the " + what +
+                                     ", largest of the fresh processes' rounds not excused, ms",
+                                 largest, kUiWorkBound);
+    }
+    if (IsCertificatePage(*page.page)) {
+      const Silence later = page.laterShow.Medians();
+      bench::Figure("certificates page, later show: %.1f / %.1f / %.1f ms; own work by round: %s ms", later.wall,
+                    later.lessCoreWaits, later.ownWork, JoinedMillis(page.laterShow.OwnWork()).c_str());
+      holds &= bench::CheckBound("UI-thread check: longest stretch of its own work in the certificate page's later "
+                                 "show, median of the fresh processes, ms",
+                                 later.ownWork, kUiWorkBound);
+    }
   }
-  bench::Figure("  the machine meanwhile: the same %.1f ms of arithmetic on a thread of the bench, %d times: largest "
-                "%.1f ms, %d over %.0f ms",
-                machine.work, machine.runs, machine.largest, machine.overBound, kUiWorkBound);
-  bool holds = bench::CheckBound("UI-thread check: longest stretch of its own work in the certificate page's first "
-                                 "show and its fill after the log-in, largest of the fresh processes, ms",
-                                 std::max(page.firstShow.LongestOwnWork(), page.fillAfterLogIn.LongestOwnWork()),
-                                 kUiWorkBound);
-  holds &= bench::CheckBound("UI-thread check: longest stretch of its own work in the certificate page's later show, "
-                             "median of the fresh processes, ms",
-                             page.laterShow.Medians().ownWork, kUiWorkBound);
   return holds;
+}
+
+// The pages' first shows alone: a token with the certificates, and the rounds in fresh processes beside
+// the witness.
+int RunFirstShows() {
+  AppWorld world;
+  world.ServeConfig(kTickerConfig);
+  const ossl::PKey key = testpki::MakeRsaKey(1024);
+  const tokenbed::Token token = world.bed.CreateToken({.label = "Pages", .inserted = false});
+  for (int i = 0; i < kPageCertificates; ++i) {
+    testpki::CertificateOptions options;
+    options.serialHex = std::to_string(1000 + i);
+    const auto certificate = world.bed.ca().Issue(key.get(), {{"CN", "Holder " + std::to_string(i)}}, options);
+    world.bed.AddCertificate(token, certificate.get(), {.containerName = "kw-" + std::to_string(i)});
+  }
+  MachineWitness witness;
+  const PageShowRuns shows = TimePagesInProcesses(kPageRounds, world.bed.folder(), token.serial);
+  const MachineWitness::Figures machine = witness.Stop(kUiWorkBound);
+  const bool holds = PrintAndCheckPages(shows, witness, machine);
+  bench::Figure("cores %u, load average %s", std::thread::hardware_concurrency(), bench::LoadAverage().c_str());
+  return holds ? 0 : 1;
 }
 
 int Run() {
@@ -543,13 +628,6 @@ int Run() {
 
   CloseWindowAndModule(dlg);
 
-  std::fprintf(stderr, "certificate page\n");
-  const std::size_t pageToken = std::ranges::find(kCounts, kPageCertificates) - std::begin(kCounts);
-  MachineWitness witness;
-  const CertificatePageRuns page =
-      TimeCertificatePageInProcesses(kPageProcesses, world.bed.folder(), tokens[pageToken].serial);
-  const MachineWitness::Figures machine = witness.Stop(kUiWorkBound);
-
   std::fprintf(stderr, "the program idle\n");
   const std::optional<IdleFigures> idle = TimeIdle();
 
@@ -606,8 +684,6 @@ int Run() {
                              "synchronisation, median of the runs, ms",
                              insertionWork, kUiWorkBound);
 
-  holds &= PrintAndCheckPage(page, machine);
-
   if (idle) {
     const IdleProcess& program = idle->program;
     bench::Figure("the program alone, ticker scrolling, no web address: %.1f MiB resident in its process tree (%d child "
@@ -632,9 +708,10 @@ int Run() {
 }  // namespace
 
 int main(int argc, char** argv) {
-  // A child of TimeCertificatePageInProcesses, or the bench itself. The toolkit is given the program's
-  // name only, as it would take a child's arguments for its own.
-  const std::optional<CertificatePageRunRequest> pageRun = CertificatePageRunRequestOf(argc, argv);
+  // A child of TimePagesInProcesses, the pages' first shows (kFirstShowsFlag), or the rest of the bench.
+  // The toolkit is given the program's name only, as it would take a child's arguments for its own.
+  const std::optional<PageRunRequest> pageRun = PageRunRequestOf(argc, argv);
+  const bool firstShows = argc == 2 && std::string_view(argv[1]) == kFirstShowsFlag;
   int toolkitArgc = 1;
   setenv("NO_AT_BRIDGE", "1", 1);
   setenv("GSETTINGS_BACKEND", "memory", 1);
@@ -649,7 +726,7 @@ int main(int argc, char** argv) {
   {
     wxGUIEventLoop loop;
     wxEventLoopActivator activate(&loop);
-    status = pageRun ? RunCertificatePageRound(*pageRun) : Run();
+    status = pageRun ? RunPageRound(*pageRun) : firstShows ? RunFirstShows() : Run();
   }
   wxTheApp->OnExit();
   wxEntryCleanup();

@@ -11,6 +11,8 @@
 
 namespace uibench {
 
+double SteadyMillis() { return Millis(Clock::now().time_since_epoch()).count(); }
+
 void UiHeartbeat::Begin() {
   m_lastWall = Clock::now();
   m_lastTimes = ThreadSchedulerTimes();
@@ -30,7 +32,11 @@ void UiHeartbeat::Notify() {
   m_longest.wall = std::max(m_longest.wall, silence.count());
   m_longest.lessCoreWaits =
       std::max(m_longest.lessCoreWaits, (silence - (times.waitingForCore - m_lastTimes.waitingForCore)).count());
-  m_longest.ownWork = std::max(m_longest.ownWork, (times.onCore - m_lastTimes.onCore).count());
+  if (const double ownWork = Millis(times.onCore - m_lastTimes.onCore).count(); ownWork > m_longest.ownWork) {
+    m_longest.ownWork = ownWork;
+    m_longest.ownWorkFrom = Millis(m_lastWall.time_since_epoch()).count();
+    m_longest.ownWorkTo = Millis(wall.time_since_epoch()).count();
+  }
   m_lastWall = wall;
   m_lastTimes = times;
 }
@@ -50,7 +56,11 @@ UiHeartbeat::SchedulerTimes UiHeartbeat::ThreadSchedulerTimes() {
 }
 
 Silence SilenceRuns::Medians() const {
-  return {Median(&Silence::wall), Median(&Silence::lessCoreWaits), Median(&Silence::ownWork)};
+  return {.wall = Median(&Silence::wall),
+          .lessCoreWaits = Median(&Silence::lessCoreWaits),
+          .ownWork = Median(&Silence::ownWork),
+          .ownWorkFrom = 0,
+          .ownWorkTo = 0};
 }
 
 double SilenceRuns::LongestOwnWork() const {

@@ -17,11 +17,19 @@ using Millis = std::chrono::duration<double, std::milli>;
 // it; the same less the time it sat ready to run while every core was busy with the rest of the machine
 // (this still counts its locks and its waits for the display, which under Xvfb renders in software on
 // the same cores); and the longest stretch of its own work, its time on a core between two answers.
+// The longest stretch of its own work is placed too: the beats around it, on the steady clock (ms since
+// its start, the same clock for every process of the machine), so that a witness's work at the same
+// moment can be found.
 struct Silence {
   double wall = 0;
   double lessCoreWaits = 0;
   double ownWork = 0;
+  double ownWorkFrom = 0;
+  double ownWorkTo = 0;
 };
+
+// The steady clock's time now, in ms since its start.
+double SteadyMillis();
 
 // Each run's longest silences, and their medians over the runs (a burst of the machine's load falls on
 // some runs only); the longest of all runs is printed for information.
@@ -32,6 +40,7 @@ class SilenceRuns {
   Silence Medians() const;
   double LongestOwnWork() const;
   std::vector<double> OwnWork() const;  // each run's, in the order of the runs
+  const std::vector<Silence>& runs() const { return m_runs; }
 
  private:
   double Median(double Silence::*part) const;

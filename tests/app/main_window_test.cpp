@@ -4,6 +4,7 @@
 #include <wx/dialog.h>
 #include <wx/webview.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <functional>
 #include <fstream>
@@ -81,14 +82,12 @@ TEST_F(MainWindowTest, BuildsWithItsControlsAndPagesInPlace) {
   EXPECT_FALSE(dlg->m_regCert.m_bPreparedRequest);
   EXPECT_TRUE(dlg->m_reIssueCert.m_bPreparedRequest);
   EXPECT_EQ(SelectedText(), Text(L"5="));
-  // The certificate page is made, hidden, once the window has idled a moment (its first show only
-  // shows it); the others still wait for theirs.
-  ASSERT_TRUE(PumpUntil([this] { return dlg->m_certificates.IsWindow(); }, std::chrono::seconds(5)))
-      << "the certificate page made ahead";
-  for (const auto& [name, page] : Pages(*dlg)) {
-    EXPECT_EQ(page->IsWindow(), name == std::string("about") || name == std::string("certificates")) << name;
-  }
-  ExpectInPlace(*dlg, "certificates", dlg->m_certificates);
+  // Every other page is made, hidden, once the window has idled a moment (its first show only shows it).
+  const auto pages = Pages(*dlg);
+  ASSERT_TRUE(PumpUntil([&pages] { return std::ranges::all_of(pages, [](const auto& page) { return page.second->IsWindow(); }); },
+                        std::chrono::seconds(10)))
+      << "the pages made ahead";
+  for (const auto& [name, page] : pages) ExpectInPlace(*dlg, name, *page);
   EXPECT_EQ(ShownPages(*dlg), Pages_{"about"});
 
   // The banner over the ticker over the tree beside the host, all in the window.

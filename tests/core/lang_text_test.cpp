@@ -38,6 +38,37 @@ TEST(LanguageFileNameTest, OnlyExactly1033SelectsEnglish) {
   EXPECT_EQ(GetLanguageFileName(L"SOFTWARE\\No such key"), kVietnameseLanguageFile);
 }
 
+// The choice of language is read once and again only after the settings change through the program's
+// setter: the lookups of every tree item and caption do not read the settings file again.
+TEST(InstalledLanguageTest, FollowsTheSetterAndIsNotReadAgainOtherwise) {
+  TestEnvironment env;
+  const struct {
+    const char* id;
+    std::wstring_view file;
+  } throughTheSetter[] = {{"1033", kEnglishLanguageFile}, {"1066", kVietnameseLanguageFile},
+                          {"1033", kEnglishLanguageFile}, {"1033 ", kVietnameseLanguageFile}};
+  for (const auto& c : throughTheSetter) {
+    env.SetProduct("InstallLanguageId", c.id);
+    EXPECT_EQ(InstalledLanguageFileName(), c.file) << c.id;
+    EXPECT_EQ(IsVietnameseLanguage(), c.file == kVietnameseLanguageFile) << c.id;
+  }
+
+  env.SetProduct("InstallLanguageId", "1033");
+  ASSERT_FALSE(IsVietnameseLanguage());
+  const std::wstring caption = LangText(L"90=");
+  ASSERT_FALSE(caption.empty());
+  // Behind the program's back: another language, then no settings file at all.
+  testing_support::WriteFile(env.settingsPath(),
+                             std::string("[") + testing_support::kProductSection + "]\nInstallLanguageId=1066\n");
+  EXPECT_FALSE(IsVietnameseLanguage()) << "the settings file was read again";
+  std::filesystem::remove(env.settingsPath());
+  EXPECT_FALSE(IsVietnameseLanguage()) << "the settings file was read again";
+  EXPECT_EQ(LangText(L"90="), caption);
+
+  env.Remove("InstallLanguageId", testing_support::kProductSection);
+  EXPECT_TRUE(IsVietnameseLanguage());
+}
+
 TEST(ReadHklmStringTest, MissingAndOverlongValuesAreEmpty) {
   TestEnvironment env;
   env.SetProduct("Short", "value with trailing blank ");

@@ -8,6 +8,7 @@
 #include <chrono>
 #include <csignal>
 #include <filesystem>
+#include <optional>
 #include <thread>
 #include <vector>
 
@@ -279,6 +280,70 @@ TEST(SettingsTest, MissingFileHasNoValues) {
   TempDir dir;
   ScopedEnv env("ZEL_KEYWARD_SETTINGS", (dir / "none.ini").string());
   EXPECT_EQ(settings::Read("Installation", "ModulePath"), std::nullopt);
+}
+
+TEST(SettingsTest, TheSetterChangesOneValueAndKeepsTheRest) {
+  constexpr char kFile[] =
+      "; comment\r\n"
+      "[Product]\r\n"
+      "Path=/opt/zel\r\n"
+      "\r\n"
+      "[Installation]\r\n"
+      " Language = 1066\r\n"
+      "Timeout=15\r\n"
+      "Language=old\r\n";
+  const struct {
+    const char* what;
+    const char* section;
+    const char* name;
+    std::optional<std::string> value;  // nothing: removed
+    std::string file;
+  } cases[] = {
+      {"a value replaced in its place, its repeats dropped", "Installation", "Language", "1033",
+       "; comment\r\n[Product]\r\nPath=/opt/zel\r\n\r\n[Installation]\r\nLanguage=1033\r\nTimeout=15\r\n"},
+      {"a value new to its section at the section's end", "Product", "Id", "7",
+       "; comment\r\n[Product]\r\nPath=/opt/zel\r\nId=7\r\n\r\n[Installation]\r\n Language = 1066\r\n"
+       "Timeout=15\r\nLanguage=old\r\n"},
+      {"a new section at the file's end", "Other", "Name", "a=b ",
+       std::string(kFile) + "[Other]\r\nName=a=b \r\n"},
+      {"a value removed with its repeats", "Installation", "Language", std::nullopt,
+       "; comment\r\n[Product]\r\nPath=/opt/zel\r\n\r\n[Installation]\r\nTimeout=15\r\n"},
+      {"a missing value removed", "Product", "Language", std::nullopt, kFile},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempDir dir;
+    WriteFile(dir / "s.ini", kFile);
+    ScopedEnv env("ZEL_KEYWARD_SETTINGS", (dir / "s.ini").string());
+    EXPECT_TRUE(c.value ? settings::Write(c.section, c.name, *c.value) : settings::Remove(c.section, c.name));
+    EXPECT_EQ(ReadFileBytes((dir / "s.ini").string()), c.file);
+    EXPECT_EQ(settings::Read(c.section, c.name), c.value);
+  }
+}
+
+TEST(SettingsTest, TheSetterMakesANewFileForItsOwnerOnly) {
+  TempDir dir;
+  ScopedEnv env("ZEL_KEYWARD_SETTINGS", (dir / "new.ini").string());
+  ASSERT_TRUE(settings::Write("Installation", "ModulePath", "/lib/x.so"));
+  EXPECT_EQ(ReadFileBytes((dir / "new.ini").string()), "[Installation]\nModulePath=/lib/x.so\n");
+  struct stat st {};
+  ASSERT_EQ(stat((dir / "new.ini").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0600u);
+}
+
+// A reader that keeps a value knows from the stamp when to read it again: after a write through the
+// setter, or with another file named.
+TEST(SettingsTest, TheStampChangesWithTheSettersWritesAndTheFileNamed) {
+  TempDir dir;
+  ScopedEnv env("ZEL_KEYWARD_SETTINGS", (dir / "s.ini").string());
+  const settings::Stamp before = settings::CurrentStamp();
+  WriteFile(dir / "s.ini", "[Installation]\nTimeout=15\n");
+  EXPECT_EQ(settings::CurrentStamp(), before) << "a change behind the program's back";
+  ASSERT_TRUE(settings::Write("Installation", "Timeout", "20"));
+  const settings::Stamp written = settings::CurrentStamp();
+  EXPECT_NE(written, before);
+  ScopedEnv other("ZEL_KEYWARD_SETTINGS", (dir / "other.ini").string());
+  EXPECT_NE(settings::CurrentStamp(), written);
 }
 
 std::string ExpectedFolder(const TempDir& dir) {

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <map>
 #include <memory>
 #include <string>
 
@@ -15,7 +14,7 @@ class TestEnvironment {
  public:
   TestEnvironment();
 
-  // Sets a value in a section ("[Installation]" by default) and rewrites the file.
+  // Sets or removes a value in a section ("[Installation]" by default) through the program's setter.
   void Set(const std::string& name, const std::string& value, const std::string& section = "Installation");
   void Remove(const std::string& name, const std::string& section = "Installation");
   void SetProduct(const std::string& name, const std::string& value);  // the product registry key
@@ -25,10 +24,7 @@ class TestEnvironment {
   std::filesystem::path tmpDir() const { return m_dir / "tmp"; }
 
  private:
-  void Write() const;
-
   TempDir m_dir;
-  std::map<std::string, std::map<std::string, std::string>> m_sections;
   ScopedEnv m_settingsEnv;
   ScopedEnv m_tmpEnv;
 };
