@@ -676,8 +676,8 @@ struct Piece {
 };
 
 constexpr Piece kPieces[] = {{FaultClass::None, "NoFault"},
-                             {FaultClass::TokenCalls, "FailingTokenCalls", 6},
-                             {FaultClass::Pulls, "TokenPulledBeforeACall", 4},
+                             {FaultClass::TokenCalls, "FailingTokenCalls", 8},
+                             {FaultClass::Pulls, "TokenPulledBeforeACall", 8},
                              {FaultClass::HolderMoments, "TokenPulledOrSwappedAtTheHolder"},
                              {FaultClass::Service, "ServiceCalls", 2}};
 
