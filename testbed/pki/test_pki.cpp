@@ -1,8 +1,10 @@
 #include "testbed/pki/test_pki.h"
 
+#include <memory>
 #include <stdexcept>
 
 #include <openssl/bn.h>
+#include <openssl/params.h>
 #include <openssl/pem.h>
 #include <openssl/provider.h>
 #include <openssl/rsa.h>
@@ -53,6 +55,24 @@ ossl::PKey MakeEcKey(const char* curve) {
   ossl::PKey key(EVP_EC_gen(curve));
   Check(key != nullptr, "EC key generation");
   return key;
+}
+
+ossl::PKey MakeEd25519Key() {
+  ossl::PKey key(EVP_PKEY_Q_keygen(nullptr, nullptr, "ED25519"));
+  Check(key != nullptr, "Ed25519 key generation");
+  return key;
+}
+
+ossl::PKey AsRsaPssPublicKey(EVP_PKEY* rsaKey) {
+  OSSL_PARAM* exported = nullptr;
+  Check(EVP_PKEY_todata(rsaKey, EVP_PKEY_PUBLIC_KEY, &exported) == 1, "RSA key values");
+  const std::unique_ptr<OSSL_PARAM, ossl::Deleter<OSSL_PARAM_free>> values(exported);
+  const ossl::PKeyCtx context(EVP_PKEY_CTX_new_from_name(nullptr, "RSA-PSS", nullptr));
+  EVP_PKEY* key = nullptr;
+  Check(context && EVP_PKEY_fromdata_init(context.get()) == 1 &&
+            EVP_PKEY_fromdata(context.get(), &key, EVP_PKEY_PUBLIC_KEY, values.get()) == 1,
+        "RSA-PSS key");
+  return ossl::PKey(key);
 }
 
 ossl::X509NamePtr MakeName(const NameEntries& entries) {

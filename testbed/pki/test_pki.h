@@ -14,6 +14,10 @@ using NameEntries = std::vector<std::pair<std::string, std::string>>;
 
 ossl::PKey MakeRsaKey(int bits = 2048);
 ossl::PKey MakeEcKey(const char* curve = "P-256");
+ossl::PKey MakeEd25519Key();
+// The public half of an RSA key as an RSASSA-PSS key: a certificate for it names that algorithm in its
+// SubjectPublicKeyInfo, with the same modulus and exponent.
+ossl::PKey AsRsaPssPublicKey(EVP_PKEY* rsaKey);
 ossl::X509NamePtr MakeName(const NameEntries& entries);
 
 struct CertificateOptions {

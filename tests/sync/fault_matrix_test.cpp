@@ -4,9 +4,12 @@
 // pulled out before each token call and at each moment the holder is shown something, another token
 // put in between two attempts of a request, and each service call refused, dropped after it was sent or
 // answered without its "return". Every flow runs on a token the program filled and on one another tool
-// filled (no container names, CKA_IDs of the tool's choosing shared by several keys, EC keys beside the
-// RSA ones, two certificates on one key, a certificate without its key). After each run the holder's
-// rules (holder_rules.h) hold against the tokens' objects before and after.
+// filled (no container names, CKA_IDs of the tool's choosing shared by several keys, EC and Ed25519 keys
+// beside the RSA ones, EC private keys that a public key object of their CKA_ID or their own public key
+// information ties to another key, two certificates on one key, one of them written as RSA-PSS, a
+// certificate without its key, another issuer's certificate with the serial number of one of the
+// holder's). After each run the holder's rules (holder_rules.h) hold against the tokens' objects before
+// and after. Each flow on each filling is split into tests by class of faults, so that each is short.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -78,6 +81,11 @@ struct Keys {
   ossl::PKey y = testpki::MakeRsaKey(1024);
   ossl::PKey z = testpki::MakeEcKey("P-256");
   ossl::PKey lone = testpki::MakeEcKey("P-384");
+  ossl::PKey mispaired = testpki::MakeEcKey("P-256");  // its CKA_ID's public key object holds Z's point
+  ossl::PKey stating = testpki::MakeEcKey("P-256");    // its own CKA_PUBLIC_KEY_INFO states Z's key
+  ossl::PKey edwards = testpki::MakeEd25519Key();
+  ossl::PKey stranger = testpki::MakeRsaKey(1024);  // certified by another issuer with A's serial
+  testpki::TestCa otherIssuer{"KW Other CA", 1024};
   ossl::PKey waiting = testpki::MakeRsaKey(1024);
   ossl::PKey elsewhere = testpki::MakeRsaKey(1024);
   ossl::PKey restoredFirst = testpki::MakeRsaKey(1024);
@@ -97,7 +105,10 @@ struct Filled {
   tokenbed::KeyPairOnToken a;
   std::string aContainer;            // empty on a token another tool filled
   tokenbed::KeyPairOnToken waiting;  // a key pair whose certificate is still to come
-  ossl::X509Ptr withoutKey;          // on a token another tool filled: a certificate whose key is elsewhere
+  // On a token another tool filled:
+  ossl::X509Ptr withoutKey;  // a certificate whose key is elsewhere
+  ossl::X509Ptr ofEcKey;     // Z's certificate, whose point other EC keys only claim
+  ossl::X509Ptr besidePss;   // Y's certificate, whose key an RSA-PSS certificate also certifies
 };
 
 Filled Fill(tokenbed::TokenBed& bed, const tokenbed::Token& token, Filling filling) {
@@ -115,27 +126,43 @@ Filled Fill(tokenbed::TokenBed& bed, const tokenbed::Token& token, Filling filli
     filled.aContainer = "kw-a";
     return filled;
   }
-  // The tool numbers its objects: A's CKA_ID is also on an RSA key Y and an EC key pair Z, whose
-  // certificates carry CKA_IDs of their own, and on a lone EC key of another curve; A2, written later,
-  // has a number of its own too.
+  // The tool numbers its objects: A's CKA_ID is also on an RSA key Y, an EC key pair Z and an Ed25519
+  // key pair, whose certificates carry CKA_IDs of their own, and on a lone EC key of another curve; A2,
+  // written later, has a number of its own too.
   const std::string sharedId = "\x02";
-  const auto certify = [&](EVP_PKEY* key, const char* cn, const char* serial, const std::string& id) {
+  const auto certifyBy = [&](const testpki::TestCa& issuer, EVP_PKEY* key, const char* cn, const char* serial,
+                             const std::string& id) {
     testpki::CertificateOptions options;
     options.serialHex = serial;
-    ossl::X509Ptr certificate = bed.ca().Issue(key, {{"CN", cn}}, options);
+    ossl::X509Ptr certificate = issuer.Issue(key, {{"CN", cn}}, options);
     bed.AddCertificate(token, certificate.get(), {.id = id});
     return certificate;
+  };
+  const auto certify = [&](EVP_PKEY* key, const char* cn, const char* serial, const std::string& id) {
+    return certifyBy(bed.ca(), key, cn, serial, id);
   };
   filled.a = bed.AddKeyPair(token, {.subject = {{"CN", "KW Holder A"}}, .certificateSerialHex = "0A01",
                                     .id = sharedId, .key = keys.a.get()});
   certify(keys.a.get(), "KW Holder A2", "0A02", "\x03");
   bed.AddKeyPair(token, {.id = sharedId, .key = keys.y.get(), .withCertificate = false});
-  certify(keys.y.get(), "KW Holder Y", "0B01", "\x06");
+  filled.besidePss = certify(keys.y.get(), "KW Holder Y", "0B01", "\x06");
+  // Y's key again, its SubjectPublicKeyInfo written as RSASSA-PSS.
+  certify(testpki::AsRsaPssPublicKey(keys.y.get()).get(), "KW Holder Y PSS", "0B02", "\x08");
   bed.AddKeyPair(token, {.id = sharedId, .key = keys.z.get(), .withCertificate = false});
-  certify(keys.z.get(), "KW Holder Z", "0D01", "\x05");
+  filled.ofEcKey = certify(keys.z.get(), "KW Holder Z", "0D01", "\x05");
   bed.AddKeyPair(token, {.id = sharedId, .key = keys.lone.get(), .withCertificate = false});
+  bed.AddKeyPair(token, {.id = sharedId, .key = keys.edwards.get(), .withCertificate = false});
+  // An EC private key whose CKA_ID and curve a public key object of Z's point shares, as one left from
+  // an older key; and one whose own CKA_PUBLIC_KEY_INFO states Z's key.
+  bed.AddKeyPair(token, {.id = "\x0A", .key = keys.mispaired.get(), .withPublicKey = false, .withCertificate = false});
+  bed.AddKeyPair(token, {.id = "\x0A", .key = keys.z.get(), .withPrivateKey = false, .withCertificate = false});
+  bed.AddKeyPair(token, {.id = "\x0C", .key = keys.stating.get(), .statedPublicKey = keys.z.get(),
+                         .withPublicKey = false, .withCertificate = false});
   filled.withoutKey = certify(keys.elsewhere.get(), "KW Holder C", "0C01", "\x07");
   filled.waiting = bed.AddKeyPair(token, {.id = "\x09", .key = keys.waiting.get(), .withCertificate = false});
+  // Another issuer's certificate with A's serial number, with its key pair.
+  bed.AddKeyPair(token, {.id = "\x0B", .key = keys.stranger.get(), .withCertificate = false});
+  certifyBy(keys.otherIssuer, keys.stranger.get(), "KW Stranger", "0A01", "\x0B");
   return filled;
 }
 
@@ -375,22 +402,54 @@ std::function<RunClaims(FlowContext&)> Deleting(std::function<const X509*(const 
   };
 }
 
-ws::CertificateRequest Delivery(FlowContext& context, EVP_PKEY* key) {
+// How the service names certificate A: by its thumbprint, or by its serial number alone (which another
+// issuer's certificate on the token shares).
+enum class Naming { ByThumbprint, BySerialAlone };
+constexpr wchar_t kSerialOfA[] = L"0A01";
+
+ws::CertificateRequest Delivery(FlowContext& context, EVP_PKEY* key, Naming naming) {
   const testsvc::IssuedCertificate issued =
       context.service.certificates().IssueForKey(key, {{"CN", "KW Delivered"}}, 91);
   ws::CertificateRequest request = testsvc::CertificateDesk::ToAnswer(issued);
   request.type = L"RENEWAL";
   request.deleteOldCertficate = true;
-  request.thumbprintOldCert = context.Thumbprint(context.filled.a.certificate.get());
+  if (naming == Naming::ByThumbprint) {
+    request.thumbprintOldCert = context.Thumbprint(context.filled.a.certificate.get());
+  } else {
+    request.oldSerialNumber = kSerialOfA;
+  }
   return request;
 }
 
 // The synchronisation delivers a certificate for the key that replaces certificate A.
 std::function<std::map<ws::Operation, testsvc::Answer>(FlowContext&)> Delivering(
-    std::function<EVP_PKEY*(const Filled&)> key) {
-  return [key](FlowContext& context) -> std::map<ws::Operation, testsvc::Answer> {
-    return {{ws::Operation::GetTokenInfo, testsvc::Answer::Accepted(Queued({Delivery(context, key(context.filled))}))}};
+    std::function<EVP_PKEY*(const Filled&)> key, Naming naming = Naming::ByThumbprint) {
+  return [key, naming](FlowContext& context) -> std::map<ws::Operation, testsvc::Answer> {
+    return {{ws::Operation::GetTokenInfo,
+             testsvc::Answer::Accepted(Queued({Delivery(context, key(context.filled), naming)}))}};
   };
+}
+
+// The synchronisation brings the revocation of certificate A.
+std::function<std::map<ws::Operation, testsvc::Answer>(FlowContext&)> Revoking(Naming naming) {
+  return [naming](FlowContext& context) -> std::map<ws::Operation, testsvc::Answer> {
+    ws::CertificateRequest revoked;
+    revoked.type = L"REVOKE";
+    revoked.requestId = 61;
+    if (naming == Naming::ByThumbprint) {
+      revoked.thumbprint = context.Thumbprint(context.filled.a.certificate.get());
+    } else {
+      revoked.serialNumber = kSerialOfA;
+    }
+    return {{ws::Operation::GetTokenInfo,
+             testsvc::Answer::Accepted(
+                 Queued({revoked}, {synctest::Behavior(L"DELETE_REVOKED_CERT", context.token.soPin, kNewUserPin)}))}};
+  };
+}
+
+RunClaims SynchroniseRevokingA(FlowContext& context) {
+  context.Synchronise();
+  return {.taken = {context.ADer()}};
 }
 
 RunClaims SynchroniseReplacingA(FlowContext& context) {
@@ -494,27 +553,40 @@ const Flow kFlows[] = {
      .run = Deleting([](const Filled& f) { return f.withoutKey.get(); }),
      .work = {kTakesTheCertificateOff, Shows(L"811=")},
      .only = Filling::ByAnotherTool},
+    // Z's key is claimed by an EC private key paired by CKA_ID with a public key object of Z's point and
+    // by one whose own CKA_PUBLIC_KEY_INFO states it; an Ed25519 key pair shares A's CKA_ID.
+    {.name = "deletion of a certificate of an EC key",
+     .run = Deleting([](const Filled& f) { return f.ofEcKey.get(); }),
+     .work = {kTakesTheCertificateOff, Shows(L"811=")},
+     .only = Filling::ByAnotherTool},
+    // Y's key stays for its RSA-PSS certificate.
+    {.name = "deletion beside an RSA-PSS certificate of its key",
+     .run = Deleting([](const Filled& f) { return f.besidePss.get(); }),
+     .work = {kTakesTheCertificateOff, Shows(L"811=")},
+     .only = Filling::ByAnotherTool},
     {.name = "revocation",
-     .accepted = [](FlowContext& context) -> std::map<ws::Operation, testsvc::Answer> {
-       ws::CertificateRequest revoked;
-       revoked.type = L"REVOKE";
-       revoked.requestId = 61;
-       revoked.thumbprint = context.Thumbprint(context.filled.a.certificate.get());
-       return {{ws::Operation::GetTokenInfo,
-                testsvc::Answer::Accepted(Queued(
-                    {revoked}, {synctest::Behavior(L"DELETE_REVOKED_CERT", context.token.soPin, kNewUserPin)}))}};
-     },
-     .run = [](FlowContext& context) {
-       context.Synchronise();
-       return RunClaims{.taken = {context.ADer()}};
-     },
+     .accepted = Revoking(Naming::ByThumbprint),
+     .run = SynchroniseRevokingA,
      .work = {kTakesTheCertificateOff},
      .fromAPage = false},
+    // Named by a serial number another issuer's certificate shares, certificate A goes only when the
+    // program can tell it is the one meant: no work is required, the rules see that nothing else goes.
+    {.name = "revocation named by serial alone",
+     .accepted = Revoking(Naming::BySerialAlone),
+     .run = SynchroniseRevokingA,
+     .fromAPage = false,
+     .only = Filling::ByAnotherTool},
     {.name = "delivered certificate for a waiting key",
      .accepted = Delivering([](const Filled& f) { return f.waiting.key.get(); }),
      .run = SynchroniseReplacingA,
      .work = {kInstallsTheIssued, kRemovesTheReplaced},
      .fromAPage = false},
+    {.name = "delivered certificate replacing one named by serial alone",
+     .accepted = Delivering([](const Filled& f) { return f.waiting.key.get(); }, Naming::BySerialAlone),
+     .run = SynchroniseReplacingA,
+     .work = {kInstallsTheIssued},
+     .fromAPage = false,
+     .only = Filling::ByAnotherTool},
     {.name = "delivered renewal on the same key",
      .accepted = Delivering([](const Filled& f) { return f.a.key.get(); }),
      .run = SynchroniseReplacingA,
@@ -593,12 +665,30 @@ struct Points {
   std::map<ws::Operation, std::size_t> requests;
 };
 
+// The faults of one run, in classes; a class with many is shared out among several tests, each fault to
+// one by a number of its own (its call's point, say), which the other classes' counts do not shift.
+enum class FaultClass { None, TokenCalls, Pulls, HolderMoments, Service };
+
+struct Piece {
+  FaultClass faults;
+  const char* name;
+  unsigned parts = 1;  // the tests the class is shared among
+};
+
+constexpr Piece kPieces[] = {{FaultClass::None, "NoFault"},
+                             {FaultClass::TokenCalls, "FailingTokenCalls", 8},
+                             {FaultClass::Pulls, "TokenPulledBeforeACall", 8},
+                             {FaultClass::HolderMoments, "TokenPulledOrSwappedAtTheHolder"},
+                             {FaultClass::Service, "ServiceCalls", 2}};
+
 struct Case {
   const Flow* flow;
   Filling filling;
+  const Piece* piece;
+  unsigned part = 0;  // of piece->parts
 };
 
-// One flow on one filling, each fault in turn: a test of its own, named after both.
+// One flow on one filling, the faults of one class or of its part: a test of its own, named after all.
 class FaultMatrixTest : public testing::Test {
  public:
   explicit FaultMatrixTest(Case matrixCase) : m_case(matrixCase) {
@@ -700,7 +790,10 @@ class FaultMatrixTest : public testing::Test {
       facts.claims.issued.push_back({issued.requestId, issued.der});
     }
     facts.log = testing_support::TodayLogTextFrom(logStart);
-    if (fault.kind == Fault::Kind::TokenCall && pending.empty()) facts.failedCall = fault.call;
+    if (fault.kind == Fault::Kind::TokenCall && pending.empty()) {
+      facts.failedCall = fault.call;
+      facts.failedCallTookEffect = fault.perform;
+    }
     facts.exchanges = Exchanges(plan);
 
     if (counting != nullptr) {
@@ -767,28 +860,50 @@ class FaultMatrixTest : public testing::Test {
     return filling == Filling::ByTheProgram ? "token filled by the program" : "token filled by another tool";
   }
 
+  // Every test starts with the run without a fault, which counts the fault points; the rules and the
+  // work are checked on it once.
   void TestBody() override {
     Points points;
-    ExpectTheWorkDone(ExpectRulesHold(Fault{}, &points));
-    for (const char* call : kCallsToFail) {
-      const unsigned made = points.calls[call];
-      for (unsigned after = 0; after < made; ++after) {
-        for (const Fault& fault : FaultsOfCall(call, after, made)) ExpectRulesHold(fault);
-      }
+    if (m_case.piece->faults == FaultClass::None) {
+      ExpectTheWorkDone(ExpectRulesHold(Fault{}, &points));
+      return;
     }
-    for (unsigned after = 0; after < points.tokenCalls; ++after) {
-      ExpectRulesHold({.kind = Fault::Kind::PullBeforeCall, .after = after});
-    }
-    for (int moment = 1; moment <= points.moments; ++moment) {
-      ExpectRulesHold({.kind = Fault::Kind::Removal, .moment = moment});
-    }
-    if (m_case.flow->twoAttempts) ExpectTheNextAttemptOnTheTokenPutIn(ExpectRulesHold({.kind = Fault::Kind::Swap}));
-    for (const auto& [operation, count] : points.requests) {
-      for (std::size_t index = 0; index < count; ++index) {
-        for (const ServiceOutcome outcome : kOtherOutcomes) {
-          ExpectRulesHold({.kind = Fault::Kind::Service, .operation = operation, .index = index, .outcome = outcome});
+    RunOnce(Fault{}, &points);
+    const auto ours = [&](std::size_t number) { return number % m_case.piece->parts == m_case.part; };
+    switch (m_case.piece->faults) {
+      case FaultClass::None:
+        break;
+      case FaultClass::TokenCalls:
+        for (std::size_t callIndex = 0; callIndex < std::size(kCallsToFail); ++callIndex) {
+          const char* call = kCallsToFail[callIndex];
+          const unsigned made = points.calls[call];
+          for (unsigned after = 0; after < made; ++after) {
+            if (!ours(callIndex + after)) continue;
+            for (const Fault& fault : FaultsOfCall(call, after, made)) ExpectRulesHold(fault);
+          }
         }
-      }
+        break;
+      case FaultClass::Pulls:
+        for (unsigned after = 0; after < points.tokenCalls; ++after) {
+          if (ours(after)) ExpectRulesHold({.kind = Fault::Kind::PullBeforeCall, .after = after});
+        }
+        break;
+      case FaultClass::HolderMoments:
+        for (int moment = 1; moment <= points.moments; ++moment) {
+          ExpectRulesHold({.kind = Fault::Kind::Removal, .moment = moment});
+        }
+        if (m_case.flow->twoAttempts) ExpectTheNextAttemptOnTheTokenPutIn(ExpectRulesHold({.kind = Fault::Kind::Swap}));
+        break;
+      case FaultClass::Service:
+        for (const auto& [operation, count] : points.requests) {
+          for (std::size_t index = 0; index < count; ++index) {
+            if (!ours(static_cast<std::size_t>(operation) + index)) continue;
+            for (const ServiceOutcome outcome : kOtherOutcomes) {
+              ExpectRulesHold({.kind = Fault::Kind::Service, .operation = operation, .index = index, .outcome = outcome});
+            }
+          }
+        }
+        break;
     }
   }
 
@@ -860,7 +975,8 @@ class FaultMatrixTest : public testing::Test {
   }
 };
 
-// "FaultMatrix.<Flow>_<Filling>": the flow's name in camel case, then the filling.
+// "FaultMatrix.<Flow>_<Filling>_<Faults>[_<part>of<parts>]": the flow's name in camel case, the filling,
+// then the class of faults and the part of it.
 std::string TestName(const Case& matrixCase) {
   std::string name;
   bool upper = true;
@@ -872,16 +988,25 @@ std::string TestName(const Case& matrixCase) {
     name += upper ? static_cast<char>(std::toupper(static_cast<unsigned char>(c))) : c;
     upper = false;
   }
-  return name + (matrixCase.filling == Filling::ByTheProgram ? "_ByTheProgram" : "_ByAnotherTool");
+  name += matrixCase.filling == Filling::ByTheProgram ? "_ByTheProgram" : "_ByAnotherTool";
+  name += std::string("_") + matrixCase.piece->name;
+  if (matrixCase.piece->parts > 1) {
+    name += "_" + std::to_string(matrixCase.part + 1) + "of" + std::to_string(matrixCase.piece->parts);
+  }
+  return name;
 }
 
 const bool kRegistered = [] {
   for (const Flow& flow : kFlows) {
     for (const Filling filling : {Filling::ByTheProgram, Filling::ByAnotherTool}) {
       if (flow.only && *flow.only != filling) continue;
-      const Case matrixCase{&flow, filling};
-      testing::RegisterTest("FaultMatrix", TestName(matrixCase).c_str(), nullptr, nullptr, __FILE__, __LINE__,
-                            [matrixCase]() -> testing::Test* { return new FaultMatrixTest(matrixCase); });
+      for (const Piece& piece : kPieces) {
+        for (unsigned part = 0; part < piece.parts; ++part) {
+          const Case matrixCase{&flow, filling, &piece, part};
+          testing::RegisterTest("FaultMatrix", TestName(matrixCase).c_str(), nullptr, nullptr, __FILE__, __LINE__,
+                                [matrixCase]() -> testing::Test* { return new FaultMatrixTest(matrixCase); });
+        }
+      }
     }
   }
   return true;

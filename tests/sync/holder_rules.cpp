@@ -14,6 +14,7 @@
 #include "platform/text_convert.h"
 #include "testbed/pki/test_pki.h"
 #include "testbed/token/fixture/token_objects.h"
+#include "token/cert_names.h"
 
 namespace holder_rules {
 namespace {
@@ -55,6 +56,8 @@ class RuleCheck {
     InstalledCertificatesStay();
     FailedCallsAreLogged();
     SuccessIsClaimedOnlyForWorkDone();
+    NoObjectIsMadeTwice();
+    WhatIsGoneIsToldAsGone();
     return std::move(m_broken);
   }
 
@@ -136,8 +139,9 @@ class RuleCheck {
                               return !certifies(c) || MayGo(c.der);
                             });
       if (!released) {
-        const std::string owner =
-            certificate == before().certificates.end() ? "without a certificate" : "of \"" + certificate->name + "\"";
+        const std::string owner = certificate == before().certificates.end()
+                                      ? "with CKA_ID " + BytesToHex(key.id.data(), key.id.size()) + " and without a certificate"
+                                      : "of \"" + certificate->name + "\"";
         Broken(std::string("rule 1: the ") + KeyKind(key.objectClass) + " key " + owner + " is gone");
       }
     }
@@ -197,6 +201,43 @@ class RuleCheck {
     }
   }
 
+  void NoObjectIsMadeTwice() {
+    const auto copies = [](const TokenObjects& token, const auto& same) {
+      return std::count_if(token.certificates.begin(), token.certificates.end(), same);
+    };
+    for (const auto& certificate : after().certificates) {
+      const auto same = [&](const auto& c) { return c.der == certificate.der; };
+      if (copies(after(), same) > std::max<std::ptrdiff_t>(copies(before(), same), 1)) {
+        Broken("rule 6: the certificate \"" + certificate.name + "\" is on the token more often than one call leaves it");
+        return;
+      }
+    }
+    const auto keyCopies = [](const TokenObjects& token, const TokenObjects::Key& key) {
+      return std::count_if(token.keys.begin(), token.keys.end(), [&](const auto& k) {
+        return k.objectClass == key.objectClass && k.publicValue == key.publicValue;
+      });
+    };
+    for (const auto& key : after().keys) {
+      if (keyCopies(after(), key) > std::max<std::ptrdiff_t>(keyCopies(before(), key), 1)) {
+        Broken(std::string("rule 6: a ") + KeyKind(key.objectClass) +
+               " key is on the token more often than one call leaves it");
+        return;
+      }
+    }
+  }
+
+  void WhatIsGoneIsToldAsGone() {
+    if (m_facts.failedCall != "C_DestroyObject" || !m_facts.failedCallTookEffect || claims().taken.empty()) return;
+    const bool wereThere = std::all_of(claims().taken.begin(), claims().taken.end(),
+                                       [&](const std::string& der) { return before().HoldsCertificate(der); });
+    if (!wereThere || !TakenAreGone()) return;
+    const auto any = [](const ws::TokenWsRequest&) { return true; };
+    const int told = Count(ws::Operation::UpdateRemovedCertificate, false, any) +
+                     Count(ws::Operation::SetStatusInfo, false, [](const auto& r) { return ReportType(r) == L"REVOKE"; });
+    if (told == 0) Broken("rule 7: the certificate left the token, but the service was not told");
+    if (Shown(L"830=") > 0) Broken("rule 7: the certificate left the token, but the holder was told its deletion failed");
+  }
+
   const RunFacts& m_facts;
   std::vector<std::string> m_broken;
 };
@@ -248,7 +289,7 @@ TokenObjects ReadTokenObjects(const tokenbed::TokenBed& bed, tokenbed::Token tok
                                         PublicValueOfKey(X509_get0_pubkey(certificate.get())),
                                         CommonName(certificate.get())});
       } else if (view.objectClass == CKO_PRIVATE_KEY || view.objectClass == CKO_PUBLIC_KEY) {
-        objects.keys.push_back({view.objectClass, WithoutLeadingZeros(view.publicValue)});
+        objects.keys.push_back({view.objectClass, WithoutLeadingZeros(view.publicValue), view.id});
       }
     }
     return objects;

@@ -20,7 +20,12 @@
 // 3. an issued certificate, once installed (its installation reported), stays: after the run the token
 //    holds a certificate the service issued for each request whose installation was reported;
 // 4. a token call that failed is in the log;
-// 5. no success is claimed for work that did not happen.
+// 5. no success is claimed for work that did not happen;
+// 6. a call that took effect and then failed leaves no more than one successful call: no object is on
+//    the token more often after the run than before, or than once when it is new;
+// 7. after a destroy that took effect and then failed, what is gone is told as gone: a certificate the
+//    run was to take off, and did, is reported to the service, and the holder is not told that its
+//    deletion failed.
 namespace holder_rules {
 
 // The token's objects as the rules see them: keys by their public value (an RSA key's modulus, an EC
@@ -34,6 +39,7 @@ struct TokenObjects {
   struct Key {
     CK_OBJECT_CLASS objectClass = 0;
     std::string publicValue;
+    std::string id;  // its CKA_ID, for the messages
   };
   std::vector<Certificate> certificates;
   std::vector<Key> keys;
@@ -84,6 +90,7 @@ struct RunFacts {
   std::vector<ServiceExchange> exchanges;
   std::string log;                 // the run's part of the day's log
   std::string failedCall;          // the token call made to fail, when it did; empty otherwise
+  bool failedCallTookEffect = false;  // that call took effect before it answered the failure
   TokenObjects swappedIn;          // after the run, the token another was swapped for (also in after)
 };
 
