@@ -235,7 +235,7 @@ TEST_F(ShutdownTest, AnExitDuringAStalledHandshakeEndsAtOnce) {
   EXPECT_EQ(answerer.Pending(), 0u);
   EXPECT_EQ(world.LogCount("Service calls cut off: 1"), 1) << "the exit did not cut the handshake off";
   EXPECT_LT(exitTook, kTimeout / 2) << "the exit waited for the handshake's timeout";
-  EXPECT_EQ(world.LogCount("Error communication with WS. ErrorCode = 28"), 1);
+  EXPECT_EQ(world.LogCount("Error communication with WS. ErrorCode = 28"), 1) << world.LogText();
   ExpectAnOrderlyExit();
 }
 

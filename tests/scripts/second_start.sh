@@ -63,10 +63,10 @@ stop() {
   until ! window_shows; do sleep 0.05; done
 }
 
-# What a start must leave as it found it: the build (a configure rewrites build.ninja, a build adds to
-# the build log) and the demo (its token's record and its service's world).
+# What a start must leave as it found it: the build's configuration (a configure rewrites build.ninja)
+# and the demo (its token's record and its service's world).
 kept_state() {
-  stat -c '%n %s %Y' "$build_dir/build.ninja" "$build_dir/.ninja_log"
+  stat -c '%n %s %Y' "$build_dir/build.ninja"
   cat "$demo/token/demo-token.txt" "$demo/token/demo-cert.thumbprint" "$demo/token/service-world.json"
 }
 
@@ -82,6 +82,12 @@ echo "window shown: first start ${first} s, second start ${second} s"
 if [[ $after != "$before" ]]; then
   echo "the second start changed what it should have kept:" >&2
   diff <(echo "$before") <(echo "$after") >&2 || true
+  exit 1
+fi
+# The build's own word that it had nothing to build.
+if ! grep -qx 'ninja: no work to do\.' "$home/run.log"; then
+  echo "the second start built:" >&2
+  cat "$home/run.log" >&2
   exit 1
 fi
 [[ -n $bound_seconds ]] || exit 0
