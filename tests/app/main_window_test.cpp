@@ -181,10 +181,13 @@ TEST_F(MainWindowTest, SelectingItemsShowsTheirPagesAndHidesTheOnesLeft) {
     for (const auto& [name, page] : Pages(*dlg)) {
       if (name == step.shown.front()) ExpectInPlace(*dlg, name, *page);
     }
+    // The certificate page opens in its log-in view with the titles' font; the PIN's entry comes a
+    // frame after the page.
+    if (step.shown.front() == "certificates") {
+      EXPECT_TRUE(PumpUntil([this] { return dlg->m_certificates.IsItemVisible(130); }));
+      EXPECT_EQ(dlg->m_certificates.GetDlgItem(1123)->GetFont(), ui::MakeTitleFont());
+    }
   }
-  // Made on its first showing, the certificate page opens in its log-in view with the titles' font.
-  EXPECT_TRUE(dlg->m_certificates.IsItemVisible(130));
-  EXPECT_EQ(dlg->m_certificates.GetDlgItem(1123)->GetFont(), ui::MakeTitleFont());
   // Without a token every choice falls back to the web panel.
   dlg->m_bTokenPresent = false;
   Select(L"2=");
