@@ -166,6 +166,8 @@ bool ShakeHands(soap* context, SOAP_SOCKET socket, const char* host, int port) {
     if (done == 1) break;
     const int error = SSL_get_error(ssl, done);
     if (error != SSL_ERROR_WANT_READ && error != SSL_ERROR_WANT_WRITE) {
+      // A cut-off between the connect and the handshake's first wait shuts the socket under the step.
+      if (CallsCutOff()) return failed(kCutOff, "SSL_connect() failed", SOAP_TCP_ERROR);
       const char* reason = ERR_reason_error_string(ERR_peek_last_error());
       return failed(reason != nullptr ? reason : "SSL/TLS error", "SSL/TLS handshake failed", SOAP_SSL_ERROR);
     }

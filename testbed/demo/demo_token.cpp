@@ -1,8 +1,8 @@
 // kw-demo-token: the demo's token and its software update. Makes, once, a token with a key pair and a
 // certificate of a test CA, and a second key pair without certificate whose certificate waits beside
 // the token as a .cer file to be installed from the certificate page, for the stand-in module in a
-// folder of the user's; later runs find the token there. Makes the demo's update anew in a second
-// folder at every run. Prints the environment with which the module finds the token, the demo service
+// folder of the user's; later runs find the token there. Makes the demo's update in a second folder,
+// anew when the program's version has changed. Prints the environment with which the module finds the token, the demo service
 // its world (kept beside the token, so that a token made anew comes with a new world) and the demo its
 // update.
 #include <sys/stat.h>

@@ -49,6 +49,23 @@ std::string NewerVersion() {
   return update::FormatFileVersion(version);
 }
 
+fs::path SignatureOf(const fs::path& updater) { return updater.string() + std::string(update::kSignatureSuffix); }
+
+const std::string kBase = "download/tokenV1/";
+
+// Whether the folder holds the update already, published for the same version (a key pair made anew
+// is most of a demo start's own work).
+bool IsMadeAlready(const DemoUpdate& update) {
+  for (const fs::path& file : {update.publisherCertificate, update.updater, SignatureOf(update.updater), update.scenario}) {
+    if (!fs::is_regular_file(file)) return false;
+  }
+  std::ifstream scenario(update.scenario);
+  const nlohmann::json published = nlohmann::json::parse(scenario, nullptr, false);
+  const std::string versionFile = kBase + std::string(update::kVersionFileName);
+  return !published.is_discarded() && published.contains("files") && published["files"].contains(versionFile) &&
+         published["files"][versionFile].value("text", "") == update.version;
+}
+
 }  // namespace
 
 DemoUpdate MakeDemoUpdate(const fs::path& folder) {
@@ -58,6 +75,7 @@ DemoUpdate MakeDemoUpdate(const fs::path& folder) {
                   .updater = folder / update::kUpdaterFileName,
                   .report = folder / "updater-ran.txt",
                   .scenario = folder / "scenario.json"};
+  if (IsMadeAlready(made)) return made;
 
   const testpki::TestCa ca("ZEL Keyward demo CA");
   const ossl::PKey key = testpki::MakeRsaKey();
@@ -69,14 +87,13 @@ DemoUpdate MakeDemoUpdate(const fs::path& folder) {
   const std::string updater = UpdaterScript(made.version, made.report);
   WriteFile(made.publisherCertificate, testpki::ToPem(publisher.get()), 0644);
   WriteFile(made.updater, updater, 0755);
-  const fs::path signature = made.updater.string() + std::string(update::kSignatureSuffix);
+  const fs::path signature = SignatureOf(made.updater);
   WriteFile(signature, testpki::SignDetached(key.get(), publisher.get(), updater), 0644);
 
-  const std::string base = "download/tokenV1/";
   nlohmann::ordered_json files;
-  files[base + std::string(update::kVersionFileName)] = {{"text", made.version}};
-  files[base + std::string(update::kUpdaterFileName)] = {{"path", made.updater.string()}};
-  files[base + std::string(update::kUpdaterFileName) + std::string(update::kSignatureSuffix)] = {{"path", signature.string()}};
+  files[kBase + std::string(update::kVersionFileName)] = {{"text", made.version}};
+  files[kBase + std::string(update::kUpdaterFileName)] = {{"path", made.updater.string()}};
+  files[kBase + std::string(update::kUpdaterFileName) + std::string(update::kSignatureSuffix)] = {{"path", signature.string()}};
   WriteFile(made.scenario, nlohmann::ordered_json{{"files", files}}.dump(2) + "\n", 0644);
   return made;
 }

@@ -15,7 +15,8 @@ struct DemoUpdate {
   std::filesystem::path scenario;               // the files the demo service serves for them
 };
 
-// Makes the update in the folder anew (a new publisher each time); the updater's report is kept.
+// Makes the update in the folder, unless it holds one for the same version already; the updater's
+// report is kept.
 DemoUpdate MakeDemoUpdate(const std::filesystem::path& folder);
 
 }  // namespace demo

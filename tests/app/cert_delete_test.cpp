@@ -84,7 +84,7 @@ class CertDeleteTest : public MainWindowTest {
 
   void Settle() {
     do {
-      ASSERT_TRUE(PumpUntil([] { return ui::RunningWorkerCount() == 1; }, std::chrono::seconds(20)));
+      ASSERT_TRUE(PumpUntil([] { return ui::RunningWorkerCount() == 1; }));
       gui_test::PumpEvents();
     } while (ui::RunningWorkerCount() != 1);
   }
@@ -296,7 +296,7 @@ TEST_F(CertDeleteTest, TheConfirmationFixesTheChoice) {
     EXPECT_FALSE(page.IsItemEnabled(kCertificate));
     // The contacts arrive while the confirmation is ticked.
     world.service.Release(ws::Operation::GetCustomerInfo);
-    EXPECT_TRUE(PumpUntil([&] { return page.GetDlgItemText(kEmail) == L"binh@zel.vn"; }, std::chrono::seconds(20)))
+    EXPECT_TRUE(PumpUntil([&] { return page.GetDlgItemText(kEmail) == L"binh@zel.vn"; }))
         << "the contacts did not arrive";
     EXPECT_FALSE(page.IsItemEnabled(kCertificate));
     gui_test::SaveScreenshot(page.GetWindow(), "cert_delete");

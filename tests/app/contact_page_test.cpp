@@ -39,7 +39,7 @@ constexpr int kUpdate = 1169;
 
 // Waits until the page's worker has ended (the slot watcher alone is left) and its result has run.
 void Settle() {
-  ASSERT_TRUE(PumpUntil([] { return ui::RunningWorkerCount() == 1; }, std::chrono::seconds(20)));
+  ASSERT_TRUE(PumpUntil([] { return ui::RunningWorkerCount() == 1; }));
   gui_test::PumpEvents();
 }
 

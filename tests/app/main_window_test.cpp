@@ -71,8 +71,9 @@ TEST_F(MainWindowTest, BuildsWithItsControlsAndPagesInPlace) {
   EXPECT_FALSE(dlg->m_tree->IsEnabled());  // no token yet
   EXPECT_EQ(dlg->m_nTimer, CKeywardDlg::kTimerId);
 
-  // The web panel alone is made at start; every other page is made the first time it shows.
-  for (const auto& [name, page] : Pages(*dlg)) EXPECT_EQ(page->IsWindow(), name == std::string("about")) << name;
+  // The web panel is made at start and shows; the other pages may be made ahead already (an idle moment
+  // may have passed), hidden.
+  EXPECT_TRUE(dlg->m_about.IsWindow());
   ExpectInPlace(*dlg, "about", dlg->m_about);
   const wxRect host = dlg->m_host->GetScreenRect();
   EXPECT_EQ(ShownPages(*dlg), Pages_{"about"});
@@ -84,8 +85,7 @@ TEST_F(MainWindowTest, BuildsWithItsControlsAndPagesInPlace) {
   EXPECT_EQ(SelectedText(), Text(L"5="));
   // Every other page is made, hidden, once the window has idled a moment (its first show only shows it).
   const auto pages = Pages(*dlg);
-  ASSERT_TRUE(PumpUntil([&pages] { return std::ranges::all_of(pages, [](const auto& page) { return page.second->IsWindow(); }); },
-                        std::chrono::seconds(10)))
+  ASSERT_TRUE(PumpUntil([&pages] { return std::ranges::all_of(pages, [](const auto& page) { return page.second->IsWindow(); }); }))
       << "the pages made ahead";
   for (const auto& [name, page] : pages) ExpectInPlace(*dlg, name, *page);
   EXPECT_EQ(ShownPages(*dlg), Pages_{"about"});
@@ -167,10 +167,13 @@ TEST_F(MainWindowTest, SelectingItemsShowsTheirPagesAndHidesTheOnesLeft) {
     for (const auto& [name, page] : Pages(*dlg)) {
       if (name == step.shown.front()) ExpectInPlace(*dlg, name, *page);
     }
+    // The certificate page opens in its log-in view with the titles' font; the PIN's entry comes a
+    // frame after the page.
+    if (step.shown.front() == "certificates") {
+      EXPECT_TRUE(PumpUntil([this] { return dlg->m_certificates.IsItemVisible(130); }));
+      EXPECT_EQ(dlg->m_certificates.GetDlgItem(1123)->GetFont(), ui::MakeTitleFont());
+    }
   }
-  // Made on its first showing, the certificate page opens in its log-in view with the titles' font.
-  EXPECT_TRUE(dlg->m_certificates.IsItemVisible(130));
-  EXPECT_EQ(dlg->m_certificates.GetDlgItem(1123)->GetFont(), ui::MakeTitleFont());
   // Without a token every choice falls back to the web panel.
   dlg->m_bTokenPresent = false;
   Select(L"2=");
@@ -265,7 +268,7 @@ TEST_F(MainWindowTest, F1OpensTheAboutBoxFromEveryWindowOfTheProgram) {
   Select(L"45=");
   ASSERT_TRUE(PumpUntil([&] { return answerer.Pending() == 4; }));
   Select(L"12=");
-  ASSERT_TRUE(PumpUntil([&] { return answerer.Pending() == 1; }, std::chrono::seconds(30)));
+  ASSERT_TRUE(PumpUntil([&] { return answerer.Pending() == 1; }));
   Select(L"38=");
   gui_test::PressKey(dlg->m_changeTokenName.GetDlgItem(IDOK), WXK_F1);
   const std::vector<gui_test::SeenDialog>& seen = answerer.Seen();
@@ -287,7 +290,7 @@ TEST_F(MainWindowTest, ChoosingCertificatesPutsTheFocusInThePin) {
     EXPECT_TRUE(PumpUntil([this] { return SelectedText() == Text(L"3="); })) << "the click did not select the item";
     wxWindow* pin = dlg->m_certificates.GetDlgItem(130);
     ASSERT_NE(pin, nullptr);
-    EXPECT_TRUE(PumpUntil([pin] { return wxWindow::FindFocus() == pin; }, std::chrono::seconds(2)))
+    EXPECT_TRUE(PumpUntil([pin] { return wxWindow::FindFocus() == pin; }))
         << "the focus is in " << (wxWindow::FindFocus() ? wxWindow::FindFocus()->GetId() : 0);
     gui_test::PumpEvents();
     EXPECT_EQ(wxWindow::FindFocus(), pin) << "the focus stays in the PIN field";
@@ -349,7 +352,7 @@ TEST_F(MainWindowTest, WithoutAConfigurationTheBuiltInValuesStayAndTokensStillAr
 TEST_F(MainWindowTest, TheTimerTakesTheUpdatersReadySignal) {
   Open();
   dlg->m_update.m_bUpdateReady = true;
-  EXPECT_TRUE(PumpUntil([this] { return !dlg->m_update.m_bUpdateReady; }, std::chrono::seconds(5)));
+  EXPECT_TRUE(PumpUntil([this] { return !dlg->m_update.m_bUpdateReady; }));
   EXPECT_EQ(world.LogCount("the updater does not verify and is not started"), 1);  // none there
 }
 
@@ -489,7 +492,7 @@ TEST_F(MainWindowTest, TheWebPanelShowsItsPageAndLetsItsViewGoWhenHiddenAWhile) 
 
   panel.m_strUrl = Utf8ToWide(page.url());
   panel.StartNavigate();
-  ASSERT_TRUE(PumpUntil(showsPage, std::chrono::seconds(20))) << "the page drawn in the panel";
+  ASSERT_TRUE(PumpUntil(showsPage)) << "the page drawn in the panel";
   EXPECT_EQ(WebPageProcesses(), 1);
   EXPECT_FALSE(panel.fallback()->IsShown());
 
@@ -507,7 +510,7 @@ TEST_F(MainWindowTest, TheWebPanelShowsItsPageAndLetsItsViewGoWhenHiddenAWhile) 
   const int loads = page.webEngineLoads();
   panel.m_strUrl.clear();  // the tree empties the address when it has no menu link; the panel knows its page
   panel.ShowWindow(true);
-  ASSERT_TRUE(PumpUntil(showsPage, std::chrono::seconds(20))) << "the page drawn again";
+  ASSERT_TRUE(PumpUntil(showsPage)) << "the page drawn again";
   EXPECT_GT(page.webEngineLoads(), loads);
   EXPECT_FALSE(panel.fallback()->IsShown());
 }
@@ -516,8 +519,10 @@ TEST_F(MainWindowTest, TheWebPanelShowsItsPageAndLetsItsViewGoWhenHiddenAWhile) 
 
 namespace {
 
+const CDirTreeCtrl& CertificateTree(CKeywardDlg& dlg) { return *dlg.m_certificates.GetItem<CDirTreeCtrl>(135); }
+
 bool CertificateTreeHas(CKeywardDlg& dlg, const std::wstring& text) {
-  const auto* tree = dlg.m_certificates.GetItem<CDirTreeCtrl>(135);
+  const auto* tree = &CertificateTree(dlg);
   wxTreeItemIdValue cookie;
   for (wxTreeItemId item = tree->GetFirstChild(tree->GetRootItem(), cookie); item.IsOk();
        item = tree->GetNextChild(tree->GetRootItem(), cookie)) {
@@ -538,13 +543,18 @@ TEST_F(MainWindowTest, TheCertificatePageShownLoggedInListsWhatIsOnTheTokenNow) 
   Select(L"3=");
   dlg->m_certificates.SetDlgItemText(130, Utf8ToWide(token.userPin));
   dlg->m_certificates.SendCommand(123);
-  ASSERT_TRUE(PumpUntil([this] { return CertificateTreeHas(*dlg, L"Nguyen Van An"); }, std::chrono::seconds(10)));
+  // The tree fills in slices over several turns of the loop: its final state is once the fill is done.
+  ASSERT_TRUE(PumpUntil([this] { return CertificateTreeHas(*dlg, L"Nguyen Van An") && !CertificateTree(*dlg).IsFilling(); }));
+  EXPECT_TRUE(CertificateTreeHas(*dlg, L"Tran Thi Binh"));
 
-  // A certificate deleted since the log-in is gone from the tree the next time the page shows.
+  // A certificate deleted since the log-in is gone from the tree the next time the page shows. The
+  // show reads the token again and fills the tree anew: emptied at once, filled over later turns.
   ASSERT_EQ(P11DeleteCertificateByContainer(L"kw-a"), CKR_OK);
   Select(L"260=");
   Select(L"3=");
-  EXPECT_TRUE(PumpUntil([this] { return !CertificateTreeHas(*dlg, L"Nguyen Van An"); }, std::chrono::seconds(10)));
+  EXPECT_TRUE(PumpUntil([this] {
+    return !CertificateTreeHas(*dlg, L"Nguyen Van An") && !CertificateTree(*dlg).IsFilling() && ui::RunningWorkerCount() == 1;
+  }));
   EXPECT_TRUE(CertificateTreeHas(*dlg, L"Tran Thi Binh"));
   EXPECT_EQ(world.LogCount("Finish read. total cert: 2, total keypair: 2"), 1);
   EXPECT_EQ(world.LogCount("Finish read."), 1);

@@ -443,7 +443,7 @@ TEST_F(PreparedRenewalWindowTest, OneRunHoldsThePageUntilTheRemovalAndItsLateEnd
         EXPECT_EQ(page.m_strOldSerial, L"3D4E5F");
         // The first run's transport failure comes while this page is open.
         world.service.Release(ws::Operation::SendCsr);
-        EXPECT_TRUE(PumpUntil([&] { return answerer.Pending() == 0; }, std::chrono::seconds(15)))
+        EXPECT_TRUE(PumpUntil([&] { return answerer.Pending() == 0; }))
             << "the first run's failure did not come";
         gui_test::PumpEvents();
         laterPageStayed = dialog.IsModal() && !page.m_run.IsGoingOn() && page.IsItemEnabled(IDOK);
@@ -451,7 +451,7 @@ TEST_F(PreparedRenewalWindowTest, OneRunHoldsThePageUntilTheRemovalAndItsLateEnd
       })
       .Answer(IDOK);  // the first run's failure, over the main window
   world.bed.Insert(token.serial);
-  ASSERT_TRUE(PumpUntil([&] { return answerer.Pending() == 0 && !page.IsWindow(); }, std::chrono::seconds(30)));
+  ASSERT_TRUE(PumpUntil([&] { return answerer.Pending() == 0 && !page.IsWindow(); }));
 
   EXPECT_EQ(sentDuringRun, 1u);
   EXPECT_TRUE(laterPageStayed);
@@ -484,7 +484,7 @@ TEST_F(PreparedRenewalWindowTest, ATokenPutBackLogsInOnAFreshSession) {
         EXPECT_EQ(dialog.GetName(), "dialog2032");
         prompt.SetDlgItemText(2026, Utf8ToWide(token.userPin));
         prompt.SendCommand(IDOK);
-        EXPECT_TRUE(PumpUntil([&] { return !prompt.m_run.IsGoingOn(); }, std::chrono::seconds(30)))
+        EXPECT_TRUE(PumpUntil([&] { return !prompt.m_run.IsGoingOn(); }))
             << "the compensation's run did not end";
         return IDCANCEL;
       })
@@ -554,7 +554,7 @@ TEST_F(PreparedRenewalWindowTest, TheSecondPreparedRenewalSignsWithAndReplacesIt
         secondRows = ListRows(page);
         LogIn();
         page.SendCommand(IDOK);
-        EXPECT_TRUE(PumpUntil([&] { return !dialog.IsModal(); }, std::chrono::seconds(30)));
+        EXPECT_TRUE(PumpUntil([&] { return !dialog.IsModal(); }));
         return gui_test::kLeaveAsEnded;
       })
       .Answer(IDOK)   // the holder's check of the issued certificate

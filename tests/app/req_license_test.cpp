@@ -40,7 +40,7 @@ constexpr int kFirstRow = 2101;
 const std::string kPdf = "%PDF-1.4\n1 0 obj<</Type/Catalog/Pages 2 0 R>>endobj\n%%EOF\n";
 
 void Settle() {
-  ASSERT_TRUE(PumpUntil([] { return ui::RunningWorkerCount() == 1; }, std::chrono::seconds(20)));
+  ASSERT_TRUE(PumpUntil([] { return ui::RunningWorkerCount() == 1; }));
   gui_test::PumpEvents();
 }
 
@@ -64,7 +64,7 @@ ModalAnswerer::Action SaveAs(std::optional<std::filesystem::path> path, int filt
     EXPECT_EQ(chooser->GetFilterIndex(), 0);
     chooser->SetFilterIndex(filter);
     chooser->SetPath(path->string());
-    EXPECT_TRUE(PumpUntil([&] { return chooser->GetPath() == path->string(); }, std::chrono::seconds(5)))
+    EXPECT_TRUE(PumpUntil([&] { return chooser->GetPath() == path->string(); }))
         << chooser->GetPath();
     if (beforeOk) beforeOk();
     return wxID_OK;

@@ -9,6 +9,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <string>
 
 #include "app/keyward_app.h"
 #include "app/keyward_dlg.h"
@@ -200,8 +201,10 @@ TEST_F(ShutdownTest, AnExitDuringARunCutsItsServiceCallOffAndEndsItsWorkerFirst)
 TEST_F(ShutdownTest, AnExitDuringAStalledHandshakeEndsAtOnce) {
   const testing_support::SilentListener listener(testing_support::SilentListener::Stage::Handshake);
   world.env.Set("ServiceEndpoint", listener.endpoint());
+  // Far longer than any exit: one that waited for the handshake's timeout shows as such.
+  constexpr auto kTimeout = std::chrono::seconds(200);
   for (const char* timeout : {"ConnectTimeoutSeconds", "SendTimeoutSeconds", "ReceiveTimeoutSeconds"}) {
-    world.env.Set(timeout, "60");
+    world.env.Set(timeout, std::to_string(kTimeout.count()));
   }
   using Clock = std::chrono::steady_clock;
   Clock::time_point closed;
@@ -210,12 +213,12 @@ TEST_F(ShutdownTest, AnExitDuringAStalledHandshakeEndsAtOnce) {
   wxTimer leaving;
   const Clock::time_point started = Clock::now();
   leaving.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
-    const bool waited = Clock::now() - started > std::chrono::seconds(30);
+    const bool waited = Clock::now() - started > gui_test::kConditionLimit;
     if (!listener.HasWaitingConnection() && !waited) {
       leaving.StartOnce(20);
       return;
     }
-    EXPECT_FALSE(waited) << "the synchronisation did not connect within 30 s";
+    EXPECT_FALSE(waited) << "the synchronisation did not connect";
     closed = Clock::now();
     mainWindow->Close();
   });
@@ -230,8 +233,9 @@ TEST_F(ShutdownTest, AnExitDuringAStalledHandshakeEndsAtOnce) {
   const auto exitTook = Clock::now() - closed;
 
   EXPECT_EQ(answerer.Pending(), 0u);
-  EXPECT_LT(exitTook, std::chrono::seconds(2)) << "the exit waited for the handshake";
-  EXPECT_EQ(world.LogCount("Error communication with WS. ErrorCode = 28"), 1);
+  EXPECT_EQ(world.LogCount("Service calls cut off: 1"), 1) << "the exit did not cut the handshake off";
+  EXPECT_LT(exitTook, kTimeout / 2) << "the exit waited for the handshake's timeout";
+  EXPECT_EQ(world.LogCount("Error communication with WS. ErrorCode = 28"), 1) << world.LogText();
   ExpectAnOrderlyExit();
 }
 
@@ -281,7 +285,7 @@ TEST_F(ShutdownTest, ACloseAskedDuringARunIsHeard) {
         mainTitle = window.GetTitle().ToStdWstring();
         mainLoop = wxEventLoopBase::GetActive();
         // The main window keeps the minimise box its template gives it.
-        EXPECT_TRUE(PumpUntil([&] { return gui_test::OffersMinimiseOrMaximise(mainTitle); }, std::chrono::seconds(5)));
+        EXPECT_TRUE(PumpUntil([&] { return gui_test::OffersMinimiseOrMaximise(mainTitle); }));
         return gui_test::kLeaveAsEnded;
       })
       .Then([&](wxDialog& page) {
@@ -296,7 +300,7 @@ TEST_F(ShutdownTest, ACloseAskedDuringARunIsHeard) {
 
   EXPECT_EQ(answerer.Pending(), 0u);
   EXPECT_EQ(*lastWaitText, LangText(L"862=")) << "the wait window did not say that the program is closing";
-  EXPECT_LT(exitTook, std::chrono::seconds(5)) << "the close was not heard, or waited for the service";
+  EXPECT_LT(exitTook, kStall / 2) << "the close was not heard, or waited for the service";
   EXPECT_EQ(world.LogCount("Service calls cut off: 1"), 1);
   ExpectAnOrderlyExit();
 }

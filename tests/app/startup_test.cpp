@@ -64,7 +64,7 @@ TEST(StartupTest, ASecondStartEndsAtOnceAndTheFirstRunsOn) {
   world.bed.CreateToken();
   Program first;
   ASSERT_TRUE(first.started());
-  ASSERT_TRUE(gui_test::PumpUntil([&] { return world.LogCount("SerialNumber: ") == 1; }, std::chrono::seconds(20)));
+  ASSERT_TRUE(gui_test::PumpUntil([&] { return world.LogCount("SerialNumber: ") == 1; }));
 
   Program second;
   ASSERT_TRUE(second.started());

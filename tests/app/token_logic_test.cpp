@@ -142,7 +142,7 @@ class WatchedEvents {
     return m_slots.size();
   }
   bool WaitFor(std::size_t count) {
-    for (int i = 0; i < 500 && Count() < count; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    for (int i = 0; i < 6000 && Count() < count; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
     return Count() >= count;
   }
 

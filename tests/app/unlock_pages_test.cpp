@@ -56,7 +56,7 @@ const std::string kNewPin = "24681357";
 // Waits until the worker a page started has ended (the slot watcher alone is left) and what it handed
 // to the UI thread has run.
 void Settle() {
-  ASSERT_TRUE(PumpUntil([] { return ui::RunningWorkerCount() == 1; }, std::chrono::seconds(20)));
+  ASSERT_TRUE(PumpUntil([] { return ui::RunningWorkerCount() == 1; }));
   gui_test::PumpEvents();
 }
 

@@ -14,9 +14,6 @@
 namespace gui_test {
 namespace {
 
-// How long input may take to reach the program once sent, on a busy machine.
-constexpr auto kDeliveryDeadline = std::chrono::seconds(10);
-
 // Counts the input events of a kind that reach the program (anywhere in it) while it stands, before any
 // handler or filter of the program sees them.
 class InputWatch : public wxEventFilter {
@@ -36,8 +33,8 @@ class InputWatch : public wxEventFilter {
 
   // Runs the UI until `wanted` events have come; a failure naming what was sent otherwise.
   void AwaitDelivery(int wanted, const std::string& what) const {
-    if (!PumpUntil([this, wanted] { return m_count >= wanted; }, kDeliveryDeadline)) {
-      ADD_FAILURE() << what << " did not reach the program within " << kDeliveryDeadline.count() << " s";
+    if (!PumpUntil([this, wanted] { return m_count >= wanted; })) {
+      ADD_FAILURE() << what << " did not reach the program within " << kConditionLimit.count() << " s";
     }
   }
 
@@ -75,8 +72,7 @@ void FocusWindow(wxWindow* window) {
       [window] {
         wxWindow* focus = wxWindow::FindFocus();
         return focus == window || (window->IsTopLevel() && focus && wxGetTopLevelParent(focus) == window);
-      },
-      kDeliveryDeadline);
+      });
   if (!focused) ADD_FAILURE() << "the window " << window->GetName() << " did not take the focus";
 }
 

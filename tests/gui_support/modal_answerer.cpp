@@ -53,7 +53,7 @@ int ModalAnswerer::Enter(wxDialog* dialog) {
   m_deadlines.emplace_back(dialog, std::move(deadline));
   wxTheApp->CallAfter([target, action] {
     if (!target) return;
-    PumpUntil([&target] { return !target || target->IsShownOnScreen(); }, std::chrono::seconds(5));
+    PumpUntil([&target] { return !target || target->IsShownOnScreen(); });
     if (!target) return;
     const int code = action(*target);
     if (target && target->IsModal() && code != kLeaveAsEnded) target->EndModal(code);

@@ -12,11 +12,15 @@
 
 namespace gui_test {
 
-wxImage CaptureWindow(wxWindow* window) {
+namespace {
+
+void RaiseAndPaint(wxWindow* window) {
   if (wxWindow* top = wxGetTopLevelParent(window)) top->Raise();
   window->Refresh();
   window->Update();
-  PumpEvents(std::chrono::milliseconds(100));
+}
+
+wxImage CaptureScreenOf(wxWindow* window) {
   const wxSize size = window->GetClientSize();
   wxBitmap bitmap(size);
   {
@@ -25,6 +29,24 @@ wxImage CaptureWindow(wxWindow* window) {
     memory.Blit(0, 0, size.x, size.y, &screen, 0, 0);
   }
   return bitmap.ConvertToImage();
+}
+
+}  // namespace
+
+wxImage CaptureWindow(wxWindow* window) {
+  RaiseAndPaint(window);
+  PumpEvents(std::chrono::milliseconds(100));
+  return CaptureScreenOf(window);
+}
+
+wxImage CaptureWindowWhen(wxWindow* window, const std::function<bool(const wxImage&)>& shows) {
+  RaiseAndPaint(window);
+  wxImage image;
+  PumpUntil([&] {
+    image = CaptureScreenOf(window);
+    return shows(image);
+  });
+  return image;
 }
 
 COLORREF PixelAt(const wxImage& image, int x, int y) {

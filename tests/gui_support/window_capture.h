@@ -4,6 +4,7 @@
 #include <wx/window.h>
 
 #include <filesystem>
+#include <functional>
 #include <string>
 
 #include "ui/win_types.h"
@@ -13,6 +14,10 @@ namespace gui_test {
 
 // The client area of a window as the screen shows it (its top-level window raised and painted first).
 wxImage CaptureWindow(wxWindow* window);
+
+// The same, taken again and again until the capture shows what is awaited (a frame the toolkit has still
+// to draw) or the wait's limit passes: the last capture.
+wxImage CaptureWindowWhen(wxWindow* window, const std::function<bool(const wxImage&)>& shows);
 
 // A pixel of an image as a colour value.
 COLORREF PixelAt(const wxImage& image, int x, int y);

@@ -105,10 +105,15 @@ class CertificatesPageTest : public TokenLayerTest {
     page.DestroyWindow();
   }
 
-  // Waits for the page's token work to come back.
+  // Waits for the page's token work to come back and for what it shows. A worker posts its outcome before
+  // it ends, and the outcome may start more work or a fill of the tree, whose slices come over later
+  // turns of the loop.
   void WaitForPage() {
-    EXPECT_TRUE(gui_test::PumpUntil([] { return ui::RunningWorkerCount() == 0; }));
-    gui_test::PumpEvents();
+    EXPECT_TRUE(gui_test::PumpUntil([this] {
+      if (ui::RunningWorkerCount() != 0) return false;
+      wxTheApp->ProcessPendingEvents();
+      return ui::RunningWorkerCount() == 0 && !Tree().IsFilling();
+    }));
   }
   void LogIn(const std::string& pin) {
     page.SetDlgItemText(kPin, Utf8ToWide(pin));
@@ -341,7 +346,7 @@ TEST_F(CertificatesPageTest, TheMenuOpensOnlyInTheTreeOfALoggedInPage) {
     simulator.MouseMove(window->GetScreenRect().GetPosition() + wxPoint(20, 20));
     gui_test::PumpEvents();
     simulator.MouseClick(wxMOUSE_BTN_RIGHT);
-    gui_test::PumpEvents(std::chrono::milliseconds(300));
+    gui_test::PumpEvents();
   };
   main.frame()->Raise();
   rightClick(page.GetWindow());
@@ -350,7 +355,9 @@ TEST_F(CertificatesPageTest, TheMenuOpensOnlyInTheTreeOfALoggedInPage) {
   LogIn(token.userPin);
   rightClick(page.GetWindow());  // beside the tree
   EXPECT_EQ(menusOpened, 0);
+  // The clicks come in order: once the tree's menu has opened, a menu of the clicks before would have too.
   rightClick(&Tree());
+  EXPECT_TRUE(gui_test::PumpUntil([&] { return menusOpened > 0; }));
   EXPECT_EQ(menusOpened, 1);
 }
 
@@ -364,7 +371,7 @@ ModalAnswerer& ChooseFile(ModalAnswerer& answerer, const std::optional<std::file
         if (!chooser || !path) return wxID_CANCEL;
         chooser->SetPath(path->string());
         // The chooser takes the file once it has read its folder.
-        EXPECT_TRUE(gui_test::PumpUntil([&] { return chooser->GetPath() == path->string(); }, std::chrono::seconds(5)));
+        EXPECT_TRUE(gui_test::PumpUntil([&] { return chooser->GetPath() == path->string(); }));
         return wxID_OK;
       })
       .Then([](wxDialog&) { return gui_test::kLeaveAsEnded; });

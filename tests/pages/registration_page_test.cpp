@@ -180,7 +180,7 @@ TEST_F(RegistrationPageTest, EnterWhileGenCsrRunsSendsNothingMoreAndTheFormTakes
     page.SendCommand(kGenCsr);
     EXPECT_TRUE(dialog.IsModal()) << "Escape ended the form while its run went on";
     service.Release(ws::Operation::SendCsr);
-    EXPECT_TRUE(gui_test::PumpUntil([&] { return !page.IsRunGoingOn(); }, std::chrono::seconds(20)))
+    EXPECT_TRUE(gui_test::PumpUntil([&] { return !page.IsRunGoingOn(); }))
         << "the run did not end";
     gui_test::PressKey(page.GetDlgItem(1062), WXK_ESCAPE);
     EXPECT_TRUE(gui_test::PumpUntil([&] { return !dialog.IsModal(); })) << "Escape did not end the form after the run";

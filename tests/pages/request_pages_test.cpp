@@ -167,7 +167,7 @@ class RequestPagesTest : public TokenLayerTest {
   // Waits until the page's request has ended and its messages have been answered; the dialog's end
   // code for the answerer.
   static int SettleAndClose(wxDialog& dialog) {
-    gui_test::PumpUntil([] { return ui::RunningWorkerCount() == 0; }, std::chrono::seconds(20));
+    gui_test::PumpUntil([] { return ui::RunningWorkerCount() == 0; });
     gui_test::PumpEvents(std::chrono::milliseconds(150));
     return dialog.IsModal() ? IDCANCEL : kLeaveAsEnded;
   }
@@ -556,7 +556,7 @@ TEST_F(RequestPagesTest, ThePageClosedDuringARequestHearsNothingOfItsAnswer) {
   });
   EXPECT_EQ(renew.DoModal(), IDCANCEL);
   service.Release(ws::Operation::RequestCertificate);
-  EXPECT_TRUE(gui_test::PumpUntil([] { return ui::RunningWorkerCount() == 0; }, std::chrono::seconds(20)))
+  EXPECT_TRUE(gui_test::PumpUntil([] { return ui::RunningWorkerCount() == 0; }))
       << "the request's worker did not end";
   gui_test::PumpEvents(std::chrono::milliseconds(150));
   EXPECT_EQ(answerer.Seen().size(), 1u);  // no "276=" over a page that has gone

@@ -164,15 +164,17 @@ class ShownTextTest : public LoggedInTokenTest {
     }
   }
 
-  // The edits that the page gives the thin flat frame show it.
+  // The edits that the page gives the thin flat frame show it, once the toolkit has drawn them.
   void ExpectThinFrames(const CDialog& page, std::initializer_list<int> ids) {
-    const wxImage shot = gui_test::CaptureWindow(page.GetWindow());
+    for (const int id : ids) ASSERT_NE(page.GetDlgItem(id), nullptr) << id;
+    const auto framed = [&](const wxImage& shot, int id) {
+      const wxWindow* control = page.GetDlgItem(id);
+      return !control->IsShown() || page_test::ShowsThinFrame(shot, control->GetRect());
+    };
+    const wxImage shot = gui_test::CaptureWindowWhen(
+        page.GetWindow(), [&](const wxImage& capture) { return std::ranges::all_of(ids, [&](int id) { return framed(capture, id); }); });
     for (const int id : ids) {
-      wxWindow* control = page.GetDlgItem(id);
-      ASSERT_NE(control, nullptr) << id;
-      if (!control->IsShown()) continue;
-      EXPECT_TRUE(page_test::ShowsThinFrame(shot, control->GetRect()))
-          << "template " << page.GetTemplateId() << ", control " << id << " has no thin frame";
+      EXPECT_TRUE(framed(shot, id)) << "template " << page.GetTemplateId() << ", control " << id << " has no thin frame";
     }
   }
 

@@ -247,7 +247,7 @@ TEST_F(ControlsTest, ATreeFillsFromPreparedNodesWhileTheUiThreadKeepsAnswering) 
   EXPECT_FALSE(tree->IsFrozen());
   ASSERT_TRUE(gui_test::PumpUntil([&] { return childrenAfterTheFrame.has_value(); }));
   EXPECT_EQ(childrenAfterTheFrame, 0u);
-  ASSERT_TRUE(gui_test::PumpUntil([&] { return filled > 0; }, std::chrono::seconds(30))) << "the fill's end";
+  ASSERT_TRUE(gui_test::PumpUntil([&] { return filled > 0; })) << "the fill's end";
   heartbeat.Stop();
   EXPECT_EQ(filled, 1);
   EXPECT_GE(beatsWithinTheFill, 2);

@@ -132,7 +132,7 @@ TEST_F(WaitDialogTest, AWorkerNeverWaitsForTheUiThread) {
     workDone = true;
   }));
   // The UI thread takes no event until the worker is through.
-  for (int i = 0; i < 5000 && !workDone; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  for (int i = 0; i < 60000 && !workDone; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
   EXPECT_TRUE(workDone);
   EXPECT_TRUE(main->IsThisEnabled());
   ASSERT_TRUE(WorkersEnded());

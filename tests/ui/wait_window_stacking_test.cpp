@@ -95,7 +95,7 @@ TEST_F(WaitWindowStackingTest, AQuestionShowsAboveTheWaitWindowWhichShowsAgainAf
       return IDOK;
     });
     ask = true;
-    EXPECT_TRUE(PumpUntil([&] { return answered.load(); }, std::chrono::seconds(30))) << "the question was not answered";
+    EXPECT_TRUE(PumpUntil([&] { return answered.load(); })) << "the question was not answered";
     EXPECT_TRUE(questionOnScreen) << "the question did not show";
     EXPECT_FALSE(waitAbove) << "the wait window stood above the question";
     if (c.title == kBoxCaption) {
@@ -134,7 +134,7 @@ TEST_F(WaitWindowStackingTest, AnotherWorkersWaitBegunDuringAQuestionShowsOnlyAf
     waitOnScreen = IsOnScreen(kWaitCaption);
     return IDOK;
   });
-  EXPECT_TRUE(PumpUntil([&] { return answered.load(); }, std::chrono::seconds(30))) << "the question was not answered";
+  EXPECT_TRUE(PumpUntil([&] { return answered.load(); })) << "the question was not answered";
   EXPECT_TRUE(questionOnScreen) << "the question did not show";
   EXPECT_FALSE(waitOnScreen) << "the other worker's wait window showed while the question was open";
   EXPECT_TRUE(PumpUntil([] { return IsOnScreen(kWaitCaption); })) << "the wait window did not show after the question";

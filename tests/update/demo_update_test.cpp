@@ -44,9 +44,11 @@ TEST_F(UpdateTest, TheDemosUpdateIsNewerVerifiedStartedAndReportsThatItRan) {
   EXPECT_NE(report.find("The demo's updater to version " + made.version + " ran; it installs nothing."), std::string::npos)
       << "the updater reported nothing: " << report;
 
-  // Made again for the next run: a new publisher, the report kept.
+  // Asked for again by the next run: the same update, the report kept.
   const demo::DemoUpdate again = demo::MakeDemoUpdate(m_environment.dir() / "demo-update");
   EXPECT_EQ(testing_support::ReadFile(again.report), report);
+  EXPECT_EQ(testing_support::ReadFile(again.publisherCertificate), testing_support::ReadFile(made.publisherCertificate));
+  EXPECT_EQ(testing_support::ReadFile(again.scenario), testing_support::ReadFile(made.scenario));
 }
 
 }  // namespace

@@ -105,7 +105,7 @@ TEST_F(UpdatePageTest, StopEndsTheDownload) {
   ASSERT_TRUE(PumpUntil([&] { return RequestsFor("zel_rar11_v1_mgr_update.exe").size() == 2; }));
   m_page.SendCommand(157);
   EXPECT_TRUE(ButtonsIdle());
-  ASSERT_TRUE(PumpUntil([&] { return answerer.Pending() == 0; }, std::chrono::seconds(5)));
+  ASSERT_TRUE(PumpUntil([&] { return answerer.Pending() == 0; }));
   EXPECT_EQ(answerer.Seen()[1].text, LangText(L"62="));
   ASSERT_TRUE(PumpUntil([&] { return m_page.GetDlgItemText(159) == LangText(L"23="); }));
   EXPECT_TRUE(ButtonsIdle());

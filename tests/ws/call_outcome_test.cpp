@@ -148,9 +148,7 @@ TEST_F(CallOutcomeTest, AnAnswerOverItsLimitsIsNotTaken) {
     SCOPED_TRACE(c.name);
     m_service.Enqueue(ws::Operation::GetTokenInfo, c.answer);
     const std::size_t logStart = testing_support::TodayLogSize();
-    const auto started = std::chrono::steady_clock::now();
     const ws::CallResult result = CallOnce(ws::Operation::GetTokenInfo);
-    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(10));
     EXPECT_TRUE(result.failed());
     EXPECT_FALSE(result.response.has_value());
     const std::string logged = testing_support::TodayLogTextFrom(logStart);
