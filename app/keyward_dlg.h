@@ -265,6 +265,8 @@ class CKeywardDlg : public CPopupDialog {
   // Tree actions.
   // The page area shows one page at a time: this one, every other page hidden.
   void ShowOnlyPage(CPageDialog& page);
+  // Each page of the page area.
+  void ForEachPage(const std::function<void(CPageDialog&)>& fn);
   void ShowCertificatePage();
   void ShowChosenCertificatePage();
   void ShowWebPanel(bool navigate);

@@ -97,8 +97,8 @@ void CKeywardDlg::EnterNoTokenState() {
   m_bNoCertificate = 1;
   if (m_hWebPanelItem.IsOk()) m_tree->SelectItem(m_hWebPanelItem);
   ShowOnlyPage(m_about);
-  // PINs typed for the token that went do not stay behind.
-  m_pinCode.OnBnClickedCancel();
+  // What was typed for the token that went (PINs, a new name, an unlock code) does not stay behind.
+  ForEachPage([](CPageDialog& page) { page.ClearTypedText(); });
   // The next token starts logged out: the certificate page must not show its last log-in.
   m_certificates.m_bLoggedIn = false;
   m_certificates.ShowLoginMode();

@@ -19,11 +19,17 @@ constexpr COLORREF kMaskColour = 0x0000FF;
 // Whatever the tree did before (a branch that closed around the selected item moves the selection
 // without saying what it left, say), the page shown is the only one.
 void CKeywardDlg::ShowOnlyPage(CPageDialog& shown) {
+  ForEachPage([&shown](CPageDialog& page) {
+    if (&page != &shown) page.ShowWindow(false);
+  });
+  shown.ShowWindow(true);
+}
+
+void CKeywardDlg::ForEachPage(const std::function<void(CPageDialog&)>& fn) {
   for (CPageDialog* page : std::initializer_list<CPageDialog*>{&m_about, &m_pinCode, &m_certificates, &m_update,
                                                                  &m_resetPin, &m_tokenInfo, &m_changeTokenName}) {
-    if (page != &shown) page->ShowWindow(false);
+    fn(*page);
   }
-  shown.ShowWindow(true);
 }
 
 void CKeywardDlg::FillTree() {

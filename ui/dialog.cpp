@@ -22,6 +22,7 @@
 #include "ui/control_factory.h"
 #include "ui/dialog_font_scaler.h"
 #include "ui/dialog_units.h"
+#include "ui/focus_return.h"
 #include "ui/fonts.h"
 #include "ui/input_block.h"
 #include "ui/label.h"
@@ -132,6 +133,13 @@ void CDialog::SetDlgItemLangText(int id, std::wstring_view key) { SetDlgItemText
 std::wstring CDialog::GetDlgItemText(int id) const {
   const wxWindow* item = GetDlgItem(id);
   return item ? ControlText(item) : std::wstring();
+}
+
+void CDialog::ClearTypedText() {
+  if (!m_window || !m_template) return;
+  for (const res::ControlTemplate& control : m_template->controls) {
+    if (auto* edit = GetItem<wxTextCtrl>(control.id); edit && edit->IsEditable()) SetDlgItemText(control.id, L"");
+  }
 }
 
 void CDialog::EnableItem(int id, bool enable) {
@@ -381,6 +389,7 @@ bool CDialog::BuildWindow(wxWindow* window) {
   m_link = std::make_shared<WindowLink>(WindowLink{this, {}});
   m_ended = false;
   m_endCode = 0;
+  ui::FollowFocus();
   window->SetName(wxString::Format("dialog%d", m_templateId));
   window->SetFont(TemplateFontForScreen());
   if (m_template) {
@@ -473,7 +482,11 @@ void CDialog::BindWindowEvents() {
     }
   });
   window->Bind(wxEVT_SHOW, [link, window](wxShowEvent& event) {
-    if (IsLinked(link) && event.GetEventObject() == window) link->dialog->OnShowWindow(event.IsShown());
+    if (IsLinked(link) && event.GetEventObject() == window) {
+      // A message of the dialog does not stay over a dialog that has gone from view.
+      if (!event.IsShown()) ui::EndMessageBoxesOf(window);
+      link->dialog->OnShowWindow(event.IsShown());
+    }
     event.Skip();
   });
   window->Bind(wxEVT_CLOSE_WINDOW, [link](wxCloseEvent& event) {

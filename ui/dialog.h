@@ -124,6 +124,8 @@ class CDialog {
   void SetDlgItemText(int id, const std::wstring& text);
   void SetDlgItemLangText(int id, std::wstring_view key);  // the language text of a key such as "150="
   std::wstring GetDlgItemText(int id) const;
+  // Empties every edit the user can type into (a change of each reaches the dialog as typing would).
+  void ClearTypedText();
   void EnableItem(int id, bool enable = true);
   void ShowItem(int id, bool show = true);
   bool IsItemEnabled(int id) const;

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "ui/close_request_watch.h"
+#include "ui/focus_return.h"
 
 namespace ui {
 namespace {
@@ -148,6 +149,8 @@ InputBlock::~InputBlock() {
       });
     }
   }
+  // A control that had the focus may have lost it meanwhile (disabled for the run): it gets it back.
+  if (entry && entry->holders <= 0) ReturnFocusSoon(m_window.get());
   // Entries without holders go, and so do those of windows that have gone.
   std::erase_if(blocking.windows, [](const Blocked& entry) { return entry.holders <= 0 || !entry.window; });
   if (blocking.windows.empty() && blocking.filterAdded) {

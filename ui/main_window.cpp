@@ -4,6 +4,8 @@
 #include <wx/weakref.h>
 #include <wx/window.h>
 
+#include "ui/focus_return.h"
+
 namespace ui {
 namespace {
 
@@ -36,7 +38,11 @@ MainWindowDisabler::MainWindowDisabler() {
 
 MainWindowDisabler::~MainWindowDisabler() {
   if (--g_disabling.holders > 0) return;
-  if (g_disabling.window && g_disabling.wasEnabled) g_disabling.window->Enable();
+  if (g_disabling.window && g_disabling.wasEnabled) {
+    g_disabling.window->Enable();
+    // Disabled, the window lost its focused control for good.
+    ReturnFocusSoon(g_disabling.window);
+  }
   g_disabling.window = nullptr;
 }
 

@@ -12,4 +12,8 @@ namespace ui {
 
 int MessageBox(wxWindow* owner, const std::wstring& text, const std::wstring& caption, unsigned type);
 
+// Ends the message boxes open for this owner as if cancelled (IDCANCEL), the ones above them first: the
+// owner has gone from view, and its messages would stand over nothing. UI thread only.
+void EndMessageBoxesOf(const wxWindow* owner);
+
 }  // namespace ui

@@ -78,6 +78,10 @@ void FocusWindow(wxWindow* window) {
 
 void PressKey(wxWindow* window, int keyCode, int modifiers) {
   FocusWindow(window);
+  PressKeyAsIs(keyCode, modifiers);
+}
+
+void PressKeyAsIs(int keyCode, int modifiers) {
   const int reported = ReportedKeyCode(keyCode);
   // The key counts as delivered once the program has it, before its handlers: one that is held back
   // there (or starts work that holds input back) has reached the program all the same.

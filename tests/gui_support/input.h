@@ -12,6 +12,10 @@ void FocusWindow(wxWindow* window);
 // Focuses the window and presses a key there (WXK_RETURN, WXK_ESCAPE, 'a', ...).
 void PressKey(wxWindow* window, int keyCode, int modifiers = 0);
 
+// Presses a key where the keyboard focus is now, as a holder who goes on at once; the key must reach
+// the program.
+void PressKeyAsIs(int keyCode, int modifiers = 0);
+
 // Focuses the window and types the text into it.
 void TypeText(wxWindow* window, const wxString& text);
 

@@ -1,0 +1,160 @@
+#include "ui/focus_return.h"
+
+#include <wx/app.h>
+#include <wx/dialog.h>
+#include <wx/eventfilter.h>
+#include <wx/modalhook.h>
+#include <wx/toplevel.h>
+#include <wx/weakref.h>
+#include <wx/window.h>
+
+#include <gtk/gtk.h>
+
+#include <algorithm>
+#include <vector>
+
+#include "ui/input_block.h"
+#include "ui/main_window.h"
+#include "ui/modal_stack.h"
+
+namespace ui {
+namespace {
+
+// The control that had the focus last in each top-level window, from the focus events on their way to
+// it; and the focus given back to a window when it becomes the active one again, and when a modal
+// window above it has closed (its activation may come while that one still runs).
+class FocusFollower : public wxEventFilter, public wxModalDialogHook {
+ public:
+  FocusFollower() {
+    wxEvtHandler::AddFilter(this);
+    Register();
+  }
+  ~FocusFollower() override {
+    Unregister();
+    wxEvtHandler::RemoveFilter(this);
+  }
+  FocusFollower(const FocusFollower&) = delete;
+  FocusFollower& operator=(const FocusFollower&) = delete;
+
+  int FilterEvent(wxEvent& event) override {
+    const wxEventType type = event.GetEventType();
+    if (type != wxEVT_SET_FOCUS && type != wxEVT_ACTIVATE) return Event_Skip;
+    wxObject* object = event.GetEventObject();
+    if (!object || !object->IsKindOf(wxCLASSINFO(wxWindow))) return Event_Skip;
+    auto* window = static_cast<wxWindow*>(object);
+    if (type == wxEVT_SET_FOCUS) {
+      Remember(*window);
+    } else if (static_cast<wxActivateEvent&>(event).GetActive()) {
+      // After the toolkit's own handling of the activation, which puts back a focus it still knows.
+      ReturnFocusSoon(window);
+    }
+    return Event_Skip;
+  }
+
+  int Enter(wxDialog*) override { return wxID_NONE; }
+  void Exit(wxDialog* dialog) override {
+    wxWindow* owner = dialog->GetParent();
+    ReturnFocusSoon(owner ? owner : GetMainWindow());
+  }
+
+  // The control that had the focus last in this top-level window, while it lives.
+  wxWindow* LastFocused(const wxWindow* topLevel) const {
+    const auto found = std::find_if(m_last.begin(), m_last.end(),
+                                    [topLevel](const Entry& entry) { return entry.topLevel.get() == topLevel; });
+    return found == m_last.end() ? nullptr : found->control.get();
+  }
+
+ private:
+  struct Entry {
+    wxWeakRef<wxWindow> topLevel;
+    wxWeakRef<wxWindow> control;
+  };
+
+  void Remember(wxWindow& control) {
+    wxWindow* topLevel = wxGetTopLevelParent(&control);
+    if (!topLevel || topLevel == &control) return;
+    std::erase_if(m_last, [](const Entry& entry) { return !entry.topLevel; });
+    const auto found = std::find_if(m_last.begin(), m_last.end(),
+                                    [topLevel](const Entry& entry) { return entry.topLevel.get() == topLevel; });
+    if (found != m_last.end()) {
+      found->control = &control;
+    } else {
+      m_last.push_back({topLevel, &control});
+    }
+  }
+
+  std::vector<Entry> m_last;
+};
+
+FocusFollower& Follower() {
+  static FocusFollower follower;
+  return follower;
+}
+
+bool CanTakeFocus(const wxWindow* window) {
+  return window && !window->IsBeingDeleted() && window->IsShownOnScreen() && window->IsEnabled() &&
+         window->AcceptsFocus();
+}
+
+// The first control inside `container` (itself not included), in the order of its children, that can
+// take the focus.
+wxWindow* FirstFocusableIn(const wxWindow& container) {
+  for (wxWindow* child : container.GetChildren()) {
+    if (child->IsTopLevel() || !child->IsShown()) continue;
+    if (CanTakeFocus(child)) return child;
+    if (wxWindow* inner = FirstFocusableIn(*child)) return inner;
+  }
+  return nullptr;
+}
+
+// Whether the top-level window has a control with the focus that keys reach (the toolkit's own record
+// of it, which it keeps also while the window is not the active one).
+bool HasWorkingFocus(wxWindow& topLevel) {
+  GtkWidget* handle = topLevel.GetHandle();
+  if (!handle || !GTK_IS_WINDOW(handle)) return true;
+  GtkWidget* focus = gtk_window_get_focus(GTK_WINDOW(handle));
+  return focus && gtk_widget_is_sensitive(focus) && gtk_widget_is_visible(focus);
+}
+
+// Whether something holds the window now: the focus then belongs elsewhere, or comes back later.
+bool IsHeld(wxWindow& topLevel) {
+  if (topLevel.IsBeingDeleted() || !topLevel.IsShown() || !topLevel.IsEnabled() || IsInputBlocked(&topLevel)) {
+    return true;
+  }
+  auto* frame = dynamic_cast<wxTopLevelWindow*>(&topLevel);
+  if (!frame || !frame->IsActive()) return true;
+  const wxDialog* innermost = InnermostModalWindow();
+  return innermost && innermost != frame;
+}
+
+void ReturnFocus(wxWindow& topLevel) {
+  if (IsHeld(topLevel) || HasWorkingFocus(topLevel)) return;
+  wxWindow* last = Follower().LastFocused(&topLevel);
+  if (CanTakeFocus(last)) {
+    last->SetFocus();
+    return;
+  }
+  // The first control that can take it in the page of the one that had it, else further out.
+  for (wxWindow* container = last ? last->GetParent() : &topLevel; container; container = container->GetParent()) {
+    if (wxWindow* first = FirstFocusableIn(*container)) {
+      first->SetFocus();
+      return;
+    }
+    if (container == &topLevel) return;
+  }
+}
+
+}  // namespace
+
+void FollowFocus() { Follower(); }
+
+void ReturnFocusSoon(wxWindow* window) {
+  wxWindow* topLevel = window ? wxGetTopLevelParent(window) : nullptr;
+  if (!topLevel || !wxTheApp) return;
+  FollowFocus();
+  wxTheApp->CallAfter([target = wxWeakRef<wxWindow>(topLevel)] {
+    if (target) ReturnFocus(*target);
+  });
+}
+
+}  // namespace ui
