@@ -173,14 +173,7 @@ class CertificateDestroyTest : public SyncTest, public testing::WithParamInterfa
     return false;
   }
   // The key objects (private and public) holding the key's public value.
-  int KeyObjectsOf(const tokenbed::KeyPairOnToken& pair) const {
-    const std::string value = tokenbed::PublicValue(pair.key.get());
-    int count = 0;
-    for (const tokenbed::ObjectView& object : bed.Objects(token)) {
-      if (object.objectClass != CKO_CERTIFICATE && object.publicValue == value) ++count;
-    }
-    return count;
-  }
+  int KeyObjectsOf(const tokenbed::KeyPairOnToken& pair) const { return bed.KeyObjectsOf(token, pair); }
 
   std::vector<std::wstring> Messages() const {
     std::vector<std::wstring> texts;

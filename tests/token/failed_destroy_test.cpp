@@ -33,14 +33,7 @@ class FailedDestroyTest : public LoggedInTokenTest {
     }
     return false;
   }
-  int KeyObjectsOf(const tokenbed::KeyPairOnToken& pair) const {
-    const std::string value = tokenbed::PublicValue(pair.key.get());
-    int count = 0;
-    for (const tokenbed::ObjectView& object : bed.Objects(token)) {
-      if (object.objectClass != CKO_CERTIFICATE && object.publicValue == value) ++count;
-    }
-    return count;
-  }
+  int KeyObjectsOf(const tokenbed::KeyPairOnToken& pair) const { return bed.KeyObjectsOf(token, pair); }
 
   tokenbed::KeyPairOnToken target;
   tokenbed::KeyPairOnToken other;
