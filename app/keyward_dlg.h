@@ -265,6 +265,8 @@ class CKeywardDlg : public CPopupDialog {
   // Tree actions.
   // The page area shows one page at a time: this one, every other page hidden.
   void ShowOnlyPage(CPageDialog& page);
+  void AfterTreeDrawn(std::function<void(CKeywardDlg&)> show);
+  void ShowChosenPage(CPageDialog& page);
   void ShowCertificatePage();
   void ShowChosenCertificatePage();
   void ShowWebPanel(bool navigate);
