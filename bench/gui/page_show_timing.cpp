@@ -7,7 +7,13 @@
 #include <string_view>
 #include <vector>
 
+// Callgrind's requests, where valgrind is installed; without it the steps are not counted apart.
+#if __has_include(<valgrind/callgrind.h>)
 #include <valgrind/callgrind.h>
+#else
+#define CALLGRIND_ZERO_STATS
+#define CALLGRIND_DUMP_STATS_AT(name)
+#endif
 
 #include "app/keyward_dlg.h"
 #include "core/lang_text.h"
