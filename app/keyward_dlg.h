@@ -267,6 +267,8 @@ class CKeywardDlg : public CPopupDialog {
   void ShowOnlyPage(CPageDialog& page);
   // Each page of the page area.
   void ForEachPage(const std::function<void(CPageDialog&)>& fn);
+  void AfterTreeDrawn(std::function<void(CKeywardDlg&)> show);
+  void ShowChosenPage(CPageDialog& page);
   void ShowCertificatePage();
   void ShowChosenCertificatePage();
   void ShowWebPanel(bool navigate);

@@ -125,21 +125,21 @@ void CKeywardDlg::OnTvnSelchangedTree() {
     wxTreeItemIdValue cookie;
     if (const wxTreeItemId first = m_tree->GetFirstChild(item, cookie); first.IsOk()) m_tree->SelectItem(first);
   } else if (IsKey(text, L"2=")) {
-    ShowOnlyPage(m_pinCode);
+    ShowChosenPage(m_pinCode);
   } else if (IsKey(text, L"3=")) {
     ShowCertificatePage();
   } else if (IsKey(text, L"4=")) {
-    ShowOnlyPage(m_update);
+    ShowChosenPage(m_update);
   } else if (IsKey(text, L"5=")) {
     ShowWebPanel(true);
   } else if (IsKey(text, L"26=")) {
-    ShowOnlyPage(m_resetPin);
+    ShowChosenPage(m_resetPin);
   } else if (IsAnyKey(text, {L"40=", L"239=", L"244=", L"46="})) {
     RunGatedAction(text);
   } else if (text == m_strMenuLinkName) {
     ShowWebPanel(true);
   } else if (IsKey(text, L"260=")) {
-    ShowOnlyPage(m_tokenInfo);
+    ShowChosenPage(m_tokenInfo);
   } else if (IsKey(text, L"300=")) {
     ShowWebPanel(false);
     ShowReqUnlock();
@@ -147,7 +147,7 @@ void CKeywardDlg::OnTvnSelchangedTree() {
     ShowWebPanel(false);
     ShowForgotPin();
   } else if (IsKey(text, L"38=")) {
-    ShowOnlyPage(m_changeTokenName);
+    ShowChosenPage(m_changeTokenName);
   } else if (IsAnyKey(text, {L"45=", L"12="})) {
     RunGatedAction(text);
   }
@@ -171,15 +171,23 @@ void CKeywardDlg::ShowWebPanel(bool navigate) {
   if (navigate) m_about.StartNavigate();
 }
 
+// The page shows on the UI thread's next turn, once the tree has drawn its new selection: together
+// the two would hold the UI thread in one stretch (a first show lays out and draws the whole page).
+// Another choice made meanwhile wins.
+void CKeywardDlg::AfterTreeDrawn(std::function<void(CKeywardDlg&)> show) {
+  GetWindowHandle().Post([chosen = m_tree->GetSelection(), show = std::move(show)](CDialog& dialog) {
+    auto& self = static_cast<CKeywardDlg&>(dialog);
+    if (self.m_bTokenPresent && self.m_tree->GetSelection() == chosen) show(self);
+  });
+}
+
+void CKeywardDlg::ShowChosenPage(CPageDialog& page) {
+  AfterTreeDrawn([&page](CKeywardDlg& self) { self.ShowOnlyPage(page); });
+}
+
 void CKeywardDlg::ShowCertificatePage() {
   FollowPinChange();
-  // The page shows on the UI thread's next turn, once the tree has drawn its new selection: together
-  // the two would hold the UI thread in one stretch (a first show lays out and draws the whole page).
-  // Another choice made meanwhile wins.
-  GetWindowHandle().Post([chosen = m_tree->GetSelection()](CDialog& dialog) {
-    auto& self = static_cast<CKeywardDlg&>(dialog);
-    if (self.m_bTokenPresent && self.m_tree->GetSelection() == chosen) self.ShowChosenCertificatePage();
-  });
+  AfterTreeDrawn([](CKeywardDlg& self) { self.ShowChosenCertificatePage(); });
 }
 
 void CKeywardDlg::ShowChosenCertificatePage() {

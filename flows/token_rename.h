@@ -4,8 +4,7 @@
 #include <string>
 
 // The token side of the rename page: the token's label read afresh, and a new label written through
-// the token maker's vendor call. Token operations; a worker's calls (the read is short enough for a
-// page's show).
+// the token maker's vendor call. Token operations: a worker's calls.
 
 // The label field's size: a name whose UTF-8 form is longer cannot be stored whole.
 inline constexpr std::size_t kTokenLabelBytes = 32;

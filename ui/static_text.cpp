@@ -27,5 +27,9 @@ void CStatic::Draw(wxDC& dc) {
   dc.Clear();
   dc.SetFont(GetFont());
   dc.SetTextForeground(IsEnabled() ? GetForegroundColour() : wxSystemSettings::GetColour(wxSYS_COLOUR_GRAYTEXT));
-  ui::DrawTextInRect(dc, GetLabel().ToStdWstring(), client, TextFormat(m_style));
+  const unsigned format = TextFormat(m_style);
+  if (m_layout.label != GetLabel() || m_layout.size != client.GetSize() || m_layout.font != GetFont()) {
+    m_layout = Layout{GetLabel(), client.GetSize(), GetFont(), ui::LayOutTextInRect(dc, GetLabel().ToStdWstring(), client, format)};
+  }
+  ui::DrawPlacedLines(dc, m_layout.lines, client, format);
 }

@@ -1,7 +1,11 @@
 #pragma once
 
-#include <cstdint>
+#include <wx/font.h>
 
+#include <cstdint>
+#include <vector>
+
+#include "ui/draw_text.h"
 #include "ui/painted_control.h"
 
 // A static text of a dialog template, laid out by its SS_ style: word-wrapped left, centred or right
@@ -18,5 +22,15 @@ class CStatic : public PaintedControl {
   static unsigned TextFormat(std::uint32_t style);
 
  private:
+  // The text as last laid out, kept while its text, size and font stay: the page's first show then
+  // draws what drawing it off-screen ahead laid out, and a repaint measures nothing.
+  struct Layout {
+    wxString label;
+    wxSize size;
+    wxFont font;
+    std::vector<ui::PlacedLine> lines;
+  };
+
   std::uint32_t m_style;
+  Layout m_layout;
 };

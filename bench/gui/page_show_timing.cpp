@@ -7,6 +7,14 @@
 #include <string_view>
 #include <vector>
 
+// Callgrind's requests, where valgrind is installed; without it the steps are not counted apart.
+#if __has_include(<valgrind/callgrind.h>)
+#include <valgrind/callgrind.h>
+#else
+#define CALLGRIND_ZERO_STATS
+#define CALLGRIND_DUMP_STATS_AT(name)
+#endif
+
 #include "app/keyward_dlg.h"
 #include "core/lang_text.h"
 #include "platform/text_convert.h"
@@ -69,9 +77,12 @@ template <typename Start>
 std::optional<uibench::Silence> TimeStep(uibench::UiHeartbeat& heartbeat, Start&& start,
                                          const std::function<bool()>& done) {
   heartbeat.Begin();
+  // Under callgrind, the step's instructions are counted apart: one dump a step, the counts since its start.
+  CALLGRIND_ZERO_STATS;
   const bool started = start();
   const bool held = started && RunLoopUntil(done);
   RunLoopUntil([] { return false; }, kPaintTime);
+  CALLGRIND_DUMP_STATS_AT("page step");
   const uibench::Silence silence = heartbeat.End();
   if (!held) return std::nullopt;
   return silence;

@@ -22,8 +22,14 @@ bool CChangeTokenName::OnInitDialog() {
   return true;
 }
 
+// The label is read on a worker and shows when it comes.
 void CChangeTokenName::OnShowWindow(bool show) {
-  if (show) ShowLabel(ReadTokenLabelAfresh());
+  if (!show) {
+    m_read.Drop();
+    return;
+  }
+  m_read.Start<TokenLabelRead>(*this, "token label", [] { return ReadTokenLabelAfresh(); },
+                               [this](TokenLabelRead& read) { ShowLabel(read); });
 }
 
 bool CChangeTokenName::PreTranslateMessage(const KeyMessage& message) { return pages::IsEscapeKeyDown(message); }

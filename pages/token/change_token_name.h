@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ui/dialog.h"
+#include "ui/page_worker.h"
 
 struct TokenLabelRead;
 struct TokenRenameResult;
@@ -24,4 +25,6 @@ class CChangeTokenName : public CPageDialog {
  private:
   void ShowOutcome(const TokenRenameResult& result);
   void ShowLabel(const TokenLabelRead& read);
+
+  ui::ReadForShow m_read;
 };

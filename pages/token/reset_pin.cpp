@@ -2,6 +2,9 @@
 
 #include <p11-kit/pkcs11.h>
 
+#include <optional>
+#include <string>
+
 #include "core/challenge_record.h"
 #include "core/lang_text.h"
 #include "core/log.h"
@@ -17,8 +20,6 @@ constexpr int kUnlock = 164;
 constexpr int kSerial = 168;
 constexpr int kChallengeText = 169;
 constexpr int kUnlockCode = 172;
-constexpr int kShown = 0;
-constexpr int kNoTokenInfo = 2;
 }  // namespace
 
 CResetPin::CResetPin() : CPageDialog(162) {
@@ -37,16 +38,26 @@ bool CResetPin::OnInitDialog() {
 }
 
 void CResetPin::OnShowWindow(bool show) {
-  if (show) ShowTokenSerial();
+  if (show) {
+    ShowTokenSerial();
+  } else {
+    m_read.Drop();
+  }
 }
 
 bool CResetPin::PreTranslateMessage(const KeyMessage& message) { return pages::IsEscapeKeyDown(message); }
 
-int CResetPin::ShowTokenSerial() {
-  CK_TOKEN_INFO info{};
-  if (P11GetTokenInfo(&info) != 1) return kNoTokenInfo;
-  SetDlgItemText(kSerial, TokenSerialText(info.serialNumber));
-  return kShown;
+void CResetPin::ShowTokenSerial() {
+  m_read.Start<std::optional<std::wstring>>(
+      *this, "token serial",
+      []() -> std::optional<std::wstring> {
+        CK_TOKEN_INFO info{};
+        if (P11GetTokenInfo(&info) != 1) return std::nullopt;
+        return TokenSerialText(info.serialNumber);
+      },
+      [this](std::optional<std::wstring>& serial) {
+        if (serial) SetDlgItemText(kSerial, *serial);
+      });
 }
 
 void CResetPin::OnBnClickedChallenge() {

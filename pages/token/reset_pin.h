@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ui/dialog.h"
+#include "ui/page_worker.h"
 
 // The offline PIN-reset panel (template 162): the token serial, a challenge code made from it and
 // recorded in the challenge record file, and the unlock code the holder gets back.
@@ -14,11 +15,14 @@ class CResetPin : public CPageDialog {
   void OnOK() override {}
   bool PreTranslateMessage(const KeyMessage& message) override;
 
-  // The token serial into its edit: 0, or 2 when the token information cannot be read (logged; the
-  // edit keeps its text).
-  int ShowTokenSerial();
+  // Reads the token serial on a worker and shows it in its edit when it comes; when the token
+  // information cannot be read (logged) the edit keeps its text.
+  void ShowTokenSerial();
   void OnBnClickedChallenge();
   // Nothing takes an unlock code in this program: the button has no action.
   void OnBnClickedUnlock() {}
   void OnEnChangeUnlockCode();
+
+ private:
+  ui::ReadForShow m_read;
 };

@@ -5,7 +5,6 @@
 #include <utility>
 
 #include "pages/page_frame.h"
-#include "token/token_facts.h"
 
 namespace {
 // The value edits, row by row; each row's label is the control before it.
@@ -33,12 +32,19 @@ bool CTokenInfo::OnInitDialog() {
 }
 
 void CTokenInfo::OnShowWindow(bool show) {
-  TokenFacts facts;  // hidden: every value empty
-  if (show) {
-    std::optional<TokenFacts> read = ReadTokenFacts();
-    if (!read) return;  // logged; the rows stay as they are
-    facts = std::move(*read);
+  if (!show) {
+    m_read.Drop();
+    ShowFacts({});  // every value empty
+    return;
   }
+  // A failed read is logged and the rows stay as they are.
+  m_read.Start<std::optional<TokenFacts>>(*this, "token information", [] { return ReadTokenFacts(); },
+                                          [this](std::optional<TokenFacts>& read) {
+                                            if (read) ShowFacts(*read);
+                                          });
+}
+
+void CTokenInfo::ShowFacts(const TokenFacts& facts) {
   const std::pair<int, const std::wstring*> rows[] = {
       {kLabelValue, &facts.label},
       {kSerialValue, &facts.serial},

@@ -21,6 +21,7 @@
 #include "tests/gui_support/input.h"
 #include "tests/gui_support/modal_answerer.h"
 #include "tests/support/temp_dir.h"
+#include "token/token_lock.h"
 #include "ui/worker_threads.h"
 
 using gui_test::ModalAnswerer;
@@ -174,9 +175,39 @@ TEST_F(TokenPagesTest, ThePinEditsAreEmptyOnceTheTokenHasGone) {
   EXPECT_EQ(PinEdits(), std::vector<std::wstring>(3));
 }
 
+// What these pages show of the token is read on a worker: with the token held by another token
+// operation, the page shows at once without it, and fills it in once the token is free.
+TEST_F(TokenPagesTest, ThePagesThatShowTheTokenReadItOffTheUiThread) {
+  OpenWithToken();
+  const struct {
+    const wchar_t* key;
+    std::function<CPageDialog&()> page;
+    int shownIn;
+    std::wstring shown;
+  } cases[] = {
+      {L"260=", [&]() -> CPageDialog& { return dlg->m_tokenInfo; }, 1248, Wide(token.serial)},
+      {L"38=", [&]() -> CPageDialog& { return dlg->m_changeTokenName; }, 2133, L"KW Test Token"},
+      {L"26=", [&]() -> CPageDialog& { return dlg->m_resetPin; }, 168, Wide(token.serial)},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(WideToUtf8(c.key));
+    {
+      // Recursive: a read on this, the UI thread, would pass it and fill the page in at once.
+      const TokenLock held;
+      Select(c.key);
+      ASSERT_TRUE(c.page().GetWindow()->IsShown());
+      EXPECT_EQ(c.page().GetDlgItemText(c.shownIn), L"");
+    }
+    Settle();
+    EXPECT_EQ(c.page().GetDlgItemText(c.shownIn), c.shown);
+    Select(L"5=");
+  }
+}
+
 TEST_F(TokenPagesTest, TheTokenInformationShowsTheTokensFactsWhileShown) {
   OpenWithToken();
   Select(L"260=");
+  Settle();
   CTokenInfo& page = dlg->m_tokenInfo;
   EXPECT_EQ(page.GetDlgItemText(1246), L"KW Test Token");
   EXPECT_EQ(page.GetDlgItemText(1248), Wide(token.serial));
@@ -196,7 +227,7 @@ TEST_F(TokenPagesTest, TheTokenInformationShowsTheTokensFactsWhileShown) {
   ASSERT_TRUE(WaitForNoToken());
   const int failures = world.LogCount("C_GetTokenInfo failed.");
   page.ShowWindow(true);
-  gui_test::PumpEvents();
+  Settle();
   for (int id = 1246; id <= 1260; id += 2) EXPECT_EQ(page.GetDlgItemText(id), L"") << id;
   EXPECT_EQ(world.LogCount("C_GetTokenInfo failed."), failures + 1);
 }
@@ -204,6 +235,7 @@ TEST_F(TokenPagesTest, TheTokenInformationShowsTheTokensFactsWhileShown) {
 TEST_F(TokenPagesTest, TheRenameWritesTheNameOrTellsWhyNot) {
   OpenWithToken();
   Select(L"38=");
+  Settle();
   CChangeTokenName& page = dlg->m_changeTokenName;
   EXPECT_EQ(page.GetDlgItemText(2133), L"KW Test Token");
   const struct {
@@ -271,6 +303,7 @@ std::string Deciphered(const std::wstring& challenge) {
 TEST_F(ResetChallengeTest, TheChallengeOfTheShownSerialIsShownRecordedAndAnnounced) {
   OpenWithToken();
   Select(L"26=");
+  Settle();
   EXPECT_EQ(dlg->m_resetPin.GetDlgItemText(168), Wide(token.serial));
   ModalAnswerer answerer;
   MakeChallenge(answerer);
@@ -287,6 +320,7 @@ TEST_F(ResetChallengeTest, TheChallengeOfTheShownSerialIsShownRecordedAndAnnounc
 TEST_F(ResetChallengeTest, AReadOnlyRecordIsLeftUnchanged) {
   OpenWithToken();
   Select(L"26=");
+  Settle();
   const std::string before = ToTextModeBytes(WideToUtf16Le(L"# kept\nRN= earlier\n"));
   testing_support::WriteFile(RecordPath(), before);
   std::filesystem::permissions(RecordPath(), std::filesystem::perms::owner_read | std::filesystem::perms::group_read);
@@ -306,6 +340,7 @@ TEST_F(ResetChallengeTest, AReadOnlyRecordIsLeftUnchanged) {
 TEST_F(ResetChallengeTest, AChallengeNotRecordedOrNotMadeIsNeverAnnounced) {
   OpenWithToken();
   Select(L"26=");
+  Settle();
   std::filesystem::create_directories(RecordPath());
   {
     ModalAnswerer answerer;

@@ -72,6 +72,7 @@ TEST_F(TokenPresenceTest, AnInsertedTokenIsReadAndItsTreeBuiltOnce) {
   gui_test::PumpEvents(std::chrono::seconds(3));  // the news line scrolls in
   gui_test::SaveScreenshot(dlg->GetWindow(), "main_window_token");
   Select(L"1=");
+  ASSERT_TRUE(PumpUntil([&] { return dlg->m_tokenInfo.GetDlgItemText(1248) == Utf8ToWide(token.serial); }));
   gui_test::SaveScreenshot(dlg->GetWindow(), "main_window_token_info");
 }
 

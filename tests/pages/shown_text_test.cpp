@@ -240,6 +240,7 @@ TEST_F(ShownTextTest, TheEmbeddedPanels) {
 
   CResetPin resetPin;
   show(resetPin, {165, 170});
+  ASSERT_TRUE(gui_test::PumpUntil([&] { return !resetPin.GetDlgItemText(168).empty(); })) << "the serial is read";
   resetPin.SetDlgItemText(169, MakeUnlockChallenge(resetPin.GetDlgItemText(168)));
   ExpectTextsFit(resetPin, "reset_pin");
   ExpectThinFrames(resetPin, {168, 169, 172});
@@ -247,12 +248,14 @@ TEST_F(ShownTextTest, TheEmbeddedPanels) {
 
   CTokenInfo tokenInfo;
   show(tokenInfo, {1261});
+  ASSERT_TRUE(gui_test::PumpUntil([&] { return !tokenInfo.GetDlgItemText(1248).empty(); })) << "the facts are read";
   ExpectTextsFit(tokenInfo, "token_info");
   ExpectThinFrames(tokenInfo, {1246, 1248, 1250, 1252, 1254, 1256, 1258, 1260});
   tokenInfo.DestroyWindow();
 
   CChangeTokenName rename;
   show(rename, {2138, 2133});
+  ASSERT_TRUE(gui_test::PumpUntil([&] { return !rename.GetDlgItemText(2133).empty(); })) << "the label is read";
   ExpectTextsFit(rename, "change_token_name");
   rename.DestroyWindow();
 
