@@ -75,7 +75,7 @@ class FocusAfterRunsTest : public MainWindowTest {
     const auto settled = [&](std::size_t windows) { return answerer.Seen().size() == before + windows && NoPageWork(); };
     const auto focusIsBack = [&c](const char* when) {
       wxWindow* expected = c.focused();
-      EXPECT_TRUE(PumpUntil([expected] { return expected && wxWindow::FindFocus() == expected; }, std::chrono::seconds(5)))
+      EXPECT_TRUE(PumpUntil([expected] { return expected && wxWindow::FindFocus() == expected; }))
           << when << " the focus is on " << FocusName();
     };
     if (c.type) c.type();
@@ -84,7 +84,7 @@ class FocusAfterRunsTest : public MainWindowTest {
     // The window in front and the holder's, as the window manager shows it, before the click.
     gui_test::FocusWindow(wxGetTopLevelParent(start));
     gui_test::ClickAt(start, wxPoint(start->GetClientSize().x / 2, start->GetClientSize().y / 2));
-    ASSERT_TRUE(PumpUntil([&] { return settled(1); }, std::chrono::seconds(30))) << "no message";
+    ASSERT_TRUE(PumpUntil([&] { return settled(1); })) << "no message";
     EXPECT_EQ(messageAt(before).rfind(c.message, 0), 0u) << WideToUtf8(messageAt(before));
 
     focusIsBack("after the message");
@@ -94,7 +94,7 @@ class FocusAfterRunsTest : public MainWindowTest {
 
     focusIsBack("after the About box");
     gui_test::PressKeyAsIs(WXK_RETURN);
-    EXPECT_TRUE(PumpUntil([&] { return settled(3); }, std::chrono::seconds(30))) << "Return did not run the page again";
+    EXPECT_TRUE(PumpUntil([&] { return settled(3); })) << "Return did not run the page again";
     EXPECT_EQ(messageAt(before + 2).rfind(c.message, 0), 0u) << WideToUtf8(messageAt(before + 2));
     focusIsBack("after the second message");
   }
@@ -124,7 +124,7 @@ TEST_F(FocusAfterRunsTest, AfterTheMessageOfAPageTheFocusIsBackAndF1AndReturnWor
         },
         Item(pinChange, 123), Item(pinChange, 123), pinBounds}},
       {L"3=",
-       {"certificate log-in with a short PIN (the focus goes to the PIN, to be mended)", [&] { certificates.SetDlgItemText(130, L"12"); },
+       {"certificate log-in with a short PIN: the focus goes to the PIN field", [&] { certificates.SetDlgItemText(130, L"12"); },
         Item(certificates, 123), Item(certificates, 130), pinBounds}},
       {L"26=", {"offline challenge", {}, Item(challenge, 163), Item(challenge, 163), Text(L"172=")}},
   };
@@ -149,7 +149,7 @@ TEST_F(FocusAfterRunsTest, AfterTheRefusalOfAPopupsRequestTheFocusIsBackInThePop
   ModalAnswerer answerer;
   answerer.Then([&](wxDialog& popup) {
     // The window manager has put the popup in front, where the holder works in it.
-    EXPECT_TRUE(PumpUntil([&popup] { return popup.IsActive(); }, std::chrono::seconds(30)));
+    EXPECT_TRUE(PumpUntil([&popup] { return popup.IsActive(); }));
     CheckFocusAfterMessage(answerer, {"unlock request refused",
                                       [&] {
                                         unlock.SetDlgItemText(1055, L"0912345678");

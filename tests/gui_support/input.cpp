@@ -10,6 +10,7 @@
 #include <string>
 
 #include "tests/gui_support/event_pump.h"
+#include "tests/gui_support/window_manager.h"
 
 namespace gui_test {
 namespace {
@@ -106,6 +107,12 @@ void TypeTextAsIs(const wxString& text) {
 }
 
 void MoveMouseTo(wxWindow* window, const wxPoint& point) {
+  // A window just shown has its place on the screen only once the X server shows it (under a window
+  // manager, once that has placed it): a point read before lies off the window.
+  if (!PumpUntil([window] { return IsShownByServer(*window); })) {
+    ADD_FAILURE() << "the window " << window->GetName() << " did not show within " << kConditionLimit.count() << " s";
+    return;
+  }
   const wxPoint target = window->ClientToScreen(point);
   if (wxGetMousePosition() == target) return;
   const InputWatch watch([](const wxEvent& event) {

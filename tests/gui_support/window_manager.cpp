@@ -2,10 +2,12 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <gtk/gtk.h>
 #include <signal.h>
 #include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <wx/window.h>
 
 #include <algorithm>
 #include <chrono>
@@ -18,6 +20,7 @@
 // Last: the X headers define short macros (None, Status, ...) that other headers must not see.
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
+#include <gdk/gdkx.h>
 
 namespace gui_test {
 namespace {
@@ -100,8 +103,11 @@ std::vector<std::string> AllowedActionsOf(Display* display, Window window) {
   return names;
 }
 
+// Whether a window manager holds the screen: it owns the screen's manager selection from the moment it
+// redirects the windows' mapping to itself until the server has closed its connection. (Properties it
+// sets on the root window outlive it, so they do not tell.)
 bool WindowManagerRuns(Display* display) {
-  return !ListProperty(display, DefaultRootWindow(display), "_NET_SUPPORTING_WM_CHECK", XA_WINDOW).empty();
+  return XGetSelectionOwner(display, XInternAtom(display, "WM_S0", False)) != None;
 }
 
 }  // namespace
@@ -139,6 +145,12 @@ WindowManager::~WindowManager() {
   if (m_pid <= 0) return;
   kill(m_pid, SIGTERM);
   waitpid(m_pid, nullptr, 0);
+  // Until the server has let go of the dead manager, it still sends the map requests of new windows
+  // there, and those windows never show.
+  const DisplayPtr display = OpenDisplay();
+  if (display && !PumpUntil([&display] { return !WindowManagerRuns(display.get()); })) {
+    ADD_FAILURE() << "the display did not let go of the window manager within " << kConditionLimit.count() << " s";
+  }
 }
 
 std::vector<std::wstring> ShownWindowsBottomToTop() {
@@ -181,6 +193,13 @@ bool CloseThroughWindowManager(const std::wstring& title) {
              &close);
   XFlush(display.get());
   return true;
+}
+
+bool IsShownByServer(wxWindow& window) {
+  GdkWindow* native = gtk_widget_get_window(wxGetTopLevelParent(&window)->GetHandle());
+  if (!native) return false;
+  const DisplayPtr display = OpenDisplay();
+  return display && IsOnScreen(display.get(), GDK_WINDOW_XID(native));
 }
 
 bool DeliverCloseRequest(unsigned long window) {

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+class wxWindow;
+
 // A real window manager on the test process's display, for the tests that look at what it does with
 // the program's windows: how it stacks them and which boxes their frames get. Without one, Xvfb maps
 // windows as they come and stacks nothing.
@@ -40,6 +42,11 @@ std::vector<std::string> AllowedActions(const std::wstring& title);
 // Asks the window manager to close the shown window of this title, as its close box does; false when no
 // such window shows.
 bool CloseThroughWindowManager(const std::wstring& title);
+
+// Whether the X server shows the window's top-level window: mapped, and every window it sits in too. A
+// window manager maps a window it manages only once it has framed and placed it, so until then the
+// window stands where the program asked for it, not where it will show.
+bool IsShownByServer(wxWindow& window);
 
 // Delivers to the X window the request that a window manager sends when the window's close box is
 // pressed (WM_DELETE_WINDOW), without a window manager; false when the display cannot be opened.
