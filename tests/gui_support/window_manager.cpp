@@ -163,6 +163,35 @@ std::vector<std::wstring> ShownWindowsBottomToTop() {
   return titles;
 }
 
+bool SyncWithWindowManager() {
+  const DisplayPtr display = OpenDisplay();
+  if (!display) return false;
+  Display* d = display.get();
+  const Atom extents = XInternAtom(d, "_NET_FRAME_EXTENTS", False);
+  // An unmapped window of our own, which the window manager does not manage: it answers the request by
+  // setting the window's extents property, in the order it reads its events.
+  XSetWindowAttributes attributes{};
+  attributes.event_mask = PropertyChangeMask;
+  const Window probe = XCreateWindow(d, DefaultRootWindow(d), 0, 0, 1, 1, 0, CopyFromParent, InputOnly, CopyFromParent,
+                                     CWEventMask, &attributes);
+  XEvent request{};
+  request.xclient.type = ClientMessage;
+  request.xclient.window = probe;
+  request.xclient.message_type = XInternAtom(d, "_NET_REQUEST_FRAME_EXTENTS", False);
+  request.xclient.format = 32;
+  XSendEvent(d, DefaultRootWindow(d), False, SubstructureRedirectMask | SubstructureNotifyMask, &request);
+  XFlush(d);
+  const bool answered = PumpUntil([d, probe, extents] {
+    XEvent event{};
+    while (XCheckTypedWindowEvent(d, probe, PropertyNotify, &event)) {
+      if (event.xproperty.atom == extents) return true;
+    }
+    return false;
+  });
+  XDestroyWindow(d, probe);
+  return answered;
+}
+
 bool IsShownAbove(const std::wstring& upper, const std::wstring& lower) {
   const std::vector<std::wstring> shown = ShownWindowsBottomToTop();
   const auto upperAt = std::find(shown.begin(), shown.end(), upper);

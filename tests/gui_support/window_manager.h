@@ -32,6 +32,11 @@ class WindowManager {
 // stacking order.
 std::vector<std::wstring> ShownWindowsBottomToTop();
 
+// Returns once the window manager has handled every event the X server had sent it before the call (a
+// click on a window it manages, say): it answers a frame-extents request of our own only after those.
+// False when the display cannot be opened or no answer comes within the condition limit.
+bool SyncWithWindowManager();
+
 // Whether the window of this title is shown above the other one (false when either is not shown).
 bool IsShownAbove(const std::wstring& upper, const std::wstring& lower);
 

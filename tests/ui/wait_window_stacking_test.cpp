@@ -39,11 +39,30 @@ bool IsOnScreen(const std::wstring& title) {
   return std::find(shown.begin(), shown.end(), title) != shown.end();
 }
 
+// A point a worker holds at until the test lets it go on, however long the test takes to get there.
+class Gate {
+ public:
+  void Pass() const {
+    while (!m_open) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  void Open() { m_open = true; }
+  void Close() { m_open = false; }
+
+ private:
+  std::atomic<bool> m_open{false};
+};
+
 class WaitWindowStackingTest : public testing::Test {
  protected:
   void TearDown() override {
+    // A test that failed half-way lets its workers go all the same.
+    ask.Open();
+    done.Open();
     EXPECT_TRUE(PumpUntil([] { return ui::RunningWorkerCount() == 0; })) << "the worker did not end";
   }
+
+  Gate ask;   // the worker asks its question
+  Gate done;  // the worker's wait ends
 
   gui_test::WindowManager windowManager;
   gui_test::ScratchWindow main{gui_test::ScratchWindow::Role::MainWindow};
@@ -68,16 +87,16 @@ TEST_F(WaitWindowStackingTest, AQuestionShowsAboveTheWaitWindowWhichShowsAgainAf
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    std::atomic<bool> ask{false};
+    ask.Close();
+    done.Close();
     std::atomic<bool> answered{false};
-    std::atomic<bool> done{false};
     ASSERT_TRUE(ui::StartWorker("wait and ask", [&] {
       int cancel = 1;
       CWaitDialog wait(&cancel, L"Please wait", kWaitCaption);
-      for (int i = 0; i < 20000 && !ask; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+      ask.Pass();
       c.ask();
       answered = true;
-      for (int i = 0; i < 20000 && !done; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+      done.Pass();
     }));
     if (c.waitShownFirst) {
       EXPECT_TRUE(PumpUntil([] { return IsOnScreen(kWaitCaption); })) << "the wait window did not show";
@@ -94,7 +113,7 @@ TEST_F(WaitWindowStackingTest, AQuestionShowsAboveTheWaitWindowWhichShowsAgainAf
       questionOffersBoxes = OffersMinimiseOrMaximise(c.title);
       return IDOK;
     });
-    ask = true;
+    ask.Open();
     EXPECT_TRUE(PumpUntil([&] { return answered.load(); })) << "the question was not answered";
     EXPECT_TRUE(questionOnScreen) << "the question did not show";
     EXPECT_FALSE(waitAbove) << "the wait window stood above the question";
@@ -103,7 +122,7 @@ TEST_F(WaitWindowStackingTest, AQuestionShowsAboveTheWaitWindowWhichShowsAgainAf
     }
     EXPECT_TRUE(PumpUntil([] { return IsOnScreen(kWaitCaption); })) << "the wait window did not show again";
     EXPECT_FALSE(OffersMinimiseOrMaximise(kWaitCaption)) << "the wait window offers minimise or maximise";
-    done = true;
+    done.Open();
     EXPECT_TRUE(PumpUntil([] { return ui::RunningWorkerCount() == 0 && !IsOnScreen(kWaitCaption); }))
         << "the wait did not end";
   }
@@ -114,7 +133,6 @@ TEST_F(WaitWindowStackingTest, AQuestionShowsAboveTheWaitWindowWhichShowsAgainAf
 TEST_F(WaitWindowStackingTest, AnotherWorkersWaitBegunDuringAQuestionShowsOnlyAfterIt) {
   ASSERT_TRUE(windowManager.running());
   std::atomic<bool> answered{false};
-  std::atomic<bool> done{false};
   ASSERT_TRUE(ui::StartWorker("ask", [&] {
     ui::MessageBox(nullptr, L"Go on?", kBoxCaption, MB_OK | MB_ICONINFORMATION);
     answered = true;
@@ -127,7 +145,7 @@ TEST_F(WaitWindowStackingTest, AnotherWorkersWaitBegunDuringAQuestionShowsOnlyAf
     EXPECT_TRUE(ui::StartWorker("wait", [&] {
       int cancel = 1;
       CWaitDialog wait(&cancel, L"Please wait", kWaitCaption);
-      for (int i = 0; i < 20000 && !done; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+      done.Pass();
     }));
     // Long enough for the wait window's delayed show to come.
     gui_test::PumpEvents(3 * CWaitDialog::kShowDelay);
@@ -138,7 +156,7 @@ TEST_F(WaitWindowStackingTest, AnotherWorkersWaitBegunDuringAQuestionShowsOnlyAf
   EXPECT_TRUE(questionOnScreen) << "the question did not show";
   EXPECT_FALSE(waitOnScreen) << "the other worker's wait window showed while the question was open";
   EXPECT_TRUE(PumpUntil([] { return IsOnScreen(kWaitCaption); })) << "the wait window did not show after the question";
-  done = true;
+  done.Open();
   EXPECT_TRUE(PumpUntil([] { return ui::RunningWorkerCount() == 0 && !IsOnScreen(kWaitCaption); }))
       << "the wait did not end";
 }
@@ -149,7 +167,6 @@ TEST_F(WaitWindowStackingTest, TheWaitWindowStaysAboveThePageItWaitsForWhateverI
   ASSERT_TRUE(windowManager.running());
   ui_test::RecordingPopup page;
   page.onInit = [](ui_test::RecordingPopup& dialog) { dialog.SetWindowText(kPopupCaption); };
-  std::atomic<bool> done{false};
   bool waitShown = false;
   std::vector<bool> waitAboveAfterClicks;
   gui_test::ModalAnswerer answerer;
@@ -159,15 +176,15 @@ TEST_F(WaitWindowStackingTest, TheWaitWindowStaysAboveThePageItWaitsForWhateverI
     EXPECT_TRUE(ui::StartWorker("page's run", [&] {
       int cancel = 1;
       CWaitDialog wait(&cancel, L"Please wait", kWaitCaption);
-      for (int i = 0; i < 20000 && !done; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+      done.Pass();
     }));
     waitShown = PumpUntil([] { return IsOnScreen(kWaitCaption); });
     for (const wxPoint point : {wxPoint(5, 5), wxPoint(window.GetClientSize().x - 5, window.GetClientSize().y - 5)}) {
       gui_test::ClickAt(&window, point);
-      gui_test::PumpEvents(std::chrono::milliseconds(300));
+      EXPECT_TRUE(gui_test::SyncWithWindowManager()) << "the window manager did not answer";
       waitAboveAfterClicks.push_back(IsShownAbove(kWaitCaption, kPopupCaption));
     }
-    done = true;
+    done.Open();
     EXPECT_TRUE(PumpUntil([] { return ui::RunningWorkerCount() == 0; })) << "the run did not end";
     return IDOK;
   });
