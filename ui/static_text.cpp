@@ -1,6 +1,10 @@
 #include "ui/static_text.h"
 
+#include <wx/dcgraph.h>
+#include <wx/graphics.h>
 #include <wx/settings.h>
+
+#include <cairo.h>
 
 #include "res/dialog_styles.h"
 #include "ui/draw_text.h"
@@ -21,15 +25,42 @@ unsigned CStatic::TextFormat(std::uint32_t style) {
   return format;
 }
 
-void CStatic::Draw(wxDC& dc) {
-  const wxRect client(GetClientSize());
-  dc.SetBackground(wxBrush(GetBackgroundColour()));
+void CStatic::SurfaceRelease::operator()(cairo_surface_t* surface) const { cairo_surface_destroy(surface); }
+
+CStatic::Look CStatic::CurrentLook() const {
+  return Look{GetLabel(), GetClientSize(), GetFont(),
+              IsEnabled() ? GetForegroundColour() : wxSystemSettings::GetColour(wxSYS_COLOUR_GRAYTEXT),
+              GetBackgroundColour()};
+}
+
+void CStatic::DrawLook(wxDC& dc, const Look& look) const {
+  const wxRect client(look.size);
+  dc.SetBackground(wxBrush(look.background));
   dc.Clear();
-  dc.SetFont(GetFont());
-  dc.SetTextForeground(IsEnabled() ? GetForegroundColour() : wxSystemSettings::GetColour(wxSYS_COLOUR_GRAYTEXT));
+  dc.SetFont(look.font);
+  dc.SetTextForeground(look.text);
   const unsigned format = TextFormat(m_style);
-  if (m_layout.label != GetLabel() || m_layout.size != client.GetSize() || m_layout.font != GetFont()) {
-    m_layout = Layout{GetLabel(), client.GetSize(), GetFont(), ui::LayOutTextInRect(dc, GetLabel().ToStdWstring(), client, format)};
+  ui::DrawPlacedLines(dc, ui::LayOutTextInRect(dc, look.label.ToStdWstring(), client, format), client, format);
+}
+
+void CStatic::Draw(wxDC& dc) {
+  const Look look = CurrentLook();
+  wxGraphicsContext* graphics = dc.GetGraphicsContext();
+  auto* target = graphics ? static_cast<cairo_t*>(graphics->GetNativeContext()) : nullptr;
+  if (!target || look.size.x <= 0 || look.size.y <= 0) {
+    DrawLook(dc, look);
+    return;
   }
-  ui::DrawPlacedLines(dc, m_layout.lines, client, format);
+  if (!m_drawn || !(m_drawnLook == look)) {
+    // A picture like the target (on the screen's server, with its font options), drawn once.
+    m_drawn.reset(cairo_surface_create_similar(cairo_get_target(target), CAIRO_CONTENT_COLOR, look.size.x, look.size.y));
+    const std::unique_ptr<cairo_t, decltype(&cairo_destroy)> picture(cairo_create(m_drawn.get()), cairo_destroy);
+    wxGCDC pictureDc(wxGraphicsRenderer::GetCairoRenderer()->CreateContextFromNativeContext(picture.get()));
+    DrawLook(pictureDc, look);
+    m_drawnLook = look;
+  }
+  cairo_save(target);
+  cairo_set_source_surface(target, m_drawn.get(), 0, 0);
+  cairo_paint(target);
+  cairo_restore(target);
 }

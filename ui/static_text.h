@@ -1,12 +1,14 @@
 #pragma once
 
+#include <wx/colour.h>
 #include <wx/font.h>
 
 #include <cstdint>
-#include <vector>
+#include <memory>
 
-#include "ui/draw_text.h"
 #include "ui/painted_control.h"
+
+typedef struct _cairo_surface cairo_surface_t;
 
 // A static text of a dialog template, laid out by its SS_ style: word-wrapped left, centred or right
 // (SS_LEFT, SS_CENTER, SS_RIGHT), one unwrapped line (SS_LEFTNOWORDWRAP), one vertically centred line
@@ -22,15 +24,24 @@ class CStatic : public PaintedControl {
   static unsigned TextFormat(std::uint32_t style);
 
  private:
-  // The text as last laid out, kept while its text, size and font stay: the page's first show then
-  // draws what drawing it off-screen ahead laid out, and a repaint measures nothing.
-  struct Layout {
+  // What the static shows: while it stays, the static is drawn from the picture it drew last, so the
+  // page's first show copies what drawing it off-screen ahead made, and a repaint lays out no text.
+  struct Look {
     wxString label;
     wxSize size;
     wxFont font;
-    std::vector<ui::PlacedLine> lines;
+    wxColour text;
+    wxColour background;
+    bool operator==(const Look&) const = default;
+  };
+  struct SurfaceRelease {
+    void operator()(cairo_surface_t* surface) const;
   };
 
+  Look CurrentLook() const;
+  void DrawLook(wxDC& dc, const Look& look) const;
+
   std::uint32_t m_style;
-  Layout m_layout;
+  Look m_drawnLook;
+  std::unique_ptr<cairo_surface_t, SurfaceRelease> m_drawn;
 };
