@@ -2,12 +2,17 @@
 
 #include <wx/artprov.h>
 #include <wx/button.h>
+#include <wx/dcclient.h>
 #include <wx/dcmemory.h>
+#include <wx/html/htmlpars.h>
 #include <wx/html/htmlwin.h>
+#include <wx/html/winpars.h>
 #include <wx/sizer.h>
 #include <wx/statbmp.h>
 #include <wx/stattext.h>
 
+#include <algorithm>
+#include <memory>
 #include <vector>
 
 #include "core/lang_text.h"
@@ -60,7 +65,7 @@ wxBitmap IconOf(unsigned style, int userIconId) {
 }
 
 // The HTML-like text as a page: its line breaks become breaks.
-wxString HtmlPage(const std::wstring& text) {
+std::wstring HtmlPage(const std::wstring& text) {
   std::wstring body;
   for (std::size_t i = 0; i < text.size(); ++i) {
     if (text[i] == L'\r' && i + 1 < text.size() && text[i + 1] == L'\n') continue;
@@ -71,6 +76,52 @@ wxString HtmlPage(const std::wstring& text) {
     }
   }
   return L"<html><body>" + body + L"</body></html>";
+}
+
+// The blanks at which the HTML layout may break a line.
+bool IsHtmlBlank(wchar_t c) { return c == L' ' || c == L'\t' || c == L'\n' || c == L'\r'; }
+
+// One run of text between blanks and tags, broken by "<br>" where BreakTextToWidth breaks it when it
+// is wider than the width: the HTML layout never breaks inside a word, and clips it. A run that fits
+// is kept as written; a broken one is measured and written anew as the text it shows.
+std::wstring BreakHtmlRun(wxDC& dc, const std::wstring& run, int width) {
+  const std::wstring shown = wxHtmlEntitiesParser().Parse(run).ToStdWstring();
+  if (dc.GetTextExtent(shown).x <= width) return run;
+  std::wstring out;
+  for (const wxString& line : wxSplit(BreakTextToWidth(dc, shown, width), L'\n', L'\0')) {
+    if (!out.empty()) out += L"<br>";
+    out += EscapeHtml(line.ToStdWstring());
+  }
+  return out;
+}
+
+// The HTML-like text with its runs wider than the width broken, tags kept. The runs are measured in
+// the DC's font, the body's: a service's text, escaped, brings no markup of its own.
+std::wstring BreakHtmlRunsToWidth(wxDC& dc, const std::wstring& html, int width) {
+  std::wstring out;
+  std::size_t pos = 0;
+  while (pos < html.size()) {
+    std::size_t end = pos + 1;
+    if (html[pos] == L'<') {
+      end = std::min(html.find(L'>', pos), html.size() - 1) + 1;
+      out.append(html, pos, end - pos);
+    } else if (IsHtmlBlank(html[pos])) {
+      out += html[pos];
+    } else {
+      while (end < html.size() && html[end] != L'<' && !IsHtmlBlank(html[end])) ++end;
+      out += BreakHtmlRun(dc, html.substr(pos, end - pos), width);
+    }
+    pos = end;
+  }
+  return out;
+}
+
+// Selects into the DC the font the window's HTML layout sets body text in: a parser of the layout's
+// kind, for the window and with its fonts (the defaults), chooses it as it starts a page.
+void SelectHtmlBodyFont(wxHtmlWindow& html, wxDC& dc) {
+  wxHtmlWinParser parser(&html);
+  parser.SetDC(&dc);
+  std::unique_ptr<wxObject> emptyPage(parser.Parse(wxString()));
 }
 
 }  // namespace
@@ -105,7 +156,9 @@ MessageBoxWindow::MessageBoxWindow(wxWindow* owner, const std::wstring& message,
     m_html = new wxHtmlWindow(this, wxID_ANY, wxDefaultPosition, wxSize(kLongestLineWidth, 40),
                               wxHW_SCROLLBAR_NEVER | wxBORDER_NONE);
     m_html->SetBorders(0);
-    m_html->SetPage(HtmlPage(message));
+    wxClientDC dc(m_html);
+    SelectHtmlBodyFont(*m_html, dc);
+    m_html->SetPage(BreakHtmlRunsToWidth(dc, HtmlPage(message), kLongestLineWidth));
     wxHtmlContainerCell* cell = m_html->GetInternalRepresentation();
     cell->Layout(kLongestLineWidth);
     m_html->SetMinSize(wxSize(std::min(kLongestLineWidth, cell->GetMaxTotalWidth() + 4), cell->GetHeight() + 4));

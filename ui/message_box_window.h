@@ -18,8 +18,8 @@ class MessageBoxWindow : public wxDialog {
  public:
   enum class Body { PlainText, Html };
 
-  // The widest line of the message: a plain text's longer lines are broken, within a run without
-  // blanks too; an HTML body is laid out to it at its blanks.
+  // The widest line of the message: longer lines are broken, within a run without blanks too (an
+  // HTML body's runs of text, not its markup).
   static constexpr int kLongestLineWidth = 420;
 
   MessageBoxWindow(wxWindow* owner, const std::wstring& message, const std::wstring& caption, unsigned style,

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <wx/display.h>
+#include <wx/html/htmlcell.h>
+#include <wx/html/htmlwin.h>
 #include <wx/stattext.h>
 
 #include <atomic>
@@ -119,10 +121,18 @@ TEST_F(MessageBoxTest, AWorkersMessageBoxIsShownByTheUiThreadAndAnswersTheWorker
   EXPECT_TRUE(ui::WaitForWorkers(std::chrono::seconds(5)));
 }
 
-// A service's message as a refusal shows it: cut for the box, with "…" at the cut, and broken within
+namespace {
+
+// A service's message as the boxes show it: cut for the box, with "…" at the cut, and broken within
 // the box's widest line, a run without blanks too, so that the box stays on the screen and shows the
 // whole of the text it was given as written, never a mark apart from its letter.
-TEST_F(MessageBoxTest, AServiceMessageBreaksWithinTheBoxAndShowsItsCut) {
+struct ServiceMessageCase {
+  const char* name;
+  std::wstring message;
+  bool cut;
+};
+
+std::vector<ServiceMessageCase> ServiceMessageCases() {
   std::wstring words;
   while (words.size() < 1000) words += L"Yêu cầu của quý khách không được chấp nhận vì hồ sơ chưa đầy đủ. ";
   std::wstring vietnameseRun;
@@ -130,21 +140,25 @@ TEST_F(MessageBoxTest, AServiceMessageBreaksWithinTheBoxAndShowsItsCut) {
   // The same words with their marks apart from their letters, as some systems write them.
   std::wstring marksApart;
   while (marksApart.size() < 5000) marksApart += L"Di\u0323chvu\u0323kho\u0302ngcha\u0302\u0301pnha\u0302\u0323n";
-  struct Case {
-    const char* name;
-    std::wstring message;
-    bool cut;
-  };
-  const Case cases[] = {
+  // Characters that the HTML body writes as entities, which a break must leave whole.
+  std::wstring markupRun;
+  while (markupRun.size() < 5000) markupRun += L"R&D<b>\"Lỗi'";
+  return {
       {"a run of X", std::wstring(5000, L'X'), true},
       {"a Vietnamese run", vietnameseRun, true},
       {"a Vietnamese run with its marks apart", marksApart, true},
+      {"a run of markup characters", markupRun, true},
       {"words", words, true},
       {"a short message", L"Mã OTP không đúng", false},
       {"an ampersand", L"Lỗi R&D: hồ sơ <b>chưa</b> đủ", false},
   };
+}
+
+}  // namespace
+
+TEST_F(MessageBoxTest, AServiceMessageBreaksWithinTheBoxAndShowsItsCut) {
   const wxRect screen = wxDisplay(main).GetClientArea();
-  for (const Case& c : cases) {
+  for (const ServiceMessageCase& c : ServiceMessageCases()) {
     SCOPED_TRACE(c.name);
     const std::wstring kept = ws::ShownMessage(c.message);
     EXPECT_EQ(kept.ends_with(L"\u2026"), c.cut);
@@ -173,6 +187,55 @@ TEST_F(MessageBoxTest, AServiceMessageBreaksWithinTheBoxAndShowsItsCut) {
       return IDOK;
     });
     EXPECT_EQ(ui::MessageBox(nullptr, kept, L"ZEL Keyward", MB_ICONERROR), IDOK);
+    EXPECT_EQ(answerer.Seen().size(), 1u);
+  }
+}
+
+// The notice (HTML body) the same way, its own markup around the service's text as the PIN unlock's
+// result has it: every word it draws lies inside the box, and its markup still draws as markup.
+TEST_F(MessageBoxTest, AServiceMessageBreaksWithinTheNoticeAndShowsItsCut) {
+  const wxRect screen = wxDisplay(main).GetClientArea();
+  for (const ServiceMessageCase& c : ServiceMessageCases()) {
+    SCOPED_TRACE(c.name);
+    const std::wstring kept = ws::ShownMessage(c.message);
+    ModalAnswerer answerer;
+    answerer.Then([&](wxDialog& box) {
+      const wxHtmlWindow* html = nullptr;
+      for (const wxWindow* child : box.GetChildren()) {
+        if (!html) html = dynamic_cast<const wxHtmlWindow*>(child);
+      }
+      if (!html) {
+        ADD_FAILURE() << "no HTML body in the box";
+        return IDOK;
+      }
+      EXPECT_LE(html->GetSize().x, ui::MessageBoxWindow::kLongestLineWidth);
+      EXPECT_TRUE(wxRect(box.GetClientSize()).Contains(html->GetRect())) << html->GetRect().GetRight();
+      EXPECT_LE(box.GetSize().x, screen.width);
+      const wxHtmlContainerCell* page = html->GetInternalRepresentation();
+      const wxRect shownArea(html->GetClientSize());
+      bool cutShown = false;
+      for (wxHtmlTerminalCellsInterator cell(page->GetFirstTerminal(), page->GetLastTerminal()); cell; ++cell) {
+        const auto* word = dynamic_cast<const wxHtmlWordCell*>(*cell);
+        if (!word) continue;
+        const wxRect drawn(word->GetAbsPos(page), wxSize(word->GetWidth(), word->GetHeight()));
+        EXPECT_TRUE(shownArea.Contains(drawn)) << drawn.GetRight() << "," << drawn.GetBottom() << " "
+                                               << word->ConvertToText(nullptr);
+        cutShown = cutShown || word->ConvertToText(nullptr).Contains(L"\u2026");
+      }
+      EXPECT_EQ(cutShown, c.cut);
+      // The lines broken inside a run are the text given; the markup's line comes after them, drawn.
+      wxArrayString lines = wxSplit(static_cast<ui::MessageBoxWindow&>(box).GetShownText(), L'\n', L'\0');
+      EXPECT_EQ(lines.Last(), L"Hotline 1900");
+      lines.RemoveAt(lines.size() - 1);
+      std::wstring shown;
+      for (const wxString& line : lines) {
+        EXPECT_FALSE(!line.empty() && line[0] >= 0x0300 && line[0] <= 0x036F) << "a mark starts a line";
+        shown += line.ToStdWstring();
+      }
+      EXPECT_TRUE(shown == kept) << shown.size() << " shown of " << kept.size();
+      return IDOK;
+    });
+    EXPECT_EQ(ShowNoticeBox(ui::EscapeHtml(kept) + L"\n<b>Hotline</b> 1900"), IDOK);
     EXPECT_EQ(answerer.Seen().size(), 1u);
   }
 }
