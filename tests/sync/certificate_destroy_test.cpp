@@ -16,6 +16,7 @@
 #include "flows/certificate_deletion.h"
 #include "platform/text_convert.h"
 #include "testbed/token/fixture/token_objects.h"
+#include "tests/sync/flow_pages_host.h"
 #include "tests/sync/sync_fixture.h"
 #include "token/p11_pin.h"
 
@@ -62,33 +63,6 @@ const DestroyFault kFaults[] = {
     {"EveryDestroyTakesEffectThenFails", 0, 0, true, false, false, false, true},
 };
 
-// The holder's deletion page as the flow sees it: messages recorded, the mailed code typed back. The
-// token is made to fail when the code is typed, just before the deletion's token work.
-class DeletionWindow : public CertificateDeletionHost {
- public:
-  explicit DeletionWindow(std::function<void()> codeTyped) : m_codeTyped(std::move(codeTyped)) {}
-
-  void ShowError(const std::wstring& text) override { shown.push_back(text); }
-  void ShowInformation(const std::wstring& text) override { shown.push_back(text); }
-  void ShowNotice(const std::wstring& html) override { shown.push_back(html); }
-  void SessionLoggedOut() override {}
-  std::optional<SecretText> AskForCode() override {
-    m_codeTyped();
-    return SecretText(code);
-  }
-  ws::CallResult CallWhileWaiting(ws::ServiceContext& service, ws::Operation operation,
-                                  const ws::TokenWsRequest& request) override {
-    return service.Call(operation, request, ws::Reporting{.logFailure = false, .showRefusal = false});
-  }
-  void CertificateRemoved() override {}
-
-  std::vector<std::wstring> shown;
-  std::wstring code = L"246813";
-
- private:
-  std::function<void()> m_codeTyped;
-};
-
 class CertificateDestroyTest : public SyncTest, public testing::WithParamInterface<std::tuple<Path, DestroyFault>> {
  protected:
   void SetUp() override {
@@ -117,7 +91,8 @@ class CertificateDestroyTest : public SyncTest, public testing::WithParamInterfa
   // the search by its value come before the destroy.
   void DeleteAsTheHolder() {
     ASSERT_EQ(P11LoginUser(Utf8ToWide(token.userPin)), CKR_OK);
-    DeletionWindow window([this] { MakeTheTokenFail(2); });
+    // The token is made to fail when the code is typed, just before the deletion's token work.
+    synctest::FlowPagesHost window(synctest::FlowPagesHost::Moments::AtTheCodeOnly, [this] { MakeTheTokenFail(2); });
     const CertificateDeletion deletion{.endpoint = service.endpoint(), .tokenSerial = Utf8ToWide(token.serial),
                                        .certificateDer = testpki::ToDer(target.certificate.get()),
                                        .thumbprint = ThumbprintOf(target.certificate.get()),

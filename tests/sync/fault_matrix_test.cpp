@@ -38,6 +38,7 @@
 #include "testbed/service/loopback_service.h"
 #include "testbed/token/fixture/token_bed.h"
 #include "tests/support/service_keys.h"
+#include "tests/sync/flow_pages_host.h"
 #include "tests/support/test_log.h"
 #include "tests/support/test_settings.h"
 #include "tests/sync/holder_rules.h"
@@ -240,48 +241,7 @@ std::vector<Fault> FaultsOfCall(const std::string& call, unsigned after, unsigne
   return faults;
 }
 
-// The window of every flow that runs outside the synchronisation: messages recorded, the holder's
-// check confirmed, the mailed code typed back; each moment the holder is shown something counted.
-class MatrixHost : public SubmissionHost, public RenewalHost, public CertificateDeletionHost {
- public:
-  explicit MatrixHost(std::function<void()> moment) : m_moment(std::move(moment)) {}
-
-  void ShowError(const std::wstring& text) override { Show(text); }
-  void ShowInformation(const std::wstring& text) override { Show(text); }
-  void ShowWarning(const std::wstring& text) override { Show(text); }
-  void ShowNotice(const std::wstring& html) override { Show(html); }
-  void SessionLoggedOut() override {}
-  bool ConfirmCertificate(const CertificateConfirmation&) override {
-    m_moment();
-    return true;
-  }
-  void CertificateInstalled() override {}
-  void OpenWait() override { m_moment(); }
-  void CloseWait() override {}
-  bool PageOpen() override { return true; }
-  void OpenWaitWindow() override { m_moment(); }
-  void CloseWaitWindow() override {}
-  std::optional<SecretText> AskForCode() override {
-    m_moment();
-    return SecretText(code);
-  }
-  ws::CallResult CallWhileWaiting(ws::ServiceContext& service, ws::Operation operation,
-                                  const ws::TokenWsRequest& request) override {
-    return service.Call(operation, request, ws::Reporting{.logFailure = false, .showRefusal = false});
-  }
-  void CertificateRemoved() override {}
-
-  std::vector<std::wstring> shown;
-  std::wstring code = L"246813";
-
- private:
-  void Show(const std::wstring& text) {
-    shown.push_back(text);
-    m_moment();
-  }
-
-  std::function<void()> m_moment;
-};
+using MatrixHost = synctest::FlowPagesHost;
 
 // What a flow has to work with in one run.
 struct FlowContext {
@@ -726,7 +686,7 @@ class FaultMatrixTest : public testing::Test {
     const Filled& filled = m_filled;
 
     int moments = 0;
-    MatrixHost host([&] {
+    MatrixHost host(MatrixHost::Moments::Everywhere, [&] {
       if (++moments == fault.moment && fault.kind == Fault::Kind::Removal) bed.Remove(token.serial);
     });
     synctest::RecordingUi ui;

@@ -154,6 +154,16 @@ std::vector<ServiceMessageCase> ServiceMessageCases() {
   };
 }
 
+// The box's first child of this kind; a failure when it has none.
+template <typename Child>
+const Child* FirstChildOf(const wxDialog& box, const char* what) {
+  for (const wxWindow* child : box.GetChildren()) {
+    if (const auto* found = dynamic_cast<const Child*>(child)) return found;
+  }
+  ADD_FAILURE() << "no " << what << " in the box";
+  return nullptr;
+}
+
 }  // namespace
 
 TEST_F(MessageBoxTest, AServiceMessageBreaksWithinTheBoxAndShowsItsCut) {
@@ -164,14 +174,8 @@ TEST_F(MessageBoxTest, AServiceMessageBreaksWithinTheBoxAndShowsItsCut) {
     EXPECT_EQ(kept.ends_with(L"\u2026"), c.cut);
     ModalAnswerer answerer;
     answerer.Then([&](wxDialog& box) {
-      const wxStaticText* text = nullptr;
-      for (const wxWindow* child : box.GetChildren()) {
-        if (!text) text = dynamic_cast<const wxStaticText*>(child);
-      }
-      if (!text) {
-        ADD_FAILURE() << "no text in the box";
-        return IDOK;
-      }
+      const auto* text = FirstChildOf<wxStaticText>(box, "text");
+      if (!text) return IDOK;
       EXPECT_LE(text->GetSize().x, ui::MessageBoxWindow::kLongestLineWidth);
       EXPECT_TRUE(wxRect(box.GetClientSize()).Contains(text->GetRect())) << text->GetRect().GetRight();
       EXPECT_LE(box.GetSize().x, screen.width);
@@ -200,14 +204,8 @@ TEST_F(MessageBoxTest, AServiceMessageBreaksWithinTheNoticeAndShowsItsCut) {
     const std::wstring kept = ws::ShownMessage(c.message);
     ModalAnswerer answerer;
     answerer.Then([&](wxDialog& box) {
-      const wxHtmlWindow* html = nullptr;
-      for (const wxWindow* child : box.GetChildren()) {
-        if (!html) html = dynamic_cast<const wxHtmlWindow*>(child);
-      }
-      if (!html) {
-        ADD_FAILURE() << "no HTML body in the box";
-        return IDOK;
-      }
+      const auto* html = FirstChildOf<wxHtmlWindow>(box, "HTML body");
+      if (!html) return IDOK;
       EXPECT_LE(html->GetSize().x, ui::MessageBoxWindow::kLongestLineWidth);
       EXPECT_TRUE(wxRect(box.GetClientSize()).Contains(html->GetRect())) << html->GetRect().GetRight();
       EXPECT_LE(box.GetSize().x, screen.width);
