@@ -4,9 +4,11 @@
 // a Tab first.
 #include <gtest/gtest.h>
 #include <wx/dialog.h>
+#include <wx/weakref.h>
 
 #include <functional>
 #include <string>
+#include <utility>
 
 #include "core/lang_format_keys.h"
 #include "core/lang_text.h"
@@ -43,12 +45,21 @@ struct RunWithMessage {
   std::function<wxWindow*()> start;    // the control the holder clicks
   std::function<wxWindow*()> focused;  // where the focus is afterwards
   std::wstring message;                // what the message's text begins with
+  // The windows the run opens before its message, answered as the holder would; none when empty.
+  std::function<void(ModalAnswerer&)> answerOnTheWay = {};
+  // Return, once the message is over, ends the popup (its default button is the dialog's OK) instead
+  // of running the page again.
+  bool returnEndsPopup = false;
 };
 
 class FocusAfterRunsTest : public MainWindowTest {
  protected:
-  void OpenWithToken() {
+  // With a certificate the tree offers the certificate pages.
+  void OpenWithToken(bool withCertificate = false) {
     token = world.bed.CreateToken();
+    if (withCertificate) {
+      world.bed.AddKeyPair(token, {.certificateSerialHex = "0A1B2C", .containerName = "c1", .keyBits = 1024});
+    }
     Open();
     ASSERT_TRUE(WaitForToken());
     gui_test::FocusWindow(dlg->m_tree);
@@ -59,16 +70,24 @@ class FocusAfterRunsTest : public MainWindowTest {
     return [&page, id] { return page.GetDlgItem(id); };
   }
 
-  // Clicks the control; the message is answered with Return (a key of its own); then the focus is where
-  // the case says, F1 there opens the About box and Return runs the page's default button again, which
-  // brings the same message back.
+  // Clicks the control; the windows on the run's way are answered as the case says and its message with
+  // Return (a key of its own); then the focus is where the case says, F1 there opens the About box and
+  // Return runs the page's default button again, which brings the same message back (or ends the popup).
   void CheckFocusAfterMessage(ModalAnswerer& answerer, const RunWithMessage& c) {
     const auto answerWithReturn = [](wxDialog& box) {
       gui_test::PressKey(&box, WXK_RETURN);
       return kLeaveAsEnded;
     };
-    answerer.Then(answerWithReturn).Answer(IDOK).Then(answerWithReturn);
+    const auto expectRun = [&] {
+      if (c.answerOnTheWay) c.answerOnTheWay(answerer);
+      answerer.Then(answerWithReturn);
+    };
     const std::size_t before = answerer.Seen().size();
+    const std::size_t pendingBefore = answerer.Pending();
+    expectRun();
+    const std::size_t run = answerer.Pending() - pendingBefore;  // the windows of one run, its message last
+    answerer.Answer(IDOK);                                         // the About box
+    if (!c.returnEndsPopup) expectRun();
     const auto messageAt = [&](std::size_t index) {
       return answerer.Seen().size() > index ? answerer.Seen()[index].text : std::wstring(L"(none)");
     };
@@ -81,21 +100,26 @@ class FocusAfterRunsTest : public MainWindowTest {
     if (c.type) c.type();
     wxWindow* start = c.start();
     ASSERT_NE(start, nullptr);
+    const wxWeakRef<wxWindow> window = wxGetTopLevelParent(start);
     // The window in front and the holder's, as the window manager shows it, before the click.
-    gui_test::FocusWindow(wxGetTopLevelParent(start));
+    gui_test::FocusWindow(window);
     gui_test::ClickAt(start, wxPoint(start->GetClientSize().x / 2, start->GetClientSize().y / 2));
-    ASSERT_TRUE(PumpUntil([&] { return settled(1); })) << "no message";
-    EXPECT_EQ(messageAt(before).rfind(c.message, 0), 0u) << WideToUtf8(messageAt(before));
+    ASSERT_TRUE(PumpUntil([&] { return settled(run); })) << "no message";
+    EXPECT_EQ(messageAt(before + run - 1).rfind(c.message, 0), 0u) << WideToUtf8(messageAt(before + run - 1));
 
     focusIsBack("after the message");
     gui_test::PressKeyAsIs(WXK_F1);
-    ASSERT_EQ(answerer.Seen().size(), before + 2) << "F1 opened nothing";
-    EXPECT_EQ(answerer.Seen()[before + 1].name, L"dialog100");
+    ASSERT_EQ(answerer.Seen().size(), before + run + 1) << "F1 opened nothing";
+    EXPECT_EQ(answerer.Seen()[before + run].name, L"dialog100");
 
     focusIsBack("after the About box");
     gui_test::PressKeyAsIs(WXK_RETURN);
-    EXPECT_TRUE(PumpUntil([&] { return settled(3); })) << "Return did not run the page again";
-    EXPECT_EQ(messageAt(before + 2).rfind(c.message, 0), 0u) << WideToUtf8(messageAt(before + 2));
+    if (c.returnEndsPopup) {
+      EXPECT_TRUE(PumpUntil([&] { return !window || !window->IsShown(); })) << "Return did not end the popup";
+      return;
+    }
+    EXPECT_TRUE(PumpUntil([&] { return settled(2 * run + 1); })) << "Return did not run the page again";
+    EXPECT_EQ(messageAt(before + 2 * run).rfind(c.message, 0), 0u) << WideToUtf8(messageAt(before + 2 * run));
     focusIsBack("after the second message");
   }
 
@@ -139,27 +163,91 @@ TEST_F(FocusAfterRunsTest, AfterTheMessageOfAPageTheFocusIsBackAndF1AndReturnWor
   }
 }
 
-// A popup's run behaves alike: the unlock request that the service refuses.
-TEST_F(FocusAfterRunsTest, AfterTheRefusalOfAPopupsRequestTheFocusIsBackInThePopup) {
-  OpenWithToken();
+// A popup's run behaves alike, in the popup: the unlock request and the forgotten PIN's code request
+// that the service refuses, the certification document it has none of, and a certificate deletion the
+// token fails, after which Delete waits for a new confirmation and Return ends the page. The
+// certificate pages open behind the PIN gate, which asks once.
+TEST_F(FocusAfterRunsTest, AfterTheMessageOfAPopupTheFocusIsBackInThePopup) {
+  OpenWithToken(true);
   CReqUnlock& unlock = dlg->m_reqUnlock;
-  for (int run = 0; run < 2; ++run) {
-    world.service.Enqueue(ws::Operation::RequestUnlock, testsvc::Answer::Refused(7, L"Refused for now"));
+  CForgotPIN& forgotPin = dlg->m_forgotPin;
+  CReqLicense& document = dlg->m_reqLicense;
+  CCertDelete& deletion = dlg->m_certDelete;
+  const auto refuseTwice = [this](ws::Operation operation, const wchar_t* message) {
+    return [this, operation, message] {
+      for (int run = 0; run < 2; ++run) world.service.Enqueue(operation, testsvc::Answer::Refused(7, message));
+    };
+  };
+  const struct {
+    const wchar_t* item;
+    bool gated;
+    std::function<void()> answers;  // what the service answers the popup
+    RunWithMessage run;
+  } cases[] = {
+      {L"300=", false, refuseTwice(ws::Operation::RequestUnlock, L"Refused for now"),
+       {"unlock request refused",
+        [&] {
+          unlock.SetDlgItemText(1055, L"0912345678");
+          unlock.SetDlgItemText(1058, L"holder@example.test");
+        },
+        Item(unlock, 1093), Item(unlock, 1093), L"Refused for now"}},
+      {L"352=", false, refuseTwice(ws::Operation::RequestUnlock, L"Unknown holder"),
+       {"forgotten PIN's code request refused", [&] { forgotPin.SetDlgItemText(2121, L"0123456789"); },
+        Item(forgotPin, 2129), Item(forgotPin, 2129), L"Unknown holder"}},
+      {L"46=", true, refuseTwice(ws::Operation::GetDigitalCertification, L"No document for this certificate"),
+       {"certification document refused", {}, Item(document, IDOK), Item(document, IDOK),
+        L"No document for this certificate"}},
+      {L"12=", true,
+       [this] {
+         ws::CustomerInfo contact;
+         contact.serialNumber = L"0A1B2C";
+         contact.email = L"holder@example.test";
+         ws::TokenWsResponse contacts;
+         contacts.customerInfo.push_back(std::move(contact));
+         world.service.Enqueue(ws::Operation::GetCustomerInfo, testsvc::Answer::Accepted(contacts));
+       },
+       {"certificate deletion the token fails: the focus goes to the certificate box",
+        [&] {
+          deletion.CheckDlgButton(2175, BST_CHECKED);
+          deletion.OnBnClickedConfirmCheck();
+        },
+        Item(deletion, 2159), Item(deletion, 2174), Text(L"830="),
+        [&](ModalAnswerer& answerer) {
+          answerer.Answer(IDOK);  // the code is on its way
+          answerer.Then([&](wxDialog&) {
+            world.bed.InjectFailure({.call = "C_DestroyObject", .code = CKR_DEVICE_ERROR});
+            const auto mailed = world.service.requests(ws::Operation::SendMailOtp);
+            EXPECT_FALSE(mailed.empty());
+            const std::wstring code = mailed.empty() ? L"" : mailed.back().fields->otp.value_or(L"");
+            deletion.m_codePrompt.SetDlgItemText(2026, code);
+            deletion.m_codePrompt.SendCommand(IDOK);
+            return kLeaveAsEnded;
+          });
+        },
+        true}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.run.name);
+    c.answers();
+    ModalAnswerer answerer;
+    if (c.gated && !dlg->m_bLoggedIn) {
+      answerer.Then([this](wxDialog&) {
+        dlg->m_password.SetDlgItemText(2026, Utf8ToWide(token.userPin));
+        dlg->m_password.SendCommand(IDOK);
+        return kLeaveAsEnded;
+      });
+    }
+    answerer.Then([&](wxDialog& popup) {
+      // The window manager has put the popup in front, where the holder works in it once what its
+      // showing asked of the service has come.
+      EXPECT_TRUE(PumpUntil([&popup] { return popup.IsActive() && NoPageWork(); }));
+      CheckFocusAfterMessage(answerer, c.run);
+      return c.run.returnEndsPopup ? kLeaveAsEnded : IDCANCEL;
+    });
+    Select(c.item);
+    // A gated popup opens once the PIN has been checked.
+    EXPECT_TRUE(PumpUntil([&] { return answerer.Pending() == 0 && NoPageWork(); }));
   }
-  ModalAnswerer answerer;
-  answerer.Then([&](wxDialog& popup) {
-    // The window manager has put the popup in front, where the holder works in it.
-    EXPECT_TRUE(PumpUntil([&popup] { return popup.IsActive(); }));
-    CheckFocusAfterMessage(answerer, {"unlock request refused",
-                                      [&] {
-                                        unlock.SetDlgItemText(1055, L"0912345678");
-                                        unlock.SetDlgItemText(1058, L"holder@example.test");
-                                      },
-                                      Item(unlock, 1093), Item(unlock, 1093), L"Refused for now"});
-    return IDCANCEL;
-  });
-  Select(L"300=");
-  EXPECT_EQ(answerer.Seen().size(), 4u);
 }
 
 }  // namespace
