@@ -11,6 +11,7 @@
 #include "platform/temp_folder.h"
 #include "token/p11_session.h"
 #include "ui/message_box.h"
+#include "ui/toolkit_events.h"
 #include "ui/ui_bridge.h"
 #include "ui/worker_threads.h"
 #include "ws/call_cut_off.h"
@@ -24,9 +25,7 @@ constexpr std::chrono::seconds kWorkerWait{5};
 
 bool CKeywardApp::OnInit() {
   wxInitAllImageHandlers();
-  // No window of the program handles idle events; sent to every window after each event (25 times a
-  // second while the ticker scrolls), they would cost the idle window's thread more than its drawing.
-  wxIdleEvent::SetMode(wxIDLE_PROCESS_SPECIFIED);
+  ui::SendIdleAndUpdateEventsOnlyWhereAsked();
   return true;
 }
 

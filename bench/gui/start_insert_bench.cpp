@@ -60,6 +60,7 @@
 #include "token/p11_globals.h"
 #include "token/p11_session.h"
 #include "ui/dir_tree_ctrl.h"
+#include "ui/toolkit_events.h"
 #include "ui/worker_threads.h"
 
 namespace {
@@ -722,6 +723,7 @@ int main(int argc, char** argv) {
     return 1;
   }
   wxInitAllImageHandlers();
+  ui::SendIdleAndUpdateEventsOnlyWhereAsked();  // as the program does
   int status = 0;
   {
     wxGUIEventLoop loop;

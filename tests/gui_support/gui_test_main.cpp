@@ -14,6 +14,7 @@
 
 #include "tests/gui_support/private_display.h"
 #include "tests/support/test_settings.h"
+#include "ui/toolkit_events.h"
 #include "ui/ui_bridge.h"
 #include "ui/wait_dialog.h"
 #include "ui/web_view.h"
@@ -68,8 +69,8 @@ int main(int argc, char** argv) {
   }
   wxSetAssertHandler(FailOnAssert);
   wxInitAllImageHandlers();
-  wxIdleEvent::SetMode(wxIDLE_PROCESS_SPECIFIED);  // as the program sends them
-  CWaitDialog::FollowQuestions();                   // as the program does once its window is up
+  ui::SendIdleAndUpdateEventsOnlyWhereAsked();  // as the program does
+  CWaitDialog::FollowQuestions();               // as the program does once its window is up
 
   int result = 0;
   {

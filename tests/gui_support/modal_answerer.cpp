@@ -53,7 +53,8 @@ int ModalAnswerer::Enter(wxDialog* dialog) {
   m_deadlines.emplace_back(dialog, std::move(deadline));
   wxTheApp->CallAfter([target, action] {
     if (!target) return;
-    PumpUntil([&target] { return !target || target->IsShownOnScreen(); });
+    // A window that ends itself before it shows (a page that closes on a refusal) is not waited for.
+    PumpUntil([&target] { return !target || !target->IsModal() || target->IsShownOnScreen(); });
     if (!target) return;
     const int code = action(*target);
     if (target && target->IsModal() && code != kLeaveAsEnded) target->EndModal(code);
