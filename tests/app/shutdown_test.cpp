@@ -115,7 +115,7 @@ TEST_F(ShutdownTest, TheCloseBoxStopsTheTimerAndEndsTheWatchersWait) {
   EXPECT_EQ(dlg.m_nTimer, 0);
   EXPECT_FALSE(dlg.m_bRunSlotThread->load());
   EXPECT_TRUE(ui::IsShuttingDown());
-  EXPECT_TRUE(ui::WaitForWorkers(std::chrono::seconds(5)));
+  EXPECT_TRUE(ui::WaitForWorkers(gui_test::kConditionLimit));
   EXPECT_EQ(world.LogCount("break on C_Finalize call or rv= 0x"), 1);
 }
 

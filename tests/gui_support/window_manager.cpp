@@ -25,8 +25,6 @@
 namespace gui_test {
 namespace {
 
-constexpr auto kStartDeadline = std::chrono::seconds(20);
-
 struct CloseDisplay {
   void operator()(Display* display) const { XCloseDisplay(display); }
 };
@@ -133,10 +131,9 @@ WindowManager::WindowManager() {
     ADD_FAILURE() << "the window manager could not be started";
     return;
   }
-  const bool took = PumpUntil([&display] { return WindowManagerRuns(display.get()); },
-                              std::chrono::duration_cast<std::chrono::milliseconds>(kStartDeadline));
+  const bool took = PumpUntil([&display] { return WindowManagerRuns(display.get()); });
   if (!took) {
-    ADD_FAILURE() << "openbox did not take the display within " << kStartDeadline.count()
+    ADD_FAILURE() << "openbox did not take the display within " << kConditionLimit.count()
                   << " s (is it installed? scripts/install-deps installs it)";
   }
 }

@@ -2,6 +2,8 @@
 
 #include <thread>
 
+#include "tests/support/temp_dir.h"
+
 namespace testing_support {
 
 bool WaitUntil(const std::function<bool()>& done) {
@@ -11,6 +13,15 @@ bool WaitUntil(const std::function<bool()>& done) {
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
   }
   return true;
+}
+
+std::string AwaitFileEndingWith(const std::filesystem::path& path, std::string_view ending) {
+  std::string text;
+  WaitUntil([&] {
+    if (std::filesystem::exists(path)) text = ReadFile(path);
+    return text.ends_with(ending);
+  });
+  return text;
 }
 
 }  // namespace testing_support

@@ -159,5 +159,5 @@ TEST_F(TickerTest, AWorkerSetsTheTextThroughTheUiThread) {
     done = true;
   }));
   EXPECT_TRUE(gui_test::PumpUntil([&] { return done && ticker->IsRunning(); }));
-  EXPECT_TRUE(ui::WaitForWorkers(std::chrono::seconds(5)));
+  EXPECT_TRUE(ui::WaitForWorkers(gui_test::kConditionLimit));
 }
