@@ -19,9 +19,6 @@ using download::Result;
 using testing_support::ReadFile;
 using testing_support::WriteFile;
 
-// The longest time-out the download takes from the settings.
-constexpr long kLongestTimeoutSeconds = 24 * 3600;
-
 class DownloadTest : public ::testing::Test {
  protected:
   DownloadTest() {
@@ -179,7 +176,7 @@ TEST_F(DownloadTest, ServerMustBeTrustedAndNamedByTheAddress) {
 
 TEST_F(DownloadTest, CancelFlagEndsASlowTransfer) {
   // The body stalls after its first piece and no time-out comes within the test: only the flag can end it.
-  m_environment.Set("DownloadTimeoutSeconds", std::to_string(kLongestTimeoutSeconds));
+  m_environment.Set("DownloadTimeoutSeconds", std::to_string(download::kLongestTimeoutSeconds));
   Service().SetFile("slow.bin", {.content = std::string(200000, 's'),
                                  .chunkBytes = 1000,
                                  .chunkDelay = testing_support::kLongerThanAnyRun});
