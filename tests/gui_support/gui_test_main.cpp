@@ -6,7 +6,6 @@
 #include <wx/image.h>
 #include <wx/init.h>
 
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>

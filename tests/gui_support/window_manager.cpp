@@ -10,7 +10,6 @@
 #include <wx/window.h>
 
 #include <algorithm>
-#include <chrono>
 #include <memory>
 #include <optional>
 
