@@ -20,7 +20,6 @@ namespace {
 
 constexpr long kDefaultConnectTimeoutSeconds = 30;
 constexpr long kDefaultTotalTimeoutSeconds = 600;
-constexpr long kLongestTimeoutSeconds = 24 * 3600;
 constexpr long kMostRedirects = 5;
 
 // The request's own time-out when it names one, else the setting's.

@@ -17,6 +17,9 @@
 // Callable from any thread; each call is a transfer of its own.
 namespace download {
 
+// The longest time-out a request or a setting may name; a longer one counts as not set.
+inline constexpr long kLongestTimeoutSeconds = 24 * 3600;
+
 struct Request {
   std::string url;                            // http or https; redirects only to https
   std::string agent;                          // the User-Agent, e.g. "AutoUpdateAgent"

@@ -138,13 +138,13 @@ class CertDeleteTest : public MainWindowTest {
   // Once the deletion has ended with the page open (the tick usable again, no worker but the slot
   // watcher's), looks at the page and ends it.
   void LookWhenDeletionEnded(std::function<void(CCertDelete&)> look) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    const auto deadline = std::chrono::steady_clock::now() + gui_test::kConditionLimit;
     m_poll.Bind(wxEVT_TIMER, [this, look, deadline](wxTimerEvent&) {
       CCertDelete& page = dlg->m_certDelete;
       const bool ended = page.IsWindow() && page.IsItemEnabled(kConfirmCheck) && ui::RunningWorkerCount() == 1;
       if (!ended && std::chrono::steady_clock::now() < deadline) return;
       m_poll.Stop();
-      EXPECT_TRUE(ended);
+      EXPECT_TRUE(ended) << "the deletion did not end with the page open";
       if (!page.IsWindow()) return;
       look(page);
       page.EndDialog(IDCANCEL);
@@ -398,19 +398,18 @@ TEST_F(CertDeleteTest, TheLastCertificateGoneTheTreeOffersARegistration) {
 // the report's outcome still reaches the holder, over the main window.
 TEST_F(CertDeleteTest, ThePageClosedDuringTheReportTheTreeFollowsTheTokenAndTheOutcomeShows) {
   OpenAndLogIn(false);
-  testsvc::Answer slowReport = testsvc::Answer::Accepted();
-  slowReport.delay = std::chrono::milliseconds(1500);
-  world.service.Enqueue(ws::Operation::UpdateRemovedCertificate, slowReport);
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  // The report's answer waits until the page has been closed.
+  world.service.Hold(ws::Operation::UpdateRemovedCertificate);
+  const auto deadline = std::chrono::steady_clock::now() + gui_test::kConditionLimit;
+  bool reported = false;
   bool cancelled = false;
   m_poll.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
-    if (world.service.requests(ws::Operation::UpdateRemovedCertificate).empty() &&
-        std::chrono::steady_clock::now() < deadline) {
-      return;
-    }
+    reported = !world.service.requests(ws::Operation::UpdateRemovedCertificate).empty();
+    if (!reported && std::chrono::steady_clock::now() < deadline) return;
     m_poll.Stop();
     cancelled = dlg->m_certDelete.IsWindow();
     dlg->m_certDelete.OnBnClickedCancel();
+    world.service.Release(ws::Operation::UpdateRemovedCertificate);
   });
   m_poll.Start(20);
   ModalAnswerer answerer;
@@ -420,6 +419,7 @@ TEST_F(CertDeleteTest, ThePageClosedDuringTheReportTheTreeFollowsTheTokenAndTheO
   answerer.Answer(IDOK);  // "811=", over the main window
   RunFromTree();
 
+  EXPECT_TRUE(reported) << "the removal was not reported";
   EXPECT_TRUE(cancelled) << "the page was not open while the report was on its way";
   EXPECT_FALSE(HasCertificate(second.certificate.get()));
   EXPECT_EQ(MessageTexts(answerer), (std::vector<std::wstring>{Text(L"810="), Text(L"811=")}));

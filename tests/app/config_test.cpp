@@ -2,11 +2,11 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
-#include <chrono>
 
 #include "app/config_download.h"
 #include "app/config_values.h"
 #include "tests/app/app_world.h"
+#include "tests/support/condition_wait.h"
 
 namespace {
 
@@ -111,12 +111,13 @@ TEST_F(ConfigDownloadTest, AMissingFileOrAnUntrustedServerGivesNothing) {
 }
 
 TEST_F(ConfigDownloadTest, AStalledServerIsLeftAtTheTimeOut) {
+  // The file stalls after its first byte within the test: only the time-out can end the download.
   world.service.SetFile(AppWorld::ConfigPath(),
-                        {.content = "ID06=0\r\n", .chunkBytes = 1, .chunkDelay = std::chrono::seconds(30)});
+                        {.content = "ID06=0\r\n", .chunkBytes = 1, .chunkDelay = testing_support::kLongerThanAnyRun});
   world.env.Set("ConfigTimeoutSeconds", "1");
-  const auto start = std::chrono::steady_clock::now();
   EXPECT_FALSE(DownloadRemoteConfig(world.downloadBase(), nullptr));
-  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
+  EXPECT_EQ(world.LogCount("Configuration download failed"), 1);
+  EXPECT_EQ(world.LogCount("timed out"), 1);
 
   std::atomic<bool> cancel{true};
   EXPECT_FALSE(DownloadRemoteConfig(world.downloadBase(), &cancel));

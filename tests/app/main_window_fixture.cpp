@@ -18,7 +18,7 @@ MainWindowTest::MainWindowTest() { g_activeSlotName.clear(); }
 MainWindowTest::~MainWindowTest() {
   dlg.reset();
   P11Finalize();  // ends the watcher's wait
-  EXPECT_TRUE(ui::WaitForWorkers(std::chrono::seconds(10)));
+  EXPECT_TRUE(ui::WaitForWorkers(gui_test::kConditionLimit));
   gui_test::PumpEvents();
 }
 

@@ -184,8 +184,7 @@ class PreparedRenewalWindowTest : public MainWindowTest {
     for (ModalAnswerer::Action& action : after) answerer.Then(std::move(action));
     Select(L"5=");
     Select(key);
-    EXPECT_TRUE(PumpUntil([&] { return answerer.Pending() == 0 && ui::RunningWorkerCount() == 1; },
-                          std::chrono::seconds(30)))
+    EXPECT_TRUE(PumpUntil([&] { return answerer.Pending() == 0 && ui::RunningWorkerCount() == 1; }))
         << "the page did not run";
     gui_test::PumpEvents();
     std::vector<gui_test::SeenDialog> seen = answerer.Seen();
@@ -316,7 +315,7 @@ TEST_P(DemoWalkthroughTest, TheWalkthroughHoldsOnTheNextStartOfItsService) {
         .Then([&](wxDialog& dialog) {  // the renewal: OK, the PIN, the holder's check, "58="
           firstPages.push_back(page.GetDlgItemText(kTitle));
           page.SendCommand(IDOK);
-          EXPECT_TRUE(PumpUntil([&] { return !dialog.IsModal(); }, std::chrono::seconds(60)));
+          EXPECT_TRUE(PumpUntil([&] { return !dialog.IsModal(); }));
           return gui_test::kLeaveAsEnded;
         })
         .Then(EnterPin())
@@ -326,7 +325,7 @@ TEST_P(DemoWalkthroughTest, TheWalkthroughHoldsOnTheNextStartOfItsService) {
           firstPages.push_back(dialog.GetName().ToStdWstring());
           prompt.SetDlgItemText(kPinEntry, Utf8ToWide(token.userPin));
           prompt.SendCommand(IDOK);
-          EXPECT_TRUE(PumpUntil([&] { return !dialog.IsModal(); }, std::chrono::seconds(60)));
+          EXPECT_TRUE(PumpUntil([&] { return !dialog.IsModal(); }));
           return gui_test::kLeaveAsEnded;
         })
         .Answer(IDOK);
@@ -373,7 +372,7 @@ TEST_P(DemoWalkthroughTest, TheWalkthroughHoldsOnTheNextStartOfItsService) {
     ModalAnswerer next;
     next.Then(lookAtChange(nextOldSerial)).Then(keepViewed(nextViewed));
     world.bed.Insert(token.serial);
-    ASSERT_TRUE(PumpUntil([&] { return next.Pending() == 0 && dlg->m_nTokenState == 3; }, std::chrono::seconds(60)))
+    ASSERT_TRUE(PumpUntil([&] { return next.Pending() == 0 && dlg->m_nTokenState == 3; }))
         << "the next start's synchronisation did not end";
     ASSERT_TRUE(WaitForToken());
     EXPECT_EQ(next.Seen().size(), 2u) << "what was carried out does not come again";
@@ -490,7 +489,7 @@ TEST_F(PreparedRenewalWindowTest, ATokenPutBackLogsInOnAFreshSession) {
       })
       .Answer(IDOK);  // what the run ended with
   world.bed.Insert(token.serial);
-  ASSERT_TRUE(PumpUntil([&] { return answerer.Pending() == 0 && dlg->m_nTokenState == 3; }, std::chrono::seconds(60)))
+  ASSERT_TRUE(PumpUntil([&] { return answerer.Pending() == 0 && dlg->m_nTokenState == 3; }))
       << "the token's synchronisations did not end";
 
   ASSERT_EQ(answerer.Seen().size(), 3u);
@@ -523,7 +522,7 @@ TEST_F(PreparedRenewalWindowTest, TheCompensationPromptTakesAPinTypedAtOnce) {
     return IDCANCEL;
   });
   world.bed.Insert(token.serial);
-  ASSERT_TRUE(PumpUntil([&] { return answerer.Pending() == 0 && dlg->m_nTokenState == 3; }, std::chrono::seconds(60)))
+  ASSERT_TRUE(PumpUntil([&] { return answerer.Pending() == 0 && dlg->m_nTokenState == 3; }))
       << "the token's synchronisation did not end";
   EXPECT_EQ(typed, L"4711");
 }

@@ -36,7 +36,7 @@ TEST_F(RemovedTokenPagesTest, TheChallengesMessageClosesWithItsPage) {
   answerer.Then([&](wxDialog& box) {
     const wxWeakRef<wxDialog> message(&box);
     world.bed.Remove(token.serial);
-    closedByRemoval = PumpUntil([&] { return !message || !message->IsModal(); }, std::chrono::seconds(20));
+    closedByRemoval = PumpUntil([&] { return !message || !message->IsModal(); });
     EXPECT_FALSE(dlg->m_resetPin.GetWindow()->IsShown());
     return closedByRemoval ? kLeaveAsEnded : IDOK;
   });

@@ -47,7 +47,10 @@ class ShutdownTest : public testing::Test {
   }
 
   // The service's first answer queues a renewal of the token's certificate, whose sendCsr it holds.
-  void QueueARenewalWhoseRequestStalls(std::chrono::seconds stall) {
+  // Its sendCsr gets no answer until the service stops, and no time-out comes within the test either: only
+  // the exit's cut-off can end the call.
+  void QueueARenewalWhoseRequestStalls() {
+    SetTimeoutsBeyondTheTest();
     world.bed.AddKeyPair(token, {.subject = {{"CN", "Holder"}}, .certificateSerialHex = "0A1B2C",
                                  .containerName = "holder", .keyBits = 1024});
     ws::CertificateRequest renewal;
@@ -62,7 +65,14 @@ class ShutdownTest : public testing::Test {
     queued.tokenInfo.emplace();
     queued.certificateRequests = {renewal};
     world.service.Enqueue(ws::Operation::GetTokenInfo, testsvc::Answer::Accepted(queued));
-    world.service.SetDefault(ws::Operation::SendCsr, testsvc::Answer::Stall(stall));
+    world.service.SetDefault(ws::Operation::SendCsr, testsvc::Answer::Stall());
+  }
+
+  // The longest the settings take, beyond any test run.
+  void SetTimeoutsBeyondTheTest() {
+    for (const char* timeout : {"ConnectTimeoutSeconds", "SendTimeoutSeconds", "ReceiveTimeoutSeconds"}) {
+      world.env.Set(timeout, "3600");
+    }
   }
 
   // On the renewal's page: the user PIN, OK, and once its sendCsr has come the token taken out, which
@@ -115,7 +125,7 @@ TEST_F(ShutdownTest, TheCloseBoxStopsTheTimerAndEndsTheWatchersWait) {
   EXPECT_EQ(dlg.m_nTimer, 0);
   EXPECT_FALSE(dlg.m_bRunSlotThread->load());
   EXPECT_TRUE(ui::IsShuttingDown());
-  EXPECT_TRUE(ui::WaitForWorkers(std::chrono::seconds(5)));
+  EXPECT_TRUE(ui::WaitForWorkers(gui_test::kConditionLimit));
   EXPECT_EQ(world.LogCount("break on C_Finalize call or rv= 0x"), 1);
 }
 
@@ -143,14 +153,11 @@ TEST_F(ShutdownTest, EscapeLeavesTheSameWayAndTheModuleIsUnloadedAfterTheWindow)
 
 // The holder leaves while a prepared renewal's sendCsr waits for a stalled service: the token's removal
 // has closed the page, Cancel the wait window, and the close box the main window. The call is cut off,
-// its worker ends, and only then do the window and the module go: the run ends well before the service
-// would have answered.
+// its worker ends, and only then do the window and the module go.
 TEST_F(ShutdownTest, AnExitDuringARunCutsItsServiceCallOffAndEndsItsWorkerFirst) {
-  constexpr auto kStall = std::chrono::seconds(40);
-  QueueARenewalWhoseRequestStalls(kStall);
+  QueueARenewalWhoseRequestStalls();
 
   using Clock = std::chrono::steady_clock;
-  Clock::time_point closed;
   wxDialog* mainWindow = nullptr;
   wxEventLoopBase* mainLoop = nullptr;
   // Once the page's run has ended and the main window's loop is the innermost again: Cancel in the
@@ -158,17 +165,16 @@ TEST_F(ShutdownTest, AnExitDuringARunCutsItsServiceCallOffAndEndsItsWorkerFirst)
   wxTimer leaving;
   Clock::time_point pageEnded;
   leaving.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
-    const bool waited = Clock::now() - pageEnded > std::chrono::seconds(30);
+    const bool waited = Clock::now() - pageEnded > gui_test::kConditionLimit;
     if (wxEventLoopBase::GetActive() != mainLoop && !waited) {
       leaving.StartOnce(20);
       return;
     }
-    EXPECT_FALSE(waited) << "the page's modal run did not end within 30 s";
+    EXPECT_FALSE(waited) << "the page's modal run did not end";
     EXPECT_TRUE(PumpUntil([] { return ShownWaitWindow() != nullptr; })) << "the run's wait window did not show";
     if (wxWindow* wait = ShownWaitWindow()) wait->Close();
     EXPECT_TRUE(PumpUntil([] { return ShownWaitWindow() == nullptr; })) << "Cancel did not close the wait window";
     EXPECT_GE(ui::RunningWorkerCount(), 2u) << "the renewal's worker has ended already";
-    closed = Clock::now();
     mainWindow->Close();
     EXPECT_TRUE(ui::IsShuttingDown()) << "the close box did not close the main window";
   });
@@ -187,10 +193,8 @@ TEST_F(ShutdownTest, AnExitDuringARunCutsItsServiceCallOffAndEndsItsWorkerFirst)
       });
   std::unique_ptr<wxSingleInstanceChecker> checker;
   EXPECT_EQ(RunKeyward(checker), 0);
-  const auto exitTook = Clock::now() - closed;
 
   EXPECT_EQ(answerer.Pending(), 0u);
-  EXPECT_LT(exitTook, kStall / 2) << "the exit waited for the service";
   EXPECT_EQ(world.LogCount("Service calls cut off: 1"), 1);
   ExpectAnOrderlyExit();
 }
@@ -201,13 +205,9 @@ TEST_F(ShutdownTest, AnExitDuringARunCutsItsServiceCallOffAndEndsItsWorkerFirst)
 TEST_F(ShutdownTest, AnExitDuringAStalledHandshakeEndsAtOnce) {
   const testing_support::SilentListener listener(testing_support::SilentListener::Stage::Handshake);
   world.env.Set("ServiceEndpoint", listener.endpoint());
-  // Far longer than any exit: one that waited for the handshake's timeout shows as such.
-  constexpr auto kTimeout = std::chrono::seconds(200);
-  for (const char* timeout : {"ConnectTimeoutSeconds", "SendTimeoutSeconds", "ReceiveTimeoutSeconds"}) {
-    world.env.Set(timeout, std::to_string(kTimeout.count()));
-  }
+  // Only the exit's cut-off can end the handshake.
+  SetTimeoutsBeyondTheTest();
   using Clock = std::chrono::steady_clock;
-  Clock::time_point closed;
   wxDialog* mainWindow = nullptr;
   // Once the token's synchronisation has connected and waits in the handshake: the close box.
   wxTimer leaving;
@@ -219,7 +219,6 @@ TEST_F(ShutdownTest, AnExitDuringAStalledHandshakeEndsAtOnce) {
       return;
     }
     EXPECT_FALSE(waited) << "the synchronisation did not connect";
-    closed = Clock::now();
     mainWindow->Close();
   });
   ModalAnswerer answerer;
@@ -230,11 +229,9 @@ TEST_F(ShutdownTest, AnExitDuringAStalledHandshakeEndsAtOnce) {
   });
   std::unique_ptr<wxSingleInstanceChecker> checker;
   EXPECT_EQ(RunKeyward(checker), 0);
-  const auto exitTook = Clock::now() - closed;
 
   EXPECT_EQ(answerer.Pending(), 0u);
   EXPECT_EQ(world.LogCount("Service calls cut off: 1"), 1) << "the exit did not cut the handshake off";
-  EXPECT_LT(exitTook, kTimeout / 2) << "the exit waited for the handshake's timeout";
   EXPECT_EQ(world.LogCount("Error communication with WS. ErrorCode = 28"), 1) << world.LogText();
   ExpectAnOrderlyExit();
 }
@@ -242,15 +239,13 @@ TEST_F(ShutdownTest, AnExitDuringAStalledHandshakeEndsAtOnce) {
 // While a queued renewal's sendCsr waits for a slow service (its page closed by the token's removal, its
 // wait window standing over the main window), the holder closes the main window with its close box: the
 // close is heard. The wait window says that the program is closing, the call is cut off, the run ends and
-// so does the program, well before the service would have answered.
+// so does the program.
 TEST_F(ShutdownTest, ACloseAskedDuringARunIsHeard) {
   const gui_test::WindowManager windowManager;
   ASSERT_TRUE(windowManager.running());
-  constexpr auto kStall = std::chrono::seconds(40);
-  QueueARenewalWhoseRequestStalls(kStall);
+  QueueARenewalWhoseRequestStalls();
 
   using Clock = std::chrono::steady_clock;
-  Clock::time_point closed;
   std::wstring mainTitle;
   const auto lastWaitText = std::make_shared<std::wstring>();
   wxEventLoopBase* mainLoop = nullptr;
@@ -258,12 +253,12 @@ TEST_F(ShutdownTest, ACloseAskedDuringARunIsHeard) {
   wxTimer closing;
   Clock::time_point pageEnded;
   closing.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
-    const bool waited = Clock::now() - pageEnded > std::chrono::seconds(30);
+    const bool waited = Clock::now() - pageEnded > gui_test::kConditionLimit;
     if ((wxEventLoopBase::GetActive() != mainLoop || !ShownWaitWindow()) && !waited) {
       closing.StartOnce(20);
       return;
     }
-    EXPECT_FALSE(waited) << "the run's wait window did not show over the main window within 30 s";
+    EXPECT_FALSE(waited) << "the run's wait window did not show over the main window";
     // What the wait window says as it goes, hidden as the spare or destroyed (which may come after the
     // test).
     if (wxWindow* wait = ShownWaitWindow()) {
@@ -276,7 +271,6 @@ TEST_F(ShutdownTest, ACloseAskedDuringARunIsHeard) {
       });
       wait->Bind(wxEVT_DESTROY, [keepText](wxWindowDestroyEvent& event) { keepText(event); });
     }
-    closed = Clock::now();
     EXPECT_TRUE(gui_test::CloseThroughWindowManager(mainTitle));
   });
   ModalAnswerer answerer;
@@ -296,11 +290,9 @@ TEST_F(ShutdownTest, ACloseAskedDuringARunIsHeard) {
       });
   std::unique_ptr<wxSingleInstanceChecker> checker;
   EXPECT_EQ(RunKeyward(checker), 0);
-  const auto exitTook = Clock::now() - closed;
 
   EXPECT_EQ(answerer.Pending(), 0u);
   EXPECT_EQ(*lastWaitText, LangText(L"862=")) << "the wait window did not say that the program is closing";
-  EXPECT_LT(exitTook, kStall / 2) << "the close was not heard, or waited for the service";
   EXPECT_EQ(world.LogCount("Service calls cut off: 1"), 1);
   ExpectAnOrderlyExit();
 }

@@ -4,14 +4,13 @@
 #include <sys/wait.h>
 #include <wx/dialog.h>
 
-#include <chrono>
 #include <csignal>
-#include <thread>
 
 #include "app/keyward_app.h"
 #include "tests/app/app_world.h"
 #include "tests/gui_support/event_pump.h"
 #include "tests/gui_support/modal_answerer.h"
+#include "tests/support/condition_wait.h"
 #include "token/p11_globals.h"
 #include "ui/win_types.h"
 
@@ -35,14 +34,9 @@ class Program {
   }
 
   bool started() const { return m_pid > 0; }
-  // Waits for the end; its exit status, or -1 when it still runs after the limit.
-  int WaitForExit(std::chrono::milliseconds limit) {
-    for (auto end = std::chrono::steady_clock::now() + limit; std::chrono::steady_clock::now() < end;) {
-      if (Ended()) return m_status;
-      std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    return -1;
-  }
+  bool running() { return !Ended(); }
+  // Waits for the end; its exit status, or -1 when it still runs at the suite's guard limit.
+  int WaitForExit() { return testing_support::WaitUntil([this] { return Ended(); }) ? m_status : -1; }
 
  private:
   bool Ended() {
@@ -68,8 +62,8 @@ TEST(StartupTest, ASecondStartEndsAtOnceAndTheFirstRunsOn) {
 
   Program second;
   ASSERT_TRUE(second.started());
-  EXPECT_EQ(second.WaitForExit(std::chrono::seconds(10)), 0);
-  EXPECT_EQ(first.WaitForExit(std::chrono::milliseconds(200)), -1);  // still running
+  EXPECT_EQ(second.WaitForExit(), 0);
+  EXPECT_TRUE(first.running());
   EXPECT_EQ(world.LogCount("Successfully C_Initialize"), 1);        // the second loaded nothing
 }
 

@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
-#include <chrono>
 #include <mutex>
 #include <set>
 #include <thread>
@@ -12,6 +11,7 @@
 #include "app/slot_watch.h"
 #include "platform/text_convert.h"
 #include "tests/app/app_world.h"
+#include "tests/support/condition_wait.h"
 #include "token/p11_session.h"
 #include "token/token_serial_text.h"
 #include "token/pin_gate.h"
@@ -142,8 +142,7 @@ class WatchedEvents {
     return m_slots.size();
   }
   bool WaitFor(std::size_t count) {
-    for (int i = 0; i < 6000 && Count() < count; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    return Count() >= count;
+    return testing_support::WaitUntil([this, count] { return Count() >= count; });
   }
 
  private:
@@ -160,9 +159,9 @@ TEST_F(TokenLogicTest, TheWatcherHandsOnEveryEventUntilTheModuleIsFinalised) {
   std::thread watcher([&] { result = WatchSlotEvents(run, [&](CK_SLOT_ID slot) { events.Add(slot); }); });
 
   world.bed.Insert(token.serial);
-  EXPECT_TRUE(events.WaitFor(1));
+  EXPECT_TRUE(events.WaitFor(1)) << "the insertion was not handed on";
   world.bed.Remove(token.serial);
-  EXPECT_TRUE(events.WaitFor(2));
+  EXPECT_TRUE(events.WaitFor(2)) << "the removal was not handed on";
 
   P11Finalize();
   run = false;
@@ -197,7 +196,7 @@ TEST_F(TokenLogicTest, ATokenArrivingWhileTheWatcherListsTheSlotsDoesNotEndTheWa
   std::thread watcher([&] { result = WatchSlotEvents(run, [&](CK_SLOT_ID slot) { events.Add(slot); }); });
 
   world.bed.Insert(second.serial);
-  EXPECT_TRUE(events.WaitFor(1));
+  EXPECT_TRUE(events.WaitFor(1)) << "the insertion was not handed on";
 
   P11Finalize();
   run = false;

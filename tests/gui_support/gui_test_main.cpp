@@ -6,12 +6,12 @@
 #include <wx/image.h>
 #include <wx/init.h>
 
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
 
+#include "tests/gui_support/event_pump.h"
 #include "tests/gui_support/private_display.h"
 #include "tests/support/test_settings.h"
 #include "ui/toolkit_events.h"
@@ -81,7 +81,7 @@ int main(int argc, char** argv) {
     // does at exit, its waits are let go and it is waited for, so that nothing outlives the process's
     // statics.
     ui::BeginShutdown();
-    if (!ui::WaitForWorkers(std::chrono::seconds(20))) {
+    if (!ui::WaitForWorkers(gui_test::kConditionLimit)) {
       std::fprintf(stderr, "workers still running after the tests: %zu\n", ui::RunningWorkerCount());
     }
   }

@@ -10,7 +10,6 @@
 #include <wx/window.h>
 
 #include <algorithm>
-#include <chrono>
 #include <memory>
 #include <optional>
 
@@ -24,8 +23,6 @@
 
 namespace gui_test {
 namespace {
-
-constexpr auto kStartDeadline = std::chrono::seconds(20);
 
 struct CloseDisplay {
   void operator()(Display* display) const { XCloseDisplay(display); }
@@ -133,10 +130,9 @@ WindowManager::WindowManager() {
     ADD_FAILURE() << "the window manager could not be started";
     return;
   }
-  const bool took = PumpUntil([&display] { return WindowManagerRuns(display.get()); },
-                              std::chrono::duration_cast<std::chrono::milliseconds>(kStartDeadline));
+  const bool took = PumpUntil([&display] { return WindowManagerRuns(display.get()); });
   if (!took) {
-    ADD_FAILURE() << "openbox did not take the display within " << kStartDeadline.count()
+    ADD_FAILURE() << "openbox did not take the display within " << kConditionLimit.count()
                   << " s (is it installed? scripts/install-deps installs it)";
   }
 }

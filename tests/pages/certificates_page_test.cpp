@@ -101,7 +101,7 @@ class CertificatesPageTest : public TokenLayerTest {
   }
   virtual void AddMoreObjects() {}
   void TearDown() override {
-    EXPECT_TRUE(ui::WaitForWorkers(std::chrono::seconds(10)));
+    EXPECT_TRUE(ui::WaitForWorkers(gui_test::kConditionLimit));
     page.DestroyWindow();
   }
 

@@ -108,7 +108,7 @@ class RequestPagesTest : public TokenLayerTest {
                                    .certificateSerialHex = "9A0F", .containerName = "kw-s", .keyBits = 1024});
   }
 
-  void TearDown() override { ASSERT_TRUE(ui::WaitForWorkers(std::chrono::seconds(20))); }
+  void TearDown() override { ASSERT_TRUE(ui::WaitForWorkers(gui_test::kConditionLimit)); }
 
   // One service for the whole test program (its keys take a while to make), reset for every test.
   static testsvc::LoopbackService& SharedService() {

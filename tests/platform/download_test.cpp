@@ -4,19 +4,18 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <chrono>
 #include <filesystem>
 #include <thread>
 
 #include "platform/temp_folder.h"
 #include "testbed/service/loopback_service.h"
 #include "tests/platform/raw_https_server.h"
+#include "tests/support/condition_wait.h"
 #include "tests/support/test_settings.h"
 
 namespace {
 
 using download::Result;
-using std::chrono::milliseconds;
 using testing_support::ReadFile;
 using testing_support::WriteFile;
 
@@ -118,14 +117,13 @@ TEST_F(DownloadTest, EmptyBodyGivesAnEmptyFile) {
 }
 
 TEST_F(DownloadTest, SizeQueryReadsTheLengthWithoutTheBody) {
-  // Sent whole this would take half a minute.
-  Service().SetFile("slow.bin",
-                    {.content = std::string(1500000, 'u'), .chunkBytes = 10000, .chunkDelay = milliseconds(200)});
-  const auto started = std::chrono::steady_clock::now();
+  // The body stalls after its first piece: a query that waited for it would run into the time-out.
+  Service().SetFile("slow.bin", {.content = std::string(1500000, 'u'),
+                                 .chunkBytes = 10000,
+                                 .chunkDelay = testing_support::kLongerThanAnyRun});
   const auto got = download::QuerySize(FileRequest("slow.bin"));
   EXPECT_EQ(got.result, Result::kOk) << got.error;
   EXPECT_EQ(got.length, 1500000u);
-  EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(5));
 }
 
 TEST_F(DownloadTest, SizeQueryWithoutContentLength) {
@@ -177,17 +175,19 @@ TEST_F(DownloadTest, ServerMustBeTrustedAndNamedByTheAddress) {
 }
 
 TEST_F(DownloadTest, CancelFlagEndsASlowTransfer) {
-  Service().SetFile("slow.bin",
-                    {.content = std::string(200000, 's'), .chunkBytes = 1000, .chunkDelay = milliseconds(100)});
+  // The body stalls after its first piece and no time-out comes within the test: only the flag can end it.
+  m_environment.Set("DownloadTimeoutSeconds", std::to_string(download::kLongestTimeoutSeconds));
+  Service().SetFile("slow.bin", {.content = std::string(200000, 's'),
+                                 .chunkBytes = 1000,
+                                 .chunkDelay = testing_support::kLongerThanAnyRun});
   std::thread stopper([this] {
-    std::this_thread::sleep_for(milliseconds(400));
+    EXPECT_TRUE(testing_support::WaitUntil([] { return !Service().requests().empty(); }))
+        << "the transfer did not begin";
     m_cancel = true;
   });
-  const auto started = std::chrono::steady_clock::now();
   const auto got = download::DownloadToPrivateFile(FileRequest("slow.bin"), "slow.bin");
   stopper.join();
-  EXPECT_EQ(got.result, Result::kCancelled);
-  EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(4));
+  EXPECT_EQ(got.result, Result::kCancelled) << got.error;
 
   // Once set, nothing more is asked.
   const std::size_t asked = Service().requests().size();
@@ -198,13 +198,14 @@ TEST_F(DownloadTest, CancelFlagEndsASlowTransfer) {
 
 TEST_F(DownloadTest, AStalledServerRunsIntoTheTimeOut) {
   m_environment.Set("DownloadTimeoutSeconds", "1");
+  // It never answers within the test: only the time-out can end the download.
   testing_support::RawHttpsServer stalled(Service().ca(),
                                           [](testsvc::TlsConnection& connection, const testsvc::HttpRequest&) {
-                                            connection.Hold(std::chrono::seconds(30));
+                                            connection.Hold(testing_support::kLongerThanAnyRun);
                                           });
-  const auto started = std::chrono::steady_clock::now();
-  EXPECT_EQ(download::DownloadToMemory(RequestFor(stalled.baseUrl() + "f"), 100).result, Result::kNoAnswer);
-  EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(5));
+  const auto got = download::DownloadToMemory(RequestFor(stalled.baseUrl() + "f"), 100);
+  EXPECT_EQ(got.result, Result::kNoAnswer);
+  EXPECT_NE(got.error.find("timed out"), std::string::npos) << got.error;
 }
 
 TEST_F(DownloadTest, ATransferBrokenOffAfterTheBodyBegan) {

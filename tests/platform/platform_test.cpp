@@ -5,11 +5,9 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <chrono>
 #include <csignal>
 #include <filesystem>
 #include <optional>
-#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -20,6 +18,7 @@
 #include "platform/settings.h"
 #include "platform/temp_folder.h"
 #include "platform/text_convert.h"
+#include "tests/support/condition_wait.h"
 #include "tests/support/temp_dir.h"
 
 using testing_support::ScopedEnv;
@@ -229,14 +228,10 @@ TEST(ReplaceFileWholeTest, AFileOverTheSizeLimitIsAWriteErrorAndLeavesNothing) {
     ::_exit(limited && !written && errno == EFBIG ? 0 : 1);
   }
   int status = 0;
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-  while (::waitpid(child, &status, WNOHANG) == 0) {
-    if (std::chrono::steady_clock::now() > deadline) {
-      ::kill(child, SIGKILL);
-      ::waitpid(child, &status, 0);
-      FAIL() << "the writing child did not end within 20 s";
-    }
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  if (!testing_support::WaitUntil([&] { return ::waitpid(child, &status, WNOHANG) != 0; })) {
+    ::kill(child, SIGKILL);
+    ::waitpid(child, &status, 0);
+    FAIL() << "the writing child did not end";
   }
   ASSERT_TRUE(WIFEXITED(status)) << "the writer died of signal " << WTERMSIG(status);
   EXPECT_EQ(WEXITSTATUS(status), 0) << "the write did not fail with EFBIG";

@@ -3,24 +3,16 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <filesystem>
-#include <thread>
 
+#include "tests/support/condition_wait.h"
 #include "tests/support/test_settings.h"
 
 namespace {
 
-// The marker's text once the program has written its last line, or empty after ten seconds.
+// The marker's text once the program has written its last line.
 std::string AwaitMarker(const std::filesystem::path& marker) {
-  for (int i = 0; i < 200; ++i) {
-    if (std::filesystem::exists(marker)) {
-      const std::string text = testing_support::ReadFile(marker);
-      if (text.ends_with("end\n")) return text;
-    }
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
-  }
-  return {};
+  return testing_support::AwaitFileEndingWith(marker, "end\n");
 }
 
 class ProcessStartTest : public ::testing::Test {

@@ -6,7 +6,11 @@
 #include <sys/socket.h>
 
 #include <cerrno>
+#include <cstdio>
+#include <fstream>
+#include <sstream>
 #include <stdexcept>
+#include <string>
 
 namespace testing_support {
 namespace {
@@ -62,6 +66,24 @@ bool SilentListener::StallsAConnect(int milliseconds) const {
   const UniqueFd probe = StartConnect(m_port);
   pollfd connected{probe.get(), POLLOUT, 0};
   return ::poll(&connected, 1, milliseconds) == 0;
+}
+
+int SilentListener::ConnectsUnderWay() const {
+  // The system's table of TCP sockets: a row per socket, the remote address as hex "address:port" in
+  // the third column and the state in the fourth (02: the connect was sent, no answer yet).
+  char ownAddress[16];
+  std::snprintf(ownAddress, sizeof ownAddress, "0100007F:%04X", static_cast<unsigned>(m_port));
+  std::ifstream table("/proc/net/tcp");
+  std::string row;
+  std::getline(table, row);  // the headings
+  int count = 0;
+  while (std::getline(table, row)) {
+    std::istringstream columns(row);
+    std::string slot, local, remote, state;
+    columns >> slot >> local >> remote >> state;
+    count += remote == ownAddress && state == "02";
+  }
+  return count;
 }
 
 }  // namespace testing_support

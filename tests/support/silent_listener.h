@@ -25,6 +25,8 @@ class SilentListener {
   bool HasWaitingConnection() const;
   // A connect to it is still under way after the time given (the system drops it, as the queue is full).
   bool StallsAConnect(int milliseconds) const;
+  // The connects to it that are under way in this system: sent, and neither answered nor given up.
+  int ConnectsUnderWay() const;
 
  private:
   UniqueFd m_listener;

@@ -657,9 +657,6 @@ class FaultMatrixTest : public testing::Test {
     const auto caBundle = environment.dir() / "service-ca.pem";
     testing_support::WriteFile(caBundle, service.caCertificatePem());
     environment.Set("CaBundlePath", caBundle.string());
-    for (const char* timeout : {"ConnectTimeoutSeconds", "SendTimeoutSeconds", "ReceiveTimeoutSeconds"}) {
-      environment.Set(timeout, "5");
-    }
     testing_support::UseServiceKeys(environment, SharedKeys().client.get(), SharedKeys().serviceCertificate.get(),
                                     kClientPassword);
   }

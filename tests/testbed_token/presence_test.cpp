@@ -16,6 +16,7 @@
 #include "testbed/token/common/token_fields.h"
 #include "testbed/token/fixture/softhsm_access.h"
 #include "tests/support/build_values.h"
+#include "tests/support/condition_wait.h"
 #include "tests/support/temp_dir.h"
 #include "tests/testbed_token/module_test.h"
 
@@ -181,7 +182,7 @@ TEST_F(PresenceTest, FinalizeFromAnotherThreadEndsTheWaitAndTheModuleStartsAgain
   std::this_thread::sleep_for(150ms);
   EXPECT_FALSE(returned);
   EXPECT_EQ(f().C_Finalize(nullptr), CKR_OK);
-  ASSERT_EQ(waiter.wait_for(5s), std::future_status::ready);
+  ASSERT_EQ(waiter.wait_for(testing_support::kConditionLimit), std::future_status::ready);
   EXPECT_EQ(waiter.get(), CKR_CRYPTOKI_NOT_INITIALIZED);
 
   ASSERT_EQ(Initialize(), CKR_OK);
@@ -229,7 +230,7 @@ TEST_F(PresenceTest, CallsFromSeveralThreadsRunSideBySide) {
   for (auto& worker : workers) worker.join();
   EXPECT_EQ(failures, 0);
   EXPECT_EQ(f().C_Finalize(nullptr), CKR_OK);
-  ASSERT_EQ(waiter.wait_for(5s), std::future_status::ready);
+  ASSERT_EQ(waiter.wait_for(testing_support::kConditionLimit), std::future_status::ready);
   EXPECT_EQ(waiter.get(), CKR_CRYPTOKI_NOT_INITIALIZED);
 }
 

@@ -118,7 +118,7 @@ TEST_F(MessageBoxTest, AWorkersMessageBoxIsShownByTheUiThreadAndAnswersTheWorker
   EXPECT_EQ(answer, IDYES);
   ASSERT_EQ(answerer.Seen().size(), 1u);
   EXPECT_EQ(answerer.Seen()[0].text, L"Delete the certificate?");
-  EXPECT_TRUE(ui::WaitForWorkers(std::chrono::seconds(5)));
+  EXPECT_TRUE(ui::WaitForWorkers(gui_test::kConditionLimit));
 }
 
 namespace {

@@ -115,11 +115,20 @@ TEST_F(TickerTest, AStepDrawsTheMovedLineWithoutAPaintCycleAndNothingWithoutText
   }
   EXPECT_EQ(differing, 0) << "pixels the screen shows apart from the line at " << ticker->GetTextPosition();
 
+  paints = 0;
   ticker->SetTicker(L"", 0x0000FF, 0x0000FF, L"Arial", 16, 2, CTicker::kModeOneColour);
   ASSERT_TRUE(ticker->IsRunning());
-  gui_test::PumpEvents(std::chrono::milliseconds(200));
+  ASSERT_TRUE(gui_test::PumpUntil([&] { return paints > 0; })) << "the whole control painted for the blank text";
   paints = 0;
-  gui_test::PumpEvents(std::chrono::milliseconds(400));  // ten steps
+  int steps = 0;
+  int position = ticker->GetTextPosition();
+  ASSERT_TRUE(gui_test::PumpUntil([&] {
+    if (ticker->GetTextPosition() != position) {
+      position = ticker->GetTextPosition();
+      ++steps;
+    }
+    return steps >= 10;
+  })) << "the ticker did not step";
   EXPECT_EQ(paints, 0);
   const wxImage blank = onScreen();
   for (int y = 0; y < kHeight; ++y) EXPECT_TRUE(RowIsPlain(blank, y, 255, 255, 255)) << y;
@@ -159,5 +168,5 @@ TEST_F(TickerTest, AWorkerSetsTheTextThroughTheUiThread) {
     done = true;
   }));
   EXPECT_TRUE(gui_test::PumpUntil([&] { return done && ticker->IsRunning(); }));
-  EXPECT_TRUE(ui::WaitForWorkers(std::chrono::seconds(5)));
+  EXPECT_TRUE(ui::WaitForWorkers(gui_test::kConditionLimit));
 }

@@ -2,10 +2,10 @@
 
 #include <atomic>
 #include <stdexcept>
-#include <thread>
 #include <vector>
 
 #include "tests/gui_support/event_pump.h"
+#include "tests/gui_support/gate.h"
 #include "tests/gui_support/modal_answerer.h"
 #include "tests/ui/test_dialogs.h"
 #include "ui/ui_bridge.h"
@@ -20,8 +20,8 @@ void RunWorker(std::function<void()> body) {
     body();
     done = true;
   }));
-  EXPECT_TRUE(gui_test::PumpUntil([&done] { return done.load(); }));
-  EXPECT_TRUE(ui::WaitForWorkers(std::chrono::seconds(5)));
+  EXPECT_TRUE(gui_test::PumpUntil([&done] { return done.load(); })) << "the worker did not end";
+  EXPECT_TRUE(ui::WaitForWorkers(gui_test::kConditionLimit)) << "the worker's thread did not end";
 }
 
 }  // namespace
@@ -80,17 +80,15 @@ TEST(UiBridgeTest, AModalDialogRunForAWorkerReturnsItsEndCode) {
   EXPECT_FALSE(popup.IsWindow());
 }
 
+// The wait for the workers at shutdown gives up at its limit: a worker that does not end (held here
+// until the test lets it go) cannot hold the program's exit.
 TEST(UiBridgeTest, ShutdownWaitsForWorkersABoundedTime) {
-  std::atomic<bool> release{false};
-  ASSERT_TRUE(ui::StartWorker("slow", [&release] {
-    // Held until the test lets go, 20 s at most.
-    for (int i = 0; i < 20000 && !release; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  }));
+  gui_test::Gate release;
+  ASSERT_TRUE(ui::StartWorker("held", [&release] { release.Pass(); }));
   EXPECT_EQ(ui::RunningWorkerCount(), 1u);
-  const auto start = std::chrono::steady_clock::now();
   EXPECT_FALSE(ui::WaitForWorkers(std::chrono::milliseconds(100)));
-  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
-  release = true;
-  EXPECT_TRUE(ui::WaitForWorkers(std::chrono::seconds(5)));
+  EXPECT_EQ(ui::RunningWorkerCount(), 1u);
+  release.Open();
+  EXPECT_TRUE(ui::WaitForWorkers(gui_test::kConditionLimit)) << "the released worker did not end";
   EXPECT_EQ(ui::RunningWorkerCount(), 0u);
 }

@@ -7,8 +7,10 @@
 #include <thread>
 
 #include "tests/gui_support/event_pump.h"
+#include "tests/gui_support/gate.h"
 #include "tests/gui_support/modal_answerer.h"
 #include "tests/gui_support/scratch_window.h"
+#include "tests/support/condition_wait.h"
 #include "tests/ui/test_dialogs.h"
 #include "ui/message_box.h"
 #include "ui/ui_bridge.h"
@@ -17,13 +19,19 @@
 
 namespace {
 
-constexpr auto kBound = std::chrono::seconds(5);
-
 class ShutdownTest : public testing::Test {
  protected:
   void SetUp() override {
     if (ui::IsShuttingDown()) GTEST_SKIP() << "shutdown began in an earlier test of this process";
   }
+
+  void TearDown() override {
+    // A test that failed half-way lets its worker go all the same.
+    leave.Open();
+    EXPECT_TRUE(ui::WaitForWorkers(gui_test::kConditionLimit)) << "a worker did not end";
+  }
+
+  gui_test::Gate leave;  // a worker's wait ends
 
   gui_test::ScratchWindow window{gui_test::ScratchWindow::Role::MainWindow};
   wxFrame* main = window.frame();
@@ -51,12 +59,10 @@ TEST_F(ShutdownTest, AWorkerWaitingOnTheUiIsReleasedWhenShutdownBegins) {
   }));
   // The UI thread does not run events here: it is busy shutting down. (Whether the worker is inside its
   // wait or just before it, the wait returns IDCANCEL once shutdown has begun.)
-  for (int i = 0; i < 20000 && !aboutToWait; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  ASSERT_TRUE(aboutToWait) << "the worker did not start";
-  const auto start = std::chrono::steady_clock::now();
+  ASSERT_TRUE(testing_support::WaitUntil([&aboutToWait] { return aboutToWait.load(); })) << "the worker did not start";
+  // Nothing but shutdown can end the worker's wait now.
   ui::BeginShutdown();
-  EXPECT_TRUE(ui::WaitForWorkers(kBound));
-  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
+  EXPECT_TRUE(ui::WaitForWorkers(gui_test::kConditionLimit)) << "shutdown did not release the waiting worker";
   EXPECT_EQ(result, IDCANCEL);
   gui_test::PumpEvents();
   EXPECT_FALSE(ranOnUi);  // the call that was waiting never runs
@@ -102,26 +108,25 @@ TEST_F(ShutdownTest, APopupOpenForAWorkerEndsAsCancelAndTheWorkerGoesOn) {
   });
   std::atomic<int> code{0};
   ASSERT_TRUE(ui::StartWorker("modal", [&popup, &code] { code = popup.DoModal(); }));
-  EXPECT_TRUE(gui_test::PumpUntil([&code] { return code != 0; }, kBound));
+  EXPECT_TRUE(gui_test::PumpUntil([&code] { return code != 0; })) << "the popup did not end";
   EXPECT_EQ(code, IDCANCEL);
-  EXPECT_TRUE(ui::WaitForWorkers(kBound));
+  EXPECT_TRUE(ui::WaitForWorkers(gui_test::kConditionLimit)) << "the worker did not end";
 }
 
 TEST_F(ShutdownTest, AWaitWindowLeftStandingIsClosedWhenTheUiGetsToIt) {
   std::atomic<bool> shown{false};
-  std::atomic<bool> leave{false};
   ASSERT_TRUE(ui::StartWorker("wait", [&] {
     CWaitDialog wait(nullptr, nullptr, nullptr);
     shown = true;
-    for (int i = 0; i < 20000 && !leave; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    leave.Pass();
   }));
-  ASSERT_TRUE(gui_test::PumpUntil([&shown] { return shown.load(); }));
-  EXPECT_TRUE(gui_test::PumpUntil(WaitWindowStands));
+  ASSERT_TRUE(gui_test::PumpUntil([&shown] { return shown.load(); })) << "the worker did not begin its wait";
+  EXPECT_TRUE(gui_test::PumpUntil(WaitWindowStands)) << "the wait window did not show";
   EXPECT_FALSE(main->IsThisEnabled());
 
   ui::BeginShutdown();
-  leave = true;
-  EXPECT_TRUE(ui::WaitForWorkers(kBound));
-  EXPECT_TRUE(gui_test::PumpUntil([] { return !WaitWindowStands(); }, kBound));
+  leave.Open();
+  EXPECT_TRUE(ui::WaitForWorkers(gui_test::kConditionLimit)) << "the worker did not end";
+  EXPECT_TRUE(gui_test::PumpUntil([] { return !WaitWindowStands(); })) << "the wait window was left standing";
   EXPECT_TRUE(main->IsThisEnabled());
 }

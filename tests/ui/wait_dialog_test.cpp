@@ -4,16 +4,18 @@
 #include <wx/toplevel.h>
 #include <wx/uiaction.h>
 
+#include <array>
 #include <atomic>
 #include <chrono>
 #include <stdexcept>
-#include <thread>
 #include <vector>
 
 #include "tests/gui_support/event_pump.h"
+#include "tests/gui_support/gate.h"
 #include "tests/gui_support/input.h"
 #include "tests/gui_support/scratch_window.h"
 #include "tests/gui_support/window_capture.h"
+#include "tests/support/condition_wait.h"
 #include "ui/input_block.h"
 #include "ui/progress_ctrl.h"
 #include "ui/wait_dialog.h"
@@ -39,10 +41,8 @@ wxWindow* AwaitWaitWindow() {
 class Steps {
  public:
   void Reach(int step) { m_reached = step; }
-  // Worker side: waits (bounded) until the test lets it go past this step.
-  void AwaitGo(int step) const {
-    for (int i = 0; i < 10000 && m_go < step; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  }
+  // Worker side: holds until the test lets it go past this step.
+  void AwaitGo(int step) const { m_go.at(step - 1).Pass(); }
   // Test side: runs the UI until the worker reached the step, then once more, so that what the worker
   // posted to its window before the step has reached it.
   bool Reached(int step) const {
@@ -50,11 +50,15 @@ class Steps {
     gui_test::PumpEvents();
     return reached;
   }
-  void Go(int step) { m_go = step; }
+  void Go(int step) { m_go.at(step - 1).Open(); }
+  // Lets the worker past every step (a test that failed half-way).
+  void GoAll() {
+    for (gui_test::Gate& go : m_go) go.Open();
+  }
 
  private:
   std::atomic<int> m_reached{0};
-  std::atomic<int> m_go{0};
+  std::array<gui_test::Gate, 3> m_go;
 };
 
 // The workers close their windows through the UI thread, so the test runs the UI while it waits.
@@ -64,11 +68,16 @@ bool WorkersEnded() {
 
 class WaitDialogTest : public testing::Test {
  protected:
-  void TearDown() override { EXPECT_TRUE(WorkersEnded()); }
+  void TearDown() override {
+    steps.GoAll();
+    secondSteps.GoAll();
+    EXPECT_TRUE(WorkersEnded()) << "a worker did not end";
+  }
 
   gui_test::ScratchWindow window{gui_test::ScratchWindow::Role::MainWindow};
   wxFrame* main = window.frame();
   Steps steps;
+  Steps secondSteps;  // a second worker's
 };
 
 }  // namespace
@@ -132,8 +141,8 @@ TEST_F(WaitDialogTest, AWorkerNeverWaitsForTheUiThread) {
     workDone = true;
   }));
   // The UI thread takes no event until the worker is through.
-  for (int i = 0; i < 60000 && !workDone; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  EXPECT_TRUE(workDone);
+  EXPECT_TRUE(testing_support::WaitUntil([&workDone] { return workDone.load(); }))
+      << "the worker waited for the UI thread";
   EXPECT_TRUE(main->IsThisEnabled());
   ASSERT_TRUE(WorkersEnded());
   gui_test::PumpEvents();
@@ -243,7 +252,6 @@ TEST_F(WaitDialogTest, TheWindowMadeAheadIsTheOneTheFirstWaitShows) {
 }
 
 TEST_F(WaitDialogTest, TheMainWindowStaysDisabledUntilTheLastWaitWindowCloses) {
-  Steps second;
   ASSERT_TRUE(ui::StartWorker("first", [&] {
     CWaitDialog wait(nullptr, L"first", L"One");
     steps.Reach(1);
@@ -252,10 +260,10 @@ TEST_F(WaitDialogTest, TheMainWindowStaysDisabledUntilTheLastWaitWindowCloses) {
   ASSERT_TRUE(steps.Reached(1));
   ASSERT_TRUE(ui::StartWorker("second", [&] {
     CWaitDialog wait(nullptr, L"second", L"Two");
-    second.Reach(1);
-    second.AwaitGo(1);
+    secondSteps.Reach(1);
+    secondSteps.AwaitGo(1);
   }));
-  ASSERT_TRUE(second.Reached(1));
+  ASSERT_TRUE(secondSteps.Reached(1));
   // Both windows up: the second shows a little after the first.
   ASSERT_TRUE(gui_test::PumpUntil([] {
     int shown = 0;
@@ -269,7 +277,7 @@ TEST_F(WaitDialogTest, TheMainWindowStaysDisabledUntilTheLastWaitWindowCloses) {
   gui_test::PumpEvents();
   EXPECT_FALSE(main->IsThisEnabled());
 
-  second.Go(1);
+  secondSteps.Go(1);
   ASSERT_TRUE(WorkersEnded());
   gui_test::PumpEvents();
   EXPECT_TRUE(main->IsThisEnabled());

@@ -7,13 +7,12 @@
 
 #include <algorithm>
 #include <atomic>
-#include <chrono>
 #include <functional>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "tests/gui_support/event_pump.h"
+#include "tests/gui_support/gate.h"
 #include "tests/gui_support/input.h"
 #include "tests/gui_support/modal_answerer.h"
 #include "tests/gui_support/scratch_window.h"
@@ -39,19 +38,6 @@ bool IsOnScreen(const std::wstring& title) {
   return std::find(shown.begin(), shown.end(), title) != shown.end();
 }
 
-// A point a worker holds at until the test lets it go on, however long the test takes to get there.
-class Gate {
- public:
-  void Pass() const {
-    while (!m_open) std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  }
-  void Open() { m_open = true; }
-  void Close() { m_open = false; }
-
- private:
-  std::atomic<bool> m_open{false};
-};
-
 class WaitWindowStackingTest : public testing::Test {
  protected:
   void TearDown() override {
@@ -61,8 +47,8 @@ class WaitWindowStackingTest : public testing::Test {
     EXPECT_TRUE(PumpUntil([] { return ui::RunningWorkerCount() == 0; })) << "the worker did not end";
   }
 
-  Gate ask;   // the worker asks its question
-  Gate done;  // the worker's wait ends
+  gui_test::Gate ask;   // the worker asks its question
+  gui_test::Gate done;  // the worker's wait ends
 
   gui_test::WindowManager windowManager;
   gui_test::ScratchWindow main{gui_test::ScratchWindow::Role::MainWindow};

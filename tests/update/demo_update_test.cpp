@@ -5,9 +5,7 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
-#include <thread>
-
+#include "tests/support/condition_wait.h"
 #include "tests/update/update_fixture.h"
 #include "update/own_version.h"
 #include "update/update_runs.h"
@@ -36,11 +34,7 @@ TEST_F(UpdateTest, TheDemosUpdateIsNewerVerifiedStartedAndReportsThatItRan) {
   EXPECT_EQ(view.events().back(), Event(L"info:", L"61="));
 
   ASSERT_TRUE(update::StartUpdaterWhenReady(ready));
-  std::string report;
-  for (int i = 0; i < 200 && report.empty(); ++i) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    if (std::filesystem::exists(made.report)) report = testing_support::ReadFile(made.report);
-  }
+  const std::string report = testing_support::AwaitFileEndingWith(made.report, "installs nothing.\n");
   EXPECT_NE(report.find("The demo's updater to version " + made.version + " ran; it installs nothing."), std::string::npos)
       << "the updater reported nothing: " << report;
 

@@ -8,6 +8,7 @@
 
 #include "core/lang_format_keys.h"
 #include "tests/platform/raw_https_server.h"
+#include "tests/support/condition_wait.h"
 #include "tests/update/update_fixture.h"
 #include "update/update_runs.h"
 #include "update/updater_file.h"
@@ -97,11 +98,7 @@ TEST_F(CheckTest, SignedUpdaterIsStartedOnceByTheTimer) {
   EXPECT_FALSE(update::StartUpdaterWhenReady(m_ready));  // one signal, one start
 
   const std::filesystem::path marker = PrivateFolder() + "marker.txt";
-  std::string text;
-  for (int i = 0; i < 200 && !text.ends_with("end\n"); ++i) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    if (std::filesystem::exists(marker)) text = testing_support::ReadFile(marker);
-  }
+  const std::string text = testing_support::AwaitFileEndingWith(marker, "end\n");
   std::string folder = PrivateFolder();
   folder.pop_back();
   EXPECT_EQ(text, "folder=" + std::filesystem::canonical(folder).string() + "\ninherited=0\nsession=1\nend\n");
@@ -265,18 +262,16 @@ TEST_F(CheckTest, ManualCheckEndsAtTheSizeQuery) {
 
 TEST_F(CheckTest, ClosedSessionEndsTheCheck) {
   PublishVersion("1.0.2.7");
-  PublishSignedUpdater(std::chrono::milliseconds(50));
+  PublishStalledUpdater();
   update::DownloadSession session;
   std::thread stopper([&] {
-    while (RequestsFor("zel_rar11_v1_mgr_update.exe").size() < 2)
-      std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    // Once the updater's transfer (after the size query) is under way, only the close can end it.
+    EXPECT_TRUE(testing_support::WaitUntil([this] { return RequestsFor("zel_rar11_v1_mgr_update.exe").size() >= 2; }))
+        << "the updater's transfer did not begin";
     session.Close();
   });
-  const auto started = std::chrono::steady_clock::now();
   const auto result = update::RunManualCheck(session, {base(), "1.0.2.5"}, m_view, m_ready);
   stopper.join();
-  EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(5));
   EXPECT_EQ(result.check, CheckResult::kNotVerified);
   const auto events = m_view.events();
   ASSERT_GE(events.size(), 2u);

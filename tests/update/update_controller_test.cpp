@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <thread>
 
+#include "tests/support/condition_wait.h"
 #include "tests/update/update_fixture.h"
 
 namespace updatetest {
@@ -20,11 +20,9 @@ class ControllerTest : public UpdateTest {
     }
     return count;
   }
-  // Waits (up to ten seconds) until the updater's transfer has begun.
-  void AwaitUpdaterTransfer() const {
-    for (int i = 0; i < 1000 && UpdaterTransfers() == 0; ++i)
-      std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    std::this_thread::sleep_for(std::chrono::milliseconds(150));
+  // Waits until the updater's transfer has begun; whether it did.
+  bool UpdaterTransferBegan() const {
+    return testing_support::WaitUntil([this] { return UpdaterTransfers() > 0; });
   }
 
   RecordingView m_view;
@@ -33,14 +31,12 @@ class ControllerTest : public UpdateTest {
 
 TEST_F(ControllerTest, StopEndsARunningManualDownload) {
   PublishVersion("1.0.2.7");
-  PublishSignedUpdater(std::chrono::milliseconds(100));  // whole, it would take seconds
+  PublishStalledUpdater();
   update::UpdateController controller(m_view, m_ready, "1.0.2.5");
   controller.StartManualCheck();
-  AwaitUpdaterTransfer();
-  const auto stopped = std::chrono::steady_clock::now();
+  ASSERT_TRUE(UpdaterTransferBegan()) << "the updater's transfer did not begin";
   controller.Stop();
   controller.WaitForChecks();
-  EXPECT_LT(std::chrono::steady_clock::now() - stopped, std::chrono::seconds(3));
   const auto events = m_view.events();
   ASSERT_GE(events.size(), 3u);
   EXPECT_EQ(std::vector<std::wstring>(events.end() - 3, events.end()),
@@ -51,16 +47,14 @@ TEST_F(ControllerTest, StopEndsARunningManualDownload) {
 
 TEST_F(ControllerTest, UpdateButtonEndsARunningAutomaticCheck) {
   PublishVersion("1.0.2.7");
-  PublishSignedUpdater(std::chrono::milliseconds(100));
+  PublishStalledUpdater();
   update::UpdateController controller(m_view, m_ready, "1.0.2.5");
   controller.StartAutomaticCheck();
-  AwaitUpdaterTransfer();
+  ASSERT_TRUE(UpdaterTransferBegan()) << "the updater's transfer did not begin";
 
   m_view.AnswerNo();
-  const auto pressed = std::chrono::steady_clock::now();
   controller.StartManualCheck();
   controller.WaitForChecks();
-  EXPECT_LT(std::chrono::steady_clock::now() - pressed, std::chrono::seconds(3));
   EXPECT_EQ(UpdaterTransfers(), 1u);  // only the automatic check's, which ended
   EXPECT_FALSE(m_ready);
   EXPECT_EQ(m_view.events().back(), L"idle");
@@ -81,14 +75,12 @@ TEST_F(ControllerTest, AutomaticCheckTakesOnlyAnHttpsBase) {
 
 TEST_F(ControllerTest, GoingAwayStopsTheCheck) {
   PublishVersion("1.0.2.7");
-  PublishSignedUpdater(std::chrono::milliseconds(100));
-  const auto started = std::chrono::steady_clock::now();
+  PublishStalledUpdater();
   {
     update::UpdateController controller(m_view, m_ready, "1.0.2.5");
     controller.StartAutomaticCheck();
-    AwaitUpdaterTransfer();
+    ASSERT_TRUE(UpdaterTransferBegan()) << "the updater's transfer did not begin";
   }
-  EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(5));
   EXPECT_FALSE(m_ready);
 }
 

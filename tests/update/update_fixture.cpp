@@ -1,9 +1,11 @@
 #include "tests/update/update_fixture.h"
 
 #include "core/lang_text.h"
+#include "platform/download.h"
 #include "platform/temp_folder.h"
 #include "testbed/pki/cms_signing.h"
 #include "testbed/pki/test_pki.h"
+#include "tests/support/condition_wait.h"
 
 namespace updatetest {
 namespace {
@@ -104,6 +106,11 @@ void UpdateTest::PublishUpdater(const std::string& bytes, const std::string& sig
 
 void UpdateTest::PublishSignedUpdater(std::chrono::milliseconds chunkDelay) {
   PublishUpdater(MarkerProgram(), PublisherSignature(MarkerProgram()), chunkDelay);
+}
+
+void UpdateTest::PublishStalledUpdater() {
+  m_environment.Set("DownloadTimeoutSeconds", std::to_string(download::kLongestTimeoutSeconds));
+  PublishSignedUpdater(testing_support::kLongerThanAnyRun);
 }
 
 std::vector<std::string> UpdateTest::RequestsFor(const std::string& fileName) const {

@@ -52,6 +52,9 @@ class UpdateTest : public ::testing::Test {
                       std::chrono::milliseconds chunkDelay = {});
   // The marker program, signed by the publisher.
   void PublishSignedUpdater(std::chrono::milliseconds chunkDelay = {});
+  // The signed marker program, whose transfer stalls after its first KB for longer than any test run,
+  // with no download time-out within the test either: only a stop can end the transfer.
+  void PublishStalledUpdater();
 
   // The GET targets the service received for a file name, in order.
   std::vector<std::string> RequestsFor(const std::string& fileName) const;

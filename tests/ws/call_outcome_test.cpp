@@ -2,6 +2,7 @@
 #include <atomic>
 #include <chrono>
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -19,6 +20,7 @@
 
 #include "core/log.h"
 #include "platform/text_convert.h"
+#include "tests/support/condition_wait.h"
 #include "tests/support/silent_listener.h"
 #include "tests/support/temp_dir.h"
 #include "tests/ws/service_fixture.h"
@@ -219,13 +221,13 @@ TEST_F(CallOutcomeTest, ClosedPortIsATcpFailure) {
 
 TEST_F(CallOutcomeTest, StalledServiceEndsInTheReceiveTimeout) {
   m_environment.Set("ReceiveTimeoutSeconds", "1");
-  m_service.Enqueue(ws::Operation::GetTokenInfo, testsvc::Answer::Stall(std::chrono::seconds(20)));
+  // No answer comes until the service stops: only the time-out can end the call.
+  m_service.Enqueue(ws::Operation::GetTokenInfo, testsvc::Answer::Stall());
   const auto started = std::chrono::steady_clock::now();
   const ws::CallResult result = CallOnce(ws::Operation::GetTokenInfo);
-  const auto waited = std::chrono::steady_clock::now() - started;
   EXPECT_EQ(result.error, -1);
-  EXPECT_GE(waited, std::chrono::milliseconds(900));
-  EXPECT_LT(waited, std::chrono::seconds(5));
+  EXPECT_NE(Log().find("Error communication with WS. ErrorCode = -1"), std::string::npos);
+  EXPECT_GE(std::chrono::steady_clock::now() - started, std::chrono::milliseconds(900)) << "the time-out came early";
 }
 
 TEST_F(CallOutcomeTest, RefusalShowsTheServicesMessage) {
@@ -349,11 +351,12 @@ TEST_F(CallOutcomeTest, LeavesNoMessageLogs) {
 
 // The exit's cut-off reaches a call wherever it waits: in the TLS handshake with a server that took the
 // connection and never answers, and in the connect to one that does not take it. Each stage in a process
-// of its own, since a cut-off is for the whole process; the time-outs are far away.
+// of its own, since a cut-off is for the whole process; the time-outs (the longest the settings take)
+// are beyond any test run, so only the cut-off can end the call.
 TEST_F(CallOutcomeTest, TheCutOffEndsACallStalledInItsConnectOrHandshake) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   for (const char* timeout : {"ConnectTimeoutSeconds", "SendTimeoutSeconds", "ReceiveTimeoutSeconds"}) {
-    m_environment.Set(timeout, "60");
+    m_environment.Set(timeout, "3600");
   }
   using Stage = testing_support::SilentListener::Stage;
   for (const Stage stage : {Stage::Handshake, Stage::Connect}) {
@@ -362,6 +365,7 @@ TEST_F(CallOutcomeTest, TheCutOffEndsACallStalledInItsConnectOrHandshake) {
         {
           const testing_support::SilentListener listener(stage);
           if (stage == Stage::Connect && !listener.StallsAConnect(200)) std::_Exit(2);
+          const int connectsBefore = listener.ConnectsUnderWay();
           const auto context = NewContext(listener.endpoint());
           std::atomic<int> error{0};
           std::atomic<bool> ended{false};
@@ -369,23 +373,22 @@ TEST_F(CallOutcomeTest, TheCutOffEndsACallStalledInItsConnectOrHandshake) {
             error = context->Call(ws::Operation::GetTokenInfo, {}).error;
             ended = true;
           });
-          // In the handshake once the listener holds the connection; in the connect a while after the
-          // call began (nothing shows a connect the system leaves unanswered).
-          const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-          if (stage == Stage::Handshake) {
-            while (!listener.HasWaitingConnection() && std::chrono::steady_clock::now() < deadline) {
-              std::this_thread::sleep_for(std::chrono::milliseconds(5));
-            }
+          // In the handshake once the listener holds the connection; in the connect once the system
+          // has sent it and had no answer.
+          const bool reached = testing_support::WaitUntil([&] {
+            return stage == Stage::Handshake ? listener.HasWaitingConnection()
+                                             : listener.ConnectsUnderWay() > connectsBefore;
+          });
+          if (!reached) {
+            std::fputs("the call did not reach the stage\n", stderr);
+            std::_Exit(3);
           }
-          std::this_thread::sleep_for(std::chrono::milliseconds(200));
           const bool waiting = !ended;
-          const auto cut = std::chrono::steady_clock::now();
           ws::CutOffCalls();
           call.join();
-          const bool prompt = std::chrono::steady_clock::now() - cut < std::chrono::seconds(1);
           // The cut-off met the call's socket: the call was in its connect or handshake then.
           const bool met = testing_support::CountInLog("Service calls cut off: 1") == 1;
-          std::_Exit(waiting && prompt && met && error == 28 ? 0 : 1);
+          std::_Exit(waiting && met && error == 28 ? 0 : 1);
         },
         ::testing::ExitedWithCode(0), "");
   }

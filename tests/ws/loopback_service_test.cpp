@@ -3,7 +3,6 @@
 #include <csignal>
 #include <fstream>
 #include <regex>
-#include <thread>
 
 #include <curl/curl.h>
 #include <openssl/evp.h>
@@ -18,6 +17,7 @@
 #include "platform/text_convert.h"
 #include "testbed/service/pin_transport.h"
 #include "tests/support/build_values.h"
+#include "tests/support/condition_wait.h"
 #include "tests/support/temp_dir.h"
 #include "tests/ws/service_fixture.h"
 
@@ -253,13 +253,14 @@ TEST_F(LoopbackServiceTest, RunsAsAProgram) {
   pid_t child = 0;
   ASSERT_EQ(posix_spawn(&child, program.c_str(), nullptr, nullptr, argv.data(), environ), 0);
 
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
   int status = 0;
-  while (!std::filesystem::exists(portFile) && std::chrono::steady_clock::now() < deadline) {
-    ASSERT_EQ(waitpid(child, &status, WNOHANG), 0) << "the program ended early";
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  }
-  ASSERT_TRUE(std::filesystem::exists(portFile));
+  bool endedEarly = false;
+  ASSERT_TRUE(testing_support::WaitUntil([&] {
+    if (std::filesystem::exists(portFile)) return true;
+    endedEarly = waitpid(child, &status, WNOHANG) != 0;
+    return endedEarly;
+  })) << "the program wrote no port file";
+  ASSERT_FALSE(endedEarly) << "the program ended early";
   const int port = std::stoi(testing_support::ReadFile(portFile));
   m_environment.Set("CaBundlePath", caFile);
   const auto context = NewContext("https://127.0.0.1:" + std::to_string(port) + "/TokenService/TokenWS");

@@ -1,11 +1,9 @@
 // The service client under a system policy that still allows TLS 1.0 and 1.1: it speaks TLS 1.2 or
 // later all the same. The policy is OpenSSL's configuration file, read once per process, so this
 // program sets it before anything else runs.
-#include <chrono>
 #include <cstdlib>
 #include <memory>
 #include <string>
-#include <thread>
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -15,6 +13,7 @@
 #include <openssl/ssl.h>
 
 #include "platform/unique_fd.h"
+#include "tests/support/condition_wait.h"
 #include "tests/support/temp_dir.h"
 #include "tests/ws/service_fixture.h"
 
@@ -65,10 +64,9 @@ TEST_F(OldTlsTest, ServerOfferingOnlyTls11GetsNoRequest) {
 
   EXPECT_EQ(NewContext(m_oldServer.endpoint())->Call(ws::Operation::GetTokenInfo, {}).error, 30);
   // The server's thread counts the failed handshake on its own time, possibly after the client gave up.
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-  while (m_oldServer.stats().handshakesFailed == before.handshakesFailed && std::chrono::steady_clock::now() < deadline) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
+  EXPECT_TRUE(testing_support::WaitUntil(
+      [&] { return m_oldServer.stats().handshakesFailed != before.handshakesFailed; }))
+      << "the server counted no failed handshake";
   const testsvc::ConnectionStats after = m_oldServer.stats();
   EXPECT_EQ(after.accepted - before.accepted, 1);
   EXPECT_EQ(after.handshakesFailed - before.handshakesFailed, 1);
