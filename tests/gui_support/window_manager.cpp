@@ -271,4 +271,25 @@ std::optional<TitleBar> TitleBarOf(const std::wstring& title) {
   return bar;
 }
 
+std::optional<wxRect> FramedRectOf(const std::wstring& title) {
+  const DisplayPtr display = OpenDisplay();
+  if (!display) return std::nullopt;
+  Display* d = display.get();
+  const std::optional<Window> window = ShownWindowTitled(d, title);
+  if (!window) return std::nullopt;
+  // Left, right, top, bottom.
+  const std::vector<unsigned long> extents = ListProperty(d, *window, "_NET_FRAME_EXTENTS", XA_CARDINAL);
+  XWindowAttributes attributes{};
+  int x = 0;
+  int y = 0;
+  Window child = None;
+  if (extents.size() != 4 || XGetWindowAttributes(d, *window, &attributes) == 0 ||
+      !XTranslateCoordinates(d, *window, DefaultRootWindow(d), 0, 0, &x, &y, &child)) {
+    return std::nullopt;
+  }
+  return wxRect(x - static_cast<int>(extents[0]), y - static_cast<int>(extents[2]),
+                attributes.width + static_cast<int>(extents[0] + extents[1]),
+                attributes.height + static_cast<int>(extents[2] + extents[3]));
+}
+
 }  // namespace gui_test

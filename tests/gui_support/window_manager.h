@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include <wx/gdicmn.h>
+
 class wxWindow;
 
 // A real window manager on the test process's display, for the tests that look at what it does with
@@ -70,5 +72,9 @@ struct TitleBar {
   int rightBoxes = 0;
 };
 std::optional<TitleBar> TitleBarOf(const std::wstring& title);
+
+// Where the window manager shows the window of this title on the screen, its frame included. Nothing
+// when no such window shows.
+std::optional<wxRect> FramedRectOf(const std::wstring& title);
 
 }  // namespace gui_test

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <atomic>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -36,6 +37,29 @@ constexpr wchar_t kPopupCaption[] = L"A prompt for the test";
 bool IsOnScreen(const std::wstring& title) {
   const std::vector<std::wstring> shown = gui_test::ShownWindowsBottomToTop();
   return std::find(shown.begin(), shown.end(), title) != shown.end();
+}
+
+// The two points of the page's client area farthest from the wait window (with its frame) as the window
+// manager shows them now, if it leaves them uncovered: a click there reaches the page, not the wait
+// window or its frame, however the window manager has placed the wait window.
+std::vector<wxPoint> PointsOfThePageBesideTheWait(wxWindow& page) {
+  std::vector<wxPoint> points;
+  const std::optional<wxRect> wait = gui_test::FramedRectOf(kWaitCaption);
+  if (!wait || !PumpUntil([&page] { return gui_test::IsShownByServer(page); })) return points;
+  const auto distance = [&](const wxPoint& point) {
+    const wxPoint at = page.ClientToScreen(point);
+    const int dx = std::max({wait->GetLeft() - at.x, at.x - wait->GetRight(), 0});
+    const int dy = std::max({wait->GetTop() - at.y, at.y - wait->GetBottom(), 0});
+    return std::max(dx, dy);
+  };
+  const wxSize size = page.GetClientSize();
+  for (const wxPoint point : {wxPoint(5, 5), wxPoint(size.x - 5, size.y - 5), wxPoint(size.x - 5, 5),
+                              wxPoint(5, size.y - 5), wxPoint(size.x / 2, 5), wxPoint(size.x / 2, size.y - 5)}) {
+    if (distance(point) > 0) points.push_back(point);
+  }
+  std::ranges::stable_sort(points, std::greater<>(), distance);
+  if (points.size() > 2) points.resize(2);
+  return points;
 }
 
 class WaitWindowStackingTest : public testing::Test {
@@ -165,7 +189,9 @@ TEST_F(WaitWindowStackingTest, TheWaitWindowStaysAboveThePageItWaitsForWhateverI
       done.Pass();
     }));
     waitShown = PumpUntil([] { return IsOnScreen(kWaitCaption); });
-    for (const wxPoint point : {wxPoint(5, 5), wxPoint(window.GetClientSize().x - 5, window.GetClientSize().y - 5)}) {
+    const std::vector<wxPoint> points = PointsOfThePageBesideTheWait(window);
+    EXPECT_EQ(points.size(), 2u) << "the wait window covers the page";
+    for (const wxPoint point : points) {
       gui_test::ClickAt(&window, point);
       EXPECT_TRUE(gui_test::SyncWithWindowManager()) << "the window manager did not answer";
       waitAboveAfterClicks.push_back(IsShownAbove(kWaitCaption, kPopupCaption));
