@@ -16,12 +16,14 @@ constexpr std::chrono::seconds kRunLimit{60};
 
 void Write(std::ostream& out, const uibench::Silence& silence) {
   out << silence.wall << ' ' << silence.lessCoreWaits << ' ' << silence.ownWork << ' ' << silence.ownWorkFrom << ' '
-      << silence.ownWorkTo << '\n';
+      << silence.ownWorkTo << ' ' << silence.ownWorkInKernel << ' ' << silence.ownWorkMinorFaults << ' '
+      << silence.ownWorkMajorFaults << '\n';
 }
 
 bool Read(std::istream& in, uibench::Silence& silence) {
   return static_cast<bool>(in >> silence.wall >> silence.lessCoreWaits >> silence.ownWork >> silence.ownWorkFrom >>
-                           silence.ownWorkTo);
+                           silence.ownWorkTo >> silence.ownWorkInKernel >> silence.ownWorkMinorFaults >>
+                           silence.ownWorkMajorFaults);
 }
 
 std::optional<PageRound> ReadReport(const std::filesystem::path& file) {

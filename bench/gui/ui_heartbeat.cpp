@@ -2,6 +2,7 @@
 
 #include <wx/evtloop.h>
 
+#include <sys/resource.h>
 #include <time.h>
 
 #include <algorithm>
@@ -16,6 +17,7 @@ double SteadyMillis() { return Millis(Clock::now().time_since_epoch()).count(); 
 void UiHeartbeat::Begin() {
   m_lastWall = Clock::now();
   m_lastTimes = ThreadSchedulerTimes();
+  m_lastKernel = ThreadKernelShare();
   m_longest = {};
   Start(1);
 }
@@ -28,6 +30,7 @@ Silence UiHeartbeat::End() {
 void UiHeartbeat::Notify() {
   const Clock::time_point wall = Clock::now();
   const SchedulerTimes times = ThreadSchedulerTimes();
+  const KernelShare kernel = ThreadKernelShare();
   const Millis silence = wall - m_lastWall;
   m_longest.wall = std::max(m_longest.wall, silence.count());
   m_longest.lessCoreWaits =
@@ -36,9 +39,21 @@ void UiHeartbeat::Notify() {
     m_longest.ownWork = ownWork;
     m_longest.ownWorkFrom = Millis(m_lastWall.time_since_epoch()).count();
     m_longest.ownWorkTo = Millis(wall.time_since_epoch()).count();
+    m_longest.ownWorkInKernel = (kernel.inKernel - m_lastKernel.inKernel).count();
+    m_longest.ownWorkMinorFaults = kernel.minorFaults - m_lastKernel.minorFaults;
+    m_longest.ownWorkMajorFaults = kernel.majorFaults - m_lastKernel.majorFaults;
   }
   m_lastWall = wall;
   m_lastTimes = times;
+  m_lastKernel = kernel;
+}
+
+UiHeartbeat::KernelShare UiHeartbeat::ThreadKernelShare() {
+  rusage usage{};
+  getrusage(RUSAGE_THREAD, &usage);
+  return {.inKernel = Millis(usage.ru_stime.tv_sec * 1e3 + usage.ru_stime.tv_usec / 1e3),
+          .minorFaults = usage.ru_minflt,
+          .majorFaults = usage.ru_majflt};
 }
 
 // The calling thread's time on a core so far, from its CPU clock (exact, where the scheduler's own

@@ -26,6 +26,10 @@ struct Silence {
   double ownWork = 0;
   double ownWorkFrom = 0;
   double ownWorkTo = 0;
+  // Of the longest stretch of its own work: its time in the kernel, and its page faults (minor, major).
+  double ownWorkInKernel = 0;
+  long ownWorkMinorFaults = 0;
+  long ownWorkMajorFaults = 0;
 };
 
 // The steady clock's time now, in ms since its start.
@@ -61,9 +65,17 @@ class UiHeartbeat : public wxTimer {
     Millis waitingForCore{0};
   };
   static SchedulerTimes ThreadSchedulerTimes();
+  // The thread's time in the kernel and its page faults so far.
+  struct KernelShare {
+    Millis inKernel{0};
+    long minorFaults = 0;
+    long majorFaults = 0;
+  };
+  static KernelShare ThreadKernelShare();
 
   Clock::time_point m_lastWall;
   SchedulerTimes m_lastTimes;
+  KernelShare m_lastKernel;
   Silence m_longest;
 };
 
