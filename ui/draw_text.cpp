@@ -119,9 +119,12 @@ std::wstring RemovePrefixMarks(const std::wstring& text) {
   return out;
 }
 
-std::vector<PlacedLine> LayOutTextInRect(wxDC& dc, const std::wstring& text, const wxRect& rect, unsigned format) {
+void DrawTextInRect(wxDC& dc, const std::wstring& text, const wxRect& rect, unsigned format) {
   std::wstring shown = (format & DT_NOPREFIX) ? text : RemovePrefixMarks(text);
   if (format & DT_EXPANDTABS) shown = ExpandTabs(shown);
+
+  std::optional<wxDCClipper> clipper;
+  if (!(format & DT_NOCLIP)) clipper.emplace(dc, rect);
 
   const int lineHeight = dc.GetCharHeight();
   if (format & DT_SINGLELINE) {
@@ -132,32 +135,20 @@ std::vector<PlacedLine> LayOutTextInRect(wxDC& dc, const std::wstring& text, con
     int y = rect.y;
     if (format & DT_VCENTER) y = rect.y + (rect.height - lineHeight) / 2;
     if (format & DT_BOTTOM) y = rect.GetBottom() + 1 - lineHeight;
-    const int x = AlignedX(dc, line, rect, format);
-    return {PlacedLine{std::move(line), wxPoint(x, y)}};
+    dc.DrawText(line, AlignedX(dc, line, rect, format), y);
+    return;
   }
 
-  std::vector<PlacedLine> placed;
   int y = rect.y;
   for (const std::wstring& line : SplitLines(shown)) {
     const std::vector<std::wstring> segments =
         (format & DT_WORDBREAK) ? BreakAtWords(dc, line, rect.width, LongWords::StandAlone)
                                 : std::vector<std::wstring>{line};
     for (const std::wstring& segment : segments) {
-      placed.push_back(PlacedLine{segment, wxPoint(AlignedX(dc, segment, rect, format), y)});
+      dc.DrawText(segment, AlignedX(dc, segment, rect, format), y);
       y += lineHeight;
     }
   }
-  return placed;
-}
-
-void DrawPlacedLines(wxDC& dc, const std::vector<PlacedLine>& lines, const wxRect& rect, unsigned format) {
-  std::optional<wxDCClipper> clipper;
-  if (!(format & DT_NOCLIP)) clipper.emplace(dc, rect);
-  for (const PlacedLine& line : lines) dc.DrawText(line.text, line.at);
-}
-
-void DrawTextInRect(wxDC& dc, const std::wstring& text, const wxRect& rect, unsigned format) {
-  DrawPlacedLines(dc, LayOutTextInRect(dc, text, rect, format), rect, format);
 }
 
 std::wstring BreakTextAtWords(wxDC& dc, const std::wstring& text, int width) {

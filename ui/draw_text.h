@@ -4,7 +4,6 @@
 #include <wx/gdicmn.h>
 
 #include <string>
-#include <vector>
 
 // Text drawn into a rectangle by format flags, as the controls of the dialogs draw it.
 namespace ui {
@@ -26,15 +25,6 @@ inline constexpr unsigned DT_NOPREFIX = 0x0800;
 // rectangle's width with DT_WORDBREAK, from the top. Without DT_NOPREFIX "&&" draws "&" and a single
 // "&" is dropped. Clipped to the rectangle unless DT_NOCLIP.
 void DrawTextInRect(wxDC& dc, const std::wstring& text, const wxRect& rect, unsigned format);
-
-// DrawTextInRect in two halves, for a control that draws the same text again: laying the text out
-// measures it (each measure lays it out anew with the toolkit), drawing the lines does not.
-struct PlacedLine {
-  std::wstring text;
-  wxPoint at;
-};
-std::vector<PlacedLine> LayOutTextInRect(wxDC& dc, const std::wstring& text, const wxRect& rect, unsigned format);
-void DrawPlacedLines(wxDC& dc, const std::vector<PlacedLine>& lines, const wxRect& rect, unsigned format);
 
 // The text as drawn without DT_NOPREFIX: "&&" gives "&", and a single "&" (the mnemonic mark) is dropped.
 std::wstring RemovePrefixMarks(const std::wstring& text);

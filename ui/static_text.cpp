@@ -39,8 +39,7 @@ void CStatic::DrawLook(wxDC& dc, const Look& look) const {
   dc.Clear();
   dc.SetFont(look.font);
   dc.SetTextForeground(look.text);
-  const unsigned format = TextFormat(m_style);
-  ui::DrawPlacedLines(dc, ui::LayOutTextInRect(dc, look.label.ToStdWstring(), client, format), client, format);
+  ui::DrawTextInRect(dc, look.label.ToStdWstring(), client, TextFormat(m_style));
 }
 
 void CStatic::Draw(wxDC& dc) {

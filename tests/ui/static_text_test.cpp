@@ -1,5 +1,5 @@
-// A static text keeps its laid-out lines between paints: whatever changes what it shows (its text, its
-// size, its font) draws as a static made afresh with that state would.
+// A static text draws from the picture it drew last while what it shows stays: whatever changes what it
+// shows (its text, its size, its font) draws as a static made afresh with that state would.
 #include <gtest/gtest.h>
 
 #include <cstring>
