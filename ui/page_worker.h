@@ -15,12 +15,6 @@
 
 namespace ui {
 
-// Runs work on a worker of its own as the page's one run (CDialog::BeginRun) and hands its result to
-// `then` on the UI thread, only while the page's window still lives (a page's continuation may use the
-// page then); the run has ended when `then` is called, so that `then` may begin the next one. Work that
-// throws gives a default Result.
-// Call on the UI thread; false when a run of the page goes on or the worker could not start (then
-// nothing runs).
 namespace detail {
 // The work's result; a default Result when it throws (logged).
 template <class Result>
@@ -37,6 +31,12 @@ std::shared_ptr<Result> ResultOfWork(const std::function<Result()>& work) {
 }
 }  // namespace detail
 
+// Runs work on a worker of its own as the page's one run (CDialog::BeginRun) and hands its result to
+// `then` on the UI thread, only while the page's window still lives (a page's continuation may use the
+// page then); the run has ended when `then` is called, so that `then` may begin the next one. Work that
+// throws gives a default Result.
+// Call on the UI thread; false when a run of the page goes on or the worker could not start (then
+// nothing runs).
 template <class Result>
 bool RunForPage(CDialog& page, std::string name, std::function<Result()> work, std::function<void(Result&)> then) {
   std::optional<CDialog::RunHold> run = page.BeginRun();
