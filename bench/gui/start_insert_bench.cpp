@@ -490,7 +490,8 @@ double LargestNotExcused(const char* what, const SilenceRuns& runs, const Machin
       continue;
     }
     const Verdict verdict = Judge(silence, witness, machine);
-    bench::Figure("  %s, round %d: %.1f ms (%.1f ms of it in the kernel, %ld page faults, %ld of them major), %s: %s",
+    bench::Figure("  %s, round %d: %.1f ms (about %.1f ms of it in the kernel, by the scheduler's ticks; %ld page faults, "
+                  "%ld of them major), %s: %s",
                   what, round, silence.ownWork, silence.ownWorkInKernel, silence.ownWorkMinorFaults + silence.ownWorkMajorFaults,
                   silence.ownWorkMajorFaults, verdict.excused ? "excused" : "not excused", verdict.reason.c_str());
     if (!verdict.excused) largest = std::max(largest, silence.ownWork);

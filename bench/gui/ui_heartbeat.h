@@ -26,7 +26,9 @@ struct Silence {
   double ownWork = 0;
   double ownWorkFrom = 0;
   double ownWorkTo = 0;
-  // Of the longest stretch of its own work: its time in the kernel, and its page faults (minor, major).
+  // Of the longest stretch of its own work: its time in the kernel, as the kernel shares the thread's
+  // time out between user and kernel by where its scheduler ticks fell (250 a second here: over a few
+  // ms a rough figure), and its page faults (minor, major), which are counted exactly.
   double ownWorkInKernel = 0;
   long ownWorkMinorFaults = 0;
   long ownWorkMajorFaults = 0;
