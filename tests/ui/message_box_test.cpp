@@ -164,6 +164,16 @@ const Child* FirstChildOf(const wxDialog& box, const char* what) {
   return nullptr;
 }
 
+// The box's body is no wider than the longest line and lies inside the box, and the box fits the screen.
+void ExpectBodyWithinTheBox(const wxDialog& box, const wxWindow& body, const wxRect& screen) {
+  EXPECT_LE(body.GetSize().x, ui::MessageBoxWindow::kLongestLineWidth);
+  EXPECT_TRUE(wxRect(box.GetClientSize()).Contains(body.GetRect())) << body.GetRect().GetRight();
+  EXPECT_LE(box.GetSize().x, screen.width);
+}
+
+// A line that starts with a combining mark, which a break must never leave apart from its letter.
+bool StartsWithAMark(const wxString& line) { return !line.empty() && line[0] >= 0x0300 && line[0] <= 0x036F; }
+
 }  // namespace
 
 TEST_F(MessageBoxTest, AServiceMessageBreaksWithinTheBoxAndShowsItsCut) {
@@ -176,15 +186,13 @@ TEST_F(MessageBoxTest, AServiceMessageBreaksWithinTheBoxAndShowsItsCut) {
     answerer.Then([&](wxDialog& box) {
       const auto* text = FirstChildOf<wxStaticText>(box, "text");
       if (!text) return IDOK;
-      EXPECT_LE(text->GetSize().x, ui::MessageBoxWindow::kLongestLineWidth);
-      EXPECT_TRUE(wxRect(box.GetClientSize()).Contains(text->GetRect())) << text->GetRect().GetRight();
-      EXPECT_LE(box.GetSize().x, screen.width);
+      ExpectBodyWithinTheBox(box, *text, screen);
       // Lines break at a blank, which goes, or inside a run of none: together they are the text given.
       const wchar_t* joint = kept.find(L' ') == std::wstring::npos ? L"" : L" ";
       std::wstring shown;
       for (const wxString& line : wxSplit(text->GetLabelText(), L'\n', L'\0')) {
         EXPECT_LE(text->GetTextExtent(line).x, text->GetSize().x) << line;
-        EXPECT_FALSE(!line.empty() && line[0] >= 0x0300 && line[0] <= 0x036F) << "a mark starts a line";
+        EXPECT_FALSE(StartsWithAMark(line)) << "a mark starts a line";
         shown += (shown.empty() ? L"" : joint) + line.ToStdWstring();
       }
       EXPECT_TRUE(shown == kept) << shown.size() << " shown of " << kept.size();
@@ -206,9 +214,7 @@ TEST_F(MessageBoxTest, AServiceMessageBreaksWithinTheNoticeAndShowsItsCut) {
     answerer.Then([&](wxDialog& box) {
       const auto* html = FirstChildOf<wxHtmlWindow>(box, "HTML body");
       if (!html) return IDOK;
-      EXPECT_LE(html->GetSize().x, ui::MessageBoxWindow::kLongestLineWidth);
-      EXPECT_TRUE(wxRect(box.GetClientSize()).Contains(html->GetRect())) << html->GetRect().GetRight();
-      EXPECT_LE(box.GetSize().x, screen.width);
+      ExpectBodyWithinTheBox(box, *html, screen);
       const wxHtmlContainerCell* page = html->GetInternalRepresentation();
       const wxRect shownArea(html->GetClientSize());
       bool cutShown = false;
@@ -227,7 +233,7 @@ TEST_F(MessageBoxTest, AServiceMessageBreaksWithinTheNoticeAndShowsItsCut) {
       lines.RemoveAt(lines.size() - 1);
       std::wstring shown;
       for (const wxString& line : lines) {
-        EXPECT_FALSE(!line.empty() && line[0] >= 0x0300 && line[0] <= 0x036F) << "a mark starts a line";
+        EXPECT_FALSE(StartsWithAMark(line)) << "a mark starts a line";
         shown += line.ToStdWstring();
       }
       EXPECT_TRUE(shown == kept) << shown.size() << " shown of " << kept.size();
