@@ -251,7 +251,7 @@ void CCertificates::OnBnClickedView() {
   }
   const auto index = static_cast<std::size_t>(m_nSelectedCertificate);
   if (index >= m_token.certs.size() || !m_token.certs[index]) return;
-  ui::CryptUIDlgViewContext(*m_token.certs[index], wxGetActiveWindow(), L"");
+  ui::CryptUIDlgViewContext(*m_token.certs[index], GetWindow(), L"");
 }
 
 // Only a mouse click inside the tree of a logged-in page offers the menu; the keyboard's menu key

@@ -138,11 +138,13 @@ class CertificatesPageTest : public TokenLayerTest {
     Tree().SelectItem(found[static_cast<std::size_t>(n)]);
     gui_test::PumpEvents();
   }
-  // The serial the viewer shows for a View of the selected node.
+  // The serial the viewer shows for a View of the selected node. The viewer stands over the page that
+  // asked for it, whichever window had the focus last.
   std::wstring SerialShownByView() {
     std::wstring serial;
     ModalAnswerer answerer;
     answerer.Then([&](wxDialog& dialog) {
+      EXPECT_EQ(dialog.GetParent(), page.GetWindow()) << "the viewer's owner";
       if (auto* viewer = dynamic_cast<ui::CertificateViewer*>(&dialog)) {
         for (const auto& [field, value] : viewer->GetDetails()) {
           if (field == L"Serial number") serial = value;
