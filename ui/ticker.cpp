@@ -4,6 +4,8 @@
 #include <wx/dcmemory.h>
 #include <wx/utils.h>
 
+#include <utility>
+
 #include "ui/colour.h"
 #include "ui/fonts.h"
 #include "ui/ui_bridge.h"
@@ -20,7 +22,7 @@ wxFont TickerFont(int height, const std::wstring& face) {
 }  // namespace
 
 CTicker::CTicker(wxWindow* parent, int id, const wxRect& place)
-    : PaintedControl(parent, id, wxEmptyString, place), m_font(TickerFont(m_fontHeight, m_faceName)), m_timer(this, kTimerId) {
+    : PaintedControl(parent, id, wxEmptyString, place), m_timer(this, kTimerId) {
   Bind(wxEVT_TIMER, [this](wxTimerEvent& event) { OnTimer(event.GetId()); });
   Bind(wxEVT_MOTION, [this](wxMouseEvent& event) {
     OnMouseMove();
@@ -33,7 +35,7 @@ CTicker::CTicker(wxWindow* parent, int id, const wxRect& place)
   SetOwnBackgroundColour(ui::ToWxColour(m_background));
   SetOwnForegroundColour(ui::ToWxColour(m_colour1));
   Bind(wxEVT_SIZE, [this](wxSizeEvent& event) {
-    PrepareLine();
+    m_lineStale = true;
     Refresh();
     event.Skip();
   });
@@ -51,7 +53,7 @@ void CTicker::SetTicker(const std::wstring& text, COLORREF colour1, COLORREF col
   m_colour2 = colour2;
   m_faceName = faceName;
   m_fontHeight = fontHeight;
-  m_font = TickerFont(fontHeight, faceName);
+  m_font = wxFont();
   m_step = step;
   Start(mode);
 }
@@ -63,7 +65,7 @@ void CTicker::SetBackgroundColor(COLORREF colour) {
   }
   m_background = colour;
   SetOwnBackgroundColour(ui::ToWxColour(m_background));
-  PrepareLine();
+  m_lineStale = true;
   Refresh();
 }
 
@@ -71,11 +73,15 @@ void CTicker::Start(int mode) {
   m_mode = mode;
   m_clientRect = wxRect(GetClientSize());
   m_position = m_clientRect.width;
-  PrepareLine();
+  m_lineStale = true;
   Refresh();
   m_timer.Stop();
   m_running = true;
   m_timer.Start(kPeriodMs);
+}
+
+void CTicker::PrepareLineIfStale() {
+  if (std::exchange(m_lineStale, false)) PrepareLine();
 }
 
 void CTicker::PrepareLine() {
@@ -83,6 +89,7 @@ void CTicker::PrepareLine() {
   const bool drawn = m_mode == kModeOneColour || (m_mode == kModeTwoColours && m_textSet);
   const int height = GetClientSize().y;
   if (!drawn || m_text.empty() || height <= 0) return;
+  if (!m_font.IsOk()) m_font = TickerFont(m_fontHeight, m_faceName);
   wxMemoryDC dc;
   dc.SetFont(m_font);
   const int width = dc.GetTextExtent(m_text).x;
@@ -120,6 +127,7 @@ wxRect CTicker::LineStrip(int x) const {
 
 void CTicker::OnTimer(int timerId) {
   if (timerId != kTimerId) return;
+  PrepareLineIfStale();
   const wxRect before = LineStrip(m_position);
   m_position -= m_step;
   const wxRect after = LineStrip(m_position);
@@ -148,6 +156,9 @@ void CTicker::Draw(wxDC& dc) {
   dc.SetPen(*wxTRANSPARENT_PEN);
   dc.SetBrush(wxBrush(ui::ToWxColour(m_background)));
   dc.DrawRectangle(wxRect(GetClientSize()));
+  // A line that starts at the right edge shows nothing yet: it is drawn on the next step, not in the
+  // window's first frame.
+  if (m_position < m_clientRect.width) PrepareLineIfStale();
   if (!m_line.IsOk()) return;
   // The line wraps once it has left the control completely.
   if (m_position <= -m_line.GetWidth()) m_position = m_clientRect.width;

@@ -12,8 +12,10 @@
 // SetTicker and SetBackgroundColor may be called from any thread: off the UI thread they are handed
 // to the UI thread through the bridge.
 //
-// The line is drawn once, on its background, into a prepared bitmap whenever its text, colours, font
-// or the control's height change; a step of the scroll then draws at once, from that bitmap, only the
+// The line is drawn once, on its background, into a prepared bitmap after its text, colours, font or
+// the control's height change: on the next step, or at once where a paint shows part of it, so that
+// the program's start neither lays out the text nor loads its font (the line enters from the right
+// edge: a paint before the first step shows none of it). A step of the scroll then draws at once, from that bitmap, only the
 // strip the line covered before and after it (an expose repaints through Draw as usual). Nothing is
 // drawn while nothing shows (no text) or while the control is not on the screen.
 class CTicker : public PaintedControl {
@@ -44,6 +46,7 @@ class CTicker : public PaintedControl {
  private:
   void Start(int mode);
   void ForwardToParent(wxMouseEvent& event);
+  void PrepareLineIfStale();
   // Draws the line on its background into m_line, as wide as the text and as high as the control.
   void PrepareLine();
   // The columns of the control the line covers with its left edge at x.
@@ -59,9 +62,10 @@ class CTicker : public PaintedControl {
   std::wstring m_faceName = L"Comic Sans MS";
   wxRect m_clientRect;
   std::wstring m_text;
-  wxFont m_font;
+  wxFont m_font;  // made for the line when it is first drawn after a change of font
   bool m_running = false;
   COLORREF m_background = 0xFFFFFF;
   wxBitmap m_line;  // the line as it shows; its width is the text's
+  bool m_lineStale = false;  // m_line is to be drawn again before it shows
   wxTimer m_timer;
 };
