@@ -132,6 +132,9 @@ void KeepFocusInWindow(wxWindow& topLevel) {
   if (!area) return;
   gtk_widget_set_can_focus(area, TRUE);
   gtk_widget_grab_focus(area);
+  // It keeps the focus it has; a window area that can take the focus would take every Tab for itself
+  // and never hand it on to its controls.
+  gtk_widget_set_can_focus(area, FALSE);
 }
 
 // Whether something holds the window now: the focus then belongs elsewhere, or comes back later.
