@@ -92,6 +92,7 @@ void CDirTreeCtrl::UseButtonPictures() {
 
 void CDirTreeCtrl::ShowDrawnButtons() {
   AssignButtonsImageList(ui::TreeButtonPictures(*this).release());
+  KeepFixedItemHeight();
   Refresh();
 }
 
