@@ -93,7 +93,7 @@ std::wstring EndEllipsis(wxDC& dc, const std::wstring& line, int width) {
   if (dc.GetTextExtent(line).x <= width) return line;
   constexpr wchar_t kEllipsis[] = L"\u2026";
   std::wstring kept = line.substr(0, FittingLength(dc, line, width - dc.GetTextExtent(kEllipsis).x));
-  // Measured together, the ellipsis may sit closer or wider; and one character is kept even where none fits.
+  // Measured together, the ellipsis may sit closer or wider; where no character fits, the ellipsis stays alone.
   while (!kept.empty() && dc.GetTextExtent(kept + kEllipsis).x > width) {
     std::size_t last = kept.size() - 1;
     while (last > 0 && IsCombiningMark(kept[last])) --last;
