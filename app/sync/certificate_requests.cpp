@@ -10,9 +10,11 @@
 #include "core/service_enums.h"
 #include "flows/certificate_installation.h"
 #include "flows/hash_list_signing.h"
+#include "flows/serial_named_certificates.h"
 #include "flows/status_report.h"
 #include "platform/text_convert.h"
 #include "token/cert_lookup.h"
+#include "token/cert_names.h"
 
 namespace {
 
@@ -54,9 +56,19 @@ void ResignDocuments(SyncRun& run, const ws::CertificateRequest& request, Reques
   }
 }
 
+// Without the old certificate's thumbprint the request names it by serial alone: the one certificate of
+// the service's CAs with it, whose thumbprint the page and the renewal then name it by (its key, the
+// prepared hash's signature, its removal).
 void RunPreparedRenewal(SyncRun& run, const ws::CertificateRequest& request, RequestType code) {
-  const std::optional<PreparedRenewal> values = PreparedRenewalOf(request, code, run.inputs.endpoint, run.report);
-  if (values && run.pages.RunPreparedRenewal(*values) == IDOK) run.host.SetTokenState(kTokenStateReady);
+  std::optional<PreparedRenewal> values = PreparedRenewalOf(request, code, run.inputs.endpoint, run.report);
+  if (!values) return;
+  if (!values->thumbprintOldCert || values->thumbprintOldCert->empty()) {
+    const TokenCertificate* old =
+        CertificateNamedBySerial(run.inputs.certificates, values->oldSerialNumber, ServiceCasOf(run));
+    if (old == nullptr) return;
+    values->thumbprintOldCert = Utf8ToWide(GetCertThumbprint(old->certificate->der()));
+  }
+  if (run.pages.RunPreparedRenewal(*values) == IDOK) run.host.SetTokenState(kTokenStateReady);
 }
 
 void RunCompensation(SyncRun& run, const ws::CertificateRequest& request) {

@@ -3,10 +3,13 @@
 #include <wx/listctrl.h>
 #include <wx/string.h>
 
+#include <algorithm>
+
 #include "core/lang_text.h"
 #include "platform/text_convert.h"
 #include "pages/page_frame.h"
 #include "pages/service_request.h"
+#include "token/cert_lookup.h"
 #include "token/cert_names.h"
 #include "token/p11_objects.h"
 #include "ui/certificate_viewer.h"
@@ -81,6 +84,10 @@ void CConfirmReq::FillFormFromSubjectDn(const std::wstring& subjectDn) {
 void CConfirmReq::ReadOldCertificate() {
   m_strTokenSerial = pages::ReadTokenSerial();
   P11ReadTokenCertificates(m_certNames, m_certContexts, m_certContainers);
+  const CertMatcher hasOldThumbprint = MatchThumbprint(m_strOldThumbprint);
+  m_oldNamedByThumbprint = !m_strOldThumbprint.empty() &&
+                           std::any_of(m_certContexts.begin(), m_certContexts.end(),
+                                       [&](const CertContextPtr& certificate) { return hasOldThumbprint(*certificate); });
   m_strOldContainer.clear();
   for (std::size_t i = 0; i < m_certContexts.size(); ++i) {
     if (IsOldCertificate(*m_certContexts[i])) m_strOldContainer = m_certContainers[i];
@@ -88,6 +95,7 @@ void CConfirmReq::ReadOldCertificate() {
 }
 
 bool CConfirmReq::IsOldCertificate(const CertContext& certificate) const {
+  if (m_oldNamedByThumbprint) return MatchThumbprint(m_strOldThumbprint)(certificate);
   return HexTextEquals(Utf8ToWide(GetCertSerialText(certificate)), m_strOldSerial);
 }
 

@@ -33,8 +33,8 @@ class CConfirmReq : public CPopupDialog {
   // Closes the nested dialogs that are open, then ends the page with IDCANCEL, also while a run goes
   // on (the token's removal ends the page this way).
   void OnBnClickedCancel();
-  // Opens every token certificate whose serial text is m_strOldSerial in the certificate viewer, one
-  // after the other; nothing without one.
+  // Opens the certificate to be replaced in the certificate viewer (every one of them where only its
+  // serial names it, one after the other); nothing without one.
   void OnBnClickedOldCertView();
   // Adds a row of a label and a value to the list; a value blank after trimming adds nothing.
   void AddRequestRow(const std::wstring& label, const std::wstring& value);
@@ -74,7 +74,7 @@ class CConfirmReq : public CPopupDialog {
   std::vector<std::wstring> m_certNames;
   std::vector<CertContextPtr> m_certContexts;
   std::vector<std::wstring> m_certContainers;
-  // The container of the token certificate whose serial text is m_strOldSerial; empty when none is.
+  // The container of the token certificate to be replaced; empty when none is.
   std::wstring m_strOldContainer;
   // The token's serial number, read on every show.
   std::wstring m_strTokenSerial;
@@ -94,8 +94,10 @@ class CConfirmReq : public CPopupDialog {
 
  private:
   void ReadOldCertificate();
-  // Whether the certificate's serial text is m_strOldSerial, case ignored.
+  // Whether it is the certificate to be replaced: the one with the thumbprint m_strOldThumbprint where a
+  // certificate of the token has it, else one whose serial text is m_strOldSerial, case ignored.
   bool IsOldCertificate(const CertContext& certificate) const;
+  bool m_oldNamedByThumbprint = false;  // a certificate of the token has m_strOldThumbprint
   // The worker of a run, on a copy of the page's inputs; the page only through its window.
   static void SendCsrThread(const WindowHandle& window, const PreparedRenewalInputs& inputs, KeptRequestKey& kept);
   // The run's end, on the UI thread while the run's window lives.

@@ -1,13 +1,15 @@
 #include "tests/app/app_world.h"
 
 #include <filesystem>
+#include <utility>
 
 #include "core/log.h"
 #include "token/p11_session.h"
 #include "token/user_pin_prompt.h"
 #include "tests/support/test_log.h"
 
-AppWorld::AppWorld() {
+AppWorld::AppWorld(std::string issuingCaPem)
+    : service({.serviceNamespace = "http://tokenws.test/", .caPem = std::move(issuingCaPem)}) {
   tokenbed::TokenBed::UseModule(env);
   const std::filesystem::path caFile = env.dir() / "service-ca.pem";
   testing_support::WriteFile(caFile, service.caCertificatePem());

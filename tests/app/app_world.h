@@ -12,7 +12,8 @@
 // a test loaded it, is finalised and unloaded at the end.
 class AppWorld {
  public:
-  AppWorld();
+  // issuingCaPem: the CA the service issues from, as TestCa::ToPem writes it; empty: the service's own.
+  explicit AppWorld(std::string issuingCaPem = {});
   ~AppWorld();
   AppWorld(const AppWorld&) = delete;
   AppWorld& operator=(const AppWorld&) = delete;
@@ -29,5 +30,5 @@ class AppWorld {
 
   testing_support::TestEnvironment env;
   tokenbed::TokenBed bed;
-  testsvc::LoopbackService service{{.serviceNamespace = "http://tokenws.test/"}};
+  testsvc::LoopbackService service;
 };

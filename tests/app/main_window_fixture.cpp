@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <functional>
+#include <utility>
 
 #include "core/lang_text.h"
 #include "tests/gui_support/event_pump.h"
@@ -13,7 +14,9 @@ using gui_test::PumpUntil;
 
 std::wstring Text(const wchar_t* key) { return LangText(key); }
 
-MainWindowTest::MainWindowTest() { g_activeSlotName.clear(); }
+MainWindowTest::MainWindowTest(std::string issuingCaPem) : world(std::move(issuingCaPem)) {
+  g_activeSlotName.clear();
+}
 
 MainWindowTest::~MainWindowTest() {
   dlg.reset();

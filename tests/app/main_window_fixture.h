@@ -14,7 +14,8 @@
 // window by destroying it; the close path is tested in a process of its own.
 class MainWindowTest : public testing::Test {
  protected:
-  MainWindowTest();
+  // issuingCaPem: the CA the world's service issues from (see AppWorld).
+  explicit MainWindowTest(std::string issuingCaPem = {});
   ~MainWindowTest() override;
 
   // Loads the module, makes the window and waits until the configuration step has started the watcher.

@@ -16,6 +16,8 @@
 #include "pages/certs/cert_delete.h"
 #include "pages/subscriber/cus_info.h"
 #include "platform/text_convert.h"
+#include "testbed/demo/demo_ca.h"
+#include "testbed/pki/test_pki.h"
 #include "testbed/service/certificate_desk.h"
 #include "tests/app/main_window_fixture.h"
 #include "tests/gui_support/event_pump.h"
@@ -87,8 +89,17 @@ Rows ListRows(const CConfirmReq& page) {
   return rows;
 }
 
+// The demo's CA as its service issues from it: the demo's profiles name it, so a request naming its old
+// certificate by serial alone finds the certificate the service issued. Made once: a CA key is slow.
+const std::string& DemoCaPem() {
+  static const std::string pem = testpki::TestCa(demo::kDemoCaName).ToPem();
+  return pem;
+}
+
 class PreparedRenewalWindowTest : public MainWindowTest {
  protected:
+  PreparedRenewalWindowTest() : MainWindowTest(DemoCaPem()) {}
+
   // The token with the key pairs of A and B, certified by the service's CA, which renews them; left out
   // until the test inserts it.
   void MakeTokenWithAAndB() {

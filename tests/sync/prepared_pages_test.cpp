@@ -247,5 +247,38 @@ TEST_F(PreparedPagesTest, ACompensationBySerialAloneNamesTheCertificateOfTheServ
   EXPECT_EQ(ui.Of("ca-names").size(), 2u);
 }
 
+// Without the old certificate's thumbprint a RENEWAL names it by serial alone, as a COMPENSATION does:
+// the page gets the thumbprint of the one certificate of the service's CAs with it, which names its key,
+// its signature and its removal; without one, no page opens.
+TEST_F(PreparedPagesTest, ARenewalBySerialAloneNamesTheCertificateOfTheServicesCaByItsThumbprint) {
+  const testpki::TestCa otherCa("KW Other CA", 1024);
+  const auto own = AddCertifiedKeyPair("C1", "0E0F", {{"CN", "KW One"}});
+  AddCertifiedKeyPair("C2", "0E0F", {{"CN", "KW Two"}}, &otherCa);
+  AddCertifiedKeyPair("C3", "0E10", {{"CN", "KW Three"}}, &otherCa);
+  ws::CertificateRequest renewal = PreparedIssue();
+  renewal.type = L"RENEWAL";
+  renewal.oldSerialNumber = L"0e0f";
+  renewal.phoneContract.reset();
+  ws::CertificateRequest onlyAnotherIssuers = renewal;
+  onlyAnotherIssuers.oldSerialNumber = L"0E10";
+
+  // Two issuers carry the serial and the service's CAs are not known: it names none.
+  Synchronise(Requests({renewal}));
+  EXPECT_TRUE(ui.renewals.empty());
+
+  const std::vector<std::wstring> serviceCas = {L"ZEL Test Service CA"};
+  ui.serviceCaNames = [&serviceCas] { return serviceCas; };
+  Synchronise(Requests({renewal, onlyAnotherIssuers}));
+  ASSERT_EQ(ui.renewals.size(), 1u);
+  EXPECT_EQ(ui.renewals[0].oldSerialNumber, L"0e0f");
+  EXPECT_EQ(ui.renewals[0].thumbprintOldCert, ThumbprintOf(own.certificate.get()));
+
+  // The service's own thumbprint is handed on as it is.
+  renewal.thumbprintOldCert = L"ABCD";
+  Synchronise(Requests({renewal}));
+  ASSERT_EQ(ui.renewals.size(), 2u);
+  EXPECT_EQ(ui.renewals[1].thumbprintOldCert, L"ABCD");
+}
+
 }  // namespace
 }  // namespace synctest

@@ -30,6 +30,7 @@
 #include "tests/gui_support/scratch_window.h"
 #include "tests/gui_support/window_capture.h"
 #include "tests/token/token_layer_test.h"
+#include "token/cert_names.h"
 #include "token/p11_session.h"
 #include "token/token_lock.h"
 #include "ui/certificate_viewer.h"
@@ -237,6 +238,38 @@ TEST_F(RenewalPagesTest, AnUpperCaseOldSerialFindsTheCertificateAndItsViewerOpen
   EXPECT_EQ(viewerTitle, LangText(L"841="));
   EXPECT_EQ(viewerPem, Utf8ToWide(testpki::ToPem(b.certificate.get())));
   EXPECT_EQ(answerer.Pending(), 0u);
+}
+
+// Where another issuer's certificate carries the same serial, the thumbprint names the one to replace,
+// whichever the token lists last; a thumbprint no certificate of the token has leaves the serial to name it.
+TEST_F(RenewalPagesTest, TheOldThumbprintNamesTheCertificateWhereTwoIssuersShareItsSerial) {
+  const testpki::TestCa otherCa("KW Other CA", 1024);
+  const tokenbed::KeyPairOnToken namesake =
+      bed.AddKeyPair(token, {.subject = {{"CN", "Namesake"}}, .certificateSerialHex = "0A1B2C",
+                             .containerName = "namesake", .issuer = &otherCa});
+  const auto thumbprintOf = [](const X509* certificate) {
+    return Utf8ToWide(GetCertThumbprint(testpki::ToDer(certificate)));
+  };
+  const struct {
+    std::wstring thumbprint;
+    std::vector<std::wstring> containers;  // any of them
+  } cases[] = {{thumbprintOf(a.certificate.get()), {L"holder-a"}},
+               {thumbprintOf(namesake.certificate.get()), {L"namesake"}},
+               {L"AA11", {L"holder-a", L"namesake"}}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(WideToUtf8(c.thumbprint));
+    PreparedRenewal renewal = Renewal(RENEWAL, L"PERSONAL", L"CN=A, ST=HN", L"0a1b2c");
+    renewal.thumbprintOldCert = c.thumbprint;
+    std::wstring container = L"(not shown)";
+    ModalAnswerer answerer;
+    answerer.Then([&](wxDialog&) {
+      container = confirmReq.m_strOldContainer;
+      return IDCANCEL;
+    });
+    EXPECT_EQ(RunRenewal(renewal), IDCANCEL);
+    EXPECT_NE(std::find(c.containers.begin(), c.containers.end(), container), c.containers.end())
+        << WideToUtf8(container);
+  }
 }
 
 TEST_F(RenewalPagesTest, EveryShowTakesItsRequestAloneAndAnUnmatchedSerialOpensNothing) {
