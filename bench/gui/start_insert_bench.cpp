@@ -9,7 +9,8 @@
 //   - insertion: the token put into its slot to the tree rebuilt for it, for 1, 10, 100 and 300
 //     certificates (the four tokens by turns, round after round, each round in the bare frame and then
 //     in the main window), the cost of a certificate from 100 to 300 checked against the bare frame's
-//     in the same rounds; with the longest stretch of the user-interface thread's own work (its time on
+//     in the same round (the median of the rounds' ratios, so that the machine's speed, which drifts
+//     over minutes, falls on both sides of each ratio alike); with the longest stretch of the user-interface thread's own work (its time on
 //     a core between two beats of a 1 ms timer) from the insertion to the synchronisation's end; its
 //     longest silence on the wall, and on the wall less the time it sat ready to run while every core was
 //     busy, are printed beside it, and so is the idle window's own, as the machine's share (both also
@@ -303,9 +304,11 @@ struct Figures {
   SilenceRuns uiBlock;
 };
 
-const Figures& FiguresOf(const std::vector<Figures>& side, int count) {
-  return side[std::find(std::begin(kCounts), std::end(kCounts), count) - std::begin(kCounts)];
+std::size_t IndexOf(int count) {
+  return static_cast<std::size_t>(std::find(std::begin(kCounts), std::end(kCounts), count) - std::begin(kCounts));
 }
+
+const Figures& FiguresOf(const std::vector<Figures>& side, int count) { return side[IndexOf(count)]; }
 
 // Milliseconds per certificate from the fewer certificates to the more.
 double PerCertificate(const std::vector<Figures>& side, int fewer, int more) {
@@ -381,6 +384,19 @@ class InsertionsByCount {
     }
   }
 
+  // Each round's milliseconds per certificate from the fewer certificates to the more; empty when
+  // either count was not taken in.
+  std::vector<double> PerCertificateByRound(int fewer, int more) const {
+    const std::vector<double>& fewerTimes = m_times[IndexOf(fewer)];
+    const std::vector<double>& moreTimes = m_times[IndexOf(more)];
+    std::vector<double> costs;
+    if (FiguresOf(m_figures, fewer).insert < 0 || FiguresOf(m_figures, more).insert < 0) return costs;
+    for (std::size_t round = 0; round < std::min(fewerTimes.size(), moreTimes.size()); ++round) {
+      costs.push_back((moreTimes[round] - fewerTimes[round]) / (more - fewer));
+    }
+    return costs;
+  }
+
   // The medians per count, of the times and of the silences; -1 for a count not taken in.
   std::vector<Figures> Medians() const {
     std::vector<Figures> figures = m_figures;
@@ -447,6 +463,8 @@ void CloseWindowAndReloadModule(std::unique_ptr<CKeywardDlg>& dlg) {
 struct InsertionRounds {
   std::vector<Figures> bare;
   std::vector<Figures> main;
+  // Each round's cost of a certificate from 100 to 300 in the main window over the bare frame's.
+  std::vector<double> perCertificateRatios;
   Silence idleWindow;  // the main window's longest silence while it idles, the machine's share
 };
 
@@ -481,6 +499,11 @@ InsertionRounds TimeInsertionRounds(AppWorld& world, const std::vector<tokenbed:
   CloseWindowAndModule(dlg);
   rounds.bare = bare.Medians();
   rounds.main = main.Medians();
+  const std::vector<double> bareCosts = bare.PerCertificateByRound(100, 300);
+  const std::vector<double> mainCosts = main.PerCertificateByRound(100, 300);
+  for (std::size_t round = 0; round < std::min(bareCosts.size(), mainCosts.size()); ++round) {
+    rounds.perCertificateRatios.push_back(mainCosts[round] / bareCosts[round]);
+  }
   return rounds;
 }
 
@@ -738,8 +761,9 @@ int Run() {
                   mainFew, mainMany, mainMany / mainFew, bareFew, bareMany, bareMany / bareFew);
     holds &= bench::CheckBound("insertion check: ms to the tree rebuilt, 100 certificates",
                                FiguresOf(mainInsert, 100).insert, kInsert100Bound);
-    holds &= bench::CheckBound("insertion check: ms per certificate from 100 to 300, main window / bare frame",
-                               mainMany / bareMany, kPerCertificateBound);
+    holds &= bench::CheckBound("insertion check: ms per certificate from 100 to 300, main window / bare frame, "
+                               "median of the rounds' ratios",
+                               bench::Median(insertions.perCertificateRatios), kPerCertificateBound);
   }
   holds &= bench::CheckBound("UI-thread check: longest stretch of its own work in an insertion and its "
                              "synchronisation, median of the runs, ms",
