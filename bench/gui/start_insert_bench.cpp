@@ -10,11 +10,12 @@
 //     certificates (the four tokens by turns, round after round, each round in the bare frame and then
 //     in the main window), the cost of a certificate from 100 to 300 checked against the bare frame's
 //     in the same round (the median of the rounds' ratios, so that the machine's speed, which drifts
-//     over minutes, falls on both sides of each ratio alike); with the longest stretch of the user-interface thread's own work (its time on
-//     a core between two beats of a 1 ms timer) from the insertion to the synchronisation's end; its
-//     longest silence on the wall, and on the wall less the time it sat ready to run while every core was
-//     busy, are printed beside it, and so is the idle window's own, as the machine's share (both also
-//     count the waits for the virtual display, which renders in software on the same cores);
+//     over minutes, falls on both sides of each ratio alike); with the longest stretch of the
+//     user-interface thread's own work (its time on a core between two beats of a 1 ms timer) from the
+//     insertion to the synchronisation's end; its longest silence on the wall, and on the wall less the
+//     time it sat ready to run while every core was busy, are printed beside it, and so is the idle
+//     window's own, as the machine's share (both also count the waits for the virtual display, which
+//     renders in software on the same cores);
 //   - run with kFirstShowsFlag, alone: every page the tree shows in the page area, a token with 100
 //     certificates in, each round of each page in a process of its own just started (this bench run
 //     again with kPageRunFlag): its first show, and for the certificate page its tree filled after the
