@@ -6,11 +6,9 @@
 #include <algorithm>
 
 #include "core/lang_text.h"
-#include "platform/text_convert.h"
 #include "pages/page_frame.h"
 #include "pages/service_request.h"
 #include "token/cert_lookup.h"
-#include "token/cert_names.h"
 #include "token/p11_objects.h"
 #include "ui/certificate_viewer.h"
 
@@ -84,24 +82,20 @@ void CConfirmReq::FillFormFromSubjectDn(const std::wstring& subjectDn) {
 void CConfirmReq::ReadOldCertificate() {
   m_strTokenSerial = pages::ReadTokenSerial();
   P11ReadTokenCertificates(m_certNames, m_certContexts, m_certContainers);
-  const CertMatcher hasOldThumbprint = MatchThumbprint(m_strOldThumbprint);
-  m_oldNamedByThumbprint = !m_strOldThumbprint.empty() &&
-                           std::any_of(m_certContexts.begin(), m_certContexts.end(),
-                                       [&](const CertContextPtr& certificate) { return hasOldThumbprint(*certificate); });
+  const CertMatcher byThumbprint = MatchThumbprint(m_strOldThumbprint);
+  const bool thumbprintOnToken =
+      std::any_of(m_certContexts.begin(), m_certContexts.end(),
+                  [&](const CertContextPtr& certificate) { return byThumbprint(*certificate); });
+  m_isOldCertificate = thumbprintOnToken ? byThumbprint : MatchSerial(m_strOldSerial);
   m_strOldContainer.clear();
   for (std::size_t i = 0; i < m_certContexts.size(); ++i) {
-    if (IsOldCertificate(*m_certContexts[i])) m_strOldContainer = m_certContainers[i];
+    if (m_isOldCertificate(*m_certContexts[i])) m_strOldContainer = m_certContainers[i];
   }
-}
-
-bool CConfirmReq::IsOldCertificate(const CertContext& certificate) const {
-  if (m_oldNamedByThumbprint) return MatchThumbprint(m_strOldThumbprint)(certificate);
-  return HexTextEquals(Utf8ToWide(GetCertSerialText(certificate)), m_strOldSerial);
 }
 
 void CConfirmReq::OnBnClickedOldCertView() {
   for (const CertContextPtr& certificate : m_certContexts) {
-    if (IsOldCertificate(*certificate)) ui::CryptUIDlgViewContext(*certificate, GetWindow(), LangText(L"841="));
+    if (m_isOldCertificate(*certificate)) ui::CryptUIDlgViewContext(*certificate, GetWindow(), LangText(L"841="));
   }
 }
 

@@ -15,6 +15,7 @@
 #include "pages/enrol/req_confirm.h"
 #include "pages/renewal/page_run.h"
 #include "platform/cert_context.h"
+#include "token/cert_lookup.h"
 #include "ui/dialog.h"
 
 // The confirmation of a renewal or subscriber change that the service prepared (template 175): the
@@ -94,10 +95,10 @@ class CConfirmReq : public CPopupDialog {
 
  private:
   void ReadOldCertificate();
-  // Whether it is the certificate to be replaced: the one with the thumbprint m_strOldThumbprint where a
-  // certificate of the token has it, else one whose serial text is m_strOldSerial, case ignored.
-  bool IsOldCertificate(const CertContext& certificate) const;
-  bool m_oldNamedByThumbprint = false;  // a certificate of the token has m_strOldThumbprint
+  // Whether it is the certificate to be replaced, chosen on every read of the token: the one with the
+  // thumbprint m_strOldThumbprint where a certificate of the token has it, else one whose serial text is
+  // m_strOldSerial, case ignored. None before the first read.
+  CertMatcher m_isOldCertificate = [](const CertContext&) { return false; };
   // The worker of a run, on a copy of the page's inputs; the page only through its window.
   static void SendCsrThread(const WindowHandle& window, const PreparedRenewalInputs& inputs, KeptRequestKey& kept);
   // The run's end, on the UI thread while the run's window lives.
