@@ -6,11 +6,38 @@
 #include <system_error>
 #include <vector>
 
+#include "platform/trusted_file.h"
+
 namespace {
 
 std::string LoaderError() {
   const char* reason = dlerror();
   return reason ? reason : "not found";
+}
+
+// The symbol from the module at path when the module can be trusted; else null, with why in reason.
+void* LoadTrustedSymbol(const std::filesystem::path& path, const char* symbol, std::string& reason) {
+  TrustedFile checked = OpenTrustedFile(path);
+  if (!checked.file.valid()) {
+    reason = checked.refusal;
+    return nullptr;
+  }
+  // The loader opens the very file checked, through its descriptor. The descriptor stays open for the
+  // module's life (it is never unloaded): the loader knows the module by this name, and would take a
+  // later module opened under the same number for this one.
+  const std::string name = "/proc/self/fd/" + std::to_string(checked.file.get());
+  void* module = dlopen(name.c_str(), RTLD_NOW | RTLD_LOCAL);
+  if (module == nullptr) {
+    reason = path.string() + ": " + LoaderError();
+    return nullptr;
+  }
+  if (void* address = dlsym(module, symbol)) {
+    checked.file.Release();
+    return address;
+  }
+  reason = path.string() + ": " + LoaderError();
+  dlclose(module);
+  return nullptr;
 }
 
 }  // namespace
@@ -23,16 +50,11 @@ OwnModuleSymbol LoadOwnModuleSymbol(const std::string& builtPath, const char* sy
   // Without the program's own folder the bare name would go to the loader's search path.
   if (!error) candidates.push_back(program.parent_path() / built.filename());
   candidates.push_back(built);
-  std::string reason = "not found";
+  std::string reasons;
   for (const std::filesystem::path& path : candidates) {
-    void* module = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
-    if (module == nullptr) {
-      reason = LoaderError();
-      continue;
-    }
-    if (void* address = dlsym(module, symbol)) return {address, ""};
-    reason = LoaderError();
-    dlclose(module);
+    std::string reason;
+    if (void* address = LoadTrustedSymbol(path, symbol, reason)) return {address, ""};
+    reasons += (reasons.empty() ? "" : "; ") + reason;
   }
-  return {nullptr, reason};
+  return {nullptr, reasons};
 }

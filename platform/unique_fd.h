@@ -24,6 +24,9 @@ class UniqueFd {
   bool valid() const { return m_fd >= 0; }
   int get() const { return m_fd; }
 
+  // Gives the descriptor up, open, to whatever keeps it from now on.
+  int Release() { return std::exchange(m_fd, -1); }
+
   // close()'s result (0 when nothing was open); the descriptor is gone either way.
   int Close() { return m_fd >= 0 ? close(std::exchange(m_fd, -1)) : 0; }
 
