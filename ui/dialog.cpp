@@ -357,10 +357,10 @@ bool CDialog::WindowHandle::RunAndWait(const std::function<void(CDialog&)>& fn) 
 std::optional<CDialog::RunHold> CDialog::BeginRun() {
   if (!m_link || !m_window || IsRunGoingOn()) return std::nullopt;
   // The last copy of the hold may go on a worker: the input blocks are then given up on the UI thread,
-  // where the posted call that owns them goes.
+  // by the posted call that takes the state over; the worker keeps no share of it.
   std::shared_ptr<RunState> state(new RunState, [](RunState* ended) {
-    const std::shared_ptr<RunState> owned(ended);
-    if (!ui::IsUiThread()) ui::RunOnUiForCleanup([owned] {});
+    std::unique_ptr<RunState> owned(ended);
+    if (!ui::IsUiThread()) ui::RunOnUiForCleanup([handed = std::shared_ptr<RunState>(std::move(owned))] {});
   });
   state->dialogInput = std::make_unique<ui::InputBlock>(m_window);
   if (wxWindow* main = ui::GetMainWindow(); main && main != wxGetTopLevelParent(m_window)) {

@@ -38,12 +38,26 @@ void RunLogged(const std::function<void()>& fn) {
   }
 }
 
+// A call queued for the UI thread, which it owns with what it captured: they go with the event, on the
+// UI thread, whether it ran or was dropped. (CallAfter would copy the call, and leave the poster a copy
+// of what it captured to give up on its own thread, perhaps after the UI thread's: the last owner.)
+class PostedCall final : public wxAsyncMethodCallEvent {
+ public:
+  PostedCall(wxObject* target, std::function<void()> fn) : wxAsyncMethodCallEvent(target), m_fn(std::move(fn)) {}
+
+  wxEvent* Clone() const override { return new PostedCall(*this); }
+  void Execute() override { m_fn(); }
+
+ private:
+  std::function<void()> m_fn;
+};
+
 bool Post(std::function<void()> fn) {
   if (!wxTheApp) {
     WriteLog("UI call dropped: no application");
     return false;
   }
-  wxTheApp->CallAfter(std::move(fn));
+  wxTheApp->QueueEvent(new PostedCall(wxTheApp, std::move(fn)));
   return true;
 }
 

@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <stdexcept>
+#include <utility>
 #include <vector>
 
 #include "tests/gui_support/event_pump.h"
@@ -23,6 +24,22 @@ void RunWorker(std::function<void()> body) {
   EXPECT_TRUE(gui_test::PumpUntil([&done] { return done.load(); })) << "the worker did not end";
   EXPECT_TRUE(ui::WaitForWorkers(gui_test::kConditionLimit)) << "the worker's thread did not end";
 }
+
+// Stands for what a posted call captures (a page's run, say): each copy is one more owner of it, a
+// moved-from one none. Counts the owners given up off the UI thread: any of them could be the last.
+class Share {
+ public:
+  explicit Share(std::atomic<int>& givenUpOffUi) : m_givenUpOffUi(&givenUpOffUi) {}
+  Share(const Share& other) : m_givenUpOffUi(other.m_givenUpOffUi) {}
+  Share(Share&& other) noexcept : m_givenUpOffUi(std::exchange(other.m_givenUpOffUi, nullptr)) {}
+  Share& operator=(const Share&) = delete;
+  ~Share() {
+    if (m_givenUpOffUi && !ui::IsUiThread()) ++*m_givenUpOffUi;
+  }
+
+ private:
+  std::atomic<int>* m_givenUpOffUi;
+};
 
 }  // namespace
 
@@ -50,6 +67,23 @@ TEST(UiBridgeTest, PostedCallsRunInTheirOrder) {
   });
   ASSERT_EQ(order.size(), 20u);
   for (int i = 0; i < 20; ++i) EXPECT_EQ(order[i], i);
+}
+
+// A worker that posts a call keeps no share of what the call captured: had it one, the UI thread could
+// run the call and give its own up first, and what the UI owns would go on the worker.
+TEST(UiBridgeTest, WhatAPostedCallCapturedIsGivenUpOnTheUiThreadOnly) {
+  const struct {
+    const char* name;
+    void (*post)(std::function<void()>);
+  } posts[] = {{"RunOnUi", ui::RunOnUi}, {"RunOnUiForCleanup", ui::RunOnUiForCleanup}};
+  for (const auto& post : posts) {
+    SCOPED_TRACE(post.name);
+    std::atomic<int> givenUpOffUi{0};
+    std::atomic<bool> ran{false};
+    RunWorker([&] { post.post([share = Share(givenUpOffUi), &ran] { ran = true; }); });
+    EXPECT_TRUE(gui_test::PumpUntil([&ran] { return ran.load(); })) << "the posted call did not run";
+    EXPECT_EQ(givenUpOffUi, 0);
+  }
 }
 
 TEST(UiBridgeTest, AnExceptionOnTheUiThreadReachesTheWorker) {
