@@ -133,6 +133,7 @@ TEST_F(CertificateRequestsTest, ReSigningSignsBothDocumentsWithSignaturesTheServ
 }
 
 TEST_F(CertificateRequestsTest, ReSigningBySerialSignsTheDocumentsItHasHashesFor) {
+  ProfilesNameTheServicesCa();
   const testsvc::IssuedCertificate signer = ServiceCertifiedKey("C1", 77);
   ws::CertificateRequest request;
   request.type = L"RENEWAL";

@@ -272,7 +272,6 @@ struct FlowContext {
   synctest::RecordingUi& ui;
   KeptRequestKey& kept;
   std::function<void()> betweenAttempts{};
-  bool serviceCasLearned = false;  // the service's profile sets named its CAs when asked
 
   std::wstring Serial() const { return Utf8ToWide(token.serial); }
   // Between two attempts of one request: the page stays open while the holder may change tokens.
@@ -484,9 +483,7 @@ std::vector<std::wstring> CaNamesOfTheServicesProfiles(FlowContext& context) {
   const ws::CallResult result = service.Call(ws::Operation::GetCertificationProfilesAndCAs, ws::TokenWsRequest{},
                                              ws::Reporting{.logFailure = true, .showRefusal = false});
   if (!result.accepted() || !result.response->certificationProfilesAndCAs) return {};
-  std::vector<std::wstring> caNames = CaNamesOf(*result.response->certificationProfilesAndCAs);
-  context.serviceCasLearned = !caNames.empty();
-  return caNames;
+  return CaNamesOf(*result.response->certificationProfilesAndCAs);
 }
 
 RunClaims SynchroniseRevokingA(FlowContext& context) {
@@ -503,14 +500,6 @@ RunClaims SynchroniseReplacingA(FlowContext& context) {
 RunClaims SynchroniseNamingNothing(FlowContext& context) {
   context.Synchronise();
   return {};
-}
-
-// The same for a revocation by serial, which names the one certificate with the serial while the
-// service's CAs could not be learned (its profile sets not answered): that one may go then.
-RunClaims SynchroniseRevokingByASerialNotTheHolders(FlowContext& context) {
-  context.Synchronise();
-  if (context.serviceCasLearned) return {};
-  return {.taken = context.filled.besides};
 }
 
 CertificateSubmission Submission(FlowContext& context, int requestType) {
@@ -626,20 +615,12 @@ const Flow kFlows[] = {
      .work = {kTakesTheCertificateOff},
      .fromAPage = false},
     // A revocation by serial alone takes the certificates of the one service CA that has it. While the
-    // service's CAs are not known (no profile sets, nothing delivered), only a serial on one certificate
-    // alone names it: certificate A, which another issuer's certificate shares it with on a token another
-    // tool filled, stays there, and the rules see that nothing goes.
-    {.name = "revocation named by serial alone",
+    // service's CAs are not known (no profile sets, nothing delivered), a serial names nothing: certificate
+    // A stays, also where it alone has the serial, and the rules see that nothing goes.
+    {.name = "revocation by serial, the service's CAs not learned",
      .accepted = Revoking(Naming::BySerialAlone),
-     .run = SynchroniseRevokingA,
-     .fromAPage = false,
-     .only = Filling::ByAnotherTool},
-    {.name = "revocation by a serial only it has, service CAs unknown",
-     .accepted = Revoking(Naming::BySerialAlone),
-     .run = SynchroniseRevokingA,
-     .work = {kTakesTheCertificateOff},
-     .fromAPage = false,
-     .only = Filling::ByTheProgram},
+     .run = SynchroniseNamingNothing,
+     .fromAPage = false},
     {.name = "revocation named by serial alone, service CA in the profiles",
      .accepted = WithTheServicesCaInItsProfiles(Revoking(Naming::BySerialAlone)),
      .run = SynchroniseRevokingA,
@@ -648,7 +629,7 @@ const Flow kFlows[] = {
     // The serial of a certificate that is not on the token, which another issuer's certificate has.
     {.name = "revocation by a serial only another issuer has",
      .accepted = WithTheServicesCaInItsProfiles(Revoking(Naming::BySerialAlone, kSerialOfANamesake)),
-     .run = SynchroniseRevokingByASerialNotTheHolders,
+     .run = SynchroniseNamingNothing,
      .fromAPage = false,
      .alsoOnToken = AddNamesake},
     {.name = "delivered certificate for a waiting key",
