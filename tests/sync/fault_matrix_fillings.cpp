@@ -85,4 +85,13 @@ std::vector<std::string> AddTwins(tokenbed::TokenBed& bed, const tokenbed::Token
           twin(SharedKeys().twinSecond.get(), "KW Twin 2", "\x10")};
 }
 
+std::vector<std::string> AddNamesakeCasCertificate(tokenbed::TokenBed& bed, const tokenbed::Token& token,
+                                                   const testpki::TestCa&) {
+  const tokenbed::KeyPairOnToken certified =
+      bed.AddKeyPair(token, {.subject = {{"CN", "KW Namesake CA's"}},
+                             .certificateSerialHex = WideToUtf8(kSerialOfTheNamesakeCas), .id = "\x11",
+                             .key = SharedKeys().namesakes.get(), .issuer = &SharedKeys().namesakeCa});
+  return {testpki::ToDer(certified.certificate.get())};
+}
+
 }  // namespace faultmatrix

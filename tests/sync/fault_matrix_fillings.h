@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "platform/openssl_handles.h"
+#include "platform/text_convert.h"
 #include "testbed/pki/test_pki.h"
 #include "testbed/token/fixture/token_bed.h"
 
@@ -16,6 +17,9 @@
 namespace faultmatrix {
 
 enum class Filling { ByTheProgram, ByAnotherTool };
+
+// The service's CA as its profile sets name it: the common name of the CA that issues its certificates.
+inline constexpr wchar_t kServicesCaName[] = L"ZEL Test Service CA";
 
 // Keys made once for the whole matrix: making a key takes longer than a run.
 struct Keys {
@@ -30,12 +34,16 @@ struct Keys {
   ossl::PKey stranger = testpki::MakeRsaKey(1024);  // certified by another issuer with A's serial
   testpki::TestCa otherIssuer{"KW Other CA", 1024};
   ossl::PKey otherIssuers = testpki::MakeRsaKey(1024);  // certified by another issuer with a serial of its own
+  // A CA of another authority that took the service CA's common name, and a key it certified.
+  testpki::TestCa namesakeCa{{{"C", "XX"}, {"O", "Other"}, {"CN", WideToUtf8(kServicesCaName)}}, 1024};
+  ossl::PKey namesakes = testpki::MakeRsaKey(1024);
   ossl::PKey twinFirst = testpki::MakeRsaKey(1024);  // two certificates of the service's CA with one serial
   ossl::PKey twinSecond = testpki::MakeRsaKey(1024);
   ossl::PKey waiting = testpki::MakeRsaKey(1024);
   ossl::PKey elsewhere = testpki::MakeRsaKey(1024);
   ossl::PKey restoredFirst = testpki::MakeRsaKey(1024);
   ossl::PKey restoredSecond = testpki::MakeRsaKey(1024);
+  ossl::PKey aAsPss = testpki::AsRsaPssPublicKey(a.get());  // A's key as an RSA-PSS certificate states it
   ossl::PKey client = testpki::MakeRsaKey(2048);
   // The service's certificate for the client key, as the key backups are enciphered to it.
   ossl::X509Ptr serviceCertificate = testpki::TestCa("KW Service CA", 1024).Issue(client.get(), {{"CN", "service"}});
@@ -61,12 +69,11 @@ struct Filled {
 // holdersCa: the CA that issued the holder's certificates, the service's.
 Filled Fill(tokenbed::TokenBed& bed, const tokenbed::Token& token, Filling filling, const testpki::TestCa& holdersCa);
 
-// The service's CA as its profile sets name it.
-inline constexpr wchar_t kServicesCaName[] = L"ZEL Test Service CA";
 // Serials of certificates that are not the holder's: another issuer's certificate alone has the first,
-// two certificates of the service's CA the second.
+// two certificates of the service's CA the second, the namesake CA's certificate the third.
 inline constexpr wchar_t kSerialOnlyAnotherIssuerHas[] = L"0E01";
 inline constexpr wchar_t kSerialOfTwins[] = L"0F01";
+inline constexpr wchar_t kSerialOfTheNamesakeCas[] = L"0E02";
 
 // Objects besides a filling, each put there by another tool (holdersCa is the service's CA): the
 // certificates' DER.
@@ -77,5 +84,8 @@ std::vector<std::string> AddOtherIssuersCertificate(tokenbed::TokenBed& bed, con
 // Two certificates of the service's CA with one serial (a CA's error), each with its key pair.
 std::vector<std::string> AddTwins(tokenbed::TokenBed& bed, const tokenbed::Token& token,
                                   const testpki::TestCa& holdersCa);
+// A certificate of the CA that took the service CA's common name, with its key pair.
+std::vector<std::string> AddNamesakeCasCertificate(tokenbed::TokenBed& bed, const tokenbed::Token& token,
+                                                   const testpki::TestCa&);
 
 }  // namespace faultmatrix

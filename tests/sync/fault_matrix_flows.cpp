@@ -13,6 +13,7 @@
 #include "flows/renewal_issuance.h"
 #include "flows/subject_text.h"
 #include "token/p11_pin.h"
+#include "testbed/service/certificate_desk.h"
 #include "ws/service_context.h"
 
 namespace faultmatrix {
@@ -20,6 +21,10 @@ namespace {
 
 using holder_rules::RunClaims;
 using holder_rules::ServiceOutcome;
+
+// A hash the service asks the holder's certificates to sign, and a thumbprint no certificate has.
+constexpr char kHashToSign[] = "q83vEjRWeJASNFZ4kBI0VniQEjRWeJASNFZ4kBI0Vng=";
+constexpr wchar_t kStaleThumbprint[] = L"00112233445566778899AABBCCDDEEFF00112233";
 
 bool AllGone(const std::vector<std::string>& certificates, const holder_rules::TokenObjects& token) {
   return std::none_of(certificates.begin(), certificates.end(), [&](const auto& der) { return token.HoldsCertificate(der); });
@@ -38,6 +43,29 @@ WorkCheck LastRequestFor(EVP_PKEY* key) {
                                            [](const auto& e) { return e.operation == ws::Operation::SendCsr; });
             return sent != f.exchanges.rend() &&
                    holder_rules::RequestedKeyValue(sent->request) == holder_rules::PublicValueOfKey(key);
+          }};
+}
+
+// The last request of the operation carries a signature of kHashToSign made with certificate A's key
+// ("KW Holder A"), never another's.
+WorkCheck SignsTheHashWithA(ws::Operation operation) {
+  return {"sign the hash with the certificate the service named", [operation](const holder_rules::RunFacts& f) {
+            const auto sent = std::find_if(f.exchanges.rbegin(), f.exchanges.rend(),
+                                           [operation](const auto& e) { return e.operation == operation; });
+            const auto a = std::find_if(f.before.certificates.begin(), f.before.certificates.end(),
+                                        [](const auto& c) { return c.name == "KW Holder A"; });
+            if (sent == f.exchanges.rend() || a == f.before.certificates.end()) return false;
+            const std::vector<ws::CertificateRequest>& records = sent->request.certificateRequests;
+            return !records.empty() && records.front().signature &&
+                   testsvc::VerifyHashSignature(a->der, kHashToSign, *records.front().signature);
+          }};
+}
+
+// No request for a certificate reached the service: no key was used for one.
+WorkCheck SendsNoRequest() {
+  return {"send no request", [](const holder_rules::RunFacts& f) {
+            return std::none_of(f.exchanges.begin(), f.exchanges.end(),
+                                [](const auto& e) { return e.operation == ws::Operation::SendCsr; });
           }};
 }
 
@@ -120,6 +148,57 @@ std::function<Answers(FlowContext&)> Revoking(Naming naming, const wchar_t* seri
   };
 }
 
+// The synchronisation delivers a certificate for the waiting key that replaces none, and names the
+// signer of its documents by A's serial alone: A signs, as a certificate of the delivered one's issuer.
+Answers DeliveringSignedByASerial(FlowContext& context) {
+  ws::CertificateRequest delivered = Delivery(context, context.filled.waiting.key.get(), Naming::BySerialAlone, L"");
+  delivered.oldSerialNumber.reset();
+  delivered.deleteOldCertficate = false;
+  delivered.certHashToSign.reset();
+  delivered.certSnToSign = kSerialOfA;
+  delivered.hashList = Utf8ToWide(kHashToSign);
+  delivered.hashListAgreement.reset();
+  return {{ws::Operation::GetTokenInfo, testsvc::Answer::Accepted(Queued({delivered}))}};
+}
+
+// The synchronisation brings the revocation of the serial given, and delivers a certificate for the
+// waiting key that replaces none: the service's CA is known by its exact name then.
+std::function<Answers(FlowContext&)> RevokingBesideADelivery(const wchar_t* serial) {
+  return [serial](FlowContext& context) {
+    Answers answers = Revoking(Naming::BySerialAlone, serial)(context);
+    ws::TokenWsResponse queued = *answers[ws::Operation::GetTokenInfo].response;
+    ws::CertificateRequest delivered = Delivery(context, context.filled.waiting.key.get(), Naming::BySerialAlone, L"");
+    delivered.type = L"ISSUE";
+    delivered.oldSerialNumber.reset();
+    delivered.deleteOldCertficate = false;
+    queued.certificateRequests.push_back(delivered);
+    answers[ws::Operation::GetTokenInfo] = testsvc::Answer::Accepted(queued);
+    return answers;
+  };
+}
+
+// The synchronisation brings a prepared renewal of the serial given, without the old certificate's
+// thumbprint, on a new key (so that its page needs no key of the token): the page opens for the
+// certificate the synchronisation names, and its renewal signs the prepared hash with it.
+std::function<Answers(FlowContext&)> PreparingARenewalOf(const wchar_t* serial) {
+  return [serial](FlowContext&) -> Answers {
+    ws::CertificateRequest renewal;
+    renewal.type = L"RENEWAL";
+    renewal.requestId = 72;
+    renewal.sessionId = L"S-72";
+    renewal.certType = L"PERSONAL";
+    renewal.subjectDn = L"CN=Nguyen An, ST=HN, C=VN";
+    renewal.oldSerialNumber = serial;
+    renewal.certificationProfileId = 5;
+    renewal.keysize = 1024;
+    renewal.generateNewKeyPair = true;
+    renewal.deleteOldCertficate = true;
+    renewal.hashList = Utf8ToWide(kHashToSign);
+    return {{ws::Operation::GetTokenInfo, testsvc::Answer::Accepted(Queued({renewal}))},
+            {ws::Operation::SendCsr, Issuing()}};
+  };
+}
+
 // The same answers, and the service's profile sets name its CA (which issued the holder's certificates).
 std::function<Answers(FlowContext&)> WithTheServicesCaInItsProfiles(std::function<Answers(FlowContext&)> accepted) {
   return [accepted](FlowContext& context) {
@@ -147,6 +226,34 @@ RunClaims SynchroniseReplacingA(FlowContext& context) {
 RunClaims SynchroniseNamingNothing(FlowContext& context) {
   context.Synchronise();
   return {};
+}
+
+// The same, with the renewal page that the synchronisation opens carried out as the holder confirms it.
+RunClaims SynchroniseRenewingOnThePageNamingNothing(FlowContext& context) {
+  context.Synchronise();
+  bool done = false;
+  for (const PreparedRenewal& values : context.ui.renewals) {
+    PreparedRenewalInputs inputs;
+    inputs.endpoint = values.endpoint;
+    inputs.tokenSerial = context.Serial();
+    inputs.customerType = PERSONAL;
+    inputs.values = {L"Nguyen An", L"012 345", L"", L"", L"", L"", L"", L"", L"", L"HN"};
+    inputs.country = L"VN";
+    inputs.hashList = values.hashList;
+    inputs.oldThumbprint = values.thumbprintOldCert.value_or(std::wstring());
+    inputs.oldSerial = values.oldSerialNumber;
+    inputs.serviceCas = values.serviceCas;
+    inputs.deleteOldCert = values.deleteOldCert;
+    inputs.newKeyPair = values.generateNewKeyPair;
+    inputs.keySize = values.keySize;
+    inputs.certType = values.customerType;
+    inputs.requestId = values.requestId;
+    inputs.profileId = values.profileId;
+    inputs.requestType = values.requestType;
+    inputs.sessionId = values.sessionId;
+    done |= IssuePreparedRenewal(inputs, context.host, context.kept).end == RenewalRunEnd::Done;
+  }
+  return {.endedWithSuccess = done};
 }
 
 CertificateSubmission Submission(FlowContext& context, int requestType) {
@@ -216,6 +323,32 @@ std::function<RunClaims(FlowContext&)> RenewingPrepared(bool newKeyPair, int run
   };
 }
 
+// A prepared renewal on a new key whose request names certificate A by a thumbprint no certificate has
+// and A's serial, the service's CA learned from its profile sets: A signs the prepared hash and goes.
+RunClaims RenewingPreparedByAStaleThumbprint(FlowContext& context) {
+  PreparedRenewalInputs inputs = PreparedRenewal(context, true);
+  inputs.hashList = Utf8ToWide(kHashToSign);
+  inputs.oldThumbprint = kStaleThumbprint;
+  inputs.serviceCas.caNames = {kServicesCaName};
+  const PreparedRenewalRun run = IssuePreparedRenewal(inputs, context.host, context.kept);
+  return RunClaims{.endedWithSuccess = run.end == RenewalRunEnd::Done, .replaced = {context.ADer()}};
+}
+
+// A compensation named by A's serial alone while the service's CAs are not known: it names nothing.
+RunClaims CompensatingBySerialWithoutTheServicesCas(FlowContext& context) {
+  CompensationInputs inputs;
+  inputs.endpoint = context.service.endpoint();
+  inputs.pin = SecretText(Utf8ToWide(context.token.userPin));
+  inputs.oldSerial = kSerialOfA;
+  inputs.deleteOldCert = true;
+  inputs.keySize = 1024;
+  inputs.requestId = 82;
+  inputs.profileId = 6;
+  inputs.sessionId = L"S-82";
+  const CompensationRun run = IssueCompensationRenewal(inputs, context.host, context.kept);
+  return RunClaims{.endedWithSuccess = run.end == RenewalRunEnd::Done};
+}
+
 std::function<RunClaims(FlowContext&)> Compensating(bool newKeyPair) {
   return [newKeyPair](FlowContext& context) {
     CompensationInputs inputs;
@@ -282,7 +415,7 @@ std::vector<Flow> MakeFlows() {
       // A revocation by serial alone takes the certificates of the one service CA that has it. While the
       // service's CAs are not known (no profile sets, nothing delivered), a serial names nothing: certificate
       // A stays, also where it alone has the serial, and the rules see that nothing goes.
-      {.name = "revocation by serial, the service's CAs not learned",
+      {.name = "revocation by serial, service CAs not learned",
        .accepted = Revoking(Naming::BySerialAlone),
        .run = SynchroniseNamingNothing,
        .fromAPage = false},
@@ -297,6 +430,21 @@ std::vector<Flow> MakeFlows() {
        .run = SynchroniseNamingNothing,
        .fromAPage = false,
        .alsoOnToken = AddOtherIssuersCertificate},
+      // A CA of another authority took the service CA's common name: its certificate is not the service's,
+      // by that name alone while the service's CA's certificates are on the token too, nor beside the
+      // exact issuer name that a delivered certificate shows.
+      {.name = "revocation by a serial of a namesake CA",
+       .accepted = WithTheServicesCaInItsProfiles(Revoking(Naming::BySerialAlone, kSerialOfTheNamesakeCas)),
+       .run = SynchroniseNamingNothing,
+       .fromAPage = false,
+       .alsoOnToken = AddNamesakeCasCertificate,
+       .namesNothing = true},
+      {.name = "revocation by a serial of a namesake CA beside a delivered certificate",
+       .accepted = WithTheServicesCaInItsProfiles(RevokingBesideADelivery(kSerialOfTheNamesakeCas)),
+       .run = SynchroniseNamingNothing,
+       .work = {kInstallsTheIssued},
+       .fromAPage = false,
+       .alsoOnToken = AddNamesakeCasCertificate},
       {.name = "delivered certificate for a waiting key",
        .accepted = Delivering([](const Filled& f) { return f.waiting.key.get(); }),
        .run = SynchroniseReplacingA,
@@ -331,6 +479,21 @@ std::vector<Flow> MakeFlows() {
        .run = SynchroniseReplacingA,
        .work = {kInstallsTheIssued, kRemovesTheReplaced},
        .fromAPage = false},
+      // The renewal's certificate states A's key as RSA-PSS: it is A's key all the same, and the
+      // certificate goes onto the token beside it.
+      {.name = "delivered RSA-PSS renewal on the same key",
+       .accepted = Delivering([](const Filled&) { return SharedKeys().aAsPss.get(); }),
+       .run = SynchroniseReplacingA,
+       .work = {kInstallsTheIssued, kRemovesTheReplaced},
+       .fromAPage = false},
+      // The delivered certificate's documents name their signer by A's serial alone, which another
+      // issuer's certificate shares on a token another tool filled: A signs, wherever the token lists it.
+      {.name = "delivered certificate whose signer a serial names",
+       .accepted = DeliveringSignedByASerial,
+       .run = SynchroniseNamingNothing,
+       .work = {kInstallsTheIssued, SignsTheHashWithA(ws::Operation::SetStatusInfo)},
+       .fromAPage = false,
+       .listedBothWays = true},
       {.name = "registration",
        .accepted = IssuingSendCsr,
        .run = Submitting(ISSUE, [] { return RequestKeyChoice::TokenPair(1024); }),
@@ -374,12 +537,38 @@ std::vector<Flow> MakeFlows() {
        .run = RenewingPrepared(true, 2),
        .work = kRenewal,
        .twoAttempts = true},
+      // A thumbprint that no certificate has leaves A's serial to name it among the service's CAs.
+      {.name = "prepared renewal named by a stale thumbprint",
+       .accepted = IssuingSendCsr,
+       .run = RenewingPreparedByAStaleThumbprint,
+       .work = {kInstallsTheIssued, kRemovesTheReplaced, Shows(L"58="), SignsTheHashWithA(ws::Operation::SendCsr)},
+       .listedBothWays = true},
+      // A renewal named by serial alone while the service's CAs are not learned, or by the serial of the
+      // namesake CA's certificate: no page opens, no key is used, no hash signed, nothing replaced.
+      {.name = "prepared renewal by serial, service CAs not learned",
+       .accepted = PreparingARenewalOf(kSerialOfA),
+       .run = SynchroniseRenewingOnThePageNamingNothing,
+       .work = {SendsNoRequest()},
+       .fromAPage = false,
+       .namesNothing = true},
+      {.name = "prepared renewal by a serial of a namesake CA",
+       .accepted = WithTheServicesCaInItsProfiles(PreparingARenewalOf(kSerialOfTheNamesakeCas)),
+       .run = SynchroniseRenewingOnThePageNamingNothing,
+       .work = {SendsNoRequest()},
+       .fromAPage = false,
+       .alsoOnToken = AddNamesakeCasCertificate,
+       .namesNothing = true},
       {.name = "compensation renewal on a new key", .accepted = IssuingSendCsr, .run = Compensating(true), .work = kRenewal},
       {.name = "compensation renewal on the same key",
        .accepted = IssuingSendCsr,
        .run = Compensating(false),
        .work = {kInstallsTheIssued, kRemovesTheReplaced, Shows(L"58="), LastRequestFor(SharedKeys().a.get())},
        .needsContainerNames = true},
+      {.name = "compensation by serial, service CAs not learned",
+       .accepted = IssuingSendCsr,
+       .run = CompensatingBySerialWithoutTheServicesCas,
+       .work = {SendsNoRequest()},
+       .namesNothing = true},
       {.name = "token emptying",
        .accepted = [](FlowContext& context) -> std::map<ws::Operation, testsvc::Answer> {
          return {{ws::Operation::GetTokenInfo,

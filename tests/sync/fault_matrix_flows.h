@@ -85,6 +85,9 @@ struct Flow {
   // Its run without a fault is made with the token listing its objects by CKA_ID, both ways: what a
   // serial alone names must not depend on where the token lists it.
   bool listedBothWays = false;
+  // It names no certificate of the token, so it makes no token call of its own: its runs meet the
+  // service's faults, the token's faults being those its siblings meet.
+  bool namesNothing = false;
 };
 
 // The caNames the main window holds once it has asked the service for its profile sets.

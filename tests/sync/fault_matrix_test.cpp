@@ -482,6 +482,7 @@ const bool kRegistered = [] {
     for (const Filling filling : {Filling::ByTheProgram, Filling::ByAnotherTool}) {
       if (flow.only && *flow.only != filling) continue;
       for (const Piece& piece : kPieces) {
+        if (flow.namesNothing && piece.faults != FaultClass::None && piece.faults != FaultClass::Service) continue;
         for (unsigned part = 0; part < piece.parts; ++part) {
           const Case matrixCase{&flow, filling, &piece, part};
           testing::RegisterTest("FaultMatrix", TestName(matrixCase).c_str(), nullptr, nullptr, __FILE__, __LINE__,

@@ -290,5 +290,76 @@ TEST_F(PreparedPagesTest, ARenewalBySerialAloneNamesTheCertificateOfTheServicesC
   EXPECT_EQ(ui.renewals[2].thumbprintOldCert, ThumbprintOf(own.certificate.get()));
 }
 
+// A RENEWAL and a COMPENSATION open their page only for the certificate the service means, by the one
+// rule: a thumbprint on the token, else the serial among the service's CAs. Each row: how the service's
+// CAs are learned, the certificates with the serial, the request's thumbprint, and which certificate the
+// page opens for (none: no page, and the request is left for a later synchronisation).
+TEST_F(PreparedPagesTest, ARenewalOrACompensationOpensOnlyForTheCertificateTheServiceMeans) {
+  const testpki::TestCa otherCa("KW Other CA", 1024);
+  const testpki::TestCa namesakeCa({{"C", "XX"}, {"O", "Other"}, {"CN", WideToUtf8(kServiceCaName)}}, 1024);
+  AddCertifiedKeyPair("B1", "0B01", {{"CN", "KW Holder B"}});  // a certificate of the service's CA
+  enum class Learned { No, FromTheProfiles, FromADeliveredCertificateAndTheProfiles };
+  struct Case {
+    const char* name;
+    Learned learned;
+    std::string serialHex;
+    std::vector<const testpki::TestCa*> carrying;  // null: the service's CA
+    bool staleThumbprint;
+    int opensFor;  // the index in carrying; -1: none
+  };
+  // In this order: the namesake's certificates stay on the token for the rows after theirs.
+  const Case cases[] = {
+      {"a stale thumbprint, another CA's certificate beside the service's", Learned::FromTheProfiles, "0C01",
+       {&otherCa, nullptr}, true, 1},
+      {"the service's CAs not learned, one certificate of the service's CA", Learned::No, "0C02", {nullptr}, false,
+       -1},
+      {"a namesake CA's certificate alone", Learned::FromTheProfiles, "0C03", {&namesakeCa}, false, -1},
+      {"a namesake CA's certificate alone, the service's exact issuer known",
+       Learned::FromADeliveredCertificateAndTheProfiles, "0C04", {&namesakeCa}, false, -1},
+  };
+  int row = 0;
+  const auto nextName = [&row](char prefix) {
+    std::string name(1, prefix);
+    name += std::to_string(++row);
+    return name;
+  };
+  for (const Case& c : cases) {
+    std::vector<tokenbed::KeyPairOnToken> carrying;
+    for (const testpki::TestCa* issuer : c.carrying) {
+      carrying.push_back(AddCertifiedKeyPair(nextName('C'), c.serialHex, {{"CN", "KW Carrying"}}, issuer));
+    }
+    for (const wchar_t* type : {L"RENEWAL", L"COMPENSATION"}) {
+      SCOPED_TRACE(std::string(c.name) + ", " + WideToUtf8(type));
+      ui = RecordingUi();
+      if (c.learned != Learned::No) ProfilesNameTheServicesCa();
+      ws::CertificateRequest request = PreparedIssue();
+      request.type = type;
+      request.oldSerialNumber = Utf8ToWide(c.serialHex);
+      if (c.staleThumbprint) request.thumbprintOldCert = request.thumbprint = L"ABCD";
+      std::vector<ws::CertificateRequest> queued = {request};
+      if (c.learned == Learned::FromADeliveredCertificateAndTheProfiles) {
+        const auto waiting =
+            bed.AddKeyPair(token, {.containerName = nextName('W'), .keyBits = 1024, .withCertificate = false});
+        ws::CertificateRequest delivered = testsvc::CertificateDesk::ToAnswer(
+            service.certificates().IssueForKey(waiting.key.get(), {{"CN", "KW Delivered"}}, 90 + row));
+        delivered.type = L"ISSUE";
+        queued.push_back(delivered);
+      }
+
+      Synchronise(Requests(queued));
+
+      std::vector<std::wstring> thumbprints;
+      for (const PreparedRenewal& values : ui.renewals) thumbprints.push_back(values.thumbprintOldCert.value_or(L""));
+      for (const CompensationRenewal& values : ui.compensations) thumbprints.push_back(values.thumbprint);
+      if (c.opensFor < 0) {
+        EXPECT_TRUE(thumbprints.empty());
+      } else {
+        EXPECT_EQ(thumbprints, std::vector<std::wstring>{ThumbprintOf(carrying[c.opensFor].certificate.get())});
+      }
+    }
+  }
+  EXPECT_EQ(LogCount("The request is left for a later synchronisation: it names no certificate to renew"), 6);
+}
+
 }  // namespace
 }  // namespace synctest
