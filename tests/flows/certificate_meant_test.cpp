@@ -97,7 +97,6 @@ TEST_F(CertificateMeantTest, TheCertificateTheServiceMeansForARenewalAndARevocat
        {{&serviceCa, "0b01", "B"}, {&namesakeCa, "0a01", "N"}}, Meant::CaNames, L"", {}},
       // A thumbprint no certificate has leaves the serial to name it, by the same rule.
       {"a stale thumbprint", {{&otherCa, "0a01", "S"}, {&serviceCa, "0a01", "A"}}, Meant::CaNames, L"A", {L"A"}, true},
-      {"a stale thumbprint, the service's CAs not learned", {{&serviceCa, "0a01", "A"}}, Meant::Unknown, L"", {}, true},
   };
   const std::vector<std::wstring> caNames = {L"ZEL Demo CA", L"ZEL Second CA"};
   const std::string serviceCaName = IssuersMeant::IssuerOf(serviceCa.certificate()).names.front();

@@ -231,10 +231,8 @@ TEST_F(CertificateRequestsTest, ReSigningBySerialSignsOnlyWithTheCertificateOfTh
     EXPECT_EQ(ui.confirmations.size(), (c.signs ? 1u : 0u) + (delivers ? 1u : 0u));
     std::vector<testsvc::SignatureCheck> checks = service.certificates().signatureChecks();
     std::erase_if(checks, [requestId](const testsvc::SignatureCheck& check) { return check.requestId != requestId; });
-    ASSERT_EQ(checks.size(), c.signs ? 1u : 0u);
-    if (c.signs) {
-      EXPECT_TRUE(checks[0].valid) << "another key signed";
-    }
+    EXPECT_EQ(checks.size(), c.signs ? 1u : 0u);
+    for (const testsvc::SignatureCheck& check : checks) EXPECT_TRUE(check.valid) << "another key signed";
   }
   EXPECT_EQ(LogCount("names no certificate: the service's CAs are not known"), 1);
 }
