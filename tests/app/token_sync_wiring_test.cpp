@@ -41,6 +41,22 @@ class TokenSyncWiringTest : public MainWindowTest {
     token = world.bed.CreateToken({.inserted = false});
     world.bed.AddKeyPair(token, {.subject = {{"CN", "Holder"}}, .containerName = "holder"});
   }
+  // getTokenInfo's answer: the revocation of the serial with the PINs of its DELETE_REVOKED_CERT
+  // behaviour (the new user PIN "97531975").
+  ws::TokenWsResponse RevocationBySerial(const std::wstring& serial) const {
+    ws::CertificateRequest revocation;
+    revocation.type = L"REVOKE";
+    revocation.requestId = 61;
+    revocation.serialNumber = serial;
+    ws::TokenBehavior pins;
+    pins.type = L"DELETE_REVOKED_CERT";
+    pins.sopin = testsvc::EncipherServicePin(token.soPin);
+    pins.userpin = testsvc::EncipherServicePin("97531975");
+    ws::TokenWsResponse answer;
+    answer.certificateRequests = {revocation};
+    answer.tokenBehaviors = {pins};
+    return answer;
+  }
   bool SyncRequested(std::size_t count) {
     return PumpUntil([&] { return world.service.requests(ws::Operation::GetTokenInfo).size() >= count; });
   }
@@ -203,23 +219,9 @@ TEST_F(TokenSyncWiringTest, ARevocationBySerialAloneLearnsTheServicesCasFromTheP
   };
   const auto revoked = holders("revoked", world.service.ca());
   const auto stranger = holders("stranger", otherCa);
-  ws::CertificateRequest revocation;
-  revocation.type = L"REVOKE";
-  revocation.requestId = 61;
-  revocation.serialNumber = L"0b0b";
-  ws::TokenBehavior pins;
-  pins.type = L"DELETE_REVOKED_CERT";
-  pins.sopin = testsvc::EncipherServicePin(token.soPin);
-  pins.userpin = testsvc::EncipherServicePin("97531975");
-  ws::TokenWsResponse answer;
-  answer.certificateRequests = {revocation};
-  answer.tokenBehaviors = {pins};
-  world.service.Enqueue(ws::Operation::GetTokenInfo, testsvc::Answer::Accepted(answer));
-  ws::TokenWsResponse profiles;
-  profiles.certificationProfilesAndCAs.emplace();
-  profiles.certificationProfilesAndCAs->certificationProfiles = {ProfileSet(L"ZEL Test Service CA", true)};
-  profiles.certificationProfilesAndCAs->provinces = {L"Hà Nội"};
-  world.service.Enqueue(ws::Operation::GetCertificationProfilesAndCAs, testsvc::Answer::Accepted(profiles));
+  world.service.Enqueue(ws::Operation::GetTokenInfo, testsvc::Answer::Accepted(RevocationBySerial(L"0b0b")));
+  world.service.Enqueue(ws::Operation::GetCertificationProfilesAndCAs,
+                        testsvc::Answer::Accepted(ProfilesNaming(L"ZEL Test Service CA")));
 
   Open();
   world.bed.Insert(token.serial);
@@ -248,17 +250,7 @@ TEST_F(TokenSyncWiringTest, WhenTheServicesCasCannotBeLearnedARevocationBySerial
   const auto holders = world.bed.AddKeyPair(token, {.subject = {{"CN", "holders"}}, .certificateSerialHex = "0B0C",
                                                     .containerName = "holders", .keyBits = 1024,
                                                     .issuer = &world.service.ca()});
-  ws::CertificateRequest revocation;
-  revocation.type = L"REVOKE";
-  revocation.requestId = 62;
-  revocation.serialNumber = L"0b0c";
-  ws::TokenBehavior pins;
-  pins.type = L"DELETE_REVOKED_CERT";
-  pins.sopin = testsvc::EncipherServicePin(token.soPin);
-  pins.userpin = testsvc::EncipherServicePin("97531975");
-  ws::TokenWsResponse answer;
-  answer.certificateRequests = {revocation};
-  answer.tokenBehaviors = {pins};
+  const ws::TokenWsResponse answer = RevocationBySerial(L"0b0c");
   ws::TokenWsResponse withoutCaName = ProfilesNaming(L"  ");
   withoutCaName.certificationProfilesAndCAs->certificationProfiles.front().caName.reset();
   const struct {

@@ -98,6 +98,18 @@ class CertificateRequestsTest : public SyncTest {
     return count;
   }
 
+  // A re-signing of the confirmation document whose signer certSnToSign names by the issued
+  // certificate's serial.
+  static ws::CertificateRequest ReSigningBySerial(const testsvc::IssuedCertificate& signer, int requestId) {
+    ws::CertificateRequest request;
+    request.type = L"RENEWAL";
+    request.requestId = requestId;
+    request.resigningConfirmationPaperEnabled = true;
+    request.certSnToSign = Utf8ToWide(signer.serialHex);
+    request.hashList = Utf8ToWide(signer.hashList);
+    return request;
+  }
+
   bool KeysKept(const std::string& container) const {
     return CountContainer(CKO_PUBLIC_KEY, container) == 1 && CountContainer(CKO_PRIVATE_KEY, container) == 1;
   }
@@ -138,14 +150,8 @@ TEST_F(CertificateRequestsTest, ReSigningSignsBothDocumentsWithSignaturesTheServ
 TEST_F(CertificateRequestsTest, ReSigningBySerialSignsTheDocumentsItHasHashesFor) {
   ProfilesNameTheServicesCa();
   const testsvc::IssuedCertificate signer = ServiceCertifiedKey("C1", 77);
-  ws::CertificateRequest request;
-  request.type = L"RENEWAL";
-  request.requestId = 77;
-  request.resigningConfirmationPaperEnabled = true;
-  request.certSnToSign = Utf8ToWide(signer.serialHex);
-  request.hashList = Utf8ToWide(signer.hashList);
 
-  Synchronise(Requests({request}));
+  Synchronise(Requests({ReSigningBySerial(signer, 77)}));
 
   const auto reported = ReportedRequests();
   ASSERT_EQ(reported.size(), 1u);
@@ -208,13 +214,7 @@ TEST_F(CertificateRequestsTest, ReSigningBySerialSignsOnlyWithTheCertificateOfTh
                              .containerName = "O" + container, .id = std::string(1, '\x02') + container, .keyBits = 1024,
                              .issuer = c.sharing});
     }
-    ws::CertificateRequest request;
-    request.type = L"RENEWAL";
-    request.requestId = requestId;
-    request.resigningConfirmationPaperEnabled = true;
-    request.certSnToSign = Utf8ToWide(signer.serialHex);
-    request.hashList = Utf8ToWide(signer.hashList);
-    std::vector<ws::CertificateRequest> queued = {request};
+    std::vector<ws::CertificateRequest> queued = {ReSigningBySerial(signer, requestId)};
     if (c.learned == Learned::FromADeliveredCertificateAndTheProfiles) {  // confirmed and installed
       const auto waiting =
           bed.AddKeyPair(token, {.containerName = "W" + container, .keyBits = 1024, .withCertificate = false});
@@ -242,19 +242,14 @@ TEST_F(CertificateRequestsTest, ReSigningBySerialSignsOnlyWithTheCertificateOfTh
 TEST_F(CertificateRequestsTest, ReSigningBySerialSignsWithACertificateOfTheStoreThroughItsKeyContainer) {
   ProfilesNameTheServicesCa();
   const auto key = bed.AddKeyPair(token, {.containerName = "C1", .keyBits = 1024, .withCertificate = false});
-  const testsvc::IssuedCertificate signer = service.certificates().IssueForKey(key.key.get(), {{"CN", "KW Signer"}}, 78);
+  const testsvc::IssuedCertificate signer =
+      service.certificates().IssueForKey(key.key.get(), {{"CN", "KW Signer"}}, 78);
   const auto store = environment.dir() / "my-store";
   std::filesystem::create_directories(store);
   testing_support::WriteFile(store / "signer.cer", signer.der);
   environment.Set(std::string(install::kCertificateStorePath), store.string());
-  ws::CertificateRequest request;
-  request.type = L"RENEWAL";
-  request.requestId = 78;
-  request.resigningConfirmationPaperEnabled = true;
-  request.certSnToSign = Utf8ToWide(signer.serialHex);
-  request.hashList = Utf8ToWide(signer.hashList);
 
-  Synchronise(Requests({request}));
+  Synchronise(Requests({ReSigningBySerial(signer, 78)}));
 
   ASSERT_EQ(service.certificates().signatureChecks().size(), 1u);
   EXPECT_TRUE(service.certificates().signatureChecks()[0].valid);
