@@ -32,9 +32,9 @@ std::vector<const X509_NAME*> IssuersOf(const std::vector<const TokenCertificate
   std::vector<const X509_NAME*> issuers;
   for (const TokenCertificate* entry : certificates) {
     const X509_NAME* issuer = IssuerOf(entry);
-    if (std::none_of(issuers.begin(), issuers.end(), [issuer](const X509_NAME* seen) { return SameIssuer(seen, issuer); })) {
-      issuers.push_back(issuer);
-    }
+    const bool seen = std::any_of(issuers.begin(), issuers.end(),
+                                  [issuer](const X509_NAME* other) { return SameIssuer(other, issuer); });
+    if (!seen) issuers.push_back(issuer);
   }
   return issuers;
 }
@@ -54,7 +54,8 @@ std::vector<const TokenCertificate*> NamedBySerial(const std::vector<TokenCertif
     return {};
   }
   // A caName is read against the issuers of every certificate at hand, not only of those with the serial.
-  const std::vector<const X509_NAME*> meantIssuers = meant.AmongIssuers(IssuersOf(Matching(certificates, AnyCertificate)));
+  const std::vector<const X509_NAME*> meantIssuers =
+      meant.AmongIssuers(IssuersOf(Matching(certificates, AnyCertificate)));
   std::erase_if(named, [&meantIssuers](const TokenCertificate* entry) {
     return std::none_of(meantIssuers.begin(), meantIssuers.end(),
                         [entry](const X509_NAME* issuer) { return SameIssuer(issuer, IssuerOf(entry)); });

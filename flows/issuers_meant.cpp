@@ -35,7 +35,8 @@ std::vector<const X509_NAME*> IssuersMeant::AmongIssuers(std::span<const X509_NA
   std::vector<const X509_NAME*> meant;
   if (!names.empty()) {
     std::copy_if(issuers.begin(), issuers.end(), std::back_inserter(meant), [this](const X509_NAME* issuer) {
-      return std::any_of(names.begin(), names.end(), [issuer](const std::string& der) { return SameName(der, issuer); });
+      return std::any_of(names.begin(), names.end(),
+                         [issuer](const std::string& der) { return SameName(der, issuer); });
     });
     return meant;
   }
@@ -49,9 +50,9 @@ std::vector<const X509_NAME*> IssuersMeant::AmongIssuers(std::span<const X509_NA
     }
     if (named.size() != 1) continue;
     const X509_NAME* issuer = named.front();
-    if (std::none_of(meant.begin(), meant.end(), [issuer](const X509_NAME* seen) { return X509_NAME_cmp(seen, issuer) == 0; })) {
-      meant.push_back(issuer);
-    }
+    const bool already = std::any_of(meant.begin(), meant.end(),
+                                     [issuer](const X509_NAME* seen) { return X509_NAME_cmp(seen, issuer) == 0; });
+    if (!already) meant.push_back(issuer);
   }
   return meant;
 }

@@ -130,7 +130,8 @@ TEST_F(CertificateMeantTest, TheLogSaysWhyASerialNamesNothing) {
   EXPECT_EQ(testing_support::CountInLog("The service's CA name \"ZEL Demo CA\" names 2 different issuers of the "
                                         "certificates at hand: it names none"),
             1);
-  EXPECT_EQ(testing_support::CountInLog("Serial number 0a01 is on no certificate of the issuer meant: none is taken"), 1);
+  EXPECT_EQ(testing_support::CountInLog("Serial number 0a01 is on no certificate of the issuer meant: none is taken"),
+            1);
   EXPECT_EQ(testing_support::CountInLog("Thumbprint AA11 is on no certificate of the token"), 1);
 }
 

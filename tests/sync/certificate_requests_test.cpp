@@ -211,8 +211,8 @@ TEST_F(CertificateRequestsTest, ReSigningBySerialSignsOnlyWithTheCertificateOfTh
     }
     if (c.sharing != nullptr) {
       bed.AddKeyPair(token, {.subject = {{"CN", "KW Sharing"}}, .certificateSerialHex = signer.serialHex,
-                             .containerName = "O" + container, .id = std::string(1, '\x02') + container, .keyBits = 1024,
-                             .issuer = c.sharing});
+                             .containerName = "O" + container, .id = std::string(1, '\x02') + container,
+                             .keyBits = 1024, .issuer = c.sharing});
     }
     std::vector<ws::CertificateRequest> queued = {ReSigningBySerial(signer, requestId)};
     if (c.learned == Learned::FromADeliveredCertificateAndTheProfiles) {  // confirmed and installed
