@@ -36,6 +36,27 @@ struct RequestParties {
   bool profilesMissing = false;
 };
 
+// GetCertificationProfilesAndCAs when the window holds no profiles yet, the answer kept by the window;
+// true when it then holds them.
+bool EnsureProfiles(const CKeywardDlg::Self& self, RequestShown shown) {
+  const RequestParties parties = WithWindow<RequestParties>(
+      self,
+      [](CKeywardDlg& dlg) {
+        return RequestParties{true, dlg.m_strWsUrl, dlg.m_strTokenSerial, dlg.ProfilesMissing()};
+      },
+      {});
+  if (!parties.windowLives) return false;
+  if (!parties.profilesMissing) return true;
+  const auto answer = FetchCertificationProfiles(parties.endpoint, parties.tokenSerial, shown);
+  return WithWindow<bool>(
+      self,
+      [&answer](CKeywardDlg& dlg) {
+        dlg.KeepCertificationProfiles(answer);
+        return !dlg.ProfilesMissing();
+      },
+      false);
+}
+
 }  // namespace
 
 void MainWindowSyncHost::SetTokenState(int state) {
@@ -107,27 +128,11 @@ std::vector<ws::CertificateInfo> MainWindowSyncHost::RefreshCertificateInfos() {
       {});
 }
 
-bool MainWindowSyncHost::EnsureCertificationProfiles() {
-  const RequestParties parties = WithWindow<RequestParties>(
-      m_self,
-      [](CKeywardDlg& dlg) {
-        return RequestParties{true, dlg.m_strWsUrl, dlg.m_strTokenSerial, dlg.ProfilesMissing()};
-      },
-      {});
-  if (!parties.windowLives) return false;
-  if (!parties.profilesMissing) return true;
-  const auto answer = FetchCertificationProfiles(parties.endpoint, parties.tokenSerial);
-  return WithWindow<bool>(
-      m_self,
-      [&answer](CKeywardDlg& dlg) {
-        dlg.KeepCertificationProfiles(answer);
-        return !dlg.ProfilesMissing();
-      },
-      false);
-}
+bool MainWindowSyncHost::EnsureCertificationProfiles() { return EnsureProfiles(m_self, RequestShown::InFrame); }
 
 std::vector<std::wstring> MainWindowSyncHost::ServiceCaNames() {
-  EnsureCertificationProfiles();
+  // The synchronisation asks for its own needs, not at the holder's word: no wait window, no refusal box.
+  EnsureProfiles(m_self, RequestShown::Silently);
   return WithWindow<std::vector<std::wstring>>(
       m_self,
       [](CKeywardDlg& dlg) {

@@ -5,21 +5,27 @@
 
 #include "core/lang_text.h"
 #include "core/log.h"
+#include "flows/certificate_meant.h"
+#include "flows/delivered_certificate.h"
 #include "flows/hash_list_signing.h"
-#include "flows/serial_named_certificates.h"
 #include "flows/status_report.h"
 #include "flows/token_certificates.h"
 #include "token/cert_install.h"
-#include "token/cert_lookup.h"
 #include "token/cert_names.h"
 #include "token/cert_text.h"
 #include "token/certificate_keys.h"
 
 namespace {
 
+// The issuer meant where the service names a certificate by serial alone in an installation: the
+// delivered certificate's, by its exact name.
+IssuersMeantSource DeliveredIssuer(const CertContext& delivered) {
+  return [&delivered] { return IssuersMeant::IssuerOf(delivered.x509()); };
+}
+
 // Read after the report was accepted, when the new certificate is on the token too: it is never taken
-// for the one it replaces, also when it keeps the old serial number. Named by serial alone, the replaced
-// certificate is the one certificate with that serial from the new certificate's issuer. Nothing when
+// for the one it replaces, also when it keeps the old serial number. The replaced certificate is the one
+// the caller names (certificate_meant.h), by serial among the new certificate's issuer's. Nothing when
 // the token's certificates could not all be read, or when the name does not tell which certificate is
 // meant: none goes then.
 std::optional<CertContextPtr> FindReplacedCertificate(const ReplacedCertificate& replaced,
@@ -32,17 +38,10 @@ std::optional<CertContextPtr> FindReplacedCertificate(const ReplacedCertificate&
   }
   std::erase_if(*onToken,
                 [&delivered](const TokenCertificate& entry) { return entry.certificate->der() == delivered.der(); });
-  if (replaced.thumbprint.empty()) {
-    const TokenCertificate* named =
-        CertificateNamedBySerial(*onToken, replaced.serial, IssuersMeant::IssuerOf(delivered.x509()));
-    if (named == nullptr) return std::nullopt;
-    return named->certificate->Share();
-  }
-  const CertMatcher matches = MatchThumbprint(replaced.thumbprint);
-  for (const TokenCertificate& entry : *onToken) {
-    if (matches(*entry.certificate)) return entry.certificate->Share();
-  }
-  return std::nullopt;
+  const TokenCertificate* named =
+      CertificateMeant(*onToken, {replaced.thumbprint, replaced.serial}, DeliveredIssuer(delivered));
+  if (named == nullptr) return std::nullopt;
+  return named->certificate->Share();
 }
 
 // Its keys stay when the new certificate is for the same key.
@@ -61,25 +60,29 @@ bool ReplacedCertificateSigns(const ws::CertificateRequest& record, const Replac
 InstallationOutcome InstallConfirmed(ws::ServiceContext& service, InstallationHost& host,
                                      const ws::CertificateRequest& record, const InstallationOptions& options,
                                      const std::wstring& text) {
+  const CertContextPtr delivered = CreateCertContextFromText(text);
+  if (!delivered) {
+    host.ShowError(LangText(L"59="));
+    return InstallationOutcome::NotInstalled;
+  }
   bool signAfterInstall = options.signing == DocumentSigning::AfterInstall;
   std::optional<HashListSignatures> signatures;
   if (options.signing == DocumentSigning::ByNamedSigner) {
     signAfterInstall = !ReplacedCertificateSigns(record, options.replaced);
     if (!signAfterInstall) {
       WriteLog("signByNewCert is FALSE");
-      signatures = SignHashLists(record);
+      signatures = SignHashLists(record, DeliveredIssuer(*delivered));
     }
   }
 
-  const CertContextPtr delivered = CreateCertContextFromText(text);
-  if (!delivered || !CspInstallCertificate(text)) {
+  if (!CspInstallCertificate(text)) {
     host.ShowError(LangText(L"59="));
     return InstallationOutcome::NotInstalled;
   }
 
   if (signAfterInstall) {
     if (options.signing == DocumentSigning::ByNamedSigner) WriteLog("signByNewCert is TRUE");
-    signatures = SignHashLists(record);
+    signatures = SignHashLists(record, DeliveredIssuer(*delivered));
   }
   ws::CertificateRequest reported;
   reported.requestId = options.requestId;
@@ -108,15 +111,6 @@ InstallationOutcome InstallConfirmed(ws::ServiceContext& service, InstallationHo
 }
 
 }  // namespace
-
-std::wstring DeliveredCertificateText(const ws::CertificateRequest& request) {
-  if (!request.certificate) return {};
-  constexpr std::wstring_view kBlanks = L" \t\r\n";
-  const std::wstring& text = *request.certificate;
-  const std::size_t first = text.find_first_not_of(kBlanks);
-  if (first == std::wstring::npos) return {};
-  return text.substr(first, text.find_last_not_of(kBlanks) - first + 1);
-}
 
 InstallationOutcome InstallIssuedCertificate(ws::ServiceContext& service, InstallationHost& host,
                                              const ws::CertificateRequest& record, const InstallationOptions& options) {

@@ -36,7 +36,8 @@ class InstallationHost : public FlowHost {
   virtual void CertificateInstalled() = 0;
 };
 
-// When the hash lists of a record (hashList, hashListAgreement) are signed.
+// When the hash lists of a record (hashList, hashListAgreement) are signed. A signer that certSnToSign
+// alone names is a certificate of the delivered certificate's issuer.
 enum class DocumentSigning {
   Never,
   // After the install, by the certificate the record names (normally the one just installed).
@@ -47,13 +48,13 @@ enum class DocumentSigning {
   ByNamedSigner,
 };
 
-// The certificate that the new one replaces, as the caller names it.
+// The certificate that the new one replaces, as the caller names it (flows/certificate_meant.h): the
+// certificate with the thumbprint when the token has one, else the one certificate with the serial text
+// (hex from the most significant byte) from the new certificate's issuer, if there is one.
 struct ReplacedCertificate {
-  std::wstring thumbprint;  // found by it when not empty
-  // Else by this serial text (hex from the most significant byte): the one certificate with it from
-  // the new certificate's issuer (flows/serial_named_certificates.h), if there is one.
+  std::wstring thumbprint;
   std::wstring serial;
-  bool remove = false;      // taken off once the report was accepted
+  bool remove = false;  // taken off once the report was accepted
 };
 
 struct InstallationOptions {
@@ -84,9 +85,6 @@ InstallationOutcome InstallIssuedCertificate(ws::ServiceContext& service, Instal
 // stop (out of memory), and the caller's page then stays open instead of ending.
 bool InstallIssuedCertificates(ws::ServiceContext& service, InstallationHost& host,
                                const std::vector<ws::CertificateRequest>& records, const InstallationOptions& options);
-
-// The certificate element with blanks, tabs and line ends trimmed at both ends; empty when absent.
-std::wstring DeliveredCertificateText(const ws::CertificateRequest& request);
 
 // The synchronisation's delivered certificates.
 enum class DeliveryKind {

@@ -1,6 +1,7 @@
 #include "flows/hash_list_signing.h"
 
 #include "core/log.h"
+#include "flows/hash_signer.h"
 #include "platform/text_convert.h"
 #include "token/hash_signing.h"
 #include "token/key_container.h"
@@ -16,16 +17,20 @@ bool Asked(const ws::CertificateRequest& request, const Document& document) {
   return document.hashList && (request.certHashToSign || request.certSnToSign);
 }
 
-std::string SignDocument(const ws::CertificateRequest& request, const Document& document) {
+std::string SignDocument(const ws::CertificateRequest& request, const Document& document,
+                         const IssuersMeantSource& issuers) {
   const std::string hash = WideToUtf8(*document.hashList);
   if (request.certHashToSign) {
     if (!request.certHashToSign->empty()) return SignHashByThumbprint(*request.certHashToSign, hash);
     WriteLog("certHashToSign {%s} is NULL", document.tag);
     return {};
   }
-  if (!request.certSnToSign->empty()) return SignHashBySerial(*request.certSnToSign, hash);
-  WriteLog("certSnToSign {%s} is NULL", document.tag);
-  return {};
+  if (request.certSnToSign->empty()) {
+    WriteLog("certSnToSign {%s} is NULL", document.tag);
+    return {};
+  }
+  const std::wstring signer = HashSignerThumbprint({L"", *request.certSnToSign}, issuers);
+  return signer.empty() ? std::string() : SignHashByThumbprint(signer, hash);
 }
 
 // The session logged in as the user, asking for the PIN when it is not.
@@ -38,7 +43,7 @@ void HashListSignatures::AddTo(ws::CertificateRequest& report) const {
   if (!signatureAgreement.empty()) report.signatureAgreement = Utf8ToWide(signatureAgreement);
 }
 
-HashListSignatures SignHashLists(const ws::CertificateRequest& request) {
+HashListSignatures SignHashLists(const ws::CertificateRequest& request, const IssuersMeantSource& issuers) {
   const Document confirmation{request.hashList, "GXN"};
   const Document agreement{request.hashListAgreement, "HDDT"};
   HashListSignatures signatures;
@@ -51,7 +56,7 @@ HashListSignatures SignHashLists(const ws::CertificateRequest& request) {
       WriteLog("hashList {%s} is NULL", document.tag);
       return;
     }
-    if (loggedIn) into = SignDocument(request, document);
+    if (loggedIn) into = SignDocument(request, document, issuers);
     if (into.empty()) signatures.allMade = false;
   };
   sign(confirmation, signatures.signature);

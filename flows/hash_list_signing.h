@@ -2,12 +2,13 @@
 
 #include <string>
 
+#include "flows/certificate_meant.h"
 #include "ws/service_values.h"
 
 // The signatures over the hash lists of a certificate request: the confirmation document (hashList,
 // "GXN" in the log) and the agreement (hashListAgreement, "HDDT"), each with the certificate named by
-// certHashToSign, else by certSnToSign. A document is asked for when its hash list and one of the two
-// names are present.
+// certHashToSign, else by certSnToSign among the issuers meant (hash_signer.h). A document is asked for
+// when its hash list and one of the two names are present.
 struct HashListSignatures {
   std::string signature;           // base64; empty when not made
   std::string signatureAgreement;  // base64; empty when not made
@@ -17,6 +18,7 @@ struct HashListSignatures {
   void AddTo(ws::CertificateRequest& report) const;
 };
 
-// Logs in as the user through the PIN prompt first when the session is not logged in. Never holds the
-// token lock while the prompt is up.
-HashListSignatures SignHashLists(const ws::CertificateRequest& request);
+// issuers: those the caller means when certSnToSign alone names the signer (asked for only then). Logs
+// in as the user through the PIN prompt first when the session is not logged in. Never holds the token
+// lock while the prompt is up.
+HashListSignatures SignHashLists(const ws::CertificateRequest& request, const IssuersMeantSource& issuers);

@@ -1,11 +1,14 @@
 #include "flows/issuers_meant.h"
 
 #include <algorithm>
+#include <iterator>
 
+#include "core/log.h"
 #include "core/text_helpers.h"
-#include "flows/certificate_installation.h"
+#include "flows/delivered_certificate.h"
 #include "platform/name_text.h"
 #include "platform/openssl_handles.h"
+#include "platform/text_convert.h"
 #include "token/cert_text.h"
 
 namespace {
@@ -28,10 +31,30 @@ IssuersMeant IssuersMeant::IssuerOf(const X509* certificate) {
   return IssuersMeant{{NameDer(X509_get_issuer_name(certificate))}, {}};
 }
 
-bool IssuersMeant::Means(const X509_NAME* issuer) const {
-  return std::any_of(names.begin(), names.end(), [issuer](const std::string& der) { return SameName(der, issuer); }) ||
-         std::any_of(caNames.begin(), caNames.end(),
-                     [issuer](const std::wstring& caName) { return CaNameNamesIssuer(caName, issuer); });
+std::vector<const X509_NAME*> IssuersMeant::AmongIssuers(std::span<const X509_NAME* const> issuers) const {
+  std::vector<const X509_NAME*> meant;
+  if (!names.empty()) {
+    std::copy_if(issuers.begin(), issuers.end(), std::back_inserter(meant), [this](const X509_NAME* issuer) {
+      return std::any_of(names.begin(), names.end(),
+                         [issuer](const std::string& der) { return SameName(der, issuer); });
+    });
+    return meant;
+  }
+  for (const std::wstring& caName : caNames) {
+    std::vector<const X509_NAME*> named;
+    std::copy_if(issuers.begin(), issuers.end(), std::back_inserter(named),
+                 [&caName](const X509_NAME* issuer) { return CaNameNamesIssuer(caName, issuer); });
+    if (named.size() > 1) {
+      WriteLog("The service's CA name \"%s\" names %zu different issuers of the certificates at hand: it names none",
+               WideToUtf8(caName).c_str(), named.size());
+    }
+    if (named.size() != 1) continue;
+    const X509_NAME* issuer = named.front();
+    const bool already = std::any_of(meant.begin(), meant.end(),
+                                     [issuer](const X509_NAME* seen) { return X509_NAME_cmp(seen, issuer) == 0; });
+    if (!already) meant.push_back(issuer);
+  }
+  return meant;
 }
 
 bool CaNameNamesIssuer(std::wstring_view caName, const X509_NAME* issuer) {

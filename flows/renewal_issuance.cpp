@@ -11,11 +11,10 @@
 #include "core/lang_text.h"
 #include "core/log.h"
 #include "flows/certificate_subject.h"
-#include "flows/serial_named_certificates.h"
+#include "flows/hash_signer.h"
 #include "flows/status_report.h"
 #include "flows/token_certificates.h"
 #include "platform/text_convert.h"
-#include "token/cert_lookup.h"
 #include "token/certificate_facts.h"
 #include "token/hash_signing.h"
 #include "token/key_container.h"
@@ -33,8 +32,9 @@ RenewalRunEnd Stop(RenewalHost& host, const std::wstring& text) {
   return RenewalRunEnd::StayOpen;
 }
 
-// The prepared hash signed by the certificate being replaced, still on the token: by its thumbprint
-// when there is one, else by its serial. Empty when there is no hash or it could not be signed.
+// The prepared hash signed by the certificate being replaced, still on the token, named by its
+// thumbprint or its serial among the service's CAs. Empty when there is no hash, no such certificate,
+// or it could not be signed.
 std::string SignPreparedHash(const PreparedRenewalInputs& inputs) {
   if (inputs.hashList.empty()) {
     WriteLog("hashList {DDK} is NULL");
@@ -45,9 +45,9 @@ std::string SignPreparedHash(const PreparedRenewalInputs& inputs) {
     WriteLog("No user login for signing the hash {DDK}");
     return {};
   }
-  const std::string hash = WideToUtf8(inputs.hashList);
-  return inputs.oldThumbprint.empty() ? SignHashBySerial(inputs.oldSerial, hash)
-                                      : SignHashByThumbprint(inputs.oldThumbprint, hash);
+  const std::wstring signer =
+      HashSignerThumbprint({inputs.oldThumbprint, inputs.oldSerial}, [&inputs] { return inputs.serviceCas; });
+  return signer.empty() ? std::string() : SignHashByThumbprint(signer, WideToUtf8(inputs.hashList));
 }
 
 RequestKeyChoice PreparedKeyChoice(const PreparedRenewalInputs& inputs) {
@@ -194,18 +194,6 @@ std::optional<RenewalRunEnd> LogIn(const SecretText& pin, RenewalHost& host, std
   }
 }
 
-// The certificate renewed: by its thumbprint when the request names one, else the one certificate of
-// the service's CAs with its serial text.
-const TokenCertificate* FindRenewedCertificate(const std::vector<TokenCertificate>& onToken,
-                                               const CompensationInputs& inputs) {
-  if (inputs.thumbprint.empty()) return CertificateNamedBySerial(onToken, inputs.oldSerial, inputs.serviceCas);
-  const CertMatcher matches = MatchThumbprint(inputs.thumbprint);
-  for (const TokenCertificate& entry : onToken) {
-    if (matches(*entry.certificate)) return &entry;
-  }
-  return nullptr;
-}
-
 void IssueCompensation(const CompensationInputs& inputs, RenewalHost& host, KeptRequestKey& kept,
                        CompensationRun& run) {
   if (const auto stopped = LogIn(inputs.pin, host, run.tokenSerial)) {
@@ -219,7 +207,8 @@ void IssueCompensation(const CompensationInputs& inputs, RenewalHost& host, Kept
     run.end = Stop(host, LangText(L"184="));
     return;
   }
-  const TokenCertificate* renewed = FindRenewedCertificate(*onToken, inputs);
+  const TokenCertificate* renewed =
+      CertificateMeant(*onToken, {inputs.thumbprint, inputs.oldSerial}, [&inputs] { return inputs.serviceCas; });
   if (renewed == nullptr) {
     WriteLog("The certificate to renew is not on the token");
     return;

@@ -5,7 +5,7 @@
 
 #include "core/pin_transport.h"
 #include "flows/certificate_installation.h"
-#include "flows/issuers_meant.h"
+#include "flows/certificate_meant.h"
 #include "flows/request_info.h"
 #include "flows/request_key.h"
 #include "flows/subject_text.h"
@@ -48,9 +48,11 @@ struct PreparedRenewalInputs {
   int orgIdType = ORG_ID_MDV;
   // The hash that the replaced certificate signs first (base64; empty: none).
   std::wstring hashList;
-  // The replaced certificate.
+  // The replaced certificate, as the synchronisation named it (flows/certificate_meant.h): by its
+  // thumbprint, else by its serial among the service's CAs as the synchronisation learned them.
   std::wstring oldThumbprint;
   std::wstring oldSerial;
+  IssuersMeant serviceCas;
   std::wstring oldContainer;  // its key, requested for when no new key pair is made
   bool deleteOldCert = false;
   // The key.
@@ -80,10 +82,10 @@ PreparedRenewalRun IssuePreparedRenewal(const PreparedRenewalInputs& inputs, Ren
 struct CompensationInputs {
   std::string endpoint;
   SecretText pin;
-  std::wstring thumbprint;  // the certificate renewed; empty: found by oldSerial
+  // The certificate renewed (flows/certificate_meant.h): by its thumbprint, else by oldSerial among the
+  // service's CAs as the synchronisation learned them.
+  std::wstring thumbprint;
   std::wstring oldSerial;
-  // The service's CAs as the synchronisation learned them: the certificate renewed by oldSerial alone is
-  // one of theirs.
   IssuersMeant serviceCas;
   bool deleteOldCert = false;
   bool newKeyPair = false;

@@ -9,28 +9,6 @@
 #include "token/cert_store.h"
 #include "token/p11_objects.h"
 
-namespace {
-
-std::string FindCert(const CertMatcher& matches, const char* namedBy, const std::wstring& name) {
-  if (const auto store = CertStore::OpenMy()) {
-    for (const auto& certificate : store->certificates()) {
-      if (matches(*certificate)) return Base64EncodeStd(certificate->der());
-    }
-    WriteLog("Try find by PKCS#11");
-    std::vector<std::wstring> commonNames;
-    std::vector<CertContextPtr> certificates;
-    std::vector<std::wstring> containerNames;
-    P11ReadTokenCertificates(commonNames, certificates, containerNames);
-    for (const auto& certificate : certificates) {
-      if (matches(*certificate)) return Base64EncodeStd(certificate->der());
-    }
-  }
-  WriteLog("Not found %s: %s", namedBy, WideToUtf8(name).c_str());
-  return {};
-}
-
-}  // namespace
-
 CertMatcher MatchThumbprint(const std::wstring& thumbprint) {
   return [thumbprint](const CertContext& certificate) {
     return !thumbprint.empty() && HexTextEquals(Utf8ToWide(GetCertThumbprint(certificate.der())), thumbprint);
@@ -44,9 +22,20 @@ CertMatcher MatchSerial(const std::wstring& serialHex) {
 }
 
 std::string FindCertByThumbprint(const std::wstring& thumbprint) {
-  return FindCert(MatchThumbprint(thumbprint), "Thumbprint", thumbprint);
-}
-
-std::string FindCertBySerial(const std::wstring& serialHex) {
-  return FindCert(MatchSerial(serialHex), "certSN", serialHex);
+  const CertMatcher matches = MatchThumbprint(thumbprint);
+  if (const auto store = CertStore::OpenMy()) {
+    for (const auto& certificate : store->certificates()) {
+      if (matches(*certificate)) return Base64EncodeStd(certificate->der());
+    }
+    WriteLog("Try find by PKCS#11");
+    std::vector<std::wstring> commonNames;
+    std::vector<CertContextPtr> certificates;
+    std::vector<std::wstring> containerNames;
+    P11ReadTokenCertificates(commonNames, certificates, containerNames);
+    for (const auto& certificate : certificates) {
+      if (matches(*certificate)) return Base64EncodeStd(certificate->der());
+    }
+  }
+  WriteLog("Not found Thumbprint: %s", WideToUtf8(thumbprint).c_str());
+  return {};
 }

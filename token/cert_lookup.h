@@ -12,7 +12,6 @@ CertMatcher MatchThumbprint(const std::wstring& thumbprint);
 CertMatcher MatchSerial(const std::wstring& serialHex);
 
 // The certificate in the "MY" store, else on the token, as base64 of its DER without line breaks;
-// empty (logged "Not found Thumbprint: %s" / "Not found certSN: %s") when neither holds it. A store that
-// cannot be opened is the end of the search.
+// empty (logged "Not found Thumbprint: %s") when neither holds it. A store that cannot be opened is the
+// end of the search.
 std::string FindCertByThumbprint(const std::wstring& thumbprint);
-std::string FindCertBySerial(const std::wstring& serialHex);

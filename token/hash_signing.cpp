@@ -78,8 +78,9 @@ std::string SignOnToken(const CertMatcher& matches, HashKind kind, const std::st
   return LoggedSignature(signature);
 }
 
-std::string SignHash(const CertMatcher& matches, const char* namedBy, const std::wstring& name,
-                     const std::string& hashBase64) {
+}  // namespace
+
+std::string SignHashByThumbprint(const std::wstring& thumbprint, const std::string& hashBase64) {
   const std::optional<std::string> hash = Base64DecodeRaw(hashBase64);
   if (!hash || hash->empty()) return {};
   const HashKind kind = HashKindOfLength(hash->size());
@@ -89,22 +90,13 @@ std::string SignHash(const CertMatcher& matches, const char* namedBy, const std:
     WriteLog("ALG_ID: CALG_SHA1 (0x%08x)\n", AlgorithmId(kind));
   }
 
+  const CertMatcher matches = MatchThumbprint(thumbprint);
   if (const auto store = CertStore::OpenMy()) {
     for (const auto& certificate : store->certificates()) {
       if (matches(*certificate)) return SignWithStoreCertificate(*certificate, kind, *hash);
     }
   }
-  WriteLog("Not found %s: %s", namedBy, WideToUtf8(name).c_str());
+  WriteLog("Not found Thumbprint: %s", WideToUtf8(thumbprint).c_str());
   WriteLog("Try sign by PKCS#11");
   return SignOnToken(matches, kind, *hash);
-}
-
-}  // namespace
-
-std::string SignHashByThumbprint(const std::wstring& thumbprint, const std::string& hashBase64) {
-  return SignHash(MatchThumbprint(thumbprint), "Thumbprint", thumbprint, hashBase64);
-}
-
-std::string SignHashBySerial(const std::wstring& serialHex, const std::string& hashBase64) {
-  return SignHash(MatchSerial(serialHex), "certSN", serialHex, hashBase64);
 }

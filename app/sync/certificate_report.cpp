@@ -14,10 +14,6 @@ std::wstring ReplaceEvery(std::wstring text, std::wstring_view from, std::wstrin
   return text;
 }
 
-bool Matches(const ws::OptionalText& reported, const ws::OptionalText& wanted) {
-  return reported && wanted && !wanted->empty() && HexTextEquals(*reported, *wanted);
-}
-
 }  // namespace
 
 std::wstring NormaliseReportedSubject(std::wstring_view subject) {
@@ -40,15 +36,4 @@ std::vector<ws::CertificateRequest> BuildCertificateReport(const std::vector<Tok
     report.push_back(std::move(record));
   }
   return report;
-}
-
-std::optional<std::size_t> FindInReport(const std::vector<ws::CertificateRequest>& report,
-                                        const ws::OptionalText& thumbprint, const ws::OptionalText& serialNumber) {
-  const bool byThumbprint = thumbprint && !thumbprint->empty();
-  for (std::size_t i = 0; i < report.size(); ++i) {
-    if (byThumbprint ? Matches(report[i].thumbprint, thumbprint) : Matches(report[i].serialNumber, serialNumber)) {
-      return i;
-    }
-  }
-  return std::nullopt;
 }

@@ -1,7 +1,5 @@
 #pragma once
 
-#include <cstddef>
-#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -9,8 +7,8 @@
 #include "app/sync/sync_inputs.h"
 #include "ws/service_values.h"
 
-// The report of the token's certificates that a synchronisation sends with getTokenInfo, and the
-// look-ups of the run's requests in it. Entry i describes certificate i of the run's inputs.
+// The report of the token's certificates that a synchronisation sends with getTokenInfo. Entry i
+// describes certificate i of the run's inputs.
 
 // The subject text in the service's spelling: doubled quotation marks made single, "S=" as "ST=",
 // "Phone=" as "telephoneNumber=" and "OID.0.9.2342.19200300.100.1.1" without its "OID." (every
@@ -20,8 +18,3 @@ std::wstring NormaliseReportedSubject(std::wstring_view subject);
 // One record per certificate with exactly serialNumber (lower-case hex of the serial's bytes, most
 // significant first), subjectDn (normalised) and thumbprint (upper-case SHA-1 hex).
 std::vector<ws::CertificateRequest> BuildCertificateReport(const std::vector<TokenCertificate>& certificates);
-
-// The first entry whose thumbprint equals the given one (when it is present and not empty), else
-// whose serial number equals the given serial; both compared without regard to case.
-std::optional<std::size_t> FindInReport(const std::vector<ws::CertificateRequest>& report,
-                                        const ws::OptionalText& thumbprint, const ws::OptionalText& serialNumber);

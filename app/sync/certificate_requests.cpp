@@ -9,8 +9,10 @@
 #include "core/log.h"
 #include "core/service_enums.h"
 #include "flows/certificate_installation.h"
+#include "flows/certificate_meant.h"
+#include "flows/delivered_certificate.h"
 #include "flows/hash_list_signing.h"
-#include "flows/serial_named_certificates.h"
+#include "flows/hash_signer.h"
 #include "flows/status_report.h"
 #include "platform/text_convert.h"
 #include "token/cert_lookup.h"
@@ -18,12 +20,17 @@
 
 namespace {
 
-// The certificate that signs the hash lists of a re-signing, as base64; empty when none is named or
-// found.
-std::wstring SigningCertificate(const ws::CertificateRequest& request) {
-  const std::string found = request.certHashToSign ? FindCertByThumbprint(*request.certHashToSign)
-                                                   : FindCertBySerial(*request.certSnToSign);
-  return Utf8ToWide(found);
+std::wstring ThumbprintOf(const TokenCertificate& entry) {
+  return Utf8ToWide(GetCertThumbprint(entry.certificate->der()));
+}
+
+// The certificate that signs the hash lists of a re-signing, as base64: by certHashToSign, else the one
+// certSnToSign names among the service's CAs' (flows/hash_signer.h). Empty when none is named or found.
+std::wstring SigningCertificate(SyncRun& run, const ws::CertificateRequest& request) {
+  const std::wstring thumbprint =
+      request.certHashToSign ? *request.certHashToSign
+                             : HashSignerThumbprint({L"", *request.certSnToSign}, ServiceCasWhenNeeded(run));
+  return thumbprint.empty() ? std::wstring() : Utf8ToWide(FindCertByThumbprint(thumbprint));
 }
 
 void ResignDocuments(SyncRun& run, const ws::CertificateRequest& request, RequestType code) {
@@ -31,7 +38,7 @@ void ResignDocuments(SyncRun& run, const ws::CertificateRequest& request, Reques
     WriteLog("hashList or certSnToSign {reSign GXN} is NULL");
     return;
   }
-  const std::wstring certificate = SigningCertificate(request);
+  const std::wstring certificate = SigningCertificate(run, request);
   if (certificate.empty()) {
     WriteLog("Not found cert with hashList or certSnToSign {reSign GXN}");
     return;
@@ -39,7 +46,7 @@ void ResignDocuments(SyncRun& run, const ws::CertificateRequest& request, Reques
   const CertificateConfirmation confirmation{code, request.certType.value_or(std::wstring()), certificate};
   if (run.pages.RunCertificateConfirmation(confirmation) != IDOK) return;  // only the holder's OK confirms
 
-  const HashListSignatures signatures = SignHashLists(request);
+  const HashListSignatures signatures = SignHashLists(request, ServiceCasWhenNeeded(run));
   if (!signatures.allMade) {
     WriteLog("Re-signing not reported: a signature could not be made");
     return;
@@ -56,28 +63,38 @@ void ResignDocuments(SyncRun& run, const ws::CertificateRequest& request, Reques
   }
 }
 
-// Without the old certificate's thumbprint the request names it by serial alone: the one certificate of
-// the service's CAs with it, whose thumbprint the page and the renewal then name it by (its key, the
-// prepared hash's signature, its removal).
+// The certificate a prepared renewal or a compensation names, among those the run started with: by its
+// thumbprint, else by its serial among the service's CAs (flows/certificate_meant.h). Null, logged, when
+// it names none: no page opens, and the request is left for a later synchronisation.
+const TokenCertificate* NamedCertificate(SyncRun& run, const ws::OptionalText& thumbprint,
+                                         const std::wstring& serial) {
+  const CertificateNaming naming{thumbprint.value_or(std::wstring()), serial};
+  const TokenCertificate* named = CertificateMeant(run.inputs.certificates, naming, ServiceCasWhenNeeded(run));
+  if (named == nullptr) WriteLog("The request is left for a later synchronisation: it names no certificate to renew");
+  return named;
+}
+
+// The page, and the renewal it runs, name the certificate by its thumbprint, with the service's CAs the
+// run learned.
 void RunPreparedRenewal(SyncRun& run, const ws::CertificateRequest& request, RequestType code) {
-  std::optional<PreparedRenewal> values = PreparedRenewalOf(request, code, run.inputs.endpoint, run.report);
+  std::optional<PreparedRenewal> values = PreparedRenewalOf(request, code, run.inputs.endpoint);
   if (!values) return;
-  if (!values->thumbprintOldCert || values->thumbprintOldCert->empty()) {
-    const TokenCertificate* old =
-        CertificateNamedBySerial(run.inputs.certificates, values->oldSerialNumber, ServiceCasOf(run));
-    if (old == nullptr) return;
-    values->thumbprintOldCert = Utf8ToWide(GetCertThumbprint(old->certificate->der()));
-  }
+  const TokenCertificate* old = NamedCertificate(run, values->thumbprintOldCert, values->oldSerialNumber);
+  if (old == nullptr) return;
+  values->thumbprintOldCert = ThumbprintOf(*old);
+  values->serviceCas = ServiceCasLearned(run);
   if (run.pages.RunPreparedRenewal(*values) == IDOK) run.host.SetTokenState(kTokenStateReady);
 }
 
 void RunCompensation(SyncRun& run, const ws::CertificateRequest& request) {
-  // Only a request without a thumbprint names its certificate by serial alone.
-  const IssuersMeant serviceCas =
-      request.thumbprint && !request.thumbprint->empty() ? IssuersMeant{} : ServiceCasOf(run);
-  const std::optional<CompensationRenewal> values =
-      CompensationOf(request, run.inputs.endpoint, run.report, run.inputs.certificates, serviceCas);
-  if (values && run.pages.RunCompensation(*values) == IDOK) run.host.SetTokenState(kTokenStateReady);
+  std::optional<CompensationRenewal> values = CompensationOf(request, run.inputs.endpoint);
+  if (!values) return;
+  const TokenCertificate* renewed = NamedCertificate(run, request.thumbprint, values->oldSerialNumber);
+  if (renewed == nullptr) return;
+  values->message = CompensationPrompt(renewed->commonName, values->oldSerialNumber, *renewed->certificate);
+  values->thumbprint = ThumbprintOf(*renewed);
+  values->serviceCas = ServiceCasLearned(run);
+  if (run.pages.RunCompensation(*values) == IDOK) run.host.SetTokenState(kTokenStateReady);
 }
 
 void RunRequest(SyncRun& run, const ws::CertificateRequest& request) {

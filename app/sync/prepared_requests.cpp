@@ -9,6 +9,7 @@
 #include "core/log.h"
 #include "core/service_enums.h"
 #include "flows/certificate_installation.h"
+#include "flows/delivered_certificate.h"
 #include "flows/status_report.h"
 #include "ws/service_context.h"
 

@@ -4,12 +4,11 @@
 
 #include "core/log.h"
 #include "core/service_enums.h"
-#include "flows/serial_named_certificates.h"
+#include "flows/certificate_meant.h"
 #include "flows/service_pins.h"
 #include "flows/so_pin_reset.h"
 #include "flows/status_report.h"
 #include "flows/token_certificates.h"
-#include "token/cert_lookup.h"
 #include "token/certificate_keys.h"
 #include "token/p11_pin.h"
 #include "token/p11_session.h"
@@ -17,19 +16,14 @@
 
 namespace {
 
-// The certificates of the run's list that the request names: by thumbprint the first match, by serial
-// number every certificate with it from the one service CA that has any. None when it names no
-// certificate of the token.
+// The certificates of the run's list that the request names (flows/certificate_meant.h): by thumbprint
+// that one, by serial number every certificate with it from the one service CA that has any. None when
+// it names no certificate of the token that may be taken.
 std::vector<const TokenCertificate*> RevokedCertificates(SyncRun& run, const ws::CertificateRequest& request) {
-  const std::vector<TokenCertificate>& certificates = run.inputs.certificates;
-  if (request.thumbprint && !request.thumbprint->empty()) {
-    const CertMatcher matches = MatchThumbprint(*request.thumbprint);
-    for (const TokenCertificate& entry : certificates) {
-      if (matches(*entry.certificate)) return {&entry};
-    }
-    return {};
-  }
-  return CertificatesRevokedBySerial(certificates, request.serialNumber.value_or(std::wstring()), ServiceCasOf(run));
+  const CertificateNaming naming{request.thumbprint.value_or(std::wstring()),
+                                 request.serialNumber.value_or(std::wstring())};
+  return CertificatesMeant(run.inputs.certificates, naming, ServiceCasWhenNeeded(run),
+                           SerialReach::EveryCertificateOfTheIssuer);
 }
 
 // True when every revoked certificate has left the token; its keys go with it unless another
@@ -45,7 +39,10 @@ bool DeleteRevoked(const std::vector<const TokenCertificate*>& revoked) {
 void RunRevocation(SyncRun& run, const ws::CertificateRequest& request) {
   if (!run.revocation) return;
   const std::vector<const TokenCertificate*> revoked = RevokedCertificates(run, request);
-  if (revoked.empty()) return;
+  if (revoked.empty()) {
+    WriteLog("The revocation is left for a later synchronisation: it names no certificate to take");
+    return;
+  }
   const std::optional<ServicePins> pins = DecipherServicePins(*run.revocation, NewPinField::UserPin);
   if (!pins) return;
   const SecretText& userPin = pins->newPin;

@@ -3,14 +3,14 @@
 #include "app/sync/sync_run.h"
 #include "ws/service_values.h"
 
-// A queued REVOKE: the named certificate (by thumbprint, else by serial number; it must be among the
-// certificates the run started with) leaves the token with its keys, found by the public key it
+// A queued REVOKE: the named certificates (flows/certificate_meant.h; they must be among the
+// certificates the run started with) leave the token with their keys, found by the public key each
 // certifies and kept while another certificate of the token is for the same key. It needs the PINs of a
 // DELETE_REVOKED_CERT behaviour of the same answer: the user PIN is reset with the SO PIN and the
-// deletion runs logged in with it. By thumbprint only the first match goes. By serial number every
-// certificate with that serial from the one service CA that has any goes (ServiceCasOf; when those
-// cannot be learned, the one certificate with that serial), and none when certificates of several
-// service CAs, or only of other issuers, have it: the request is then passed over as one that names no
-// certificate of the token, nothing reset or reported. The removal is reported with setStatusInfo only
-// when every matching certificate is gone; an accepted report shows nothing.
+// deletion runs logged in with it. A thumbprint on the token names its one certificate; otherwise the
+// serial number names every certificate with it from the one service CA that has any (ServiceCasOf),
+// and none when certificates of several service CAs, or only of other issuers, have it, or when the
+// service's CAs cannot be learned. A request that names none is left for a later synchronisation,
+// nothing reset or reported. The removal is reported with setStatusInfo only when every named
+// certificate is gone; an accepted report shows nothing.
 void RunRevocation(SyncRun& run, const ws::CertificateRequest& request);

@@ -107,6 +107,7 @@ int SyncPageRunner::RunPreparedRenewal(const PreparedRenewal& values) {
     page.m_strOldThumbprint = values.thumbprintOldCert.value_or(std::wstring());
     page.m_strSubjectDn = values.subjectDn;
     page.m_strOldSerial = values.oldSerialNumber;
+    page.m_serviceCas = values.serviceCas;
     page.m_bNewKeyPair = values.generateNewKeyPair;
     page.m_bDeleteOldCert = values.deleteOldCert;
     page.m_nKeySize = values.keySize;

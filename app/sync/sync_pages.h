@@ -60,9 +60,13 @@ struct PreparedRenewal {
   std::optional<int> profileId;
   std::wstring customerType;
   std::optional<std::wstring> profileName;
+  // The certificate to be replaced: its thumbprint as the synchronisation named it (flows/
+  // certificate_meant.h) by the request's thumbprint or by oldSerialNumber among the service's CAs it
+  // learned (none learned: the thumbprint named it).
   std::optional<std::wstring> thumbprintOldCert;
-  std::wstring subjectDn;
   std::wstring oldSerialNumber;
+  IssuersMeant serviceCas;
+  std::wstring subjectDn;
   bool generateNewKeyPair = false;
   bool deleteOldCert = false;
   int keySize = 0;
@@ -75,9 +79,10 @@ struct PreparedRenewal {
 // A COMPENSATION: the renewal of a certificate about to expire (CAutoRenew).
 struct CompensationRenewal {
   std::wstring message;  // the five-line prompt
+  // The certificate renewed, as for PreparedRenewal.
   std::wstring oldSerialNumber;
   std::wstring thumbprint;
-  IssuersMeant serviceCas;  // as the synchronisation learned them; the renewal's CompensationInputs
+  IssuersMeant serviceCas;
   std::wstring sessionId;
   std::string endpoint;
   std::optional<int> requestId;

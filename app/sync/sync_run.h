@@ -7,7 +7,7 @@
 #include "app/sync/sync_host.h"
 #include "app/sync/sync_inputs.h"
 #include "app/sync/sync_pages.h"
-#include "flows/issuers_meant.h"
+#include "flows/certificate_meant.h"
 #include "ws/service_context.h"
 #include "ws/service_values.h"
 
@@ -26,7 +26,12 @@ struct SyncRun {
   std::optional<IssuersMeant> serviceCas{};
 };
 
-// The service's CAs, for a request that names a certificate by serial alone: the issuers of the
-// certificates the answer delivers and the caNames of the service's profile sets (asked for when the
-// main window holds none). Learned when first needed, then kept for the run.
+// The service's CAs, for a request that names a certificate by serial: the issuers of the certificates
+// the answer delivers, by their exact names, else the caNames of the service's profile sets (asked for,
+// silently, when the main window holds none). Learned when first needed, then kept for the run.
 const IssuersMeant& ServiceCasOf(SyncRun& run);
+// The same for the one rule (flows/certificate_meant.h), which asks only when a serial has to name the
+// certificate.
+IssuersMeantSource ServiceCasWhenNeeded(SyncRun& run);
+// What the run has learned of them so far: nothing when no serial had to name a certificate yet.
+IssuersMeant ServiceCasLearned(const SyncRun& run);

@@ -3,12 +3,13 @@
 #include <wx/listctrl.h>
 #include <wx/string.h>
 
-#include <algorithm>
+#include <vector>
 
 #include "core/lang_text.h"
+#include "core/log.h"
+#include "flows/certificate_meant.h"
 #include "pages/page_frame.h"
 #include "pages/service_request.h"
-#include "token/cert_lookup.h"
 #include "token/p11_objects.h"
 #include "ui/certificate_viewer.h"
 
@@ -78,25 +79,29 @@ void CConfirmReq::FillFormFromSubjectDn(const std::wstring& subjectDn) {
 }
 
 // The token as it is now: its serial (empty when it cannot be read, which is logged), its certificates,
-// and the container of the one to be replaced. Nothing of an earlier request's certificate stays.
+// and the one to be replaced with its container. Nothing of an earlier request's certificate stays, and
+// none is named on a read that failed part way.
 void CConfirmReq::ReadOldCertificate() {
   m_strTokenSerial = pages::ReadTokenSerial();
-  P11ReadTokenCertificates(m_certNames, m_certContexts, m_certContainers);
-  const CertMatcher byThumbprint = MatchThumbprint(m_strOldThumbprint);
-  const bool thumbprintOnToken =
-      std::any_of(m_certContexts.begin(), m_certContexts.end(),
-                  [&](const CertContextPtr& certificate) { return byThumbprint(*certificate); });
-  m_isOldCertificate = thumbprintOnToken ? byThumbprint : MatchSerial(m_strOldSerial);
+  m_oldCertificate.reset();
   m_strOldContainer.clear();
-  for (std::size_t i = 0; i < m_certContexts.size(); ++i) {
-    if (m_isOldCertificate(*m_certContexts[i])) m_strOldContainer = m_certContainers[i];
+  if (!P11ReadTokenCertificates(m_certNames, m_certContexts, m_certContainers)) {
+    WriteLog("The certificate to be replaced is not known: the token's certificates could not be read");
+    return;
   }
+  std::vector<TokenCertificate> onToken;
+  for (std::size_t i = 0; i < m_certContexts.size(); ++i) {
+    onToken.push_back({m_certNames[i], m_certContexts[i]->Share(), m_certContainers[i]});
+  }
+  const TokenCertificate* old =
+      CertificateMeant(onToken, {m_strOldThumbprint, m_strOldSerial}, [this] { return m_serviceCas; });
+  if (old == nullptr) return;
+  m_oldCertificate = old->certificate->Share();
+  m_strOldContainer = old->containerName;
 }
 
 void CConfirmReq::OnBnClickedOldCertView() {
-  for (const CertContextPtr& certificate : m_certContexts) {
-    if (m_isOldCertificate(*certificate)) ui::CryptUIDlgViewContext(*certificate, GetWindow(), LangText(L"841="));
-  }
+  if (m_oldCertificate) ui::CryptUIDlgViewContext(*m_oldCertificate, GetWindow(), LangText(L"841="));
 }
 
 void CConfirmReq::OnBnClickedCancel() {

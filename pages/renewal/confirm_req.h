@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "core/service_enums.h"
+#include "flows/issuers_meant.h"
 #include "flows/renewal_issuance.h"
 #include "flows/request_info.h"
 #include "flows/request_key.h"
@@ -15,7 +16,6 @@
 #include "pages/enrol/req_confirm.h"
 #include "pages/renewal/page_run.h"
 #include "platform/cert_context.h"
-#include "token/cert_lookup.h"
 #include "ui/dialog.h"
 
 // The confirmation of a renewal or subscriber change that the service prepared (template 175): the
@@ -34,8 +34,7 @@ class CConfirmReq : public CPopupDialog {
   // Closes the nested dialogs that are open, then ends the page with IDCANCEL, also while a run goes
   // on (the token's removal ends the page this way).
   void OnBnClickedCancel();
-  // Opens the certificate to be replaced in the certificate viewer (every one of them where only its
-  // serial names it, one after the other); nothing without one.
+  // Opens the certificate to be replaced in the certificate viewer; nothing without one.
   void OnBnClickedOldCertView();
   // Adds a row of a label and a value to the list; a value blank after trimming adds nothing.
   void AddRequestRow(const std::wstring& label, const std::wstring& value);
@@ -54,6 +53,7 @@ class CConfirmReq : public CPopupDialog {
   std::wstring m_strOldThumbprint;
   std::wstring m_strSubjectDn;
   std::wstring m_strOldSerial;  // the serial text of the certificate to be replaced
+  IssuersMeant m_serviceCas;    // the service's CAs that the synchronisation learned
   bool m_bNewKeyPair = false;
   bool m_bDeleteOldCert = false;
   int m_nKeySize = 0;
@@ -75,7 +75,9 @@ class CConfirmReq : public CPopupDialog {
   std::vector<std::wstring> m_certNames;
   std::vector<CertContextPtr> m_certContexts;
   std::vector<std::wstring> m_certContainers;
-  // The container of the token certificate to be replaced; empty when none is.
+  // The token certificate to be replaced, named on every read of the token (flows/certificate_meant.h)
+  // by m_strOldThumbprint, else by m_strOldSerial among m_serviceCas; null and empty when none is.
+  CertContextPtr m_oldCertificate;
   std::wstring m_strOldContainer;
   // The token's serial number, read on every show.
   std::wstring m_strTokenSerial;
@@ -95,10 +97,6 @@ class CConfirmReq : public CPopupDialog {
 
  private:
   void ReadOldCertificate();
-  // Whether it is the certificate to be replaced, chosen on every read of the token: the one with the
-  // thumbprint m_strOldThumbprint where a certificate of the token has it, else one whose serial text is
-  // m_strOldSerial, case ignored. None before the first read.
-  CertMatcher m_isOldCertificate = [](const CertContext&) { return false; };
   // The worker of a run, on a copy of the page's inputs; the page only through its window.
   static void SendCsrThread(const WindowHandle& window, const PreparedRenewalInputs& inputs, KeptRequestKey& kept);
   // The run's end, on the UI thread while the run's window lives.

@@ -21,6 +21,7 @@ void CConfirmReq::OnBnClickedOk() {
   inputs.hashList = m_strHashList;
   inputs.oldThumbprint = m_strOldThumbprint;
   inputs.oldSerial = m_strOldSerial;
+  inputs.serviceCas = m_serviceCas;
   inputs.oldContainer = m_strOldContainer;
   inputs.deleteOldCert = m_bDeleteOldCert;
   inputs.newKeyPair = m_bNewKeyPair;

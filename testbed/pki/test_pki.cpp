@@ -85,8 +85,11 @@ ossl::X509NamePtr MakeName(const NameEntries& entries) {
   return name;
 }
 
-TestCa::TestCa(const std::string& commonName, int keyBits) : m_key(MakeRsaKey(keyBits)) {
-  const auto name = MakeName({{"C", "VN"}, {"O", "ZEL Test"}, {"CN", commonName}});
+TestCa::TestCa(const std::string& commonName, int keyBits)
+    : TestCa(NameEntries{{"C", "VN"}, {"O", "ZEL Test"}, {"CN", commonName}}, keyBits) {}
+
+TestCa::TestCa(const NameEntries& entries, int keyBits) : m_key(MakeRsaKey(keyBits)) {
+  const auto name = MakeName(entries);
   ossl::X509Ptr cert(X509_new());
   X509_set_version(cert.get(), 2);
   SetSerial(cert.get(), "01");

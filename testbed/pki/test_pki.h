@@ -33,7 +33,10 @@ struct CertificateOptions {
 // A certificate authority whose key and self-signed certificate are made when it is built.
 class TestCa {
  public:
+  // Named "C=VN, O=ZEL Test, CN=" and the common name.
   explicit TestCa(const std::string& commonName = "ZEL Test CA", int keyBits = 2048);
+  // Named as given, in encoded order.
+  TestCa(const NameEntries& name, int keyBits);
   // A CA kept in a file by ToPem: its certificate, then its private key. Throws std::runtime_error when
   // the text holds no CA certificate with its key.
   static TestCa FromPem(const std::string& pem);

@@ -12,6 +12,7 @@
 #include "platform/text_convert.h"
 #include "testbed/pki/test_pki.h"
 #include "tests/app/main_window_fixture.h"
+#include "tests/app/profile_sets.h"
 #include "tests/gui_support/event_pump.h"
 #include "tests/gui_support/modal_answerer.h"
 #include "token/p11_pin.h"
@@ -190,6 +191,9 @@ TEST_F(RenewalPagesTest, TheRenewalPromptRenewsWithThePinTypedAndStaysOpenAfterA
   ws::TokenWsResponse answer;
   answer.certificateRequests = {compensation};
   world.service.Enqueue(ws::Operation::GetTokenInfo, testsvc::Answer::Accepted(answer));
+  // The profiles name the service's CA: the serial alone names the certificate among its certificates.
+  world.service.SetDefault(ws::Operation::GetCertificationProfilesAndCAs,
+                           testsvc::Answer::Accepted(ProfilesNaming(L"ZEL Test Service CA")));
 
   bool stillOpenAfterWrongPin = false;
   int loggedInAfterWrongPin = -1;

@@ -23,6 +23,7 @@
 #include "tests/support/build_values.h"
 #include "ui/combo_box.h"
 #include "ui/dir_tree_ctrl.h"
+#include "ui/wait_dialog.h"
 #include "ui/ticker.h"
 #include "ui/worker_threads.h"
 #include "ws/shown_message.h"
@@ -39,6 +40,22 @@ class TokenSyncWiringTest : public MainWindowTest {
   void SetUp() override {
     token = world.bed.CreateToken({.inserted = false});
     world.bed.AddKeyPair(token, {.subject = {{"CN", "Holder"}}, .containerName = "holder"});
+  }
+  // getTokenInfo's answer: the revocation of the serial with the PINs of its DELETE_REVOKED_CERT
+  // behaviour (the new user PIN "97531975").
+  ws::TokenWsResponse RevocationBySerial(const std::wstring& serial) const {
+    ws::CertificateRequest revocation;
+    revocation.type = L"REVOKE";
+    revocation.requestId = 61;
+    revocation.serialNumber = serial;
+    ws::TokenBehavior pins;
+    pins.type = L"DELETE_REVOKED_CERT";
+    pins.sopin = testsvc::EncipherServicePin(token.soPin);
+    pins.userpin = testsvc::EncipherServicePin("97531975");
+    ws::TokenWsResponse answer;
+    answer.certificateRequests = {revocation};
+    answer.tokenBehaviors = {pins};
+    return answer;
   }
   bool SyncRequested(std::size_t count) {
     return PumpUntil([&] { return world.service.requests(ws::Operation::GetTokenInfo).size() >= count; });
@@ -202,23 +219,9 @@ TEST_F(TokenSyncWiringTest, ARevocationBySerialAloneLearnsTheServicesCasFromTheP
   };
   const auto revoked = holders("revoked", world.service.ca());
   const auto stranger = holders("stranger", otherCa);
-  ws::CertificateRequest revocation;
-  revocation.type = L"REVOKE";
-  revocation.requestId = 61;
-  revocation.serialNumber = L"0b0b";
-  ws::TokenBehavior pins;
-  pins.type = L"DELETE_REVOKED_CERT";
-  pins.sopin = testsvc::EncipherServicePin(token.soPin);
-  pins.userpin = testsvc::EncipherServicePin("97531975");
-  ws::TokenWsResponse answer;
-  answer.certificateRequests = {revocation};
-  answer.tokenBehaviors = {pins};
-  world.service.Enqueue(ws::Operation::GetTokenInfo, testsvc::Answer::Accepted(answer));
-  ws::TokenWsResponse profiles;
-  profiles.certificationProfilesAndCAs.emplace();
-  profiles.certificationProfilesAndCAs->certificationProfiles = {ProfileSet(L"ZEL Test Service CA", true)};
-  profiles.certificationProfilesAndCAs->provinces = {L"Hà Nội"};
-  world.service.Enqueue(ws::Operation::GetCertificationProfilesAndCAs, testsvc::Answer::Accepted(profiles));
+  world.service.Enqueue(ws::Operation::GetTokenInfo, testsvc::Answer::Accepted(RevocationBySerial(L"0b0b")));
+  world.service.Enqueue(ws::Operation::GetCertificationProfilesAndCAs,
+                        testsvc::Answer::Accepted(ProfilesNaming(L"ZEL Test Service CA")));
 
   Open();
   world.bed.Insert(token.serial);
@@ -236,6 +239,67 @@ TEST_F(TokenSyncWiringTest, ARevocationBySerialAloneLearnsTheServicesCasFromTheP
   EXPECT_EQ(std::count(certificates.begin(), certificates.end(), testpki::ToDer(revoked.certificate.get())), 0);
   EXPECT_EQ(std::count(certificates.begin(), certificates.end(), testpki::ToDer(stranger.certificate.get())), 1);
   EXPECT_EQ(world.service.requests(ws::Operation::SetStatusInfo).size(), 1u);
+}
+
+// When the service's CAs cannot be learned (the profiles call refused, dropped, or answered without a
+// caName), a revocation by serial takes nothing, even the one certificate of the service's CA that has
+// it: it is left for a later synchronisation, nothing reset or reported. The profiles are asked for
+// silently, as the holder did not ask: no wait window, no refusal box (any modal window fails the test).
+// What the window keeps of an accepted answer it keeps.
+TEST_F(TokenSyncWiringTest, WhenTheServicesCasCannotBeLearnedARevocationBySerialTakesNothing) {
+  const auto holders = world.bed.AddKeyPair(token, {.subject = {{"CN", "holders"}}, .certificateSerialHex = "0B0C",
+                                                    .containerName = "holders", .keyBits = 1024,
+                                                    .issuer = &world.service.ca()});
+  const ws::TokenWsResponse answer = RevocationBySerial(L"0b0c");
+  ws::TokenWsResponse withoutCaName = ProfilesNaming(L"  ");
+  withoutCaName.certificationProfilesAndCAs->certificationProfiles.front().caName.reset();
+  const struct {
+    const char* name;
+    testsvc::Answer profiles;
+    bool kept;  // the window keeps the answer's profile sets
+  } cases[] = {
+      {"refused", testsvc::Answer::Refused(5, L"Not for this token"), false},
+      {"dropped", testsvc::Answer::Drop(), false},
+      {"answered without a caName", testsvc::Answer::Accepted(withoutCaName), true},
+  };
+  const auto CertificateCount = [this] {
+    const std::vector<tokenbed::ObjectView> objects = world.bed.Objects(token);
+    return std::count_if(objects.begin(), objects.end(),
+                         [](const tokenbed::ObjectView& object) { return object.objectClass == CKO_CERTIFICATE; });
+  };
+  const auto certificates = CertificateCount();
+  Open();
+  ModalAnswerer answerer;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    world.service.Enqueue(ws::Operation::GetTokenInfo, testsvc::Answer::Accepted(answer));
+    world.service.Enqueue(ws::Operation::GetCertificationProfilesAndCAs, c.profiles);
+    world.service.Hold(ws::Operation::GetCertificationProfilesAndCAs);
+    const std::size_t asked = world.service.requests(ws::Operation::GetCertificationProfilesAndCAs).size();
+    world.bed.Insert(token.serial);
+    ASSERT_TRUE(PumpUntil([&] {
+      return world.service.requests(ws::Operation::GetCertificationProfilesAndCAs).size() > asked;
+    }));
+    // A wait window would show within its delay, and grey the main window.
+    gui_test::PumpEvents(3 * CWaitDialog::kShowDelay);
+    for (wxWindow* window : wxTopLevelWindows) {
+      EXPECT_FALSE(window->GetName() == "dialog2034" && window->IsShown()) << "a wait window shows";
+    }
+    EXPECT_TRUE(dlg->GetWindow()->IsEnabled());
+    world.service.Release(ws::Operation::GetCertificationProfilesAndCAs);
+    ASSERT_TRUE(WaitForToken());
+
+    EXPECT_EQ(dlg->m_pProfilesAndCAs != nullptr, c.kept);
+    EXPECT_EQ(world.bed.KeyObjectsOf(token, holders), 2) << "the user PIN was reset or the keys went";
+    EXPECT_EQ(CertificateCount(), certificates);
+    EXPECT_TRUE(world.service.requests(ws::Operation::SetStatusInfo).empty());
+    world.bed.Remove(token.serial);
+    ASSERT_TRUE(WaitForNoToken());
+  }
+  EXPECT_EQ(world.LogCount("The revocation is left for a later synchronisation: it names no certificate to take"), 3);
+  EXPECT_EQ(world.LogCount("Serial number 0b0c names no certificate: the service's CAs are not known"), 3);
+  EXPECT_EQ(world.LogCount("getCertificationProfilesAndCAs refused: Not for this token"), 1);
+  EXPECT_TRUE(answerer.Seen().empty());
 }
 
 // With the demo's answers: the request-method page's second entry leads to the registration form in its

@@ -1,4 +1,5 @@
 // The queued certificate requests: re-signing, delivered certificates, prepared pages and revocation.
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -6,7 +7,9 @@
 
 #include "core/base64.h"
 #include "core/lang_text.h"
+#include "platform/install_settings.h"
 #include "platform/text_convert.h"
+#include "tests/support/test_settings.h"
 #include "tests/sync/sync_fixture.h"
 
 namespace synctest {
@@ -95,6 +98,18 @@ class CertificateRequestsTest : public SyncTest {
     return count;
   }
 
+  // A re-signing of the confirmation document whose signer certSnToSign names by the issued
+  // certificate's serial.
+  static ws::CertificateRequest ReSigningBySerial(const testsvc::IssuedCertificate& signer, int requestId) {
+    ws::CertificateRequest request;
+    request.type = L"RENEWAL";
+    request.requestId = requestId;
+    request.resigningConfirmationPaperEnabled = true;
+    request.certSnToSign = Utf8ToWide(signer.serialHex);
+    request.hashList = Utf8ToWide(signer.hashList);
+    return request;
+  }
+
   bool KeysKept(const std::string& container) const {
     return CountContainer(CKO_PUBLIC_KEY, container) == 1 && CountContainer(CKO_PRIVATE_KEY, container) == 1;
   }
@@ -133,15 +148,10 @@ TEST_F(CertificateRequestsTest, ReSigningSignsBothDocumentsWithSignaturesTheServ
 }
 
 TEST_F(CertificateRequestsTest, ReSigningBySerialSignsTheDocumentsItHasHashesFor) {
+  ProfilesNameTheServicesCa();
   const testsvc::IssuedCertificate signer = ServiceCertifiedKey("C1", 77);
-  ws::CertificateRequest request;
-  request.type = L"RENEWAL";
-  request.requestId = 77;
-  request.resigningConfirmationPaperEnabled = true;
-  request.certSnToSign = Utf8ToWide(signer.serialHex);
-  request.hashList = Utf8ToWide(signer.hashList);
 
-  Synchronise(Requests({request}));
+  Synchronise(Requests({ReSigningBySerial(signer, 77)}));
 
   const auto reported = ReportedRequests();
   ASSERT_EQ(reported.size(), 1u);
@@ -151,6 +161,99 @@ TEST_F(CertificateRequestsTest, ReSigningBySerialSignsTheDocumentsItHasHashesFor
   ASSERT_EQ(service.certificates().signatureChecks().size(), 1u);
   EXPECT_TRUE(service.certificates().signatureChecks()[0].valid);
   EXPECT_EQ(LogCount("hashList {HDDT} is NULL"), 1);
+}
+
+// certSnToSign names the signer by the rule of every certificate the service names: a serial only
+// among the service's CAs, and none while those are not known. Each row: how the service's CAs are
+// learned, the certificates with the serial besides the service's signer, and whether the re-signing is
+// confirmed, signed by the signer and reported; no other certificate's key ever signs.
+TEST_F(CertificateRequestsTest, ReSigningBySerialSignsOnlyWithTheCertificateOfTheServicesCa) {
+  const testpki::TestCa otherCa("KW Other CA", 1024);
+  const testpki::TestCa namesakeCa({{"C", "XX"}, {"O", "Other"}, {"CN", WideToUtf8(kServiceCaName)}}, 1024);
+  enum class Learned { No, FromTheProfiles, FromADeliveredCertificateAndTheProfiles };
+  struct Case {
+    const char* name;
+    Learned learned;
+    const testpki::TestCa* sharing;  // the issuer of another certificate with the signer's serial; null: none
+    bool signerOnToken;              // else only another CA's certificate has the serial
+    tokenbed::ListOrder order;
+    bool signs;
+  };
+  const Case cases[] = {
+      {"another CA's certificate shares the serial, listed first", Learned::FromTheProfiles, &otherCa, true,
+       tokenbed::ListOrder::kByIdAscending, true},
+      {"another CA's certificate shares the serial, listed last", Learned::FromTheProfiles, &otherCa, true,
+       tokenbed::ListOrder::kByIdDescending, true},
+      {"the service's CAs not learned", Learned::No, nullptr, true, tokenbed::ListOrder::kSoftHsm, false},
+      {"a namesake CA's certificate alone has the serial", Learned::FromTheProfiles, &namesakeCa, false,
+       tokenbed::ListOrder::kSoftHsm, false},
+      {"a namesake CA's certificate alone has it, the service's exact issuer known",
+       Learned::FromADeliveredCertificateAndTheProfiles, &namesakeCa, false, tokenbed::ListOrder::kSoftHsm, false},
+  };
+  int requestId = 700;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    service.Reset();
+    ui = RecordingUi();
+    if (c.learned != Learned::No) ProfilesNameTheServicesCa();
+    ++requestId;
+    const std::string number = std::to_string(requestId);
+    const std::string container = "S" + number;
+    const std::string signerId = std::string(1, '\x01') + container;
+    // The CKA_IDs put the signer's certificate before the other one's in ascending order.
+    const auto signerKey = bed.AddKeyPair(token, {.containerName = container, .id = signerId,
+                                                  .keyBits = 1024, .withCertificate = false});
+    const testsvc::IssuedCertificate signer =
+        service.certificates().IssueForKey(signerKey.key.get(), {{"CN", "KW Signer"}}, requestId);
+    if (c.signerOnToken) {
+      bed.AddCertificate(token, testpki::CertificateFromDer(signer.der).get(),
+                         {.containerName = container, .id = "\x01" + container});
+    }
+    if (c.sharing != nullptr) {
+      bed.AddKeyPair(token, {.subject = {{"CN", "KW Sharing"}}, .certificateSerialHex = signer.serialHex,
+                             .containerName = "O" + container, .id = std::string(1, '\x02') + container,
+                             .keyBits = 1024, .issuer = c.sharing});
+    }
+    std::vector<ws::CertificateRequest> queued = {ReSigningBySerial(signer, requestId)};
+    if (c.learned == Learned::FromADeliveredCertificateAndTheProfiles) {  // confirmed and installed
+      const auto waiting =
+          bed.AddKeyPair(token, {.containerName = "W" + container, .keyBits = 1024, .withCertificate = false});
+      ws::CertificateRequest delivered = testsvc::CertificateDesk::ToAnswer(IssueFor(waiting, requestId + 50));
+      delivered.type = L"ISSUE";
+      queued.push_back(delivered);
+    }
+    bed.ListInOrder(c.order);
+
+    Synchronise(Requests(queued));
+    bed.ListInOrder(tokenbed::ListOrder::kSoftHsm);
+
+    const bool delivers = c.learned == Learned::FromADeliveredCertificateAndTheProfiles;
+    EXPECT_EQ(ui.confirmations.size(), (c.signs ? 1u : 0u) + (delivers ? 1u : 0u));
+    std::vector<testsvc::SignatureCheck> checks = service.certificates().signatureChecks();
+    std::erase_if(checks, [requestId](const testsvc::SignatureCheck& check) { return check.requestId != requestId; });
+    EXPECT_EQ(checks.size(), c.signs ? 1u : 0u);
+    for (const testsvc::SignatureCheck& check : checks) EXPECT_TRUE(check.valid) << "another key signed";
+  }
+  EXPECT_EQ(LogCount("names no certificate: the service's CAs are not known"), 1);
+}
+
+// A signer that the "MY" store holds signs through the key container of its key, also where only the
+// store has it.
+TEST_F(CertificateRequestsTest, ReSigningBySerialSignsWithACertificateOfTheStoreThroughItsKeyContainer) {
+  ProfilesNameTheServicesCa();
+  const auto key = bed.AddKeyPair(token, {.containerName = "C1", .keyBits = 1024, .withCertificate = false});
+  const testsvc::IssuedCertificate signer =
+      service.certificates().IssueForKey(key.key.get(), {{"CN", "KW Signer"}}, 78);
+  const auto store = environment.dir() / "my-store";
+  std::filesystem::create_directories(store);
+  testing_support::WriteFile(store / "signer.cer", signer.der);
+  environment.Set(std::string(install::kCertificateStorePath), store.string());
+
+  Synchronise(Requests({ReSigningBySerial(signer, 78)}));
+
+  ASSERT_EQ(service.certificates().signatureChecks().size(), 1u);
+  EXPECT_TRUE(service.certificates().signatureChecks()[0].valid);
+  EXPECT_EQ(LogCount("Try sign by PKCS#11"), 0);
 }
 
 TEST_F(CertificateRequestsTest, ReSigningThatCannotCompleteReportsNothing) {

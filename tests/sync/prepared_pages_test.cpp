@@ -158,8 +158,11 @@ TEST_F(PreparedPagesTest, WithoutProfilesAPreparedIssueShows305AndAReissueStillO
   EXPECT_EQ(ui.enrolments[0].requestType, 11);
 }
 
+// A thumbprint that no certificate of the token has leaves the serial to name the certificate among the
+// service's CAs; the page gets the thumbprint of the one named, and those CAs.
 TEST_F(PreparedPagesTest, ARenewalOpensOnlyForACertificateOnTheToken) {
-  AddCertifiedKeyPair("C1", "0A0B");
+  ProfilesNameTheServicesCa();
+  const auto old = AddCertifiedKeyPair("C1", "0A0B");
   ws::CertificateRequest renewal = PreparedIssue();
   renewal.type = L"change_info";
   renewal.oldSerialNumber = L"0A0B";
@@ -172,12 +175,13 @@ TEST_F(PreparedPagesTest, ARenewalOpensOnlyForACertificateOnTheToken) {
 
   Synchronise(Requests({elsewhere, renewal}));
 
-  EXPECT_EQ(ui.Kinds(), (Kinds{"state", "page:renewal", "state"}));
+  EXPECT_EQ(ui.Kinds(), (Kinds{"state", "ca-names", "page:renewal", "state"}));
   ASSERT_EQ(ui.renewals.size(), 1u);
   const PreparedRenewal& values = ui.renewals[0];
   EXPECT_EQ(values.requestType, 10);
   EXPECT_EQ(values.oldSerialNumber, L"0A0B");
-  EXPECT_EQ(values.thumbprintOldCert, L"ABCD");
+  EXPECT_EQ(values.thumbprintOldCert, ThumbprintOf(old.certificate.get()));
+  EXPECT_EQ(values.serviceCas.caNames, std::vector<std::wstring>{kServiceCaName});
   EXPECT_EQ(values.hashList, L"");
   EXPECT_EQ(values.email, L"a@example.vn");
   EXPECT_FALSE(values.phone);
@@ -185,7 +189,8 @@ TEST_F(PreparedPagesTest, ARenewalOpensOnlyForACertificateOnTheToken) {
 }
 
 TEST_F(PreparedPagesTest, ACompensationNamesTheExpiringCertificateInItsPrompt) {
-  AddCertifiedKeyPair("C1", "0E0F", {{"CN", "Công ty A & B"}});
+  ProfilesNameTheServicesCa();
+  const auto renewed = AddCertifiedKeyPair("C1", "0E0F", {{"CN", "Công ty A & B"}});
   ws::CertificateRequest compensation;
   compensation.type = L"COMPENSATION";
   compensation.sessionId = L"S-9";
@@ -199,7 +204,7 @@ TEST_F(PreparedPagesTest, ACompensationNamesTheExpiringCertificateInItsPrompt) {
 
   ASSERT_EQ(ui.compensations.size(), 1u);
   const CompensationRenewal& values = ui.compensations[0];
-  EXPECT_EQ(values.thumbprint, L"");
+  EXPECT_EQ(values.thumbprint, ThumbprintOf(renewed.certificate.get()));
   EXPECT_EQ(values.sessionId, L"S-9");
   EXPECT_TRUE(values.deleteOldCert);
   const std::wstring& prompt = values.message;
@@ -212,11 +217,11 @@ TEST_F(PreparedPagesTest, ACompensationNamesTheExpiringCertificateInItsPrompt) {
 }
 
 // Without its thumbprint a COMPENSATION names its certificate by serial alone: the one of the service's
-// CAs with it, and the page gets those CAs for its renewal. While they are not known, a serial that
-// certificates of two issuers have names none: no prompt then, as for a certificate not on the token.
+// CAs with it, and the page gets its thumbprint and those CAs for its renewal. While they are not known,
+// a serial names none: no prompt then, as for a certificate not on the token.
 TEST_F(PreparedPagesTest, ACompensationBySerialAloneNamesTheCertificateOfTheServicesCa) {
   const testpki::TestCa otherCa("KW Other CA", 1024);
-  AddCertifiedKeyPair("C1", "0E0F", {{"CN", "KW One"}});
+  const auto own = AddCertifiedKeyPair("C1", "0E0F", {{"CN", "KW One"}});
   const auto other = AddCertifiedKeyPair("C2", "0E0F", {{"CN", "KW Two"}}, &otherCa);
   ws::CertificateRequest compensation;
   compensation.type = L"COMPENSATION";
@@ -236,6 +241,7 @@ TEST_F(PreparedPagesTest, ACompensationBySerialAloneNamesTheCertificateOfTheServ
   Synchronise(Requests({compensation}));
   ASSERT_EQ(ui.compensations.size(), 1u);
   EXPECT_TRUE(named(L"KW One"));
+  EXPECT_EQ(ui.compensations[0].thumbprint, ThumbprintOf(own.certificate.get()));
   EXPECT_EQ(ui.compensations[0].serviceCas.caNames, serviceCas);
 
   // A thumbprint names any certificate of the token, and needs no CA.
@@ -253,7 +259,7 @@ TEST_F(PreparedPagesTest, ACompensationBySerialAloneNamesTheCertificateOfTheServ
 TEST_F(PreparedPagesTest, ARenewalBySerialAloneNamesTheCertificateOfTheServicesCaByItsThumbprint) {
   const testpki::TestCa otherCa("KW Other CA", 1024);
   const auto own = AddCertifiedKeyPair("C1", "0E0F", {{"CN", "KW One"}});
-  AddCertifiedKeyPair("C2", "0E0F", {{"CN", "KW Two"}}, &otherCa);
+  const auto other = AddCertifiedKeyPair("C2", "0E0F", {{"CN", "KW Two"}}, &otherCa);
   AddCertifiedKeyPair("C3", "0E10", {{"CN", "KW Three"}}, &otherCa);
   ws::CertificateRequest renewal = PreparedIssue();
   renewal.type = L"RENEWAL";
@@ -273,11 +279,86 @@ TEST_F(PreparedPagesTest, ARenewalBySerialAloneNamesTheCertificateOfTheServicesC
   EXPECT_EQ(ui.renewals[0].oldSerialNumber, L"0e0f");
   EXPECT_EQ(ui.renewals[0].thumbprintOldCert, ThumbprintOf(own.certificate.get()));
 
-  // The service's own thumbprint is handed on as it is.
-  renewal.thumbprintOldCert = L"ABCD";
-  Synchronise(Requests({renewal}));
-  ASSERT_EQ(ui.renewals.size(), 2u);
-  EXPECT_EQ(ui.renewals[1].thumbprintOldCert, L"ABCD");
+  // A thumbprint on the token names its certificate, whatever its issuer; one that no certificate has
+  // leaves the serial to name it.
+  renewal.thumbprintOldCert = ThumbprintOf(other.certificate.get());
+  ws::CertificateRequest stale = renewal;
+  stale.thumbprintOldCert = L"ABCD";
+  Synchronise(Requests({renewal, stale}));
+  ASSERT_EQ(ui.renewals.size(), 3u);
+  EXPECT_EQ(ui.renewals[1].thumbprintOldCert, ThumbprintOf(other.certificate.get()));
+  EXPECT_EQ(ui.renewals[2].thumbprintOldCert, ThumbprintOf(own.certificate.get()));
+}
+
+// A RENEWAL and a COMPENSATION open their page only for the certificate the service means, by the one
+// rule: a thumbprint on the token, else the serial among the service's CAs. Each row: how the service's
+// CAs are learned, the certificates with the serial, the request's thumbprint, and which certificate the
+// page opens for (none: no page, and the request is left for a later synchronisation).
+TEST_F(PreparedPagesTest, ARenewalOrACompensationOpensOnlyForTheCertificateTheServiceMeans) {
+  const testpki::TestCa otherCa("KW Other CA", 1024);
+  const testpki::TestCa namesakeCa({{"C", "XX"}, {"O", "Other"}, {"CN", WideToUtf8(kServiceCaName)}}, 1024);
+  AddCertifiedKeyPair("B1", "0B01", {{"CN", "KW Holder B"}});  // a certificate of the service's CA
+  enum class Learned { No, FromTheProfiles, FromADeliveredCertificateAndTheProfiles };
+  struct Case {
+    const char* name;
+    Learned learned;
+    std::string serialHex;
+    std::vector<const testpki::TestCa*> carrying;  // null: the service's CA
+    bool staleThumbprint;
+    int opensFor;  // the index in carrying; -1: none
+  };
+  // In this order: the namesake's certificates stay on the token for the rows after theirs.
+  const Case cases[] = {
+      {"a stale thumbprint, another CA's certificate beside the service's", Learned::FromTheProfiles, "0C01",
+       {&otherCa, nullptr}, true, 1},
+      {"the service's CAs not learned, one certificate of the service's CA", Learned::No, "0C02", {nullptr}, false,
+       -1},
+      {"a namesake CA's certificate alone", Learned::FromTheProfiles, "0C03", {&namesakeCa}, false, -1},
+      {"a namesake CA's certificate alone, the service's exact issuer known",
+       Learned::FromADeliveredCertificateAndTheProfiles, "0C04", {&namesakeCa}, false, -1},
+  };
+  int row = 0;
+  const auto nextName = [&row](char prefix) {
+    std::string name(1, prefix);
+    name += std::to_string(++row);
+    return name;
+  };
+  for (const Case& c : cases) {
+    std::vector<tokenbed::KeyPairOnToken> carrying;
+    for (const testpki::TestCa* issuer : c.carrying) {
+      carrying.push_back(AddCertifiedKeyPair(nextName('C'), c.serialHex, {{"CN", "KW Carrying"}}, issuer));
+    }
+    for (const wchar_t* type : {L"RENEWAL", L"COMPENSATION"}) {
+      SCOPED_TRACE(std::string(c.name) + ", " + WideToUtf8(type));
+      ui = RecordingUi();
+      if (c.learned != Learned::No) ProfilesNameTheServicesCa();
+      ws::CertificateRequest request = PreparedIssue();
+      request.type = type;
+      request.oldSerialNumber = Utf8ToWide(c.serialHex);
+      if (c.staleThumbprint) request.thumbprintOldCert = request.thumbprint = L"ABCD";
+      std::vector<ws::CertificateRequest> queued = {request};
+      if (c.learned == Learned::FromADeliveredCertificateAndTheProfiles) {
+        const auto waiting =
+            bed.AddKeyPair(token, {.containerName = nextName('W'), .keyBits = 1024, .withCertificate = false});
+        ws::CertificateRequest delivered = testsvc::CertificateDesk::ToAnswer(
+            service.certificates().IssueForKey(waiting.key.get(), {{"CN", "KW Delivered"}}, 90 + row));
+        delivered.type = L"ISSUE";
+        queued.push_back(delivered);
+      }
+
+      Synchronise(Requests(queued));
+
+      std::vector<std::wstring> thumbprints;
+      for (const PreparedRenewal& values : ui.renewals) thumbprints.push_back(values.thumbprintOldCert.value_or(L""));
+      for (const CompensationRenewal& values : ui.compensations) thumbprints.push_back(values.thumbprint);
+      if (c.opensFor < 0) {
+        EXPECT_TRUE(thumbprints.empty());
+      } else {
+        EXPECT_EQ(thumbprints, std::vector<std::wstring>{ThumbprintOf(carrying[c.opensFor].certificate.get())});
+      }
+    }
+  }
+  EXPECT_EQ(LogCount("The request is left for a later synchronisation: it names no certificate to renew"), 6);
 }
 
 }  // namespace

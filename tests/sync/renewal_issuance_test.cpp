@@ -425,7 +425,7 @@ TEST_F(RenewalIssuanceTest, ACompensationRenewsTheCertificateWithItsOwnSubject) 
     std::string serialHex;
     bool byThumbprint;
     std::wstring serialSent;
-    bool namesake;  // another issuer's certificate with the serial, the service's CAs known
+    bool namesake;  // another issuer's certificate with the serial
   };
   for (const Case& c : {Case{"by thumbprint", "D1", "0d01", true, L"0d01", false},
                         Case{"by serial, lower case", "D2", "0d02", false, L"0d02", false},
@@ -442,7 +442,7 @@ TEST_F(RenewalIssuanceTest, ACompensationRenewsTheCertificateWithItsOwnSubject) 
     CompensationInputs inputs = Compensation(token.userPin);
     inputs.thumbprint = c.byThumbprint ? ThumbprintOf(renewed.certificate.get()) : L"";
     inputs.oldSerial = c.serialSent;
-    if (c.namesake) inputs.serviceCas.caNames = {L"ZEL Test Service CA"};
+    inputs.serviceCas.caNames = {kServiceCaName};
 
     const CompensationRun run = IssueCompensationRenewal(inputs, host, kept);
 
@@ -524,9 +524,9 @@ TEST_F(RenewalIssuanceTest, ACompensationStopsAtAPinTheTokenRefuses) {
   EXPECT_TRUE(Sent(ws::Operation::SendCsr).empty());
 }
 
-// Named by serial alone, the certificate to renew is the one of the service's CAs with that serial, or,
-// when those are not known, the only one with it: a serial that only another issuer's certificate has,
-// or that certificates of two issuers have while the service's CAs are not known, names none.
+// Named by serial alone, the certificate to renew is the one of the service's CAs with that serial: a
+// serial that only another issuer's certificate has names none, nor does any serial while the service's
+// CAs are not known, not even one that a single certificate has: no key is used on a guess.
 TEST_F(RenewalIssuanceTest, ACompensationRefusedOrForNoCertificateLeavesThePromptOpen) {
   const testpki::TestCa otherCa("KW Other CA", 1024);
   const auto namesake = AddCertifiedKeyPair("C2", "0a01", {{"CN", "KW Other"}}, &otherCa);
@@ -535,7 +535,7 @@ TEST_F(RenewalIssuanceTest, ACompensationRefusedOrForNoCertificateLeavesThePromp
     std::wstring serial;
     std::vector<std::wstring> caNames;
   };
-  for (const Case& c : {Case{L"ffff", {}}, Case{L"0a01", {}}, Case{L"0b0b", {L"ZEL Test Service CA"}}}) {
+  for (const Case& c : {Case{L"ffff", {}}, Case{L"0a01", {}}, Case{L"0b0b", {kServiceCaName}}, Case{L"0b0b", {}}}) {
     SCOPED_TRACE(WideToUtf8(c.serial));
     CompensationInputs bySerial = Compensation(token.userPin);
     bySerial.thumbprint.clear();
@@ -544,7 +544,7 @@ TEST_F(RenewalIssuanceTest, ACompensationRefusedOrForNoCertificateLeavesThePromp
     EXPECT_EQ(IssueCompensationRenewal(bySerial, host, kept).end, RenewalRunEnd::StayOpen);
     EXPECT_TRUE(host.shown.empty());
   }
-  EXPECT_EQ(LogCount("The certificate to renew is not on the token"), 3);
+  EXPECT_EQ(LogCount("The certificate to renew is not on the token"), 4);
   EXPECT_TRUE(OnToken(testpki::ToDer(stranger.certificate.get())));
   EXPECT_TRUE(Sent(ws::Operation::SendCsr).empty());
   EXPECT_TRUE(OnToken(testpki::ToDer(old.certificate.get())) && OnToken(testpki::ToDer(namesake.certificate.get())));

@@ -71,6 +71,7 @@ PreparedRenewal Renewal(int requestType, const std::wstring& certType, const std
   values.customerType = certType;
   values.subjectDn = subjectDn;
   values.oldSerialNumber = oldSerial;
+  values.serviceCas.caNames = {L"ZEL Test CA"};  // the bed's CA, which issued A and B
   values.keySize = 2048;
   return values;
 }
@@ -241,7 +242,8 @@ TEST_F(RenewalPagesTest, AnUpperCaseOldSerialFindsTheCertificateAndItsViewerOpen
 }
 
 // Where another issuer's certificate carries the same serial, the thumbprint names the one to replace,
-// whichever the token lists last; a thumbprint no certificate of the token has leaves the serial to name it.
+// whichever the token lists last; a thumbprint no certificate of the token has leaves the serial to name
+// it among the service's CAs.
 TEST_F(RenewalPagesTest, TheOldThumbprintNamesTheCertificateWhereTwoIssuersShareItsSerial) {
   const testpki::TestCa otherCa("KW Other CA", 1024);
   const tokenbed::KeyPairOnToken namesake =
@@ -255,7 +257,7 @@ TEST_F(RenewalPagesTest, TheOldThumbprintNamesTheCertificateWhereTwoIssuersShare
     std::vector<std::wstring> containers;  // any of them
   } cases[] = {{thumbprintOf(a.certificate.get()), {L"holder-a"}},
                {thumbprintOf(namesake.certificate.get()), {L"namesake"}},
-               {L"AA11", {L"holder-a", L"namesake"}}};
+               {L"AA11", {L"holder-a"}}};
   for (const auto& c : cases) {
     SCOPED_TRACE(WideToUtf8(c.thumbprint));
     PreparedRenewal renewal = Renewal(RENEWAL, L"PERSONAL", L"CN=A, ST=HN", L"0a1b2c");
@@ -269,6 +271,52 @@ TEST_F(RenewalPagesTest, TheOldThumbprintNamesTheCertificateWhereTwoIssuersShare
     EXPECT_EQ(RunRenewal(renewal), IDCANCEL);
     EXPECT_NE(std::find(c.containers.begin(), c.containers.end(), container), c.containers.end())
         << WideToUtf8(container);
+  }
+}
+
+// The certificate the service named is gone from the token, and a certificate of another CA carries its
+// serial: of another authority, or of one that took the service CA's common name. Neither is the one to
+// replace, however the token lists its objects: the page names none, no key is kept for its request
+// (the container is empty), and its view button opens nothing.
+TEST_F(RenewalPagesTest, ACertificateOfAnotherCaWithTheSerialOfOneGoneIsNotTheOneToReplace) {
+  const testpki::TestCa otherCa("KW Other CA", 1024);
+  const testpki::TestCa namesakeCa({{"C", "XX"}, {"O", "Other"}, {"CN", "ZEL Test CA"}}, 1024);
+  const ossl::PKey goneKey = testpki::MakeRsaKey(1024);
+  const struct {
+    const char* name;
+    const testpki::TestCa* issuer;
+    std::string serialHex;
+  } strangers[] = {{"another CA", &otherCa, "0C0D0E"}, {"a namesake CA", &namesakeCa, "0C0D0F"}};
+  const std::pair<const char*, tokenbed::ListOrder> orders[] = {
+      {"as SoftHSM2 lists", tokenbed::ListOrder::kSoftHsm},
+      {"by CKA_ID", tokenbed::ListOrder::kByIdAscending},
+      {"by CKA_ID descending", tokenbed::ListOrder::kByIdDescending}};
+  for (const auto& stranger : strangers) {
+    SCOPED_TRACE(stranger.name);
+    testpki::CertificateOptions options;
+    options.serialHex = stranger.serialHex;
+    const ossl::X509Ptr gone = bed.ca().Issue(goneKey.get(), {{"CN", "Holder Gone"}}, options);
+    bed.AddKeyPair(token, {.subject = {{"CN", "Stranger"}}, .certificateSerialHex = stranger.serialHex,
+                           .containerName = "stranger", .issuer = stranger.issuer});
+    for (const auto& [orderName, order] : orders) {
+      SCOPED_TRACE(orderName);
+      bed.ListInOrder(order);
+      PreparedRenewal renewal = Renewal(RENEWAL, L"PERSONAL", L"CN=A, ST=HN", Utf8ToWide(stranger.serialHex));
+      renewal.thumbprintOldCert = Utf8ToWide(GetCertThumbprint(testpki::ToDer(gone.get())));
+      std::wstring container = L"(not shown)";
+      bool named = true;
+      ModalAnswerer answerer;
+      answerer.Then([&](wxDialog&) {
+        container = confirmReq.m_strOldContainer;
+        named = confirmReq.m_oldCertificate != nullptr;
+        confirmReq.SendCommand(kViewOldCertificate);  // a viewer would fail the test in the answerer
+        return IDCANCEL;
+      });
+      EXPECT_EQ(RunRenewal(renewal), IDCANCEL);
+      EXPECT_EQ(container, L"");
+      EXPECT_FALSE(named);
+      EXPECT_EQ(answerer.Seen().size(), 1u);
+    }
   }
 }
 

@@ -134,12 +134,14 @@ TEST_F(RevocationTest, KeysThatAnotherCertificateIsForStay) {
 // A serial names a certificate only with its issuer, and a revocation by serial carries none: it
 // revokes the certificates with that serial of the one service CA that has any (as the profiles answer
 // names the service's CAs), all of them, and nothing when certificates of several service CAs have it,
-// or only those of other issuers. When the service's CAs cannot be learned, a serial on one
-// certificate alone names it. A request that names nothing is passed over as one for a certificate not
-// on the token: no PIN reset, no report.
+// or only those of other issuers, or when the service's CAs cannot be learned: nothing is taken on a
+// guess. A CA of another authority that took the service CA's common name is not the service's CA
+// while the service's own certificates are on the token too. A request that names nothing is left for
+// a later synchronisation: no PIN reset, no report.
 TEST_F(RevocationTest, BySerialNumberAloneTheCertificatesOfTheOneServiceCaWithItGo) {
   const testpki::TestCa otherCa("KW Other CA", 1024);
-  const std::wstring serviceCa = L"ZEL Test Service CA";
+  const testpki::TestCa namesakeCa({{"C", "XX"}, {"O", "Other"}, {"CN", WideToUtf8(kServiceCaName)}}, 1024);
+  const std::wstring serviceCa = kServiceCaName;
   struct Holding {
     std::string container;
     const testpki::TestCa* issuer;  // null: the service's CA
@@ -156,8 +158,10 @@ TEST_F(RevocationTest, BySerialNumberAloneTheCertificatesOfTheOneServiceCaWithIt
       {"another issuer's certificate alone", {serviceCa}, "0702", {{"B1", &otherCa}}, {}},
       {"two certificates of the service's CA", {serviceCa}, "0703", {{"C1", nullptr}, {"C2", nullptr}}, {"C1", "C2"}},
       {"two service CAs", {serviceCa, L" kw other ca "}, "0704", {{"D1", nullptr}, {"D2", &otherCa}}, {}},
-      {"the service's CAs not known, one certificate", {}, "0705", {{"E1", &otherCa}}, {"E1"}},
+      {"the service's CAs not known, one certificate", {}, "0705", {{"E1", &otherCa}}, {}},
       {"the service's CAs not known, two certificates", {}, "0706", {{"F1", nullptr}, {"F2", &otherCa}}, {}},
+      {"the service's CAs not known, one certificate of the service's CA", {}, "0707", {{"G1", nullptr}}, {}},
+      {"a namesake CA's certificate beside the service's", {serviceCa}, "0708", {{"H1", &namesakeCa}}, {}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -191,9 +195,11 @@ TEST_F(RevocationTest, BySerialNumberAloneTheCertificatesOfTheOneServiceCaWithIt
   }
   EXPECT_EQ(LogCount("Serial number 0702 is on no certificate of the issuer meant: none is taken"), 1);
   EXPECT_EQ(LogCount("Serial number 0704 is on certificates of 2 issuers meant: none is taken"), 1);
-  EXPECT_EQ(LogCount("Serial number 0706 is on 2 different certificates and the service's CAs are not known: none "
-                     "is taken"),
+  EXPECT_EQ(LogCount("Serial number 0705 names no certificate: the service's CAs are not known"), 1);
+  EXPECT_EQ(LogCount("The service's CA name \"ZEL Test Service CA\" names 2 different issuers of the certificates "
+                     "at hand: it names none"),
             1);
+  EXPECT_EQ(LogCount("The revocation is left for a later synchronisation: it names no certificate to take"), 6);
   EXPECT_TRUE(ui.Of("message").empty());
 }
 
@@ -242,6 +248,7 @@ TEST_F(RevocationTest, KeysThatCouldNotBeDestroyedDoNotHoldBackTheReportOnceTheC
 }
 
 TEST_F(RevocationTest, TheLastCertificateGoneLeavesTheTokenWithoutCertificates) {
+  ProfilesNameTheServicesCa();
   AddCertifiedKeyPair("C1", "0777");
   Synchronise(Revoke(BySerial(L"0777")));
   EXPECT_TRUE(Remaining().empty());

@@ -39,6 +39,10 @@ tokenbed::KeyPairOnToken SyncTest::AddCertifiedKeyPair(const std::string& contai
                                 .issuer = issuer != nullptr ? issuer : &service.ca()});
 }
 
+void SyncTest::ProfilesNameTheServicesCa() {
+  ui.serviceCaNames = [] { return std::vector<std::wstring>{kServiceCaName}; };
+}
+
 TokenSyncInputs SyncTest::Inputs() const {
   return TokenSyncInputs{Utf8ToWide(token.serial), service.endpoint(), ReadTokenCertificateList()};
 }

@@ -16,6 +16,8 @@
 namespace synctest {
 
 inline constexpr char kServiceNamespace[] = "http://tokenws.sync.test/";
+// The caName by which the service's profile sets name its CA, which issues the holder's certificates.
+inline constexpr wchar_t kServiceCaName[] = L"ZEL Test Service CA";
 
 class SyncTest : public TokenLayerTest {
  protected:
@@ -29,6 +31,9 @@ class SyncTest : public TokenLayerTest {
   tokenbed::KeyPairOnToken AddCertifiedKeyPair(const std::string& containerName, const std::string& serialHex,
                                                const testpki::NameEntries& subject = {{"CN", "KW Sync Holder"}},
                                                const testpki::TestCa* issuer = nullptr);
+
+  // From now on the main window, asked for the service's CAs, holds profile sets that name its CA.
+  void ProfilesNameTheServicesCa();
 
   // The run's inputs as the main window would hand them over now.
   TokenSyncInputs Inputs() const;

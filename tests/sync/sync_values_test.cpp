@@ -1,6 +1,5 @@
-// The synchronisation's pure functions: sticker colours, the reported subject text, report look-ups.
+// The synchronisation's pure functions: sticker colours, the reported subject text.
 #include <string>
-#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -34,20 +33,6 @@ TEST(NormaliseReportedSubject, FourReplacementsAtEveryOccurrence) {
       {L"CN=S=1, S=S=", L"CN=ST=1, ST=ST="},
   };
   for (const auto& c : cases) EXPECT_EQ(NormaliseReportedSubject(c.platform), c.reported);
-}
-
-TEST(FindInReport, ByThumbprintWhenGivenElseBySerial) {
-  std::vector<ws::CertificateRequest> report(2);
-  report[0].serialNumber = L"0a0b";
-  report[0].thumbprint = L"AA11";
-  report[1].serialNumber = L"0c0d";
-  report[1].thumbprint = L"BB22";
-  EXPECT_EQ(FindInReport(report, L"bb22", L"0a0b"), 1u);
-  EXPECT_EQ(FindInReport(report, L"", L"0A0B"), 0u);
-  EXPECT_EQ(FindInReport(report, std::nullopt, L"0C0D"), 1u);
-  EXPECT_EQ(FindInReport(report, L"CC33", L"0a0b"), std::nullopt);
-  EXPECT_EQ(FindInReport(report, std::nullopt, L""), std::nullopt);
-  EXPECT_EQ(FindInReport(report, std::nullopt, std::nullopt), std::nullopt);
 }
 
 }  // namespace

@@ -244,6 +244,7 @@ TEST_F(TokenSyncTest, WhatIsStillQueuedForARemovedTokenIsDropped) {
     SCOPED_TRACE(c.name);
     service.Reset();
     ui = RecordingUi();
+    ProfilesNameTheServicesCa();
     ui.tokenRemoved = c.removed;
     const int droppedBefore = LogCount("queued operations dropped");
     Synchronise(answer);

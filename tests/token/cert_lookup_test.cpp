@@ -40,26 +40,30 @@ TEST_F(CertLookupTest, TheStoreFirstThenTheToken) {
   EXPECT_EQ(FindCertByThumbprint(LowerCase(GetCertThumbprint(onToken))), Base64EncodeStd(onToken));
   EXPECT_EQ(LogCount("Try find by PKCS#11"), 1);
 
+}
+
+// A serial text names a certificate as the service writes it, case ignored.
+TEST_F(CertLookupTest, ASerialTextMatchesAsTheServiceWritesIt) {
+  const CertContextPtr tokens = CertContext::FromEncoded(onToken);
   // The serial text keeps the 00 byte that DER puts before a high first byte.
-  EXPECT_EQ(FindCertBySerial(L"008A1B2C"), Base64EncodeStd(onToken));
-  EXPECT_EQ(FindCertBySerial(L"0102"), Base64EncodeStd(inStore));
+  EXPECT_TRUE(MatchSerial(L"008A1B2C")(*tokens));
+  EXPECT_TRUE(MatchSerial(L"008a1b2c")(*tokens));
+  EXPECT_FALSE(MatchSerial(L"8a1b2c")(*tokens));
+  EXPECT_FALSE(MatchSerial(L"")(*tokens));
 
   // Serial texts are as long as their serial, beyond the 24 bytes a fixed buffer would hold.
   const std::string longSerial = "7F" + std::string(58, 'A');
   const ossl::PKey key = testpki::MakeRsaKey(1024);
   testpki::CertificateOptions options;
   options.serialHex = longSerial;
-  const std::string longOne = testpki::ToDer(bed.ca().Issue(key.get(), {{"CN", "Long serial"}}, options).get());
-  testing_support::WriteFile(environment.dir() / "my-store" / "c.cer", longOne);
-  EXPECT_EQ(FindCertBySerial(Utf8ToWide(longSerial)), Base64EncodeStd(longOne));
+  const CertContextPtr longOne =
+      CertContext::FromEncoded(testpki::ToDer(bed.ca().Issue(key.get(), {{"CN", "Long serial"}}, options).get()));
+  EXPECT_TRUE(MatchSerial(Utf8ToWide(longSerial))(*longOne));
 }
 
 TEST_F(CertLookupTest, NotFoundIsLoggedWithTheName) {
   EXPECT_EQ(FindCertByThumbprint(L"00112233"), "");
   EXPECT_EQ(LogCount("Not found Thumbprint: 00112233"), 1);
-  EXPECT_EQ(FindCertBySerial(L"8a1b2c"), "");
-  EXPECT_EQ(LogCount("Not found certSN: 8a1b2c"), 1);
-  EXPECT_EQ(FindCertBySerial(L""), "");
 }
 
 TEST_F(CertLookupTest, AStoreThatCannotBeOpenedEndsTheSearch) {

@@ -65,15 +65,14 @@ TEST_F(SigningTest, OnTheTokenTheHashLengthChoosesTheDigestInfo) {
   EXPECT_EQ(LogCount("sigVal: "), 3);
 }
 
-TEST_F(SigningTest, BySerialWithTheLeadingZeroByte) {
-  // Line breaks in the hash text are ignored.
+TEST_F(SigningTest, LineBreaksInTheHashTextAreIgnored) {
   const std::string hash = Base64EncodeStd(Bytes(20, 'b'));
   const std::string expected = SignHashByThumbprint(thumbprint, hash);
   ASSERT_FALSE(expected.empty());
-  EXPECT_EQ(SignHashBySerial(L"008A1B2C", hash.substr(0, 8) + "\r\n" + hash.substr(8)), expected);
+  EXPECT_EQ(SignHashByThumbprint(thumbprint, hash.substr(0, 8) + "\r\n" + hash.substr(8)), expected);
 
-  EXPECT_EQ(SignHashBySerial(L"8a1b2c", hash), "");
-  EXPECT_EQ(LogCount("Not found certSN: 8a1b2c"), 1);
+  EXPECT_EQ(SignHashByThumbprint(L"00112233", hash), "");
+  EXPECT_EQ(LogCount("Not found Thumbprint: 00112233"), 1);
   EXPECT_EQ(SignHashByThumbprint(thumbprint, "not base64!"), "");
 }
 
@@ -168,8 +167,7 @@ TEST_F(UnnamedSigningTest, EachCertificateSignsWithItsOwnKeyOrNotAtAll) {
     ASSERT_FALSE(signature.empty());
     EXPECT_EQ(OpensslVerifyRecover(c.certificate, Base64DecodeStd(signature)), DigestInfo(HashKind::Sha256, hash));
   }
-  EXPECT_EQ(SignHashBySerial(L"0c03", Base64EncodeStd(hash)), "");
-  EXPECT_EQ(LogCount("No private key of the token belongs to the certificate"), 2);
+  EXPECT_EQ(LogCount("No private key of the token belongs to the certificate"), 1);
   EXPECT_EQ(LogCount("sigVal: "), 2);
 }
 
