@@ -5,6 +5,7 @@
 #include "app/sync/queue_of_removed_token.h"
 #include "app/sync/revocation.h"
 #include "app/sync/sync_installation_host.h"
+#include "core/base64.h"
 #include "core/lang_text.h"
 #include "core/log.h"
 #include "core/service_enums.h"
@@ -12,10 +13,8 @@
 #include "flows/certificate_meant.h"
 #include "flows/delivered_certificate.h"
 #include "flows/hash_list_signing.h"
-#include "flows/hash_signer.h"
 #include "flows/status_report.h"
 #include "platform/text_convert.h"
-#include "token/cert_lookup.h"
 #include "token/cert_names.h"
 
 namespace {
@@ -24,29 +23,22 @@ std::wstring ThumbprintOf(const TokenCertificate& entry) {
   return Utf8ToWide(GetCertThumbprint(entry.certificate->der()));
 }
 
-// The certificate that signs the hash lists of a re-signing, as base64: by certHashToSign, else the one
-// certSnToSign names among the service's CAs' (flows/hash_signer.h). Empty when none is named or found.
-std::wstring SigningCertificate(SyncRun& run, const ws::CertificateRequest& request) {
-  const std::wstring thumbprint =
-      request.certHashToSign ? *request.certHashToSign
-                             : HashSignerThumbprint({L"", *request.certSnToSign}, ServiceCasWhenNeeded(run));
-  return thumbprint.empty() ? std::wstring() : Utf8ToWide(FindCertByThumbprint(thumbprint));
-}
-
+// The re-signing's signer is named once: the certificate the holder confirms is the one that signs.
 void ResignDocuments(SyncRun& run, const ws::CertificateRequest& request, RequestType code) {
   if (!(request.hashList || request.hashListAgreement) || !(request.certSnToSign || request.certHashToSign)) {
     WriteLog("hashList or certSnToSign {reSign GXN} is NULL");
     return;
   }
-  const std::wstring certificate = SigningCertificate(run, request);
-  if (certificate.empty()) {
+  const CertContextPtr signer = HashListSigner(request, ServiceCasWhenNeeded(run));
+  if (!signer) {
     WriteLog("Not found cert with hashList or certSnToSign {reSign GXN}");
     return;
   }
-  const CertificateConfirmation confirmation{code, request.certType.value_or(std::wstring()), certificate};
+  const CertificateConfirmation confirmation{code, request.certType.value_or(std::wstring()),
+                                             Utf8ToWide(Base64EncodeStd(signer->der()))};
   if (run.pages.RunCertificateConfirmation(confirmation) != IDOK) return;  // only the holder's OK confirms
 
-  const HashListSignatures signatures = SignHashLists(request, ServiceCasWhenNeeded(run));
+  const HashListSignatures signatures = SignHashLists(request, signer.get());
   if (!signatures.allMade) {
     WriteLog("Re-signing not reported: a signature could not be made");
     return;
