@@ -15,6 +15,7 @@
 #include "flows/hash_list_signing.h"
 #include "flows/status_report.h"
 #include "platform/text_convert.h"
+#include "token/cert_lookup.h"
 #include "token/cert_names.h"
 
 namespace {
@@ -56,13 +57,24 @@ void ResignDocuments(SyncRun& run, const ws::CertificateRequest& request, Reques
 }
 
 // The certificate a prepared renewal or a compensation names, among those the run started with: by its
-// thumbprint, else by its serial among the service's CAs (flows/certificate_meant.h). Null, logged, when
-// it names none: no page opens, and the request is left for a later synchronisation.
+// thumbprint, else by its serial among the service's CAs (flows/certificate_meant.h). The serial goes to
+// the service with the request: a certificate that the thumbprint names with another serial is not the
+// one the request means. Null, logged, when it names none: no page opens, and the request is left for a
+// later synchronisation.
 const TokenCertificate* NamedCertificate(SyncRun& run, const ws::OptionalText& thumbprint,
                                          const std::wstring& serial) {
   const CertificateNaming naming{thumbprint.value_or(std::wstring()), serial};
   const TokenCertificate* named = CertificateMeant(run.inputs.certificates, naming, ServiceCasWhenNeeded(run));
-  if (named == nullptr) WriteLog("The request is left for a later synchronisation: it names no certificate to renew");
+  if (named == nullptr) {
+    WriteLog("The request is left for a later synchronisation: it names no certificate to renew");
+    return nullptr;
+  }
+  if (!serial.empty() && !MatchSerial(serial)(*named->certificate)) {
+    WriteLog("The request is left for a later synchronisation: its thumbprint names a certificate whose serial "
+             "number is not %s",
+             WideToUtf8(serial).c_str());
+    return nullptr;
+  }
   return named;
 }
 
