@@ -205,14 +205,13 @@ TEST_F(RenewalPagesTest, TheReadValuesAndTheTokenAreKeptForTheRun) {
     EXPECT_EQ(confirmReq.m_nPersonIdType, PERSON_ID_CMND);
     EXPECT_EQ(confirmReq.m_nOrgIdType, ORG_ID_BHXH);
     EXPECT_EQ(confirmReq.m_strTokenSerial, Utf8ToWide(token.serial));
-    // Index-aligned, in the token's order.
     Rows certificates;
-    for (std::size_t i = 0; i < confirmReq.m_certNames.size(); ++i) {
-      certificates.emplace_back(confirmReq.m_certNames[i], confirmReq.m_certContainers.at(i));
+    for (const TokenCertificate& entry : confirmReq.m_certificates) {
+      EXPECT_TRUE(entry.certificate);
+      certificates.emplace_back(entry.commonName, entry.containerName);
     }
     std::sort(certificates.begin(), certificates.end());
     EXPECT_EQ(certificates, (Rows{{L"Holder A", L"holder-a"}, {L"Holder B", L"holder-b"}}));
-    EXPECT_EQ(confirmReq.m_certContexts.size(), 2u);
     return IDCANCEL;
   });
   EXPECT_EQ(RunRenewal(values), IDCANCEL);
@@ -396,6 +395,35 @@ TEST_F(RenewalPagesTest, AnUnreadableTokenSerialIsLoggedAndThePageShowsAllTheSam
   });
   EXPECT_EQ(RunRenewal(Renewal(RENEWAL, L"PERSONAL", L"CN=A, ST=HN", L"0A1B2C")), IDCANCEL);
   EXPECT_EQ(LogCount("C_GetTokenInfo failed. rv= 0x00000030"), 1);
+}
+
+// A read of the token's certificates that fails part way names nothing, also when the certificate to be
+// replaced was read before the failure: wherever the read fails, and however the token lists them.
+TEST_F(RenewalPagesTest, AReadOfTheTokensCertificatesThatFailsPartWayNamesNone) {
+  const std::pair<const char*, tokenbed::ListOrder> orders[] = {
+      {"by CKA_ID", tokenbed::ListOrder::kByIdAscending}, {"by CKA_ID descending", tokenbed::ListOrder::kByIdDescending}};
+  for (const auto& [orderName, order] : orders) {
+    bed.ListInOrder(order);
+    bool failed = true;
+    for (unsigned after = 0; failed; ++after) {
+      SCOPED_TRACE(std::string(orderName) + ", failing after " + std::to_string(after) + " attribute reads");
+      bed.InjectFailure({.call = "C_GetAttributeValue", .code = CKR_DEVICE_ERROR, .after = after});
+      bool named = true;
+      std::size_t listed = 0;
+      ModalAnswerer answerer;
+      answerer.Then([&](wxDialog&) {
+        named = confirmReq.m_oldCertificate != nullptr || !confirmReq.m_strOldContainer.empty();
+        listed = confirmReq.m_certificates.size();
+        return IDCANCEL;
+      });
+      EXPECT_EQ(RunRenewal(Renewal(RENEWAL, L"PERSONAL", L"CN=A, ST=HN", L"0a1b2c")), IDCANCEL);
+      // A failure left over: the read got through whole before it, and named A.
+      failed = bed.PendingFailures().empty();
+      bed.ClearFailures();
+      EXPECT_EQ(named, !failed);
+      EXPECT_EQ(listed, failed ? 0u : 2u);
+    }
+  }
 }
 
 // While a run goes on, the holder's ways out wait and a second start is refused; the token's removal
