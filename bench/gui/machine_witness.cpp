@@ -20,7 +20,7 @@ namespace {
 constexpr auto kPause = std::chrono::milliseconds(4);
 constexpr std::size_t kBlockBytes = std::size_t{16} << 20;
 constexpr std::size_t kStride = 64;  // a cache line
-constexpr long kStrides = 1'800'000;  // the walk's writes: most of the work
+constexpr long kStrides = 1'500'000;  // the walk's writes: most of the work
 constexpr std::size_t kFileReadBytes = 64 * 1024;
 
 using DisplayPtr = std::unique_ptr<Display, decltype(&XCloseDisplay)>;
