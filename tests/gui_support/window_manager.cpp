@@ -7,6 +7,7 @@
 #include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <wx/uiaction.h>
 #include <wx/window.h>
 
 #include <algorithm>
@@ -233,6 +234,20 @@ bool CloseThroughWindowManager(const std::wstring& title) {
              &close);
   XFlush(display.get());
   return true;
+}
+
+bool ClickOnFrame(const std::wstring& title, FramePart part) {
+  const std::optional<TitleBar> bar = TitleBarOf(title);
+  const std::optional<wxRect> frame = FramedRectOf(title);
+  if (!bar || !frame) return false;
+  // The boxes are squares as high as the bar, the close box the rightmost.
+  const int y = frame->GetTop() + bar->height / 2;
+  const int x =
+      part == FramePart::CloseBox ? frame->GetRight() - bar->height / 2 : frame->GetLeft() + frame->GetWidth() / 2;
+  wxUIActionSimulator mouse;
+  mouse.MouseMove(x, y);
+  mouse.MouseClick();
+  return SyncWithWindowManager();
 }
 
 bool IsShownByServer(wxWindow& window) {

@@ -50,6 +50,13 @@ std::vector<std::string> AllowedActions(const std::wstring& title);
 // such window shows.
 bool CloseThroughWindowManager(const std::wstring& title);
 
+// Clicks the frame of the shown window of this title, as the holder would with the mouse, where the
+// window manager draws its close box (the rightmost box of the title bar) or, for the caption, the middle
+// of its title bar; returns once the window manager has handled the click. False when no such window
+// shows or the window manager did not answer.
+enum class FramePart { Caption, CloseBox };
+bool ClickOnFrame(const std::wstring& title, FramePart part);
+
 // Whether the X server shows the window's top-level window: mapped, and every window it sits in too. A
 // window manager maps a window it manages only once it has framed and placed it, so until then the
 // window stands where the program asked for it, not where it will show.

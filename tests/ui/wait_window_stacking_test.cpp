@@ -1,8 +1,9 @@
 // The wait window and the questions asked while it stands, as a window manager (openbox on the test's
 // display) stacks them: the question always shows above the wait window, whether that showed before the
 // question or its show time comes while the question is open, and the wait window shows again once the
-// question has closed; a wait for a page's own run stays above the page whatever is clicked; the window
-// manager offers neither a minimise nor a maximise box on message boxes or on the wait window.
+// question has closed; a wait for a page's own run stays above the page whatever is clicked, after a
+// question too; the window manager offers neither a minimise nor a maximise box on message boxes or on
+// the wait window.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -203,6 +204,45 @@ TEST_F(WaitWindowStackingTest, TheWaitWindowStaysAboveThePageItWaitsForWhateverI
   EXPECT_EQ(page.DoModal(), IDOK);
   EXPECT_TRUE(waitShown) << "the wait window did not show";
   EXPECT_EQ(waitAboveAfterClicks, (std::vector<bool>{true, true})) << "a click put the page above the wait window";
+}
+
+// A question asked during the page's run (the certificate's confirmation during a renewal's) and
+// answered: the wait window shows again above the page, and stays there when the holder clicks the
+// main window's frame (its close box: the window manager raises the main window with the windows it
+// owns as it takes the click).
+TEST_F(WaitWindowStackingTest, AfterAQuestionTheWaitWindowStaysAboveThePageWhenTheMainWindowIsClicked) {
+  ASSERT_TRUE(windowManager.running());
+  ui_test::RecordingPopup page;
+  page.onInit = [](ui_test::RecordingPopup& dialog) { dialog.SetWindowText(kPopupCaption); };
+  bool waitShownAgain = false;
+  std::vector<bool> waitAboveAfterClicks;
+  gui_test::ModalAnswerer answerer;
+  answerer.Then([&](wxDialog& window) {
+    EXPECT_TRUE(PumpUntil([] { return IsOnScreen(kPopupCaption); })) << "the page did not show";
+    const ui::InputBlock run(&window);
+    EXPECT_TRUE(ui::StartWorker("page's run", [&] {
+      int cancel = 1;
+      CWaitDialog wait(&cancel, L"Please wait", kWaitCaption);
+      ask.Pass();
+      ui::MessageBox(nullptr, L"Go on?", kBoxCaption, MB_OK | MB_ICONINFORMATION);
+      done.Pass();
+    }));
+    EXPECT_TRUE(PumpUntil([] { return IsOnScreen(kWaitCaption); })) << "the wait window did not show";
+    ask.Open();
+    waitShownAgain = PumpUntil([&] { return answerer.Pending() == 0 && IsShownAbove(kWaitCaption, kPopupCaption); });
+    for (const gui_test::FramePart part : {gui_test::FramePart::CloseBox, gui_test::FramePart::Caption}) {
+      EXPECT_TRUE(gui_test::ClickOnFrame(main.frame()->GetTitle().ToStdWstring(), part)) << "the click was not handled";
+      waitAboveAfterClicks.push_back(IsShownAbove(kWaitCaption, kPopupCaption));
+    }
+    done.Open();
+    EXPECT_TRUE(PumpUntil([] { return ui::RunningWorkerCount() == 0; })) << "the run did not end";
+    return IDOK;
+  });
+  answerer.Answer(IDOK);  // the question
+  EXPECT_EQ(page.DoModal(), IDOK);
+  EXPECT_TRUE(waitShownAgain) << "the wait window did not show again above the page";
+  EXPECT_EQ(waitAboveAfterClicks, (std::vector<bool>{true, true}))
+      << "a click on the main window's frame put the page above the wait window";
 }
 
 }  // namespace
