@@ -8,6 +8,7 @@
 #include <wx/weakref.h>
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <utility>
 
@@ -273,6 +274,72 @@ TEST_F(FocusAfterRunsTest, AfterTheMessageOfAPopupTheFocusIsBackInThePopup) {
     Select(c.item);
     // A gated popup opens once the PIN has been checked.
     EXPECT_TRUE(PumpUntil([&] { return answerer.Pending() == 0 && NoPageWork(); }));
+  }
+}
+
+// A popup whose run ends it: the contact page's update accepted, its message answered with Return ends
+// the page with it, and both windows go at once. The main window is then the active one again with the
+// focus on one of its controls, so that F1 opens help without a click: with a window manager that keeps
+// pace, and with one held back as on a busy machine, which hears of both windows' going late, finds the
+// main window's page still on its way out, and leaves the focus on its own window.
+TEST_F(FocusAfterRunsTest, AfterTheContactUpdateEndsItsPageTheMainWindowTakesTheKeys) {
+  OpenWithToken(true);
+  CCusInfo& contacts = dlg->m_cusInfo;
+  wxWindow* main = dlg->GetWindow();
+  ws::CustomerInfo record;
+  record.serialNumber = L"0A1B2C";
+  record.email = L"holder@example.test";
+  ws::TokenWsResponse records;
+  records.customerInfo.push_back(std::move(record));
+  world.service.SetDefault(ws::Operation::GetCustomerInfo, testsvc::Answer::Accepted(records));
+  world.service.SetDefault(ws::Operation::SetCustomerInfo, testsvc::Answer::Accepted());
+  for (const bool heldBack : {false, true}) {
+    SCOPED_TRACE(heldBack ? "the window manager held back" : "the window manager keeping pace");
+    std::optional<gui_test::WindowManager::Held> held;
+    {
+      ModalAnswerer answerer;
+      if (!dlg->m_bLoggedIn) {
+        answerer.Then([this](wxDialog&) {
+          dlg->m_password.SetDlgItemText(2026, Utf8ToWide(token.userPin));
+          dlg->m_password.SendCommand(IDOK);
+          return kLeaveAsEnded;
+        });
+      }
+      answerer.Then([&](wxDialog& page) {
+        EXPECT_TRUE(PumpUntil([&page] { return page.IsActive() && NoPageWork(); }));
+        contacts.SetDlgItemText(1159, L"0912345678");
+        wxWindow* update = contacts.GetDlgItem(1169);
+        gui_test::ClickAt(update, wxPoint(update->GetClientSize().x / 2, update->GetClientSize().y / 2));
+        return kLeaveAsEnded;
+      });
+      answerer.Then([&](wxDialog& box) {
+        EXPECT_TRUE(PumpUntil([&box] { return box.IsActive(); })) << "the message did not become the active window";
+        if (heldBack) held.emplace(windowManager);
+        gui_test::PressKeyAsIs(WXK_RETURN);
+        return kLeaveAsEnded;
+      });
+      Select(L"45=");
+      ASSERT_TRUE(PumpUntil([&] { return answerer.Pending() == 0 && NoPageWork() && !contacts.IsWindow(); }))
+          << "the page did not end";
+      ASSERT_EQ(answerer.Seen().back().text, LangText(L"224="));
+    }
+    if (heldBack) {
+      // All the program had to say has gone out.
+      gui_test::PumpEvents();
+      EXPECT_TRUE(gui_test::LeaveFocusWithWindowManager());
+      held.reset();
+    }
+    EXPECT_TRUE(PumpUntil([main] {
+      wxWindow* focus = wxWindow::FindFocus();
+      return focus && wxGetTopLevelParent(focus) == main && HasKeyboardFocus(*focus);
+    })) << "the focus is on " << FocusName();
+    ModalAnswerer help;
+    help.Answer(IDOK);
+    gui_test::PressKeyAsIs(WXK_F1);
+    EXPECT_TRUE(PumpUntil([&] { return help.Pending() == 0; })) << "F1 opened nothing; the focus is on " << FocusName();
+    EXPECT_EQ(help.Seen().empty() ? L"(none)" : help.Seen()[0].name, L"dialog100");
+    // The tree opens the page again once its item is chosen anew.
+    Select(L"3=");
   }
 }
 
