@@ -39,6 +39,16 @@ std::string FocusName() {
 
 bool NoPageWork() { return ui::RunningWorkerCount() == 1; }  // the slot watcher alone
 
+// The service's answer with the contact record of the token's certificate (serial 0A1B2C).
+testsvc::Answer ContactRecords() {
+  ws::CustomerInfo contact;
+  contact.serialNumber = L"0A1B2C";
+  contact.email = L"holder@example.test";
+  ws::TokenWsResponse records;
+  records.customerInfo.push_back(std::move(contact));
+  return testsvc::Answer::Accepted(std::move(records));
+}
+
 // Whether the keys go to the control now: it has the focus in its window, and the window manager has
 // made that window the active one. (The toolkit names a control given the focus in a window that is not
 // active yet, after a message has closed say, as the focused one at once: a key pressed then is lost.)
@@ -140,6 +150,30 @@ class FocusAfterRunsTest : public MainWindowTest {
     focusIsBack("after the second message");
   }
 
+  // The PIN gate's prompt, when the session asks for it, answered with the token's user PIN.
+  void EnterPinWhenAsked(ModalAnswerer& answerer) {
+    if (dlg->m_bLoggedIn) return;
+    answerer.Then([this](wxDialog&) {
+      dlg->m_password.SetDlgItemText(2026, Utf8ToWide(token.userPin));
+      dlg->m_password.SendCommand(IDOK);
+      return kLeaveAsEnded;
+    });
+  }
+
+  // The keys reach a control of the main window without a click: F1 there opens the About box.
+  void ExpectTheMainWindowTakesTheKeys() {
+    wxWindow* main = dlg->GetWindow();
+    EXPECT_TRUE(PumpUntil([main] {
+      wxWindow* focus = wxWindow::FindFocus();
+      return focus && wxGetTopLevelParent(focus) == main && HasKeyboardFocus(*focus);
+    })) << "the focus is on " << FocusName();
+    ModalAnswerer help;
+    help.Answer(IDOK);
+    gui_test::PressKeyAsIs(WXK_F1);
+    EXPECT_TRUE(PumpUntil([&] { return help.Pending() == 0; })) << "F1 opened nothing; the focus is on " << FocusName();
+    EXPECT_EQ(help.Seen().empty() ? L"(none)" : help.Seen()[0].name, L"dialog100");
+  }
+
   const gui_test::WindowManager windowManager;
   tokenbed::Token token;
 };
@@ -225,14 +259,7 @@ TEST_F(FocusAfterRunsTest, AfterTheMessageOfAPopupTheFocusIsBackInThePopup) {
        {"certification document refused", {}, Item(document, IDOK), Item(document, IDOK),
         L"No document for this certificate"}},
       {L"12=", true,
-       [this] {
-         ws::CustomerInfo contact;
-         contact.serialNumber = L"0A1B2C";
-         contact.email = L"holder@example.test";
-         ws::TokenWsResponse contacts;
-         contacts.customerInfo.push_back(std::move(contact));
-         world.service.Enqueue(ws::Operation::GetCustomerInfo, testsvc::Answer::Accepted(contacts));
-       },
+       [this] { world.service.Enqueue(ws::Operation::GetCustomerInfo, ContactRecords()); },
        {"certificate deletion the token fails: the focus goes to the certificate box",
         [&] {
           deletion.CheckDlgButton(2175, BST_CHECKED);
@@ -257,13 +284,7 @@ TEST_F(FocusAfterRunsTest, AfterTheMessageOfAPopupTheFocusIsBackInThePopup) {
     SCOPED_TRACE(c.run.name);
     c.answers();
     ModalAnswerer answerer;
-    if (c.gated && !dlg->m_bLoggedIn) {
-      answerer.Then([this](wxDialog&) {
-        dlg->m_password.SetDlgItemText(2026, Utf8ToWide(token.userPin));
-        dlg->m_password.SendCommand(IDOK);
-        return kLeaveAsEnded;
-      });
-    }
+    if (c.gated) EnterPinWhenAsked(answerer);
     answerer.Then([&](wxDialog& popup) {
       // The window manager has put the popup in front, where the holder works in it once what its
       // showing asked of the service has come.
@@ -285,26 +306,14 @@ TEST_F(FocusAfterRunsTest, AfterTheMessageOfAPopupTheFocusIsBackInThePopup) {
 TEST_F(FocusAfterRunsTest, AfterTheContactUpdateEndsItsPageTheMainWindowTakesTheKeys) {
   OpenWithToken(true);
   CCusInfo& contacts = dlg->m_cusInfo;
-  wxWindow* main = dlg->GetWindow();
-  ws::CustomerInfo record;
-  record.serialNumber = L"0A1B2C";
-  record.email = L"holder@example.test";
-  ws::TokenWsResponse records;
-  records.customerInfo.push_back(std::move(record));
-  world.service.SetDefault(ws::Operation::GetCustomerInfo, testsvc::Answer::Accepted(records));
+  world.service.SetDefault(ws::Operation::GetCustomerInfo, ContactRecords());
   world.service.SetDefault(ws::Operation::SetCustomerInfo, testsvc::Answer::Accepted());
   for (const bool heldBack : {false, true}) {
     SCOPED_TRACE(heldBack ? "the window manager held back" : "the window manager keeping pace");
     std::optional<gui_test::WindowManager::Held> held;
     {
       ModalAnswerer answerer;
-      if (!dlg->m_bLoggedIn) {
-        answerer.Then([this](wxDialog&) {
-          dlg->m_password.SetDlgItemText(2026, Utf8ToWide(token.userPin));
-          dlg->m_password.SendCommand(IDOK);
-          return kLeaveAsEnded;
-        });
-      }
+      EnterPinWhenAsked(answerer);
       answerer.Then([&](wxDialog& page) {
         EXPECT_TRUE(PumpUntil([&page] { return page.IsActive() && NoPageWork(); }));
         contacts.SetDlgItemText(1159, L"0912345678");
@@ -329,15 +338,7 @@ TEST_F(FocusAfterRunsTest, AfterTheContactUpdateEndsItsPageTheMainWindowTakesThe
       EXPECT_TRUE(gui_test::LeaveFocusWithWindowManager());
       held.reset();
     }
-    EXPECT_TRUE(PumpUntil([main] {
-      wxWindow* focus = wxWindow::FindFocus();
-      return focus && wxGetTopLevelParent(focus) == main && HasKeyboardFocus(*focus);
-    })) << "the focus is on " << FocusName();
-    ModalAnswerer help;
-    help.Answer(IDOK);
-    gui_test::PressKeyAsIs(WXK_F1);
-    EXPECT_TRUE(PumpUntil([&] { return help.Pending() == 0; })) << "F1 opened nothing; the focus is on " << FocusName();
-    EXPECT_EQ(help.Seen().empty() ? L"(none)" : help.Seen()[0].name, L"dialog100");
+    ExpectTheMainWindowTakesTheKeys();
     // The tree opens the page again once its item is chosen anew.
     Select(L"3=");
   }
@@ -392,17 +393,7 @@ TEST_F(FocusAfterRunsTest, AfterTheTokenIsTakenOutOrPutBackF1OpensHelp) {
         world.bed.Insert(token.serial);
         ASSERT_TRUE(WaitForToken());
       }
-      wxWindow* main = dlg->GetWindow();
-      EXPECT_TRUE(PumpUntil([main] {
-        wxWindow* focus = wxWindow::FindFocus();
-        return focus && wxGetTopLevelParent(focus) == main && HasKeyboardFocus(*focus);
-      })) << "the focus is on " << FocusName();
-      ModalAnswerer answerer;
-      answerer.Answer(IDOK);
-      gui_test::PressKeyAsIs(WXK_F1);
-      EXPECT_TRUE(PumpUntil([&] { return answerer.Pending() == 0; })) << "F1 opened nothing; the focus is on "
-                                                                      << FocusName();
-      EXPECT_EQ(answerer.Seen().empty() ? L"(none)" : answerer.Seen()[0].name, L"dialog100");
+      ExpectTheMainWindowTakesTheKeys();
     }
   }
 }
