@@ -178,8 +178,22 @@ bool CKeywardDlg::OnInitDialog() {
   SetTimer(kTimerId, 1000);
   m_nTimer = kTimerId;
   SetWindowText(L"ZEL Keyward 1.0");
-  StartConfigThread();
+  // The configuration worker starts after the window's first frame (OnFirstFrame).
   return true;
+}
+
+void CKeywardDlg::OnShowWindow(bool show) {
+  if (!show || std::exchange(m_bShown, true)) return;
+  GetWindowHandle().PostAfterNextFrame([](CDialog& dialog) { static_cast<CKeywardDlg&>(dialog).OnFirstFrame(); });
+}
+
+// The start ends with the window's first frame, drawn whole; what it set going comes after it. The
+// configuration worker's first download loads the download module and its libraries, and while the
+// loader is busy with them the UI thread waits for it wherever it needs the loader too (a library of
+// the toolkit's, a thread started): begun with the window, it held the first frame back.
+void CKeywardDlg::OnFirstFrame() {
+  m_bFirstFrameDrawn = true;
+  StartConfigThread();
 }
 
 // Each embedded page's window is made the first time the page shows (or has work that shows in it),
@@ -236,9 +250,12 @@ void CKeywardDlg::OnSysCommand(unsigned command) {
 
 void CKeywardDlg::OnTimer(int) {
   // The first tick comes a second after the window is up: the wait window of the first token work is
-  // made then rather than when the token is put in, and the pages the tree shows are made ahead.
-  CWaitDialog::MakeWindowAhead();
-  if (!m_bMakingPagesAhead) MakeNextPageAhead();
+  // made then rather than when the token is put in, and the pages the tree shows are made ahead; never
+  // before the window's first frame, which a slow machine may draw later than that.
+  if (m_bFirstFrameDrawn) {
+    CWaitDialog::MakeWindowAhead();
+    if (!m_bMakingPagesAhead) MakeNextPageAhead();
+  }
   update::StartUpdaterWhenReady(m_update.m_bUpdateReady);
 }
 

@@ -82,6 +82,8 @@ class CKeywardDlg : public CPopupDialog {
   ~CKeywardDlg() override;
 
   bool OnInitDialog() override;
+  // The first show: what follows the start waits for the window's first frame (OnFirstFrame).
+  void OnShowWindow(bool show) override;
   // Enter never ends the main window; F1 opens the About box.
   bool PreTranslateMessage(const KeyMessage& message) override;
   void OnTimer(int timerId) override;
@@ -175,6 +177,8 @@ class CKeywardDlg : public CPopupDialog {
   wxWindow* m_host = nullptr;
   int m_nTimer = 0;                  // the one-second timer's id while it runs
   bool m_bSlotThreadStarted = false;  // the slot watcher has been started
+  bool m_bShown = false;              // the window has shown
+  bool m_bFirstFrameDrawn = false;    // and drawn its first frame: the configuration worker has started
   // Set while the slot watcher may go on waiting; the watcher holds it too.
   std::shared_ptr<std::atomic<bool>> m_bRunSlotThread = std::make_shared<std::atomic<bool>>(true);
   std::wstring m_strTokenSerial;
@@ -248,6 +252,9 @@ class CKeywardDlg : public CPopupDialog {
   // the page after it on the turn after that; stops while token work runs (the next tick goes on).
   void MakeNextPageAhead();
   void ShowAboutMenu();
+
+  // After the window's first frame: the configuration worker started, making ahead allowed.
+  void OnFirstFrame();
 
   // Configuration and slot events.
   void StartConfigThread();

@@ -3,6 +3,7 @@
 
 #include "app/keyward_app.h"
 #include "platform/file_bytes.h"
+#include "ui/font_configuration.h"
 #include "ui/toolkit_language.h"
 #include "ui/web_view.h"
 
@@ -12,5 +13,6 @@ int main(int argc, char** argv) {
   ui::PrepareWebEngine();
   TreatOversizedWritesAsErrors();
   ui::UseProgramLanguageForToolkit();
+  ui::StartReadingFontConfiguration();
   return wxEntry(argc, argv);
 }

@@ -39,11 +39,11 @@ CDirTreeCtrl::CDirTreeCtrl(wxWindow* parent, int id, const wxRect& place, std::u
       m_singleExpand((style & TVS_SINGLEEXPAND) != 0) {
   AddRoot(wxEmptyString);
   m_fillTimer.Bind(wxEVT_TIMER, [this](wxTimerEvent&) { ContinueFill(); });
-  if (style & TVS_HASBUTTONS) UseButtonPictures();
+  // Drawn before the tree's first frame, which shows them as the theme's own tree would.
+  if (style & TVS_HASBUTTONS) AssignButtonsImageList(ui::TreeButtonPictures(*this).release());
   // Before the tree's own paint handler, which draws with the line pen.
   Bind(wxEVT_PAINT, [this](wxPaintEvent& event) {
     KeepLinePen();
-    if (std::exchange(m_buttonsToDraw, false)) CallAfter([this] { ShowDrawnButtons(); });
     event.Skip();
   });
 }
@@ -77,23 +77,6 @@ void CDirTreeCtrl::ExpandOnlySelectedBranch() {
       }
     }
   }
-}
-
-void CDirTreeCtrl::UseButtonPictures() {
-  if (ui::TreeButtonPicturesDrawn(*this)) {
-    AssignButtonsImageList(ui::TreeButtonPictures(*this).release());
-    return;
-  }
-  // The first tree of the program (the main window's, on the screen from the start) shows its first
-  // frame without buttons, and draws them on the turn after it: the start's first frame loads none.
-  AssignButtonsImageList(ui::BlankTreeButtonPictures(*this).release());
-  m_buttonsToDraw = true;
-}
-
-void CDirTreeCtrl::ShowDrawnButtons() {
-  AssignButtonsImageList(ui::TreeButtonPictures(*this).release());
-  KeepFixedItemHeight();
-  Refresh();
 }
 
 void CDirTreeCtrl::KeepLinePen() {

@@ -70,8 +70,6 @@ class CDirTreeCtrl : public wxTreeCtrl {
   void ContinueFill();
   void AppendNode(const ui::TreeNode& node, std::vector<wxTreeItemId>& lastAtLevel);
   void DropFill();
-  void UseButtonPictures();
-  void ShowDrawnButtons();
   void ExpandOnlySelectedBranch();
   void ShowTextColour();
   void KeepFixedItemHeight();
@@ -91,5 +89,4 @@ class CDirTreeCtrl : public wxTreeCtrl {
   std::unique_ptr<FillInHand> m_fill;  // while a Fill goes on
   unsigned m_fillsBegun = 0;           // tells a fill's first slice whether its fill is still the one in hand
   wxTimer m_fillTimer;                 // the next slice's turn
-  bool m_buttonsToDraw = false;        // blank pictures stand in for the buttons until the first paint
 };

@@ -4,6 +4,8 @@
 #include <utility>
 #include <vector>
 
+#include "core/letters.h"
+
 namespace ui {
 namespace {
 
@@ -36,12 +38,6 @@ std::vector<std::wstring> SplitLines(const std::wstring& text) {
 // What a word wider than a line becomes.
 enum class LongWords { StandAlone, Broken };
 
-// A mark drawn on the character before it (the tone marks of decomposed Vietnamese among them).
-bool IsCombiningMark(wchar_t c) {
-  return (c >= 0x0300 && c <= 0x036F) || (c >= 0x1AB0 && c <= 0x1AFF) || (c >= 0x1DC0 && c <= 0x1DFF) ||
-         (c >= 0x20D0 && c <= 0x20FF) || (c >= 0xFE20 && c <= 0xFE2F);
-}
-
 // How many characters of the run's start fit the width: one character with its marks at least, and
 // never a character without the marks that follow it.
 std::size_t FittingLength(wxDC& dc, const std::wstring& run, int width) {
@@ -49,11 +45,8 @@ std::size_t FittingLength(wxDC& dc, const std::wstring& run, int width) {
   dc.GetPartialTextExtents(run, ends);
   std::size_t length = 0;
   while (length < run.size() && length < ends.size() && ends[length] <= width) ++length;
-  while (length > 0 && length < run.size() && IsCombiningMark(run[length])) --length;
-  if (length > 0) return length;
-  length = 1;
-  while (length < run.size() && IsCombiningMark(run[length])) ++length;
-  return length;
+  length = LetterStart(run, length);
+  return length > 0 ? length : LetterEnd(run, 0);
 }
 
 // Breaks one line at blanks so that each segment fits the width; a word wider than the width stands
@@ -95,9 +88,7 @@ std::wstring EndEllipsis(wxDC& dc, const std::wstring& line, int width) {
   std::wstring kept = line.substr(0, FittingLength(dc, line, width - dc.GetTextExtent(kEllipsis).x));
   // Measured together, the ellipsis may sit closer or wider; where no character fits, the ellipsis stays alone.
   while (!kept.empty() && dc.GetTextExtent(kept + kEllipsis).x > width) {
-    std::size_t last = kept.size() - 1;
-    while (last > 0 && IsCombiningMark(kept[last])) --last;
-    kept.erase(last);
+    kept.erase(LetterStart(kept, kept.size() - 1));
   }
   return kept + kEllipsis;
 }

@@ -22,7 +22,8 @@ namespace {
 
 // The control that had the focus last in each top-level window, from the focus events on their way to
 // it; and the focus given back to a window when it becomes the active one again, and when a modal
-// window above it has closed (its activation may come while that one still runs).
+// window above it has closed (its activation may come while that one still runs). A modal window that
+// closes while the holder works in it hands the activation to its owner.
 class FocusFollower : public wxEventFilter, public wxModalDialogHook {
  public:
   FocusFollower() {
@@ -45,16 +46,28 @@ class FocusFollower : public wxEventFilter, public wxModalDialogHook {
     if (type == wxEVT_SET_FOCUS) {
       Remember(*window);
     } else if (static_cast<wxActivateEvent&>(event).GetActive()) {
+      m_lastActive = window;
+      m_handingActivationTo = nullptr;
       // After the toolkit's own handling of the activation, which puts back a focus it still knows.
       ReturnFocusSoon(window);
+    } else if (window == m_lastActive.get() && window->IsShown()) {
+      // The holder went to another window; one that closes loses the activation by going.
+      m_lastActive = nullptr;
     }
     return Event_Skip;
   }
 
   int Enter(wxDialog*) override { return wxID_NONE; }
+  // A window manager hands the activation on by its own rule, once it hears of the window's going; when
+  // another window of ours goes right behind it (a page that ends with its message), one that hears of
+  // both late may give it to neither, and the keys then go nowhere until a click. So the owner of a modal
+  // window that closes while it is the active one (or while the activation is on its way to it) is asked
+  // to be the active one: the window manager hears that after the windows' going.
   void Exit(wxDialog* dialog) override {
     wxWindow* owner = dialog->GetParent();
-    ReturnFocusSoon(owner ? owner : GetMainWindow());
+    wxWindow* next = owner ? owner : GetMainWindow();
+    if (m_lastActive.get() == dialog || m_handingActivationTo.get() == dialog) HandActivationSoon(next);
+    ReturnFocusSoon(next);
   }
 
   // The control that had the focus last in this top-level window, while it lives.
@@ -83,7 +96,28 @@ class FocusFollower : public wxEventFilter, public wxModalDialogHook {
     }
   }
 
+  // Asks the window manager, on the UI thread's next turn, to make the window the active one: a window
+  // that closes meanwhile above it (the page its message belonged to) hands it on further first.
+  void HandActivationSoon(wxWindow* window) {
+    m_handingActivationTo = window;
+    if (m_activationPosted || !wxTheApp) return;
+    m_activationPosted = true;
+    wxTheApp->CallAfter([this] {
+      m_activationPosted = false;
+      auto* frame = dynamic_cast<wxTopLevelWindow*>(m_handingActivationTo.get());
+      if (!frame || frame->IsBeingDeleted() || !frame->IsShown() || frame->IsActive()) return;
+      // A modal window that opened above it meanwhile takes the activation itself.
+      const wxDialog* innermost = InnermostModalWindow();
+      if (innermost && innermost != frame) return;
+      frame->Raise();  // raised and made the active one by the window manager
+    });
+  }
+
   std::vector<Entry> m_last;
+  // The window of ours the window manager made the active one last, while it is (or until it closes).
+  wxWeakRef<wxWindow> m_lastActive;
+  wxWeakRef<wxWindow> m_handingActivationTo;
+  bool m_activationPosted = false;
 };
 
 FocusFollower& Follower() {

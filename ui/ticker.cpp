@@ -39,6 +39,11 @@ CTicker::CTicker(wxWindow* parent, int id, const wxRect& place)
     Refresh();
     event.Skip();
   });
+  // Before the painted control's own handler.
+  Bind(wxEVT_PAINT, [this](wxPaintEvent& event) {
+    if (!std::exchange(m_painted, true) && m_running) m_timer.Start(kPeriodMs);
+    event.Skip();
+  });
 }
 
 void CTicker::SetTicker(const std::wstring& text, COLORREF colour1, COLORREF colour2, const std::wstring& faceName,
@@ -77,7 +82,9 @@ void CTicker::Start(int mode) {
   Refresh();
   m_timer.Stop();
   m_running = true;
-  m_timer.Start(kPeriodMs);
+  // The steps begin once the control has shown: a step before its window's first frame would draw the
+  // line into a window the screen does not show yet, and make its font while the window waits for it.
+  if (m_painted) m_timer.Start(kPeriodMs);
 }
 
 void CTicker::PrepareLineIfStale() {

@@ -15,9 +15,11 @@
 // The line is drawn once, on its background, into a prepared bitmap after its text, colours, font or
 // the control's height change: on the next step, or at once where a paint shows part of it, so that
 // the program's start neither lays out the text nor loads its font (the line enters from the right
-// edge: a paint before the first step shows none of it). A step of the scroll then draws at once, from that bitmap, only the
-// strip the line covered before and after it (an expose repaints through Draw as usual). Nothing is
-// drawn while nothing shows (no text) or while the control is not on the screen.
+// edge: a paint before the first step shows none of it). The steps begin once the control has been
+// painted, so none comes before its window's first frame. A step of the scroll then draws at once,
+// from that bitmap, only the strip the line covered before and after it (an expose repaints through
+// Draw as usual). Nothing is drawn while nothing shows (no text) or while the control is not on the
+// screen.
 class CTicker : public PaintedControl {
  public:
   static constexpr int kTimerId = 666;
@@ -64,6 +66,7 @@ class CTicker : public PaintedControl {
   std::wstring m_text;
   wxFont m_font;  // made for the line when it is first drawn after a change of font
   bool m_running = false;
+  bool m_painted = false;  // the control has had its first paint: its steps may run
   COLORREF m_background = 0xFFFFFF;
   wxBitmap m_line;  // the line as it shows; its width is the text's
   bool m_lineStale = false;  // m_line is to be drawn again before it shows

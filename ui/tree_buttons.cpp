@@ -7,7 +7,6 @@
 
 #include <gtk/gtk.h>
 
-#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <map>
@@ -92,16 +91,6 @@ std::unique_ptr<wxImageList> TreeButtonPictures(wxWindow& tree) {
                 .first;
   }
   return ListOf(drawn->second[0], drawn->second[1]);
-}
-
-bool TreeButtonPicturesDrawn(const wxWindow& tree) { return DrawnButtons::BySide().contains(Side(tree)); }
-
-std::unique_ptr<wxImageList> BlankTreeButtonPictures(const wxWindow& tree) {
-  wxImage blank(Side(tree), Side(tree));
-  blank.InitAlpha();
-  std::fill_n(blank.GetAlpha(), Side(tree) * Side(tree), 0);
-  const wxBitmap picture(blank);
-  return ListOf(picture, picture);
 }
 
 }  // namespace ui

@@ -12,16 +12,9 @@ namespace ui {
 // and selected, open, open and selected; the theme draws a selected item's button as any other).
 //
 // The theme draws a button from an icon file it loads the first time it draws that button: the icon
-// theme's index and an SVG loader, tens of milliseconds of the UI thread in a fresh process, which
-// would otherwise fall in whichever paint first shows a button. Drawn as pictures, they are loaded
-// once, on a turn of their own. The pictures keep the theme's look of that moment.
+// theme's index and an SVG loader, tens of milliseconds of the UI thread in a fresh process. The first
+// tree pays that as it is made, before its first frame, so that no frame shows a tree without its
+// buttons; later paints only copy the pictures. The pictures keep the theme's look of that moment.
 std::unique_ptr<wxImageList> TreeButtonPictures(wxWindow& tree);
-
-// Whether TreeButtonPictures has drawn them already for a tree at this one's resolution: from then on
-// it only copies them.
-bool TreeButtonPicturesDrawn(const wxWindow& tree);
-
-// Pictures of the same size with nothing on them, for a tree to show until the drawn ones come.
-std::unique_ptr<wxImageList> BlankTreeButtonPictures(const wxWindow& tree);
 
 }  // namespace ui

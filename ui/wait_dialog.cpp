@@ -222,12 +222,24 @@ class WaitsAsideForQuestions : public wxModalDialogHook {
     }
     return wxID_NONE;
   }
+  // Heard as the question's modal run winds down, maybe before the follower of the modal runs has heard
+  // of its end (the hooks hear it newest first): until then the question, gone from view, still counts as
+  // the innermost window, and a wait shown now would stand above the main window instead of the page it
+  // waits for, where a click on the main window puts the page above it. So the waits come back on the
+  // next turn.
   void Exit(wxDialog* dialog) override {
     const auto found = m_asideFor.find(dialog);
     if (found == m_asideFor.end()) return;
-    const std::vector<std::shared_ptr<CWaitDialog::Shared>> aside = std::move(found->second);
+    std::vector<std::shared_ptr<CWaitDialog::Shared>> aside = std::move(found->second);
     m_asideFor.erase(found);
-    for (const auto& wait : aside) wait->StepBack();
+    const auto stepBack = [aside = std::move(aside)] {
+      for (const auto& wait : aside) wait->StepBack();
+    };
+    if (wxTheApp) {
+      wxTheApp->CallAfter(stepBack);
+    } else {
+      stepBack();
+    }
   }
 
  private:

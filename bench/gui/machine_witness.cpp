@@ -17,10 +17,10 @@
 namespace uibench {
 namespace {
 
-constexpr double kWorkMs = 2.0;
 constexpr auto kPause = std::chrono::milliseconds(4);
 constexpr std::size_t kBlockBytes = std::size_t{16} << 20;
 constexpr std::size_t kStride = 64;  // a cache line
+constexpr long kStrides = 1'500'000;  // the walk's writes: most of the work
 constexpr std::size_t kFileReadBytes = 64 * 1024;
 
 using DisplayPtr = std::unique_ptr<Display, decltype(&XCloseDisplay)>;
@@ -43,13 +43,6 @@ void ReadFileStart(const char* path) {
 }  // namespace
 
 MachineWitness::MachineWitness() : m_block(kBlockBytes, 1) {
-  // Calibrated on the median of a few runs of a known size; the figures then compare like with like.
-  const DisplayPtr display(XOpenDisplay(nullptr), XCloseDisplay);
-  m_strides = 100'000;
-  std::vector<double> trial;
-  for (int i = 0; i < 9; ++i) trial.push_back(TimeWork(display.get()));
-  const double trialMs = bench::Median(trial);
-  if (trialMs > 0) m_strides = std::max(1L, static_cast<long>(static_cast<double>(m_strides) * kWorkMs / trialMs));
   m_thread = std::jthread([this](std::stop_token stop) {
     const DisplayPtr connection(XOpenDisplay(nullptr), XCloseDisplay);
     // A pause that a stop ends: no run starts once the measurement beside it has ended.
@@ -66,7 +59,7 @@ MachineWitness::MachineWitness() : m_block(kBlockBytes, 1) {
 
 MachineWitness::~MachineWitness() = default;
 
-MachineWitness::Figures MachineWitness::Stop(double boundMs) {
+MachineWitness::Figures MachineWitness::Stop() {
   m_thread.request_stop();
   if (m_thread.joinable()) m_thread.join();
   Figures figures;
@@ -76,7 +69,6 @@ MachineWitness::Figures MachineWitness::Stop(double boundMs) {
   figures.runs = static_cast<int>(work.size());
   figures.work = bench::Median(work);
   figures.largest = *std::ranges::max_element(work);
-  figures.overBound = static_cast<int>(std::ranges::count_if(work, [&](double run) { return run > boundMs; }));
   return figures;
 }
 
@@ -90,13 +82,12 @@ std::optional<MachineWitness::Run> MachineWitness::LongestRunDuring(double from,
 }
 
 double MachineWitness::TimeWork(Display* display) {
-  // The walk writes every line it passes, as a first show fills its new memory; the stride count is the
-  // same every time, wrapping round the block.
+  // The walk writes every line it passes, as a first show fills its new memory, wrapping round the block.
   unsigned char* block = m_block.data();
   const double start = ThreadCpuMs();
   if (display) XSync(display, False);
   std::size_t at = 0;
-  for (long i = 0; i < m_strides; ++i) {
+  for (long i = 0; i < kStrides; ++i) {
     block[at] = static_cast<unsigned char>(block[at] + 1);
     at = (at + kStride) % kBlockBytes;
   }

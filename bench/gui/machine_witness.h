@@ -8,20 +8,21 @@ struct _XDisplay;  // Xlib's Display
 
 namespace uibench {
 
-// The same fixed piece of work (about 2 ms) done every few milliseconds on a thread of its own and timed
-// on that thread's CPU clock, while a measurement runs beside it. The work is of the kinds a window's
-// first show does: a round trip to the X server (on a connection of its own), a walk over a 16 MiB block
-// of memory and a small file read. On a virtual machine the host can take a core away from the guest
-// while a thread runs on it; where the guest does not account that as stolen time (this bench's machine
-// reports none), the thread's clock counts it as the thread's own. Identical work taking longer shows
-// when, and for how long, the machine did so.
+// The same fixed piece of work done every few milliseconds on a thread of its own and timed on that
+// thread's CPU clock, while a measurement runs beside it: the machine's own speed, measured in the same
+// run. The work is of the kinds a window's first show does: a round trip to the X server (on a
+// connection of its own), a walk over a 16 MiB block of memory and a small file read; its amount is
+// fixed, never fitted to the machine (about 2 ms on the 8-core EPYC of bench/README.md's figures), so
+// that a slower machine takes longer over it as it does over the program's work. On a virtual machine
+// the host can take a core away from the guest while a thread runs on it; where the guest does not
+// account that as stolen time (this bench's machine reports none), the thread's clock counts it as the
+// thread's own. Identical work taking longer shows when, and for how long, the machine did so.
 class MachineWitness {
  public:
   struct Figures {
     int runs = 0;
     double work = 0;     // ms, the median run
     double largest = 0;  // ms
-    int overBound = 0;   // runs over the bound given to Stop
   };
   // One run: its time on the thread's CPU clock, and when it ran on the steady clock (ms, SteadyMillis).
   struct Run {
@@ -30,13 +31,13 @@ class MachineWitness {
     double to = 0;
   };
 
-  MachineWitness();  // calibrates the work and starts
+  MachineWitness();  // starts
   ~MachineWitness();
   MachineWitness(const MachineWitness&) = delete;
   MachineWitness& operator=(const MachineWitness&) = delete;
 
   // Stops the thread (at once, or once the run in hand has ended) and returns what it saw.
-  Figures Stop(double boundMs);
+  Figures Stop();
   // After Stop: the longest of the runs that overlapped the steady clock's span from..to, if any did.
   std::optional<Run> LongestRunDuring(double from, double to) const;
 
@@ -44,7 +45,6 @@ class MachineWitness {
   // One run of the work: its time on the calling thread's CPU clock, in ms.
   double TimeWork(::_XDisplay* display);
 
-  long m_strides = 0;  // of the memory walk, for about 2 ms of work in all
   std::vector<unsigned char> m_block;
   std::vector<Run> m_runs;
   std::jthread m_thread;

@@ -72,12 +72,15 @@ double TreeCpuSeconds(pid_t root) {
   return seconds;
 }
 
-double ThreadCpuSeconds(pid_t process, pid_t thread) {
-  // The scheduler's own count, in nanoseconds: finer than the stat file's clock ticks.
+double ThreadCpuSeconds(pid_t process, pid_t thread) { return ThreadSchedulerTimes(process, thread).onCore; }
+
+SchedulerTimes ThreadSchedulerTimes(pid_t process, pid_t thread) {
+  // The scheduler's own counts, in nanoseconds: finer than the stat file's clock ticks.
   std::ifstream schedstat("/proc/" + std::to_string(process) + "/task/" + std::to_string(thread) + "/schedstat");
   unsigned long long onCoreNs = 0;
-  schedstat >> onCoreNs;
-  return static_cast<double>(onCoreNs) / 1e9;
+  unsigned long long waitingNs = 0;
+  schedstat >> onCoreNs >> waitingNs;
+  return {.onCore = static_cast<double>(onCoreNs) / 1e9, .waitingForCore = static_cast<double>(waitingNs) / 1e9};
 }
 
 }  // namespace procbench

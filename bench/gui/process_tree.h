@@ -25,4 +25,11 @@ double TreeCpuSeconds(pid_t root);
 // The same for one thread of a process (its main thread: the process's own id).
 double ThreadCpuSeconds(pid_t process, pid_t thread);
 
+// A thread's time so far on a core, and ready to run while it waited for one, in seconds.
+struct SchedulerTimes {
+  double onCore = 0;
+  double waitingForCore = 0;
+};
+SchedulerTimes ThreadSchedulerTimes(pid_t process, pid_t thread);
+
 }  // namespace procbench

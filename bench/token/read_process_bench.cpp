@@ -1,18 +1,17 @@
-// Reading 100 certificates as a whole process: this program started to read them through the token
-// layer (load the module, open the session, read, exit), beside pkcs11-tool listing the certificate
-// objects of the same token through the same module. Both run by turns, many times; the median of the
-// ratios of the two runs of each turn is compared with the bound (1.0), the medians of their
-// wall-clock times printed beside it. Without pkcs11-tool (Debian's opensc) the comparison is skipped.
+// Reading 100 certificates as a whole process: the token layer's (layer_read_process: the module
+// loaded as the settings name it, the session opened, every certificate read and parsed, the module
+// let go) beside a bare process doing the same work with plain Cryptoki calls and OpenSSL
+// (bare_read_process), on the same token through the same module. Both run by turns, many times; the
+// median of the ratios of the two runs of each turn is compared with the bound (1.2, the token layer's
+// goal over a bare read), the medians of their wall-clock times printed beside it.
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
-#include <cerrno>
-#include <cstring>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -20,8 +19,6 @@
 #include "bench/support/bound_check.h"
 #include "testbed/token/fixture/token_bed.h"
 #include "tests/support/test_settings.h"
-#include "token/p11_objects.h"
-#include "token/p11_session.h"
 
 extern char** environ;
 
@@ -29,23 +26,7 @@ namespace {
 
 constexpr int kCertificates = 100;
 constexpr int kRuns = 25;
-constexpr double kProcessBound = 1.0;
-constexpr char kReadOnce[] = "--read-once";
-constexpr char kPkcs11Tool[] = "/usr/bin/pkcs11-tool";
-
-// The child's work: what the program does to read the token's certificates, with the parent's settings
-// (the test sandbox every test program starts in drops the settings variable).
-int ReadOnce(const char* settingsPath) {
-  setenv("ZEL_KEYWARD_SETTINGS", settingsPath, 1);
-  if (P11LoadModule() != 1 || P11OpenSession() != 0) return 2;
-  std::vector<std::wstring> names;
-  std::vector<CertContextPtr> certificates;
-  std::vector<std::wstring> containers;
-  P11ReadTokenCertificates(names, certificates, containers);
-  P11Finalize();
-  P11UnloadModule();
-  return certificates.size() == kCertificates ? 0 : 3;
-}
+constexpr double kProcessBound = 1.2;
 
 // Runs the command with its output dropped; its wall-clock time in milliseconds, or a negative number
 // when it fails.
@@ -72,12 +53,7 @@ double TimedRun(const std::vector<std::string>& command) {
 
 }  // namespace
 
-int main(int argc, char** argv) {
-  if (argc == 3 && std::strcmp(argv[1], kReadOnce) == 0) return ReadOnce(argv[2]);
-  if (access(kPkcs11Tool, X_OK) != 0) {
-    std::printf("process check skipped: %s is missing (Debian package opensc)\n", kPkcs11Tool);
-    return 0;
-  }
+int main() {
   try {
     testing_support::TestEnvironment environment;
     tokenbed::TokenBed bed;
@@ -91,25 +67,30 @@ int main(int argc, char** argv) {
       bed.AddCertificate(token, certificate.get(), {.containerName = "kw-" + std::to_string(i)});
     }
 
-    const std::vector<std::string> layer = {argv[0], kReadOnce, environment.settingsPath().string()};
-    const std::vector<std::string> tool = {kPkcs11Tool, "--module", tokenbed::ModulePath(),
-                                           "--list-objects", "--type", "cert"};
+    const std::string count = std::to_string(kCertificates);
+    const std::vector<std::string> layer = {KW_LAYER_READ_PROCESS_PATH, environment.settingsPath().string(), count};
+    const std::vector<std::string> bare = {KW_BARE_READ_PROCESS_PATH, tokenbed::ModulePath(), count};
     std::vector<double> layerTimes;
-    std::vector<double> toolTimes;
+    std::vector<double> bareTimes;
     std::vector<double> ratios;
     // One run of each first, so that neither pays for the files coming into the cache.
-    if (TimedRun(layer) < 0 || TimedRun(tool) < 0) throw std::runtime_error("a reading process failed");
+    if (TimedRun(layer) < 0 || TimedRun(bare) < 0) throw std::runtime_error("a reading process failed");
     for (int i = 0; i < kRuns; ++i) {
-      layerTimes.push_back(TimedRun(layer));
-      toolTimes.push_back(TimedRun(tool));
-      if (layerTimes.back() < 0 || toolTimes.back() < 0) throw std::runtime_error("a reading process failed");
-      ratios.push_back(layerTimes.back() / toolTimes.back());
+      // Each turn's order swapped with the next's, so that neither always runs in the other's wake.
+      const bool layerFirst = i % 2 == 0;
+      const double first = TimedRun(layerFirst ? layer : bare);
+      const double second = TimedRun(layerFirst ? bare : layer);
+      if (first < 0 || second < 0) throw std::runtime_error("a reading process failed");
+      layerTimes.push_back(layerFirst ? first : second);
+      bareTimes.push_back(layerFirst ? second : first);
+      ratios.push_back(layerTimes.back() / bareTimes.back());
     }
     bench::Figure("load average %s; %d certificates, whole process, medians of %d runs by turns: token layer %.1f ms, "
-                  "pkcs11-tool %.1f ms",
+                  "bare Cryptoki and OpenSSL %.1f ms",
                   bench::LoadAverage().c_str(), kCertificates, kRuns, bench::Median(layerTimes),
-                  bench::Median(toolTimes));
-    return bench::CheckBound("process check: token layer / pkcs11-tool, median of the turns' ratios",
+                  bench::Median(bareTimes));
+    return bench::CheckBound("process check: token layer / bare process reading and parsing the same, median of the "
+                             "turns' ratios",
                              bench::Median(ratios), kProcessBound)
                ? 0
                : 1;

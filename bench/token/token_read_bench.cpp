@@ -10,8 +10,7 @@
 #include <string>
 #include <vector>
 
-#include <openssl/x509.h>
-
+#include "bench/support/bare_certificate_read.h"
 #include "bench/support/bound_check.h"
 #include "core/base64.h"
 #include "platform/text_convert.h"
@@ -22,7 +21,6 @@
 #include "token/p11_objects.h"
 #include "token/p11_pin.h"
 #include "token/p11_session.h"
-#include "token/vendor_extensions.h"
 
 namespace {
 
@@ -106,39 +104,11 @@ BENCHMARK(BM_ReadTokenCertificates)
     ->Arg(kBoundCertificates)
     ->Unit(benchmark::kMillisecond);
 
-// The same certificates found and read with plain Cryptoki calls, each object's CKA_VALUE and container
-// name read with two calls (lengths, then values) as the token layer reads them, and each certificate
-// parsed once.
+// The same certificates read by the bare Cryptoki loop, each parsed once.
 void BM_BareCryptokiRead(benchmark::State& state) {
   g_world->Select(static_cast<int>(state.range(0)));
-  CK_OBJECT_CLASS certificateClass = CKO_CERTIFICATE;
-  CK_BBOOL onToken = CK_TRUE;
-  CK_ATTRIBUTE search[] = {{CKA_CLASS, &certificateClass, sizeof certificateClass},
-                           {CKA_TOKEN, &onToken, sizeof onToken}};
   for (auto _ : state) {
-    std::vector<CK_OBJECT_HANDLE> objects;
-    m_pFuncList->C_FindObjectsInit(g_hSession, search, 2);
-    for (;;) {
-      CK_OBJECT_HANDLE batch[64];
-      CK_ULONG count = 0;
-      if (m_pFuncList->C_FindObjects(g_hSession, batch, 64, &count) != CKR_OK || count == 0) break;
-      objects.insert(objects.end(), batch, batch + count);
-    }
-    m_pFuncList->C_FindObjectsFinal(g_hSession);
-    std::vector<ossl::X509Ptr> certificates;
-    std::vector<std::string> containerNames;
-    for (const CK_OBJECT_HANDLE object : objects) {
-      CK_ATTRIBUTE read[] = {{CKA_VALUE, nullptr, 0}, {CKA_CONTAINER_NAME, nullptr, 0}};
-      m_pFuncList->C_GetAttributeValue(g_hSession, object, read, 2);
-      std::string value(read[0].ulValueLen, '\0');
-      std::string containerName(read[1].ulValueLen, '\0');
-      read[0].pValue = value.data();
-      read[1].pValue = containerName.data();
-      m_pFuncList->C_GetAttributeValue(g_hSession, object, read, 2);
-      const auto* der = reinterpret_cast<const unsigned char*>(value.data());
-      certificates.emplace_back(d2i_X509(nullptr, &der, static_cast<long>(value.size())));
-      containerNames.push_back(std::move(containerName));
-    }
+    const std::vector<bench::BareCertificate> certificates = bench::BareReadCertificates(*m_pFuncList, g_hSession);
     if (certificates.size() != static_cast<std::size_t>(state.range(0))) state.SkipWithError("certificates missing");
     benchmark::DoNotOptimize(certificates.data());
   }

@@ -8,6 +8,7 @@
 #include <wx/weakref.h>
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <utility>
 
@@ -37,6 +38,16 @@ std::string FocusName() {
 }
 
 bool NoPageWork() { return ui::RunningWorkerCount() == 1; }  // the slot watcher alone
+
+// The service's answer with the contact record of the token's certificate (serial 0A1B2C).
+testsvc::Answer ContactRecords() {
+  ws::CustomerInfo contact;
+  contact.serialNumber = L"0A1B2C";
+  contact.email = L"holder@example.test";
+  ws::TokenWsResponse records;
+  records.customerInfo.push_back(std::move(contact));
+  return testsvc::Answer::Accepted(std::move(records));
+}
 
 // Whether the keys go to the control now: it has the focus in its window, and the window manager has
 // made that window the active one. (The toolkit names a control given the focus in a window that is not
@@ -139,6 +150,30 @@ class FocusAfterRunsTest : public MainWindowTest {
     focusIsBack("after the second message");
   }
 
+  // The PIN gate's prompt, when the session asks for it, answered with the token's user PIN.
+  void EnterPinWhenAsked(ModalAnswerer& answerer) {
+    if (dlg->m_bLoggedIn) return;
+    answerer.Then([this](wxDialog&) {
+      dlg->m_password.SetDlgItemText(2026, Utf8ToWide(token.userPin));
+      dlg->m_password.SendCommand(IDOK);
+      return kLeaveAsEnded;
+    });
+  }
+
+  // The keys reach a control of the main window without a click: F1 there opens the About box.
+  void ExpectTheMainWindowTakesTheKeys() {
+    wxWindow* main = dlg->GetWindow();
+    EXPECT_TRUE(PumpUntil([main] {
+      wxWindow* focus = wxWindow::FindFocus();
+      return focus && wxGetTopLevelParent(focus) == main && HasKeyboardFocus(*focus);
+    })) << "the focus is on " << FocusName();
+    ModalAnswerer help;
+    help.Answer(IDOK);
+    gui_test::PressKeyAsIs(WXK_F1);
+    EXPECT_TRUE(PumpUntil([&] { return help.Pending() == 0; })) << "F1 opened nothing; the focus is on " << FocusName();
+    EXPECT_EQ(help.Seen().empty() ? L"(none)" : help.Seen()[0].name, L"dialog100");
+  }
+
   const gui_test::WindowManager windowManager;
   tokenbed::Token token;
 };
@@ -224,14 +259,7 @@ TEST_F(FocusAfterRunsTest, AfterTheMessageOfAPopupTheFocusIsBackInThePopup) {
        {"certification document refused", {}, Item(document, IDOK), Item(document, IDOK),
         L"No document for this certificate"}},
       {L"12=", true,
-       [this] {
-         ws::CustomerInfo contact;
-         contact.serialNumber = L"0A1B2C";
-         contact.email = L"holder@example.test";
-         ws::TokenWsResponse contacts;
-         contacts.customerInfo.push_back(std::move(contact));
-         world.service.Enqueue(ws::Operation::GetCustomerInfo, testsvc::Answer::Accepted(contacts));
-       },
+       [this] { world.service.Enqueue(ws::Operation::GetCustomerInfo, ContactRecords()); },
        {"certificate deletion the token fails: the focus goes to the certificate box",
         [&] {
           deletion.CheckDlgButton(2175, BST_CHECKED);
@@ -256,13 +284,7 @@ TEST_F(FocusAfterRunsTest, AfterTheMessageOfAPopupTheFocusIsBackInThePopup) {
     SCOPED_TRACE(c.run.name);
     c.answers();
     ModalAnswerer answerer;
-    if (c.gated && !dlg->m_bLoggedIn) {
-      answerer.Then([this](wxDialog&) {
-        dlg->m_password.SetDlgItemText(2026, Utf8ToWide(token.userPin));
-        dlg->m_password.SendCommand(IDOK);
-        return kLeaveAsEnded;
-      });
-    }
+    if (c.gated) EnterPinWhenAsked(answerer);
     answerer.Then([&](wxDialog& popup) {
       // The window manager has put the popup in front, where the holder works in it once what its
       // showing asked of the service has come.
@@ -273,6 +295,52 @@ TEST_F(FocusAfterRunsTest, AfterTheMessageOfAPopupTheFocusIsBackInThePopup) {
     Select(c.item);
     // A gated popup opens once the PIN has been checked.
     EXPECT_TRUE(PumpUntil([&] { return answerer.Pending() == 0 && NoPageWork(); }));
+  }
+}
+
+// A popup whose run ends it: the contact page's update accepted, its message answered with Return ends
+// the page with it, and both windows go at once. The main window is then the active one again with the
+// focus on one of its controls, so that F1 opens help without a click: with a window manager that keeps
+// pace, and with one held back as on a busy machine, which hears of both windows' going late, finds the
+// main window's page still on its way out, and leaves the focus on its own window.
+TEST_F(FocusAfterRunsTest, AfterTheContactUpdateEndsItsPageTheMainWindowTakesTheKeys) {
+  OpenWithToken(true);
+  CCusInfo& contacts = dlg->m_cusInfo;
+  world.service.SetDefault(ws::Operation::GetCustomerInfo, ContactRecords());
+  world.service.SetDefault(ws::Operation::SetCustomerInfo, testsvc::Answer::Accepted());
+  for (const bool heldBack : {false, true}) {
+    SCOPED_TRACE(heldBack ? "the window manager held back" : "the window manager keeping pace");
+    std::optional<gui_test::WindowManager::Held> held;
+    {
+      ModalAnswerer answerer;
+      EnterPinWhenAsked(answerer);
+      answerer.Then([&](wxDialog& page) {
+        EXPECT_TRUE(PumpUntil([&page] { return page.IsActive() && NoPageWork(); }));
+        contacts.SetDlgItemText(1159, L"0912345678");
+        wxWindow* update = contacts.GetDlgItem(1169);
+        gui_test::ClickAt(update, wxPoint(update->GetClientSize().x / 2, update->GetClientSize().y / 2));
+        return kLeaveAsEnded;
+      });
+      answerer.Then([&](wxDialog& box) {
+        EXPECT_TRUE(PumpUntil([&box] { return box.IsActive(); })) << "the message did not become the active window";
+        if (heldBack) held.emplace(windowManager);
+        gui_test::PressKeyAsIs(WXK_RETURN);
+        return kLeaveAsEnded;
+      });
+      Select(L"45=");
+      ASSERT_TRUE(PumpUntil([&] { return answerer.Pending() == 0 && NoPageWork() && !contacts.IsWindow(); }))
+          << "the page did not end";
+      ASSERT_EQ(answerer.Seen().back().text, LangText(L"224="));
+    }
+    if (heldBack) {
+      // All the program had to say has gone out.
+      gui_test::PumpEvents();
+      EXPECT_TRUE(gui_test::LeaveFocusWithWindowManager());
+      held.reset();
+    }
+    ExpectTheMainWindowTakesTheKeys();
+    // The tree opens the page again once its item is chosen anew.
+    Select(L"3=");
   }
 }
 
@@ -325,17 +393,7 @@ TEST_F(FocusAfterRunsTest, AfterTheTokenIsTakenOutOrPutBackF1OpensHelp) {
         world.bed.Insert(token.serial);
         ASSERT_TRUE(WaitForToken());
       }
-      wxWindow* main = dlg->GetWindow();
-      EXPECT_TRUE(PumpUntil([main] {
-        wxWindow* focus = wxWindow::FindFocus();
-        return focus && wxGetTopLevelParent(focus) == main && HasKeyboardFocus(*focus);
-      })) << "the focus is on " << FocusName();
-      ModalAnswerer answerer;
-      answerer.Answer(IDOK);
-      gui_test::PressKeyAsIs(WXK_F1);
-      EXPECT_TRUE(PumpUntil([&] { return answerer.Pending() == 0; })) << "F1 opened nothing; the focus is on "
-                                                                      << FocusName();
-      EXPECT_EQ(answerer.Seen().empty() ? L"(none)" : answerer.Seen()[0].name, L"dialog100");
+      ExpectTheMainWindowTakesTheKeys();
     }
   }
 }

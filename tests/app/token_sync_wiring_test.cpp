@@ -134,7 +134,7 @@ TEST_F(TokenSyncWiringTest, ThePushedNoticeIsCutAndBrokenWithinTheBox) {
       EXPECT_EQ(box.GetName(), "PPMessageBox");
       const gui_test::ShownNotice shown = gui_test::CheckNoticeBox(box);
       EXPECT_EQ(shown.cutShown, c.cut);
-      EXPECT_TRUE(gui_test::Joined(shown.lines) == ws::ShownMessage(c.message))
+      EXPECT_TRUE(gui_test::Joined(shown.lines) == gui_test::WithLineBreaksAs(ws::ShownMessage(c.message), L""))
           << gui_test::Joined(shown.lines).size() << " characters shown";
       return IDOK;
     });

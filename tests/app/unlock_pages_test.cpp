@@ -15,6 +15,7 @@
 #include "core/des3.h"
 #include "core/lang_format_keys.h"
 #include "core/lang_text.h"
+#include "core/text_helpers.h"
 #include "platform/text_convert.h"
 #include "testbed/pki/test_pki.h"
 #include "testbed/service/pin_transport.h"
@@ -22,6 +23,7 @@
 #include "tests/support/build_values.h"
 #include "tests/gui_support/event_pump.h"
 #include "tests/gui_support/input.h"
+#include "tests/gui_support/message_box_checks.h"
 #include "tests/gui_support/modal_answerer.h"
 #include "token/cert_names.h"
 #include "token/cryptoki.h"
@@ -190,18 +192,25 @@ TEST_F(UnlockPagesTest, TheUnlockRequestCarriesTheTokenTheLanguageAndTheContacts
   }
 }
 
+// A notice shows whole on the screen, the service's text cut where a box would not hold it and the
+// notice's own lines under it.
 TEST_F(UnlockPagesTest, EachAnswerToTheUnlockRequestShowsItsMessage) {
   OpenWithToken();
   const std::wstring markup = L"<b>Blocked</b> & \"held\"";
+  std::wstring manyLines;
+  for (int line = 1; line <= 300; ++line) manyLines += std::to_wstring(line) + L"\n";
   const struct {
     const char* name;
     testsvc::Answer answer;
     const wchar_t* box;        // the window of the result
     std::wstring shownFirst;   // what its text begins with
     bool ends;                 // the dialog ends with IDOK
+    bool cut = false;          // the service's text is cut, with "…"
   } cases[] = {
       {"accepted", Accepted(), L"PPMessageBox", LangText(L"340= "), true},
       {"refused", testsvc::Answer::Refused(7, markup), L"PPMessageBox", markup, false},
+      {"refused with 300 short lines", testsvc::Answer::Refused(7, manyLines), L"PPMessageBox", L"1", false,
+       true},
       {"without return", testsvc::Answer::WithoutReturn(), L"MessageBox", LangText(L"302="), false},
       {"HTTP 503", testsvc::Answer::HttpError(503), L"MessageBox", LangText(L"302="), false},
       {"dropped", testsvc::Answer::Drop(), L"MessageBox", LangText(L"302="), false},
@@ -222,8 +231,10 @@ TEST_F(UnlockPagesTest, EachAnswerToTheUnlockRequestShowsItsMessage) {
       return IDCANCEL;
     });
     std::wstring message;
+    gui_test::ShownNotice shown;
     answerer.Then([&](wxDialog& box) {
       message = static_cast<ui::MessageBoxWindow&>(box).GetMessageText();
+      if (box.GetName() == "PPMessageBox") shown = gui_test::CheckNoticeBox(box);
       return IDOK;
     });
     dlg->ShowReqUnlock();
@@ -238,6 +249,10 @@ TEST_F(UnlockPagesTest, EachAnswerToTheUnlockRequestShowsItsMessage) {
       EXPECT_NE(message.find(LangText(L"341= ")), std::wstring::npos);
       EXPECT_NE(message.find(LangText(L"342= ")), std::wstring::npos);
       EXPECT_EQ(message.find(L"<b>"), std::wstring::npos);  // the service's text is never markup
+      EXPECT_EQ(shown.cutShown, c.cut);
+      // The notice's own last line, as drawn.
+      EXPECT_TRUE(!shown.lines.empty() && shown.lines.back().ends_with(TrimWhiteSpace(LangText(L"342= "))))
+          << (shown.lines.empty() ? "no lines" : WideToUtf8(shown.lines.back()));
     } else {
       EXPECT_EQ(message, LangText(L"302="));
     }

@@ -14,6 +14,7 @@
 #include "tests/gui_support/event_pump.h"
 #include "tests/gui_support/private_display.h"
 #include "tests/support/test_settings.h"
+#include "ui/modal_stack.h"
 #include "ui/toolkit_events.h"
 #include "ui/ui_bridge.h"
 #include "ui/wait_dialog.h"
@@ -70,7 +71,10 @@ int main(int argc, char** argv) {
   wxSetAssertHandler(FailOnAssert);
   wxInitAllImageHandlers();
   ui::SendIdleAndUpdateEventsOnlyWhereAsked();  // as the program does
-  CWaitDialog::FollowQuestions();               // as the program does once its window is up
+  // In the program's order: its main window's modal run is followed from its start, the questions once
+  // its window is up.
+  ui::TrackModalRuns();
+  CWaitDialog::FollowQuestions();
 
   int result = 0;
   {

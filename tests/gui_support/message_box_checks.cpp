@@ -23,6 +23,9 @@ std::vector<ServiceMessageCase> ServiceMessageCases() {
   // Characters that the HTML body writes as entities, which a break must leave whole.
   std::wstring markupRun;
   while (markupRun.size() < 5000) markupRun += L"R&D<b>\"Lỗi'";
+  // Many short lines: a box of a few hundred characters would be taller than the screen.
+  std::wstring shortLines;
+  for (int line = 1; line <= 300; ++line) shortLines += std::to_wstring(line) + L"\n";
   return {
       {"a run of X", std::wstring(5000, L'X'), true},
       {"a Vietnamese run", vietnameseRun, true},
@@ -30,6 +33,7 @@ std::vector<ServiceMessageCase> ServiceMessageCases() {
       {"a run of markup characters", markupRun, true},
       {"English words", englishWords, true},
       {"Vietnamese words", words, true},
+      {"300 short lines", shortLines, true},
       {"a short message", L"Mã OTP không đúng", false},
       {"an ampersand", L"Lỗi R&D: hồ sơ <b>chưa</b> đủ", false},
   };
@@ -66,6 +70,18 @@ ShownNotice CheckNoticeBox(const wxDialog& box) {
     shown.lines.push_back(line.ToStdWstring());
   }
   return shown;
+}
+
+std::wstring WithLineBreaksAs(const std::wstring& text, std::wstring_view joint) {
+  std::wstring out;
+  for (const wchar_t c : text) {
+    if (c == L'\n') {
+      out += joint;
+    } else {
+      out += c;
+    }
+  }
+  return out;
 }
 
 std::wstring Joined(const std::vector<std::wstring>& lines) {

@@ -4,6 +4,7 @@
 #include <wx/dialog.h>
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 // A service's message as the boxes must show it, whatever path brings it: cut for the box, with "…" at
@@ -18,7 +19,7 @@ struct ServiceMessageCase {
 };
 
 // Long runs without blanks (English, Vietnamese, with its marks apart, of markup characters), long texts
-// of words in English and Vietnamese, and short texts.
+// of words in English and Vietnamese, many short lines, and short texts.
 std::vector<ServiceMessageCase> ServiceMessageCases();
 
 // The box's first child of this kind; a failure when it has none.
@@ -48,5 +49,8 @@ ShownNotice CheckNoticeBox(const wxDialog& box);
 
 // Lines broken inside a run, joined again: the text they show.
 std::wstring Joined(const std::vector<std::wstring>& lines);
+
+// The text with its own line breaks ("\n") written as the joint: what lines split there show joined.
+std::wstring WithLineBreaksAs(const std::wstring& text, std::wstring_view joint);
 
 }  // namespace gui_test

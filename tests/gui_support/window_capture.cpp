@@ -20,7 +20,9 @@ void RaiseAndPaint(wxWindow* window) {
   window->Update();
 }
 
-wxImage CaptureScreenOf(wxWindow* window) {
+}  // namespace
+
+wxImage CaptureScreenNow(wxWindow* window) {
   const wxSize size = window->GetClientSize();
   wxBitmap bitmap(size);
   {
@@ -31,19 +33,17 @@ wxImage CaptureScreenOf(wxWindow* window) {
   return bitmap.ConvertToImage();
 }
 
-}  // namespace
-
 wxImage CaptureWindow(wxWindow* window) {
   RaiseAndPaint(window);
   PumpEvents(std::chrono::milliseconds(100));
-  return CaptureScreenOf(window);
+  return CaptureScreenNow(window);
 }
 
 wxImage CaptureWindowWhen(wxWindow* window, const std::function<bool(const wxImage&)>& shows) {
   RaiseAndPaint(window);
   wxImage image;
   PumpUntil([&] {
-    image = CaptureScreenOf(window);
+    image = CaptureScreenNow(window);
     return shows(image);
   });
   return image;

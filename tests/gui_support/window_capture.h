@@ -15,7 +15,10 @@ namespace gui_test {
 // The client area of a window as the screen shows it (its top-level window raised and painted first).
 wxImage CaptureWindow(wxWindow* window);
 
-// The same, taken again and again until the capture shows what is awaited (a frame the toolkit has still
+// The client area of a window as the screen shows it at this moment, nothing painted first.
+wxImage CaptureScreenNow(wxWindow* window);
+
+// The same as CaptureWindow, taken again and again until the capture shows what is awaited (a frame the toolkit has still
 // to draw) or the wait's limit passes: the last capture.
 wxImage CaptureWindowWhen(wxWindow* window, const std::function<bool(const wxImage&)>& shows);
 

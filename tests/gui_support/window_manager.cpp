@@ -7,6 +7,7 @@
 #include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <wx/uiaction.h>
 #include <wx/window.h>
 
 #include <algorithm>
@@ -178,6 +179,7 @@ WindowManager::WindowManager() {
 
 WindowManager::~WindowManager() {
   if (m_pid <= 0) return;
+  kill(m_pid, SIGCONT);  // a manager held still takes no other signal
   kill(m_pid, SIGTERM);
   waitpid(m_pid, nullptr, 0);
   // Until the server has let go of the dead manager, it still sends the map requests of new windows
@@ -186,6 +188,14 @@ WindowManager::~WindowManager() {
   if (display && !PumpUntil([&display] { return !WindowManagerRuns(display.get()); })) {
     ADD_FAILURE() << "the display did not let go of the window manager within " << kConditionLimit.count() << " s";
   }
+}
+
+WindowManager::Held::Held(const WindowManager& manager) : m_pid(manager.m_pid) {
+  if (m_pid > 0) kill(m_pid, SIGSTOP);
+}
+
+WindowManager::Held::~Held() {
+  if (m_pid > 0) kill(m_pid, SIGCONT);
 }
 
 std::vector<std::wstring> ShownWindowsBottomToTop() {
@@ -233,6 +243,32 @@ bool CloseThroughWindowManager(const std::wstring& title) {
              &close);
   XFlush(display.get());
   return true;
+}
+
+bool LeaveFocusWithWindowManager() {
+  const DisplayPtr display = OpenDisplay();
+  if (!display) return false;
+  Display* d = display.get();
+  const std::vector<unsigned long> own =
+      ListProperty(d, DefaultRootWindow(d), "_NET_SUPPORTING_WM_CHECK", XA_WINDOW);
+  if (own.empty()) return false;
+  XSetInputFocus(d, static_cast<Window>(own.front()), RevertToPointerRoot, CurrentTime);
+  XSync(d, False);
+  return true;
+}
+
+bool ClickOnFrame(const std::wstring& title, FramePart part) {
+  const std::optional<TitleBar> bar = TitleBarOf(title);
+  const std::optional<wxRect> frame = FramedRectOf(title);
+  if (!bar || !frame) return false;
+  // The boxes are squares as high as the bar, the close box the rightmost.
+  const int y = frame->GetTop() + bar->height / 2;
+  const int x =
+      part == FramePart::CloseBox ? frame->GetRight() - bar->height / 2 : frame->GetLeft() + frame->GetWidth() / 2;
+  wxUIActionSimulator mouse;
+  mouse.MouseMove(x, y);
+  mouse.MouseClick();
+  return SyncWithWindowManager();
 }
 
 bool IsShownByServer(wxWindow& window) {

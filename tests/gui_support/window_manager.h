@@ -26,6 +26,19 @@ class WindowManager {
 
   bool running() const { return m_pid > 0; }
 
+  // Holds the window manager still while it stands, as a busy machine holds it back behind the program:
+  // what the X server sends it meanwhile waits, and it handles all of it when it goes on.
+  class Held {
+   public:
+    explicit Held(const WindowManager& manager);
+    ~Held();
+    Held(const Held&) = delete;
+    Held& operator=(const Held&) = delete;
+
+   private:
+    pid_t m_pid;
+  };
+
  private:
   pid_t m_pid = -1;
 };
@@ -49,6 +62,17 @@ std::vector<std::string> AllowedActions(const std::wstring& title);
 // Asks the window manager to close the shown window of this title, as its close box does; false when no
 // such window shows.
 bool CloseThroughWindowManager(const std::wstring& title);
+
+// Clicks the frame of the shown window of this title, as the holder would with the mouse, where the
+// window manager draws its close box (the rightmost box of the title bar) or, for the caption, the middle
+// of its title bar; returns once the window manager has handled the click. False when no such window
+// shows or the window manager did not answer.
+enum class FramePart { Caption, CloseBox };
+bool ClickOnFrame(const std::wstring& title, FramePart part);
+
+// Leaves the keyboard focus on the window manager's own window, where it puts the focus when it finds no
+// window to give it to (as it does when it hears late that windows went). False without a window manager.
+bool LeaveFocusWithWindowManager();
 
 // Whether the X server shows the window's top-level window: mapped, and every window it sits in too. A
 // window manager maps a window it manages only once it has framed and placed it, so until then the

@@ -2,10 +2,12 @@
 // the request members shown on the forms, and the panels' own small handlers.
 #include <gtest/gtest.h>
 #include <wx/checkbox.h>
+#include <wx/clipbrd.h>
 #include <wx/dialog.h>
 #include <wx/listctrl.h>
 #include <wx/panel.h>
 #include <wx/radiobut.h>
+#include <wx/textctrl.h>
 #include <wx/webview.h>
 
 #include <string>
@@ -128,6 +130,38 @@ TEST_F(PageBehaviourTest, TheAuthenticationCodeIsTrimmedAndTakenOnlyWith4To20Dig
       EXPECT_EQ(page.m_strAuthCode, c.code);
     }
   }
+}
+
+// The code field drops a letter as it is typed; a pasted code goes in as it is, and OK refuses one
+// that holds a letter, leaving it in the field to be mended.
+TEST_F(PageBehaviourTest, TheCodeFieldDropsATypedLetterAndOkRefusesAPastedOne) {
+  CAuthInfo page;
+  std::wstring typed;
+  std::wstring pasted;
+  ModalAnswerer answerer;
+  answerer.Then([&](wxDialog& dialog) {
+    auto* field = page.GetItem<wxTextCtrl>(1181);
+    gui_test::TypeText(field, "12a45");
+    typed = field->GetValue().ToStdWstring();
+    field->SelectAll();
+    if (wxTheClipboard->Open()) {
+      wxTheClipboard->SetData(new wxTextDataObject(L"12a45"));
+      wxTheClipboard->Close();
+    }
+    gui_test::PressKey(field, 'V', wxMOD_CONTROL);
+    gui_test::PumpUntil([field] { return field->GetValue() != "1245"; });
+    pasted = field->GetValue().ToStdWstring();
+    gui_test::PressKey(field, WXK_RETURN);
+    EXPECT_TRUE(dialog.IsModal());
+    EXPECT_EQ(page.GetDlgItemText(1181), L"12a45");
+    return EndCodeOf(dialog);
+  });
+  answerer.Answer(IDOK);  // "316="
+  EXPECT_EQ(page.DoModal(), IDCANCEL);
+  EXPECT_EQ(typed, L"1245");
+  EXPECT_EQ(pasted, L"12a45");
+  ASSERT_EQ(answerer.Seen().size(), 2u);
+  EXPECT_EQ(answerer.Seen()[1].text, LangText(L"316="));
 }
 
 // Chooses an entry of the request-method list as the user would.

@@ -128,6 +128,8 @@ TEST_F(MessageBoxTest, AServiceMessageBreaksWithinTheBoxAndShowsItsCut) {
       const auto* text = gui_test::FirstChildOf<wxStaticText>(box, "text");
       if (!text) return IDOK;
       gui_test::ExpectBodyWithinTheBox(box, *text);
+      // The box shows every line, the last with the cut's "…": none is cut off at its foot.
+      EXPECT_LE(text->GetBestSize().y, text->GetSize().y) << "lines cut off at the foot of the box";
       // Lines break at a blank, which goes, or inside a run of none: together they are the text given.
       const wchar_t* joint = kept.find(L' ') == std::wstring::npos ? L"" : L" ";
       std::wstring shown;
@@ -136,7 +138,7 @@ TEST_F(MessageBoxTest, AServiceMessageBreaksWithinTheBoxAndShowsItsCut) {
         EXPECT_FALSE(gui_test::StartsWithAMark(line.ToStdWstring())) << "a mark starts a line";
         shown += (shown.empty() ? L"" : joint) + line.ToStdWstring();
       }
-      EXPECT_TRUE(shown == kept) << shown.size() << " shown of " << kept.size();
+      EXPECT_TRUE(shown == gui_test::WithLineBreaksAs(kept, joint)) << shown.size() << " shown of " << kept.size();
       return IDOK;
     });
     EXPECT_EQ(ui::MessageBox(nullptr, kept, L"ZEL Keyward", MB_ICONERROR), IDOK);
@@ -158,8 +160,8 @@ TEST_F(MessageBoxTest, AServiceMessageBreaksWithinTheNoticeAndShowsItsCut) {
       if (shown.lines.empty()) return IDOK;
       EXPECT_EQ(shown.lines.back(), L"Hotline 1900");
       shown.lines.pop_back();
-      EXPECT_TRUE(gui_test::Joined(shown.lines) == kept) << gui_test::Joined(shown.lines).size() << " shown of "
-                                                         << kept.size();
+      EXPECT_TRUE(gui_test::Joined(shown.lines) == gui_test::WithLineBreaksAs(kept, L""))
+          << gui_test::Joined(shown.lines).size() << " shown of " << kept.size();
       return IDOK;
     });
     EXPECT_EQ(ShowNoticeBox(ui::EscapeHtml(kept) + L"\n<b>Hotline</b> 1900"), IDOK);

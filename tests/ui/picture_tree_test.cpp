@@ -342,44 +342,74 @@ bool SamePixels(const wxImage& a, const wxRect& inA, const wxImage& b, const wxR
 
 }  // namespace
 
-// A tree's expand buttons, closed and open, are the theme's own, drawn once into pictures: they show
-// where and as the toolkit draws them for a generic tree of the same style that draws them itself.
-TEST_F(ControlsTest, ATreesExpandButtonsAreTheThemesOwn) {
-  const auto fill = [](wxTreeCtrl& tree) {
+// Each a tree with an open and a closed branch, side by side: the program's, whose buttons are
+// pictures, and a generic tree of the same style that draws its buttons itself.
+class TreeButtonsTest : public ControlsTest {
+ protected:
+  static std::vector<wxTreeItemId> Fill(wxTreeCtrl& tree) {
     const wxTreeItemId open = tree.AppendItem(tree.GetRootItem(), "Open");
     tree.AppendItem(open, "Child");
     const wxTreeItemId closed = tree.AppendItem(tree.GetRootItem(), "Closed");
     tree.AppendItem(closed, "Child");
     tree.Expand(open);
-    return std::vector<wxTreeItemId>{open, closed};
-  };
-  auto* tree = new CDirTreeCtrl(parent, 103, wxRect(0, 0, 200, 120), TVS_HASBUTTONS);
-  auto* plain = new wxTreeCtrl(parent, wxID_ANY, wxPoint(250, 0), wxSize(200, 120),
-                               wxTR_HIDE_ROOT | wxTR_SINGLE | wxBORDER_SIMPLE | wxTR_HAS_BUTTONS | wxTR_NO_LINES);
-  plain->AddRoot(wxEmptyString);
-  const std::vector<wxTreeItemId> branches = fill(*tree);
-  fill(*plain);
+    return {open, closed};
+  }
 
   // Left of each branch's text: its button, on the tree's background.
-  std::vector<wxRect> buttonAreas;
-  for (const wxTreeItemId& branch : branches) {
-    wxRect text;
-    ASSERT_TRUE(tree->GetBoundingRect(branch, text, true));
-    buttonAreas.emplace_back(0, text.y, text.x, text.height);
-  }
-  const wxImage expected = gui_test::CaptureWindow(plain);
-  const wxColour background = plain->GetBackgroundColour();
-  for (const wxRect& area : buttonAreas) {
-    bool drawn = false;
-    for (int y = area.y; y < area.GetBottom() && !drawn; ++y) {
-      for (int x = area.x; x < area.GetRight() && !drawn; ++x) drawn = At(expected, x, y) != background;
+  std::vector<wxRect> ButtonAreas() const {
+    std::vector<wxRect> areas;
+    for (const wxTreeItemId& branch : branches) {
+      wxRect text;
+      if (tree->GetBoundingRect(branch, text, true)) areas.emplace_back(0, text.y, text.x, text.height);
     }
-    EXPECT_TRUE(drawn) << "the toolkit draws a button left of the text at " << area.y;
+    return areas;
   }
-  EXPECT_FALSE(SamePixels(expected, buttonAreas[0], expected, buttonAreas[1])) << "the open and the closed button";
 
+  // The generic tree's buttons, once it has drawn them: each must show, and open and closed differ.
+  wxImage ExpectedButtons(const std::vector<wxRect>& areas) {
+    const wxImage expected = gui_test::CaptureWindow(plain);
+    const wxColour background = plain->GetBackgroundColour();
+    for (const wxRect& area : areas) {
+      bool drawn = false;
+      for (int y = area.y; y < area.GetBottom() && !drawn; ++y) {
+        for (int x = area.x; x < area.GetRight() && !drawn; ++x) drawn = At(expected, x, y) != background;
+      }
+      EXPECT_TRUE(drawn) << "the toolkit draws a button left of the text at " << area.y;
+    }
+    EXPECT_FALSE(SamePixels(expected, areas[0], expected, areas[1])) << "the open and the closed button";
+    return expected;
+  }
+
+  CDirTreeCtrl* tree = new CDirTreeCtrl(parent, 103, wxRect(0, 0, 200, 120), TVS_HASBUTTONS);
+  wxTreeCtrl* plain = new wxTreeCtrl(parent, wxID_ANY, wxPoint(250, 0), wxSize(200, 120),
+                                     wxTR_HIDE_ROOT | wxTR_SINGLE | wxBORDER_SIMPLE | wxTR_HAS_BUTTONS | wxTR_NO_LINES);
+  std::vector<wxTreeItemId> branches = Fill(*tree);
+};
+
+// A tree's expand buttons, closed and open, are the theme's own, drawn once into pictures: they show
+// where and as the toolkit draws them for a generic tree of the same style that draws them itself.
+TEST_F(TreeButtonsTest, ATreesExpandButtonsAreTheThemesOwn) {
+  plain->AddRoot(wxEmptyString);
+  Fill(*plain);
+  const std::vector<wxRect> areas = ButtonAreas();
+  ASSERT_EQ(areas.size(), 2u);
+  const wxImage expected = ExpectedButtons(areas);
   const auto sameButtons = [&](const wxImage& shown) {
-    return std::ranges::all_of(buttonAreas, [&](const wxRect& area) { return SamePixels(shown, area, expected, area); });
+    return std::ranges::all_of(areas, [&](const wxRect& area) { return SamePixels(shown, area, expected, area); });
   };
   EXPECT_TRUE(sameButtons(gui_test::CaptureWindowWhen(tree, sameButtons)));
+}
+
+// The first frame that shows the program's first tree shows its buttons: no frame shows its branches
+// without them (as the main window's start did, drawing them on the turn after that frame).
+TEST_F(TreeButtonsTest, TheFirstFrameOfTheFirstTreeShowsItsButtons) {
+  std::optional<wxImage> firstFrame;
+  ui::AfterNextFrame(*tree, [&] { firstFrame = gui_test::CaptureScreenNow(tree); });
+  ASSERT_TRUE(gui_test::PumpUntil([&] { return firstFrame.has_value(); }));
+  plain->AddRoot(wxEmptyString);
+  Fill(*plain);
+  const std::vector<wxRect> areas = ButtonAreas();
+  ASSERT_EQ(areas.size(), 2u);
+  const wxImage expected = ExpectedButtons(areas);
+  for (const wxRect& area : areas) EXPECT_TRUE(SamePixels(*firstFrame, area, expected, area)) << "the button at " << area.y;
 }

@@ -1,8 +1,9 @@
 #include <gtest/gtest.h>
-#include <wx/dcclient.h>
 #include <wx/dcmemory.h>
+#include <wx/frame.h>
 
 #include <atomic>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -89,15 +90,7 @@ TEST_F(TickerTest, AStepDrawsTheMovedLineWithoutAPaintCycleAndNothingWithoutText
     event.Skip();
   });
   // The control's pixels as the screen holds them, without asking for a repaint.
-  const auto onScreen = [this] {
-    const wxSize size = ticker->GetClientSize();
-    wxBitmap bitmap(size);
-    wxClientDC screen(ticker);
-    wxMemoryDC memory(bitmap);
-    memory.Blit(0, 0, size.x, size.y, &screen, 0, 0);
-    memory.SelectObject(wxNullBitmap);
-    return bitmap.ConvertToImage();
-  };
+  const auto onScreen = [this] { return gui_test::CaptureScreenNow(ticker); };
   ticker->SetTicker(L"News", 0x0000FF, 0x0000FF, L"Arial", 16, 2, CTicker::kModeOneColour);
   ticker->OnMouseMove();  // the test steps it itself
   ASSERT_TRUE(gui_test::PumpUntil([&] { return paints > 0; })) << "the whole control painted for the new text";
@@ -132,6 +125,20 @@ TEST_F(TickerTest, AStepDrawsTheMovedLineWithoutAPaintCycleAndNothingWithoutText
   EXPECT_EQ(paints, 0);
   const wxImage blank = onScreen();
   for (int y = 0; y < kHeight; ++y) EXPECT_TRUE(RowIsPlain(blank, y, 255, 255, 255)) << y;
+}
+
+// The steps begin once the control has been painted: none comes before its window's first frame, where
+// it would draw the line into a window the screen does not show yet.
+TEST_F(TickerTest, ItsStepsBeginWithItsFirstPaint) {
+  const std::unique_ptr<wxFrame, decltype([](wxFrame* frame) { frame->Destroy(); })> hidden(
+      new wxFrame(nullptr, wxID_ANY, "hidden"));
+  auto* unshown = new CTicker(hidden.get(), 1005, wxRect(kTickerPlace, wxSize(kWidth, kHeight)));
+  unshown->SetTicker(L"News", 0x0000FF, 0x0000FF, L"Arial", 16, 2, CTicker::kModeOneColour);
+  EXPECT_TRUE(unshown->IsRunning());
+  gui_test::PumpEvents(std::chrono::milliseconds(200));
+  EXPECT_EQ(unshown->GetTextPosition(), kWidth) << "a step before the first paint";
+  hidden->Show();
+  EXPECT_TRUE(gui_test::PumpUntil([&] { return unshown->GetTextPosition() < kWidth; })) << "no step after it";
 }
 
 TEST_F(TickerTest, MouseMovementStopsItAndReachesTheParentLikeClicks) {

@@ -1,8 +1,9 @@
 // The wait window and the questions asked while it stands, as a window manager (openbox on the test's
 // display) stacks them: the question always shows above the wait window, whether that showed before the
 // question or its show time comes while the question is open, and the wait window shows again once the
-// question has closed; a wait for a page's own run stays above the page whatever is clicked; the window
-// manager offers neither a minimise nor a maximise box on message boxes or on the wait window.
+// question has closed; a wait for a page's own run stays above the page whatever is clicked, after a
+// question too; the window manager offers neither a minimise nor a maximise box on message boxes or on
+// the wait window.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -172,37 +173,64 @@ TEST_F(WaitWindowStackingTest, AnotherWorkersWaitBegunDuringAQuestionShowsOnlyAf
 }
 
 // A page waits for its own run (its input held back, as while a registration form's request goes to the
-// service): the wait window stays above the page, however often the holder clicks on the page.
+// service): the wait window stays above the page whatever the holder clicks: the page itself, however
+// often, or, after a question asked during the run and answered (the issued certificate's confirmation
+// during a renewal's), the main window's frame (its close box, where the window manager raises the main
+// window with the windows it owns as it takes the click, and its caption).
 TEST_F(WaitWindowStackingTest, TheWaitWindowStaysAboveThePageItWaitsForWhateverIsClicked) {
   ASSERT_TRUE(windowManager.running());
-  ui_test::RecordingPopup page;
-  page.onInit = [](ui_test::RecordingPopup& dialog) { dialog.SetWindowText(kPopupCaption); };
-  bool waitShown = false;
-  std::vector<bool> waitAboveAfterClicks;
-  gui_test::ModalAnswerer answerer;
-  answerer.Then([&](wxDialog& window) {
-    EXPECT_TRUE(PumpUntil([] { return IsOnScreen(kPopupCaption); })) << "the page did not show";
-    const ui::InputBlock run(&window);
-    EXPECT_TRUE(ui::StartWorker("page's run", [&] {
-      int cancel = 1;
-      CWaitDialog wait(&cancel, L"Please wait", kWaitCaption);
-      done.Pass();
-    }));
-    waitShown = PumpUntil([] { return IsOnScreen(kWaitCaption); });
-    const std::vector<wxPoint> points = PointsOfThePageBesideTheWait(window);
-    EXPECT_EQ(points.size(), 2u) << "the wait window covers the page";
-    for (const wxPoint point : points) {
-      gui_test::ClickAt(&window, point);
-      EXPECT_TRUE(gui_test::SyncWithWindowManager()) << "the window manager did not answer";
-      waitAboveAfterClicks.push_back(IsShownAbove(kWaitCaption, kPopupCaption));
-    }
-    done.Open();
-    EXPECT_TRUE(PumpUntil([] { return ui::RunningWorkerCount() == 0; })) << "the run did not end";
-    return IDOK;
-  });
-  EXPECT_EQ(page.DoModal(), IDOK);
-  EXPECT_TRUE(waitShown) << "the wait window did not show";
-  EXPECT_EQ(waitAboveAfterClicks, (std::vector<bool>{true, true})) << "a click put the page above the wait window";
+  const struct {
+    const char* name;
+    bool questionFirst;  // asked and answered before the clicks; the clicks then go to the main window
+  } cases[] = {{"the page clicked", false}, {"a question answered, then the main window's frame clicked", true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ask.Close();
+    done.Close();
+    ui_test::RecordingPopup page;
+    page.onInit = [](ui_test::RecordingPopup& dialog) { dialog.SetWindowText(kPopupCaption); };
+    bool waitShown = false;
+    std::vector<bool> waitAboveAfterClicks;
+    gui_test::ModalAnswerer answerer;
+    answerer.Then([&](wxDialog& window) {
+      EXPECT_TRUE(PumpUntil([] { return IsOnScreen(kPopupCaption); })) << "the page did not show";
+      const ui::InputBlock run(&window);
+      EXPECT_TRUE(ui::StartWorker("page's run", [&] {
+        int cancel = 1;
+        CWaitDialog wait(&cancel, L"Please wait", kWaitCaption);
+        if (c.questionFirst) {
+          ask.Pass();
+          ui::MessageBox(nullptr, L"Go on?", kBoxCaption, MB_OK | MB_ICONINFORMATION);
+        }
+        done.Pass();
+      }));
+      waitShown = PumpUntil([] { return IsOnScreen(kWaitCaption); });
+      if (c.questionFirst) {
+        ask.Open();
+        waitShown = PumpUntil([&] { return answerer.Pending() == 0 && IsShownAbove(kWaitCaption, kPopupCaption); });
+        for (const gui_test::FramePart part : {gui_test::FramePart::CloseBox, gui_test::FramePart::Caption}) {
+          EXPECT_TRUE(gui_test::ClickOnFrame(main.frame()->GetTitle().ToStdWstring(), part))
+              << "the window manager did not answer";
+          waitAboveAfterClicks.push_back(IsShownAbove(kWaitCaption, kPopupCaption));
+        }
+      } else {
+        const std::vector<wxPoint> points = PointsOfThePageBesideTheWait(window);
+        EXPECT_EQ(points.size(), 2u) << "the wait window covers the page";
+        for (const wxPoint point : points) {
+          gui_test::ClickAt(&window, point);
+          EXPECT_TRUE(gui_test::SyncWithWindowManager()) << "the window manager did not answer";
+          waitAboveAfterClicks.push_back(IsShownAbove(kWaitCaption, kPopupCaption));
+        }
+      }
+      done.Open();
+      EXPECT_TRUE(PumpUntil([] { return ui::RunningWorkerCount() == 0; })) << "the run did not end";
+      return IDOK;
+    });
+    if (c.questionFirst) answerer.Answer(IDOK);
+    EXPECT_EQ(page.DoModal(), IDOK);
+    EXPECT_TRUE(waitShown) << "the wait window did not show above the page";
+    EXPECT_EQ(waitAboveAfterClicks, (std::vector<bool>{true, true})) << "a click put the page above the wait window";
+  }
 }
 
 }  // namespace

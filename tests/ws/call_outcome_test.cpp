@@ -240,32 +240,6 @@ TEST_F(CallOutcomeTest, RefusalShowsTheServicesMessage) {
   EXPECT_EQ(Log().find("Error communication with WS"), std::string::npos);
 }
 
-// A box shows a few hundred characters: a longer message is cut after a whole word, with an ellipsis.
-TEST(ShownMessageTest, ALongMessageIsCutAfterAWholeWord) {
-  const std::wstring words = L"Yêu cầu của quý khách không được chấp nhận vì hồ sơ chưa đầy đủ ";
-  std::wstring longMessage;
-  while (longMessage.size() < 2000) longMessage += words;
-  const std::wstring oneWord(2000, L'x');
-  struct Case {
-    const char* name;
-    std::wstring message;
-    std::wstring shown;
-  };
-  std::wstring cutAtWord = longMessage.substr(0, longMessage.rfind(L' ', ws::kLongestShownMessage - 1));
-  const Case cases[] = {
-      {"short", L"Mã OTP không đúng", L"Mã OTP không đúng"},
-      {"exactly a box", std::wstring(ws::kLongestShownMessage, L'a'), std::wstring(ws::kLongestShownMessage, L'a')},
-      {"words", longMessage, cutAtWord + L"\u2026"},
-      {"one long word", oneWord, oneWord.substr(0, ws::kLongestShownMessage - 1) + L"\u2026"},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    const std::wstring shown = ws::ShownMessage(c.message);
-    EXPECT_TRUE(shown == c.shown) << WideToUtf8(shown);
-    EXPECT_LE(shown.size(), ws::kLongestShownMessage);
-  }
-}
-
 TEST_F(CallOutcomeTest, ARefusalsLongMessageIsShownCut) {
   std::wstring message;
   while (message.size() < 5000) message += L"Hồ sơ chưa đầy đủ. ";

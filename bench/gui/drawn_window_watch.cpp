@@ -1,0 +1,296 @@
+#include "bench/gui/drawn_window_watch.h"
+
+#include <poll.h>
+#include <sys/ipc.h>
+#include <sys/shm.h>
+
+#include <algorithm>
+#include <string_view>
+#include <thread>
+
+// Last: the X headers define short macros (None, Status, ...) that other headers must not see.
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <X11/extensions/XShm.h>
+#include <X11/extensions/Xdamage.h>
+
+namespace {
+
+using Clock = DrawnWindowWatch::Clock;
+
+// A window mapped a moment ago may be gone by the time it is asked about: such errors are expected
+// while the watch asks, and must not end the benchmark (Xlib's default handler exits).
+int IgnoreError(Display*, XErrorEvent*) { return 0; }
+
+class IgnoredErrors {
+ public:
+  explicit IgnoredErrors(Display* display) : m_display(display), m_previous(XSetErrorHandler(IgnoreError)) {}
+  ~IgnoredErrors() {
+    XSync(m_display, False);
+    XSetErrorHandler(m_previous);
+  }
+  IgnoredErrors(const IgnoredErrors&) = delete;
+  IgnoredErrors& operator=(const IgnoredErrors&) = delete;
+
+ private:
+  Display* m_display;
+  XErrorHandler m_previous;
+};
+
+// The process id the toolkit set on a top-level window; -1 when it has none (or the window is gone).
+long WindowPid(Display* display, Window window) {
+  const Atom pidAtom = XInternAtom(display, "_NET_WM_PID", False);
+  Atom type = 0;
+  int format = 0;
+  unsigned long count = 0;
+  unsigned long after = 0;
+  unsigned char* data = nullptr;
+  long pid = -1;
+  if (XGetWindowProperty(display, window, pidAtom, 0, 1, False, XA_CARDINAL, &type, &format, &count, &after, &data) ==
+          Success &&
+      data && format == 32 && count == 1) {
+    pid = *reinterpret_cast<const long*>(data);
+  }
+  if (data) XFree(data);
+  return pid;
+}
+
+bool IsMainWindowSize(Display* display, Window window) {
+  XWindowAttributes attributes{};
+  return XGetWindowAttributes(display, window, &attributes) && attributes.width >= DrawnWindowWatch::kMinimumWidth &&
+         attributes.height >= DrawnWindowWatch::kMinimumHeight;
+}
+
+// Waits until the connection has events to read, at most until the deadline; false when it passed.
+bool AwaitEvents(Display* display, Clock::time_point deadline) {
+  if (XPending(display) > 0) return true;
+  const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now());
+  if (left.count() <= 0) return false;
+  pollfd connection{.fd = ConnectionNumber(display), .events = POLLIN, .revents = 0};
+  poll(&connection, 1, static_cast<int>(left.count()));
+  return true;
+}
+
+// A window not yet drawn shows one colour all over (what the X server fills a new window with).
+bool OneColour(const std::vector<std::string>& rows) {
+  if (rows.empty() || rows.front().size() < 4) return true;
+  const std::string_view pixel(rows.front().data(), 4);
+  return std::ranges::all_of(rows, [&](const std::string& row) {
+    for (std::size_t x = 0; x + 4 <= row.size(); x += 4) {
+      if (std::string_view(row.data() + x, 4) != pixel) return false;
+    }
+    return true;
+  });
+}
+
+bool Shows(const DrawnWindowWatch::Look& look, const std::vector<std::string>& rows, int width, int height) {
+  if (width != look.width || height != look.height || rows.size() != look.rows.size()) return false;
+  for (std::size_t y = 0; y < rows.size(); ++y) {
+    if (look.compared[y] && rows[y] != look.rows[y]) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+// An image of a window's size in memory shared with the X server, which writes a window's pixels
+// straight into it: a read costs the server a copy, not a reply of a megabyte through the connection,
+// and takes less of the server's time from the program it watches.
+class DrawnWindowWatch::SharedImage {
+ public:
+  SharedImage(Display* display, Window window, int width, int height) : m_display(display) {
+    XWindowAttributes attributes{};
+    if (!XShmQueryExtension(display) || !XGetWindowAttributes(display, window, &attributes)) return;
+    m_image = XShmCreateImage(display, attributes.visual, static_cast<unsigned>(attributes.depth), ZPixmap, nullptr,
+                              &m_segment, static_cast<unsigned>(width), static_cast<unsigned>(height));
+    if (!m_image) return;
+    const std::size_t bytes = static_cast<std::size_t>(m_image->bytes_per_line) * static_cast<std::size_t>(height);
+    m_segment.shmid = shmget(IPC_PRIVATE, bytes, IPC_CREAT | 0600);
+    if (m_segment.shmid < 0) return;
+    m_segment.shmaddr = m_image->data = static_cast<char*>(shmat(m_segment.shmid, nullptr, 0));
+    m_segment.readOnly = False;
+    const IgnoredErrors ignored(display);
+    m_attached = m_segment.shmaddr != reinterpret_cast<char*>(-1) && XShmAttach(display, &m_segment);
+    XSync(display, False);
+    // Gone once both sides have let go of it.
+    shmctl(m_segment.shmid, IPC_RMID, nullptr);
+  }
+  ~SharedImage() {
+    if (m_attached) XShmDetach(m_display, &m_segment);
+    if (m_segment.shmaddr && m_segment.shmaddr != reinterpret_cast<char*>(-1)) shmdt(m_segment.shmaddr);
+    if (m_image) {
+      m_image->data = nullptr;  // the segment's, not Xlib's to free
+      XDestroyImage(m_image);
+    }
+  }
+  SharedImage(const SharedImage&) = delete;
+  SharedImage& operator=(const SharedImage&) = delete;
+
+  int width() const { return m_image ? m_image->width : 0; }
+  int height() const { return m_image ? m_image->height : 0; }
+
+  // The window's pixels now; nothing when they cannot be read this way (no shared memory with the
+  // server).
+  const XImage* Read(Window window) {
+    if (!m_attached) return nullptr;
+    const IgnoredErrors ignored(m_display);
+    return XShmGetImage(m_display, window, m_image, 0, 0, AllPlanes) ? m_image : nullptr;
+  }
+
+ private:
+  Display* m_display;
+  XImage* m_image = nullptr;
+  XShmSegmentInfo m_segment{};
+  bool m_attached = false;
+};
+
+int DrawnWindowWatch::Look::ComparedRows() const { return static_cast<int>(std::ranges::count(compared, true)); }
+
+void DrawnWindowWatch::DisplayCloser::operator()(_XDisplay* display) const { XCloseDisplay(display); }
+
+DrawnWindowWatch::DrawnWindowWatch() : m_display(XOpenDisplay(nullptr)) {
+  if (!m_display) {
+    m_failure = "no X display to watch";
+    return;
+  }
+  int errorBase = 0;
+  if (!XDamageQueryExtension(m_display.get(), &m_damageEventBase, &errorBase)) {
+    m_failure = "the X server has no damage extension";
+    return;
+  }
+  XSelectInput(m_display.get(), DefaultRootWindow(m_display.get()), SubstructureNotifyMask);
+  XSync(m_display.get(), False);
+}
+
+DrawnWindowWatch::~DrawnWindowWatch() {
+  if (m_display) StopFollowing();
+}
+
+std::optional<Clock::time_point> DrawnWindowWatch::AwaitMainWindow(pid_t pid, Clock::time_point deadline) {
+  Display* display = m_display.get();
+  if (!m_failure.empty()) return std::nullopt;
+  while (AwaitEvents(display, deadline)) {
+    while (XPending(display) > 0) {
+      XEvent event;
+      XNextEvent(display, &event);
+      if (event.type != MapNotify || event.xmap.override_redirect) continue;
+      const Clock::time_point mapped = Clock::now();
+      const IgnoredErrors ignored(display);
+      if (WindowPid(display, event.xmap.window) != pid || !IsMainWindowSize(display, event.xmap.window)) continue;
+      StopFollowing();
+      m_window = event.xmap.window;
+      // An event each time the window's changed area goes from empty to not empty: each is taken away
+      // as it is read, before the pixels are read, so that no later change goes unreported.
+      m_damage = XDamageCreate(display, m_window, XDamageReportNonEmpty);
+      XWindowAttributes attributes{};
+      if (XGetWindowAttributes(display, m_window, &attributes)) {
+        m_shared = std::make_unique<SharedImage>(display, m_window, attributes.width, attributes.height);
+      }
+      return mapped;
+    }
+  }
+  return std::nullopt;
+}
+
+std::optional<DrawnWindowWatch::Drawn> DrawnWindowWatch::AwaitLook(const Look& look, Clock::time_point deadline) {
+  if (!m_window) return std::nullopt;
+  Display* display = m_display.get();
+  Drawn drawn{.at = Clock::now(), .framesBefore = 0};
+  // At once too: the window may have drawn before its changes were followed.
+  bool changed = true;
+  for (;;) {
+    if (changed) {
+      int width = 0;
+      int height = 0;
+      const std::vector<std::string> rows = ReadRows(width, height);
+      if (Shows(look, rows, width, height)) {
+        StopFollowing();
+        return drawn;
+      }
+      // A frame that shows something other than the look and than an undrawn window showed part of it.
+      if (!OneColour(rows)) ++drawn.framesBefore;
+    }
+    if (!AwaitEvents(display, deadline)) return std::nullopt;
+    drawn.at = Clock::now();
+    changed = TakeDamage();
+  }
+}
+
+std::optional<DrawnWindowWatch::Look> DrawnWindowWatch::LearnLook(std::chrono::milliseconds settle,
+                                                                  std::chrono::milliseconds span) {
+  if (!m_window) return std::nullopt;
+  constexpr int kReads = 10;
+  std::this_thread::sleep_for(settle);
+  Look look;
+  look.rows = ReadRows(look.width, look.height);
+  if (look.rows.empty()) return std::nullopt;
+  look.compared.assign(look.rows.size(), true);
+  for (int read = 1; read < kReads; ++read) {
+    std::this_thread::sleep_for(span / (kReads - 1));
+    int width = 0;
+    int height = 0;
+    const std::vector<std::string> rows = ReadRows(width, height);
+    if (width != look.width || height != look.height || rows.size() != look.rows.size()) return std::nullopt;
+    for (std::size_t y = 0; y < rows.size(); ++y) look.compared[y] = look.compared[y] && rows[y] == look.rows[y];
+  }
+  TakeDamage();  // what queued meanwhile
+  return look;
+}
+
+std::vector<std::string> DrawnWindowWatch::ReadRows(int& width, int& height) {
+  Display* display = m_display.get();
+  XWindowAttributes attributes{};
+  {
+    const IgnoredErrors ignored(display);
+    if (!XGetWindowAttributes(display, m_window, &attributes) || attributes.map_state != IsViewable) return {};
+  }
+  if (!m_shared || m_shared->width() != attributes.width || m_shared->height() != attributes.height) {
+    m_shared = std::make_unique<SharedImage>(display, m_window, attributes.width, attributes.height);
+  }
+  const XImage* image = m_shared->Read(m_window);
+  // Through the connection where the server shares no memory with the watch.
+  const auto destroy = [](XImage* copy) { XDestroyImage(copy); };
+  std::unique_ptr<XImage, decltype(destroy)> copied(nullptr, destroy);
+  if (!image) {
+    const IgnoredErrors ignored(display);
+    copied.reset(XGetImage(display, m_window, 0, 0, static_cast<unsigned>(attributes.width),
+                           static_cast<unsigned>(attributes.height), AllPlanes, ZPixmap));
+    image = copied.get();
+  }
+  if (!image) return {};
+  width = attributes.width;
+  height = attributes.height;
+  const std::size_t rowBytes = static_cast<std::size_t>(width) * static_cast<std::size_t>(image->bits_per_pixel) / 8;
+  std::vector<std::string> rows;
+  rows.reserve(static_cast<std::size_t>(height));
+  for (int y = 0; y < height; ++y) {
+    rows.emplace_back(image->data + static_cast<std::ptrdiff_t>(y) * image->bytes_per_line, rowBytes);
+  }
+  return rows;
+}
+
+bool DrawnWindowWatch::TakeDamage() {
+  Display* display = m_display.get();
+  bool damaged = false;
+  while (XPending(display) > 0) {
+    XEvent event;
+    XNextEvent(display, &event);
+    if (event.type != m_damageEventBase + XDamageNotify) continue;
+    damaged = damaged || reinterpret_cast<const XDamageNotifyEvent&>(event).damage == m_damage;
+  }
+  if (damaged) {
+    const IgnoredErrors ignored(display);
+    XDamageSubtract(display, m_damage, 0, 0);
+  }
+  return damaged;
+}
+
+void DrawnWindowWatch::StopFollowing() {
+  m_shared.reset();
+  if (!m_window) return;
+  const IgnoredErrors ignored(m_display.get());
+  XDamageDestroy(m_display.get(), m_damage);
+  m_window = 0;
+  m_damage = 0;
+}
