@@ -44,6 +44,13 @@ std::optional<CertContextPtr> FindReplacedCertificate(const ReplacedCertificate&
   return named->certificate->Share();
 }
 
+// The record's documents signed by the signer it names, among the delivered certificate's issuer's by
+// serial.
+HashListSignatures SignRecordsDocuments(const ws::CertificateRequest& record, const CertContext& delivered) {
+  const CertContextPtr signer = HashListSigner(record, DeliveredIssuer(delivered));
+  return SignHashLists(record, signer.get());
+}
+
 // Its keys stay when the new certificate is for the same key.
 void RemoveReplacedCertificate(const ReplacedCertificate& replaced, const CertContext& delivered) {
   const std::optional<CertContextPtr> old = FindReplacedCertificate(replaced, delivered);
@@ -71,7 +78,7 @@ InstallationOutcome InstallConfirmed(ws::ServiceContext& service, InstallationHo
     signAfterInstall = !ReplacedCertificateSigns(record, options.replaced);
     if (!signAfterInstall) {
       WriteLog("signByNewCert is FALSE");
-      signatures = SignHashLists(record, DeliveredIssuer(*delivered));
+      signatures = SignRecordsDocuments(record, *delivered);
     }
   }
 
@@ -82,7 +89,7 @@ InstallationOutcome InstallConfirmed(ws::ServiceContext& service, InstallationHo
 
   if (signAfterInstall) {
     if (options.signing == DocumentSigning::ByNamedSigner) WriteLog("signByNewCert is TRUE");
-    signatures = SignHashLists(record, DeliveredIssuer(*delivered));
+    signatures = SignRecordsDocuments(record, *delivered);
   }
   ws::CertificateRequest reported;
   reported.requestId = options.requestId;

@@ -64,13 +64,13 @@ std::vector<const TokenCertificate*> NamedBySerial(const std::vector<TokenCertif
     WriteLog("Serial number %s is on no certificate of the issuer meant: none is taken", serial.c_str());
     return {};
   }
+  if (const std::size_t carrying = IssuersOf(named).size(); carrying > 1) {
+    WriteLog("Serial number %s is on certificates of %zu issuers meant: none is taken", serial.c_str(), carrying);
+    return {};
+  }
   if (reach == SerialReach::OneCertificate && named.size() > 1) {
     WriteLog("Serial number %s is on %zu different certificates of the issuer meant: none is taken", serial.c_str(),
              named.size());
-    return {};
-  }
-  if (const std::size_t carrying = IssuersOf(named).size(); carrying > 1) {
-    WriteLog("Serial number %s is on certificates of %zu issuers meant: none is taken", serial.c_str(), carrying);
     return {};
   }
   return named;

@@ -3,7 +3,6 @@
 #include "core/log.h"
 #include "flows/hash_signer.h"
 #include "platform/text_convert.h"
-#include "token/hash_signing.h"
 #include "token/key_container.h"
 
 namespace {
@@ -17,20 +16,10 @@ bool Asked(const ws::CertificateRequest& request, const Document& document) {
   return document.hashList && (request.certHashToSign || request.certSnToSign);
 }
 
-std::string SignDocument(const ws::CertificateRequest& request, const Document& document,
-                         const IssuersMeantSource& issuers) {
-  const std::string hash = WideToUtf8(*document.hashList);
-  if (request.certHashToSign) {
-    if (!request.certHashToSign->empty()) return SignHashByThumbprint(*request.certHashToSign, hash);
-    WriteLog("certHashToSign {%s} is NULL", document.tag);
-    return {};
-  }
-  if (request.certSnToSign->empty()) {
-    WriteLog("certSnToSign {%s} is NULL", document.tag);
-    return {};
-  }
-  const std::wstring signer = HashSignerThumbprint({L"", *request.certSnToSign}, issuers);
-  return signer.empty() ? std::string() : SignHashByThumbprint(signer, hash);
+// The signer's name as the request gives it: certHashToSign when present, else certSnToSign.
+CertificateNaming SignerNaming(const ws::CertificateRequest& request) {
+  if (request.certHashToSign) return {*request.certHashToSign, L""};
+  return {L"", request.certSnToSign.value_or(std::wstring())};
 }
 
 // The session logged in as the user, asking for the PIN when it is not.
@@ -43,20 +32,32 @@ void HashListSignatures::AddTo(ws::CertificateRequest& report) const {
   if (!signatureAgreement.empty()) report.signatureAgreement = Utf8ToWide(signatureAgreement);
 }
 
-HashListSignatures SignHashLists(const ws::CertificateRequest& request, const IssuersMeantSource& issuers) {
+CertContextPtr HashListSigner(const ws::CertificateRequest& request, const IssuersMeantSource& issuers) {
+  const Document confirmation{request.hashList, "GXN"};
+  const Document agreement{request.hashListAgreement, "HDDT"};
+  if (!Asked(request, confirmation) && !Asked(request, agreement)) return nullptr;
+  return HashSigner(SignerNaming(request), issuers);
+}
+
+HashListSignatures SignHashLists(const ws::CertificateRequest& request, const CertContext* signer) {
   const Document confirmation{request.hashList, "GXN"};
   const Document agreement{request.hashListAgreement, "HDDT"};
   HashListSignatures signatures;
   const bool anyAsked = Asked(request, confirmation) || Asked(request, agreement);
-  const bool loggedIn = anyAsked && UserLoggedIn();
-  if (anyAsked && !loggedIn) WriteLog("No user login for signing the hash lists");
+  const bool loggedIn = anyAsked && signer != nullptr && UserLoggedIn();
+  if (anyAsked && signer != nullptr && !loggedIn) WriteLog("No user login for signing the hash lists");
 
   const auto sign = [&](const Document& document, std::string& into) {
     if (!Asked(request, document)) {
       WriteLog("hashList {%s} is NULL", document.tag);
       return;
     }
-    if (loggedIn) into = SignDocument(request, document, issuers);
+    const bool byThumbprint = request.certHashToSign.has_value();
+    if ((byThumbprint ? *request.certHashToSign : *request.certSnToSign).empty()) {
+      WriteLog("%s {%s} is NULL", byThumbprint ? "certHashToSign" : "certSnToSign", document.tag);
+    } else if (loggedIn) {
+      into = SignHashWith(*signer, WideToUtf8(*document.hashList));
+    }
     if (into.empty()) signatures.allMade = false;
   };
   sign(confirmation, signatures.signature);

@@ -8,6 +8,7 @@
 #include "platform/text_convert.h"
 #include "token/cert_names.h"
 #include "token/cert_store.h"
+#include "token/hash_signing.h"
 
 namespace {
 
@@ -24,12 +25,17 @@ std::optional<std::vector<TokenCertificate>> ReadSigners() {
 
 }  // namespace
 
-std::wstring HashSignerThumbprint(const CertificateNaming& naming, const IssuersMeantSource& issuers) {
+CertContextPtr HashSigner(const CertificateNaming& naming, const IssuersMeantSource& issuers) {
+  if (naming.thumbprint.empty() && naming.serialHex.empty()) return nullptr;
   const std::optional<std::vector<TokenCertificate>> signers = ReadSigners();
   if (!signers) {
     WriteLog("No signer is named: the certificate store or the token could not be read");
-    return {};
+    return nullptr;
   }
   const TokenCertificate* signer = CertificateMeant(*signers, naming, issuers);
-  return signer == nullptr ? std::wstring() : Utf8ToWide(GetCertThumbprint(signer->certificate->der()));
+  return signer == nullptr ? nullptr : signer->certificate->Share();
+}
+
+std::string SignHashWith(const CertContext& signer, const std::string& hashBase64) {
+  return SignHashByThumbprint(Utf8ToWide(GetCertThumbprint(signer.der())), hashBase64);
 }

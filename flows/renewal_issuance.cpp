@@ -16,7 +16,6 @@
 #include "flows/token_certificates.h"
 #include "platform/text_convert.h"
 #include "token/certificate_facts.h"
-#include "token/hash_signing.h"
 #include "token/key_container.h"
 #include "token/p11_session.h"
 #include "token/pin_gate.h"
@@ -45,9 +44,9 @@ std::string SignPreparedHash(const PreparedRenewalInputs& inputs) {
     WriteLog("No user login for signing the hash {DDK}");
     return {};
   }
-  const std::wstring signer =
-      HashSignerThumbprint({inputs.oldThumbprint, inputs.oldSerial}, [&inputs] { return inputs.serviceCas; });
-  return signer.empty() ? std::string() : SignHashByThumbprint(signer, WideToUtf8(inputs.hashList));
+  const CertContextPtr signer =
+      HashSigner({inputs.oldThumbprint, inputs.oldSerial}, [&inputs] { return inputs.serviceCas; });
+  return signer ? SignHashWith(*signer, WideToUtf8(inputs.hashList)) : std::string();
 }
 
 RequestKeyChoice PreparedKeyChoice(const PreparedRenewalInputs& inputs) {

@@ -10,8 +10,3 @@
 using CertMatcher = std::function<bool(const CertContext&)>;
 CertMatcher MatchThumbprint(const std::wstring& thumbprint);
 CertMatcher MatchSerial(const std::wstring& serialHex);
-
-// The certificate in the "MY" store, else on the token, as base64 of its DER without line breaks;
-// empty (logged "Not found Thumbprint: %s") when neither holds it. A store that cannot be opened is the
-// end of the search.
-std::string FindCertByThumbprint(const std::wstring& thumbprint);

@@ -5,6 +5,7 @@
 #include "app/sync/queue_of_removed_token.h"
 #include "app/sync/revocation.h"
 #include "app/sync/sync_installation_host.h"
+#include "core/base64.h"
 #include "core/lang_text.h"
 #include "core/log.h"
 #include "core/service_enums.h"
@@ -12,7 +13,6 @@
 #include "flows/certificate_meant.h"
 #include "flows/delivered_certificate.h"
 #include "flows/hash_list_signing.h"
-#include "flows/hash_signer.h"
 #include "flows/status_report.h"
 #include "platform/text_convert.h"
 #include "token/cert_lookup.h"
@@ -24,29 +24,22 @@ std::wstring ThumbprintOf(const TokenCertificate& entry) {
   return Utf8ToWide(GetCertThumbprint(entry.certificate->der()));
 }
 
-// The certificate that signs the hash lists of a re-signing, as base64: by certHashToSign, else the one
-// certSnToSign names among the service's CAs' (flows/hash_signer.h). Empty when none is named or found.
-std::wstring SigningCertificate(SyncRun& run, const ws::CertificateRequest& request) {
-  const std::wstring thumbprint =
-      request.certHashToSign ? *request.certHashToSign
-                             : HashSignerThumbprint({L"", *request.certSnToSign}, ServiceCasWhenNeeded(run));
-  return thumbprint.empty() ? std::wstring() : Utf8ToWide(FindCertByThumbprint(thumbprint));
-}
-
+// The re-signing's signer is named once: the certificate the holder confirms is the one that signs.
 void ResignDocuments(SyncRun& run, const ws::CertificateRequest& request, RequestType code) {
   if (!(request.hashList || request.hashListAgreement) || !(request.certSnToSign || request.certHashToSign)) {
     WriteLog("hashList or certSnToSign {reSign GXN} is NULL");
     return;
   }
-  const std::wstring certificate = SigningCertificate(run, request);
-  if (certificate.empty()) {
+  const CertContextPtr signer = HashListSigner(request, ServiceCasWhenNeeded(run));
+  if (!signer) {
     WriteLog("Not found cert with hashList or certSnToSign {reSign GXN}");
     return;
   }
-  const CertificateConfirmation confirmation{code, request.certType.value_or(std::wstring()), certificate};
+  const CertificateConfirmation confirmation{code, request.certType.value_or(std::wstring()),
+                                             Utf8ToWide(Base64EncodeStd(signer->der()))};
   if (run.pages.RunCertificateConfirmation(confirmation) != IDOK) return;  // only the holder's OK confirms
 
-  const HashListSignatures signatures = SignHashLists(request, ServiceCasWhenNeeded(run));
+  const HashListSignatures signatures = SignHashLists(request, signer.get());
   if (!signatures.allMade) {
     WriteLog("Re-signing not reported: a signature could not be made");
     return;
@@ -64,13 +57,24 @@ void ResignDocuments(SyncRun& run, const ws::CertificateRequest& request, Reques
 }
 
 // The certificate a prepared renewal or a compensation names, among those the run started with: by its
-// thumbprint, else by its serial among the service's CAs (flows/certificate_meant.h). Null, logged, when
-// it names none: no page opens, and the request is left for a later synchronisation.
+// thumbprint, else by its serial among the service's CAs (flows/certificate_meant.h). The serial goes to
+// the service with the request: a certificate that the thumbprint names with another serial is not the
+// one the request means. Null, logged, when it names none: no page opens, and the request is left for a
+// later synchronisation.
 const TokenCertificate* NamedCertificate(SyncRun& run, const ws::OptionalText& thumbprint,
                                          const std::wstring& serial) {
   const CertificateNaming naming{thumbprint.value_or(std::wstring()), serial};
   const TokenCertificate* named = CertificateMeant(run.inputs.certificates, naming, ServiceCasWhenNeeded(run));
-  if (named == nullptr) WriteLog("The request is left for a later synchronisation: it names no certificate to renew");
+  if (named == nullptr) {
+    WriteLog("The request is left for a later synchronisation: it names no certificate to renew");
+    return nullptr;
+  }
+  if (!serial.empty() && !MatchSerial(serial)(*named->certificate)) {
+    WriteLog("The request is left for a later synchronisation: its thumbprint names a certificate whose serial "
+             "number is not %s",
+             WideToUtf8(serial).c_str());
+    return nullptr;
+  }
   return named;
 }
 

@@ -60,9 +60,9 @@ struct PreparedRenewal {
   std::optional<int> profileId;
   std::wstring customerType;
   std::optional<std::wstring> profileName;
-  // The certificate to be replaced: its thumbprint as the synchronisation named it (flows/
-  // certificate_meant.h) by the request's thumbprint or by oldSerialNumber among the service's CAs it
-  // learned (none learned: the thumbprint named it).
+  // The certificate to be replaced: its thumbprint as the synchronisation named it
+  // (flows/certificate_meant.h) by the request's thumbprint or by oldSerialNumber among the service's
+  // CAs it learned (none learned: the thumbprint named it).
   std::optional<std::wstring> thumbprintOldCert;
   std::wstring oldSerialNumber;
   IssuersMeant serviceCas;

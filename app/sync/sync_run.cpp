@@ -1,9 +1,17 @@
 #include "app/sync/sync_run.h"
 
+namespace {
+
 const IssuersMeant& ServiceCasOf(SyncRun& run) {
-  if (!run.serviceCas) run.serviceCas = IssuersMeant{IssuersOfDelivered(run.queued), run.host.ServiceCaNames()};
+  if (!run.serviceCas) {
+    IssuersMeant learned{IssuersOfDelivered(run.queued), {}};
+    if (learned.names.empty()) learned.caNames = run.host.ServiceCaNames();
+    run.serviceCas = std::move(learned);
+  }
   return *run.serviceCas;
 }
+
+}  // namespace
 
 IssuersMeantSource ServiceCasWhenNeeded(SyncRun& run) {
   return [&run] { return ServiceCasOf(run); };

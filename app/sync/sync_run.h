@@ -26,12 +26,10 @@ struct SyncRun {
   std::optional<IssuersMeant> serviceCas{};
 };
 
-// The service's CAs, for a request that names a certificate by serial: the issuers of the certificates
-// the answer delivers, by their exact names, else the caNames of the service's profile sets (asked for,
-// silently, when the main window holds none). Learned when first needed, then kept for the run.
-const IssuersMeant& ServiceCasOf(SyncRun& run);
-// The same for the one rule (flows/certificate_meant.h), which asks only when a serial has to name the
-// certificate.
+// The service's CAs for the one rule (flows/certificate_meant.h), learned only when a serial has to name
+// a certificate, then kept for the run: the issuers of the certificates the answer delivers, by their
+// exact names, which a caName never widens; only without them the caNames of the service's profile sets
+// (asked for, silently, when the main window holds none).
 IssuersMeantSource ServiceCasWhenNeeded(SyncRun& run);
 // What the run has learned of them so far: nothing when no serial had to name a certificate yet.
 IssuersMeant ServiceCasLearned(const SyncRun& run);

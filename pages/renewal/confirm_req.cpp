@@ -3,6 +3,8 @@
 #include <wx/listctrl.h>
 #include <wx/string.h>
 
+#include <optional>
+#include <utility>
 #include <vector>
 
 #include "core/lang_text.h"
@@ -10,7 +12,6 @@
 #include "flows/certificate_meant.h"
 #include "pages/page_frame.h"
 #include "pages/service_request.h"
-#include "token/p11_objects.h"
 #include "ui/certificate_viewer.h"
 
 namespace {
@@ -85,16 +86,14 @@ void CConfirmReq::ReadOldCertificate() {
   m_strTokenSerial = pages::ReadTokenSerial();
   m_oldCertificate.reset();
   m_strOldContainer.clear();
-  if (!P11ReadTokenCertificates(m_certNames, m_certContexts, m_certContainers)) {
+  std::optional<std::vector<TokenCertificate>> onToken = ReadCompleteTokenCertificateList();
+  m_certificates = onToken ? std::move(*onToken) : std::vector<TokenCertificate>();
+  if (!onToken) {
     WriteLog("The certificate to be replaced is not known: the token's certificates could not be read");
     return;
   }
-  std::vector<TokenCertificate> onToken;
-  for (std::size_t i = 0; i < m_certContexts.size(); ++i) {
-    onToken.push_back({m_certNames[i], m_certContexts[i]->Share(), m_certContainers[i]});
-  }
   const TokenCertificate* old =
-      CertificateMeant(onToken, {m_strOldThumbprint, m_strOldSerial}, [this] { return m_serviceCas; });
+      CertificateMeant(m_certificates, {m_strOldThumbprint, m_strOldSerial}, [this] { return m_serviceCas; });
   if (old == nullptr) return;
   m_oldCertificate = old->certificate->Share();
   m_strOldContainer = old->containerName;

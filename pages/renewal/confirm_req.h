@@ -12,6 +12,7 @@
 #include "flows/request_info.h"
 #include "flows/request_key.h"
 #include "flows/subject_text.h"
+#include "flows/token_certificates.h"
 #include "pages/certs/confirm_cert_info.h"
 #include "pages/enrol/req_confirm.h"
 #include "pages/renewal/page_run.h"
@@ -70,11 +71,8 @@ class CConfirmReq : public CPopupDialog {
   int m_nCustomerType = ENTERPRISE;
   int m_nPersonIdType = PERSON_ID_CMND;
   int m_nOrgIdType = ORG_ID_MDV;
-  // The token's certificates, read on every show: common names, certificates and container names,
-  // index-aligned.
-  std::vector<std::wstring> m_certNames;
-  std::vector<CertContextPtr> m_certContexts;
-  std::vector<std::wstring> m_certContainers;
+  // The token's certificates, read whole on every show; empty when they could not all be read.
+  std::vector<TokenCertificate> m_certificates;
   // The token certificate to be replaced, named on every read of the token (flows/certificate_meant.h)
   // by m_strOldThumbprint, else by m_strOldSerial among m_serviceCas; null and empty when none is.
   CertContextPtr m_oldCertificate;

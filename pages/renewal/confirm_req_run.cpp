@@ -2,6 +2,7 @@
 #include <utility>
 
 #include "core/lang_text.h"
+#include "core/log.h"
 #include "pages/renewal/confirm_req.h"
 #include "pages/renewal/renewal_page_host.h"
 #include "ui/worker_threads.h"
@@ -9,6 +10,12 @@
 void CConfirmReq::OnOK() { OnBnClickedOk(); }
 
 void CConfirmReq::OnBnClickedOk() {
+  // Without the certificate it replaces the request would go out unsigned, or on no key: nothing starts.
+  if (!m_oldCertificate) {
+    WriteLog("The prepared request does not start: the certificate to be replaced is not on the token");
+    MessageBox(LangText(L"184="), LangText(L"90="), MB_ICONERROR);
+    return;
+  }
   if (!m_run.Begin()) return;
   PreparedRenewalInputs inputs;
   inputs.endpoint = m_strWsUrl;

@@ -19,7 +19,9 @@ void TokenCertificateChoice::Read(CDialog& page, int comboId) {
     if (!listed.certificate) continue;
     const CertificateFacts facts = ReadCertificateFacts(*listed.certificate);
     std::wstring serial = facts.SerialUpper();
-    if (combo) combo->AddString(serial);
+    // Inserted at its index, not added: the combo may sort what it adds, and a row's index names its
+    // certificate.
+    if (combo) combo->InsertString(static_cast<int>(m_certificates.size()), serial);
     m_certificates.push_back({std::move(serial), Utf8ToWide(facts.thumbprint), std::move(listed.certificate)});
   }
   if (combo && !m_certificates.empty()) combo->SetCurSel(0);
@@ -28,26 +30,27 @@ void TokenCertificateChoice::Read(CDialog& page, int comboId) {
 const CertContext* TokenCertificateChoice::Chosen(const CDialog& page, int comboId) const {
   const auto* combo = page.GetItem<CComboBox>(comboId);
   const int index = combo ? combo->GetCurSel() : -1;
-  if (index < 0) return nullptr;
-  const std::wstring serial = combo->GetLBText(index);
-  const auto found = std::ranges::find(m_certificates, serial, &Listed::serial);
-  return found != m_certificates.end() ? found->certificate.get() : nullptr;
+  if (index < 0 || index >= static_cast<int>(m_certificates.size())) return nullptr;
+  return m_certificates[index].certificate.get();
+}
+
+int TokenCertificateChoice::RowChosenLastTime(std::wstring_view thumbprint, std::wstring_view serial) const {
+  const auto byThumbprint = std::ranges::find_if(
+      m_certificates, [thumbprint](const Listed& listed) { return EqualsIgnoringCase(listed.thumbprint, thumbprint); });
+  if (!thumbprint.empty() && byThumbprint != m_certificates.end()) {
+    return static_cast<int>(byThumbprint - m_certificates.begin());
+  }
+  const auto carriesSerial = [serial](const Listed& listed) { return EqualsIgnoringCase(listed.serial, serial); };
+  const auto bySerial = std::ranges::find_if(m_certificates, carriesSerial);
+  const bool alone = std::ranges::count_if(m_certificates, carriesSerial) == 1;
+  return !serial.empty() && alone ? static_cast<int>(bySerial - m_certificates.begin()) : 0;
 }
 
 void TokenCertificateChoice::Preselect(CDialog& page, int comboId, std::wstring_view thumbprint,
                                        std::wstring_view serial) const {
   auto* combo = page.GetItem<CComboBox>(comboId);
   if (!combo || m_certificates.empty()) return;
-  const Listed* chosen = &m_certificates.front();
-  for (const Listed& listed : m_certificates) {
-    if (EqualsIgnoringCase(listed.thumbprint, thumbprint) || EqualsIgnoringCase(listed.serial, serial)) chosen = &listed;
-  }
-  for (int index = 0; index < static_cast<int>(combo->GetCount()); ++index) {
-    if (combo->GetLBText(index) == chosen->serial) {
-      combo->SetCurSel(index);
-      return;
-    }
-  }
+  combo->SetCurSel(RowChosenLastTime(thumbprint, serial));
 }
 
 void ShowReadOnlyRows(CDialog& page, const ReadOnlyRowIds& ids, const std::array<ShownRow, kReadOnlyRowCount>& rows) {

@@ -13,17 +13,18 @@
 // the page's combo box by serial number, and the read-only pages' ten rows.
 namespace pages {
 
-// The token's certificates as a page lists them, in the token's order.
+// The token's certificates as a page lists them, in the token's order: a row of the combo stands for
+// the certificate at its index. Rows are never found again by their text: certificates of several
+// issuers may carry one serial number.
 class TokenCertificateChoice {
  public:
-  // Reads the token's certificates and lists their serial texts (upper case) in the combo, the first
-  // one chosen; the combo is left empty when the token holds none.
+  // Reads the token's certificates and lists their serial texts (upper case) in the combo in the token's
+  // order, the first one chosen; the combo is left empty when the token holds none.
   void Read(CDialog& page, int comboId);
-  // The certificate chosen in the combo, found by its serial text (a combo may sort its items);
-  // null when none.
+  // The certificate of the row chosen in the combo; null when none.
   const CertContext* Chosen(const CDialog& page, int comboId) const;
-  // Chooses the certificate chosen last time: the last one whose thumbprint is the given one, or else
-  // whose serial text is the given one (case ignored in both); the first one when none is.
+  // Chooses the certificate chosen last time: the first one whose thumbprint is the given one; else the
+  // one whose serial text is the given one, when no other has it (case ignored in both); else the first.
   void Preselect(CDialog& page, int comboId, std::wstring_view thumbprint, std::wstring_view serial) const;
   bool empty() const { return m_certificates.empty(); }
 
@@ -33,6 +34,9 @@ class TokenCertificateChoice {
     std::wstring thumbprint;
     CertContextPtr certificate;
   };
+  // The row the last choice names, by the rules of Preselect.
+  int RowChosenLastTime(std::wstring_view thumbprint, std::wstring_view serial) const;
+
   std::vector<Listed> m_certificates;
 };
 

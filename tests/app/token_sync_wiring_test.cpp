@@ -5,10 +5,13 @@
 // new registration without a code opens the free form.
 #include <gtest/gtest.h>
 #include <wx/dialog.h>
+#include <wx/event.h>
+#include <wx/eventfilter.h>
 
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
+#include <memory>
 #include <mutex>
 
 #include "core/lang_text.h"
@@ -23,7 +26,8 @@
 #include "tests/support/build_values.h"
 #include "ui/combo_box.h"
 #include "ui/dir_tree_ctrl.h"
-#include "ui/wait_dialog.h"
+#include "ui/input_block.h"
+#include "ui/ui_bridge.h"
 #include "ui/ticker.h"
 #include "ui/worker_threads.h"
 #include "ws/shown_message.h"
@@ -241,11 +245,38 @@ TEST_F(TokenSyncWiringTest, ARevocationBySerialAloneLearnsTheServicesCasFromTheP
   EXPECT_EQ(world.service.requests(ws::Operation::SetStatusInfo).size(), 1u);
 }
 
+// Notes, while it stands, whether a wait window ("dialog2034") showed and whether the main window's input
+// was held back at any event, as it is from the moment a worker's wait begins: a call made under a wait
+// window leaves its trace here however short it was.
+class WaitWatch : public wxEventFilter {
+ public:
+  explicit WaitWatch(const wxWindow* main) : m_main(main) { wxEvtHandler::AddFilter(this); }
+  ~WaitWatch() override { wxEvtHandler::RemoveFilter(this); }
+  WaitWatch(const WaitWatch&) = delete;
+  WaitWatch& operator=(const WaitWatch&) = delete;
+
+  int FilterEvent(wxEvent& event) override {
+    if (event.GetEventType() == wxEVT_SHOW && static_cast<wxShowEvent&>(event).IsShown()) {
+      const auto* window = wxDynamicCast(event.GetEventObject(), wxWindow);
+      if (window && window->GetName() == "dialog2034") waitShown = true;
+    }
+    if (ui::IsInputBlocked(m_main)) mainHeld = true;
+    return Event_Skip;
+  }
+
+  bool waitShown = false;
+  bool mainHeld = false;
+
+ private:
+  const wxWindow* m_main;
+};
+
 // When the service's CAs cannot be learned (the profiles call refused, dropped, or answered without a
 // caName), a revocation by serial takes nothing, even the one certificate of the service's CA that has
 // it: it is left for a later synchronisation, nothing reset or reported. The profiles are asked for
-// silently, as the holder did not ask: no wait window, no refusal box (any modal window fails the test).
-// What the window keeps of an accepted answer it keeps.
+// silently, as the holder did not ask: from that call to the run's end no wait window shows and the main
+// window never stops taking input, and no refusal box opens (any modal window fails the test). What the
+// window keeps of an accepted answer it keeps.
 TEST_F(TokenSyncWiringTest, WhenTheServicesCasCannotBeLearnedARevocationBySerialTakesNothing) {
   const auto holders = world.bed.AddKeyPair(token, {.subject = {{"CN", "holders"}}, .certificateSerialHex = "0B0C",
                                                     .containerName = "holders", .keyBits = 1024,
@@ -280,14 +311,20 @@ TEST_F(TokenSyncWiringTest, WhenTheServicesCasCannotBeLearnedARevocationBySerial
     ASSERT_TRUE(PumpUntil([&] {
       return world.service.requests(ws::Operation::GetCertificationProfilesAndCAs).size() > asked;
     }));
-    // A wait window would show within its delay, and grey the main window.
-    gui_test::PumpEvents(3 * CWaitDialog::kShowDelay);
-    for (wxWindow* window : wxTopLevelWindows) {
-      EXPECT_FALSE(window->GetName() == "dialog2034" && window->IsShown()) << "a wait window shows";
+    {
+      // Watched from the profiles call on to the run's end (the token's reading before it has waits of its
+      // own). A wait the call began under was handed to the UI thread before the call reached the service:
+      // it has been handled once something handed over after it has, and the call is answered only then.
+      const WaitWatch watch(dlg->GetWindow());
+      const auto caughtUp = std::make_shared<bool>(false);
+      ui::RunOnUi([caughtUp] { *caughtUp = true; });
+      ASSERT_TRUE(PumpUntil([caughtUp] { return *caughtUp; }));
+      world.service.Release(ws::Operation::GetCertificationProfilesAndCAs);
+      ASSERT_TRUE(WaitForToken());
+      EXPECT_FALSE(watch.waitShown) << "a wait window showed";
+      EXPECT_FALSE(watch.mainHeld) << "the main window's input was held back, as under a wait window";
     }
-    EXPECT_TRUE(dlg->GetWindow()->IsEnabled());
-    world.service.Release(ws::Operation::GetCertificationProfilesAndCAs);
-    ASSERT_TRUE(WaitForToken());
+    EXPECT_EQ(world.service.requests(ws::Operation::GetCertificationProfilesAndCAs).size(), asked + 1);
 
     EXPECT_EQ(dlg->m_pProfilesAndCAs != nullptr, c.kept);
     EXPECT_EQ(world.bed.KeyObjectsOf(token, holders), 2) << "the user PIN was reset or the keys went";

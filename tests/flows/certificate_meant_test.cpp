@@ -118,21 +118,57 @@ TEST_F(CertificateMeantTest, TheCertificateTheServiceMeansForARenewalAndARevocat
   }
 }
 
-// The log says why a serial names nothing.
-TEST_F(CertificateMeantTest, TheLogSaysWhyASerialNamesNothing) {
-  std::vector<TokenCertificate> onToken;
-  onToken.push_back(Certificate(serviceCa, "0b01", "B"));
-  onToken.push_back(Certificate(namesakeCa, "0a01", "N"));
-  EXPECT_EQ(CertificateMeant(onToken, {L"", L"0a01"}, Given(IssuersMeant{})), nullptr);
-  EXPECT_EQ(CertificateMeant(onToken, {L"", L"0a01"}, Given(IssuersMeant{{}, {L"ZEL Demo CA"}})), nullptr);
-  EXPECT_EQ(CertificateMeant(onToken, {L"AA11", L""}, Given(IssuersMeant{})), nullptr);
-  EXPECT_EQ(testing_support::CountInLog("Serial number 0a01 names no certificate: the service's CAs are not known"), 1);
-  EXPECT_EQ(testing_support::CountInLog("The service's CA name \"ZEL Demo CA\" names 2 different issuers of the "
-                                        "certificates at hand: it names none"),
-            1);
-  EXPECT_EQ(testing_support::CountInLog("Serial number 0a01 is on no certificate of the issuer meant: none is taken"),
-            1);
-  EXPECT_EQ(testing_support::CountInLog("Thumbprint AA11 is on no certificate of the token"), 1);
+// The log says why a name names nothing. Each row: the token's certificates, the name and the issuers
+// meant, and the one line that says why, for a renewal (one certificate) and a revocation alike unless
+// the row says otherwise.
+TEST_F(CertificateMeantTest, TheLogSaysWhyANameNamesNothing) {
+  struct Holding {
+    const testpki::TestCa* issuer;
+    std::string serialHex;
+    std::string name;
+  };
+  struct Case {
+    const char* name;
+    std::vector<Holding> holdings;
+    CertificateNaming naming;
+    IssuersMeant meant;
+    std::string why;
+    bool revocationToo = true;  // a revocation takes nothing either, for the same reason
+  };
+  const IssuersMeant byCaNames{{}, {L"ZEL Demo CA", L"ZEL Second CA"}};
+  const Case cases[] = {
+      {"the service's CAs not learned", {{&serviceCa, "0a01", "A"}}, {L"", L"0a01"}, IssuersMeant{},
+       "Serial number 0a01 names no certificate: the service's CAs are not known"},
+      {"a caName that names two issuers", {{&serviceCa, "0b01", "B"}, {&namesakeCa, "0a01", "N"}}, {L"", L"0a01"},
+       IssuersMeant{{}, {L"ZEL Demo CA"}},
+       "The service's CA name \"ZEL Demo CA\" names 2 different issuers of the certificates at hand: it names none"},
+      {"another issuer's certificate alone", {{&otherCa, "0a01", "S"}}, {L"", L"0a01"}, byCaNames,
+       "Serial number 0a01 is on no certificate of the issuer meant: none is taken"},
+      {"on no certificate", {{&serviceCa, "0b01", "B"}}, {L"", L"0a01"}, byCaNames,
+       "Serial number 0a01 is on no certificate of the token"},
+      {"certificates of two issuers meant", {{&serviceCa, "0a01", "A"}, {&secondServiceCa, "0a01", "D"}},
+       {L"", L"0a01"}, byCaNames, "Serial number 0a01 is on certificates of 2 issuers meant: none is taken"},
+      {"two different certificates of the issuer meant", {{&serviceCa, "0a01", "A"}, {&serviceCa, "0a01", "A2"}},
+       {L"", L"0a01"}, byCaNames, "Serial number 0a01 is on 2 different certificates of the issuer meant: none is taken",
+       false},
+      {"a thumbprint on no certificate, no serial", {{&serviceCa, "0a01", "A"}}, {L"AA11", L""}, IssuersMeant{},
+       "Thumbprint AA11 is on no certificate of the token"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<TokenCertificate> onToken;
+    for (const Holding& holding : c.holdings) {
+      onToken.push_back(Certificate(*holding.issuer, holding.serialHex, holding.name));
+    }
+    const std::size_t logStart = testing_support::TodayLogSize();
+    EXPECT_EQ(CertificateMeant(onToken, c.naming, Given(c.meant)), nullptr);
+    const std::string said = testing_support::TodayLogTextFrom(logStart);
+    EXPECT_NE(said.find(c.why), std::string::npos) << said;
+    EXPECT_EQ(said.find("none is taken"), said.rfind("none is taken")) << "one reason given: " << said;
+    if (c.revocationToo) {
+      EXPECT_TRUE(CertificatesMeant(onToken, c.naming, Given(c.meant), SerialReach::EveryCertificateOfTheIssuer).empty());
+    }
+  }
 }
 
 // The service's CAs are learned only when a serial has to name the certificate.

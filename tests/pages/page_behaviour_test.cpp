@@ -316,7 +316,8 @@ TEST_F(PageBehaviourTest, ThePreparedRenewalShowsItsKindProfileAndKeyOptions) {
       EXPECT_EQ(page.IsDlgButtonChecked(1196), c.backupKey ? BST_CHECKED : BST_UNCHECKED);
       EXPECT_FALSE(page.IsItemEnabled(1186));
       EXPECT_FALSE(page.IsItemEnabled(1196));
-      // Enter confirms: the run finds no prepared subject, stops at "241=" and leaves the page open.
+      // Enter confirms: with no certificate to replace (no token here) nothing starts, "184=" is shown and
+      // the page stays open.
       gui_test::PressKey(page.GetDlgItem(2142), WXK_RETURN);
       EXPECT_TRUE(gui_test::PumpUntil([&] { return page.IsItemEnabled(IDOK); }));
       EXPECT_TRUE(dialog.IsModal());
@@ -325,7 +326,7 @@ TEST_F(PageBehaviourTest, ThePreparedRenewalShowsItsKindProfileAndKeyOptions) {
     answerer.Answer(IDOK);
     EXPECT_EQ(page.DoModal(), IDCANCEL);
     ASSERT_EQ(answerer.Seen().size(), 2u);
-    EXPECT_EQ(answerer.Seen()[1].text, LangText(L"241="));
+    EXPECT_EQ(answerer.Seen()[1].text, LangText(L"184="));
   }
 }
 

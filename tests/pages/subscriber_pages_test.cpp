@@ -186,6 +186,121 @@ TEST_F(SubscriberPagesTest, TheServiceRecordNamesTheTypeAndTheRenewalKeepsTheVal
   renewal->DestroyWindow();
 }
 
+// The certificate a page shows and requests for: its thumbprint, serial text and subject text.
+struct ChosenCertificate {
+  std::wstring thumbprint;
+  std::wstring serial;
+  std::wstring subject;
+};
+
+// A page that lists the token's certificates by serial number, with what it keeps of the one chosen.
+struct ChoosingPage {
+  const char* name;
+  int combo;
+  std::unique_ptr<CPopupDialog> (*make)();
+  ChosenCertificate (*chosen)(CPopupDialog& page);
+  void (*chooseLastTime)(CPopupDialog& page, const std::wstring& thumbprint, const std::wstring& serial);
+};
+
+template <class Page>
+ChoosingPage Choosing(const char* name, int combo) {
+  return {name, combo, [] { return std::unique_ptr<CPopupDialog>(std::make_unique<Page>()); },
+          [](CPopupDialog& page) {
+            const Page& shown = static_cast<Page&>(page);
+            return ChosenCertificate{shown.m_strThumbprint, shown.m_strCertSerial, shown.m_strSubjectDn};
+          },
+          [](CPopupDialog& page, const std::wstring& thumbprint, const std::wstring& serial) {
+            static_cast<Page&>(page).m_strThumbprint = thumbprint;
+            static_cast<Page&>(page).m_strCertSerial = serial;
+          }};
+}
+
+// Two CAs number their certificates each on their own: a certificate of another CA carries the serial of
+// the organisation's. Each row of the combo stands for its own certificate, however the token lists them
+// and whether or not the combo sorts: choosing a row shows and requests for that row's certificate, and
+// the page opens again on the certificate chosen last time, found by its thumbprint; a serial alone
+// preselects only a certificate that no other shares it with.
+TEST_F(SubscriberPagesTest, EachRowStandsForItsOwnCertificateWhereTwoIssuersShareASerial) {
+  const testpki::TestCa otherCa("KW Other CA", 1024);
+  const tokenbed::KeyPairOnToken namesake =
+      bed.AddKeyPair(token, {.subject = {{"C", "VN"}, {"CN", "Holder Of Another CA"}, {kUid, "CMND:0999"}},
+                             .certificateSerialHex = "0B02", .containerName = "kw-c", .keyBits = 1024,
+                             .issuer = &otherCa});
+  const std::wstring shared = L"0B02";
+  const std::vector<std::wstring> sharing = {Thumbprint(enterprise.certificate.get()),
+                                             Thumbprint(namesake.certificate.get())};
+  const ChoosingPage pageKinds[] = {Choosing<Renew>("renewal", kRenewalPage.combo),
+                                    Choosing<CReqChangeInfo>("change of information", 2029)};
+  const std::pair<const char*, tokenbed::ListOrder> orders[] = {
+      {"by CKA_ID", tokenbed::ListOrder::kByIdAscending}, {"by CKA_ID descending", tokenbed::ListOrder::kByIdDescending}};
+  // The subject text shown for a thumbprint.
+  const auto subjectOf = [&](const std::wstring& thumbprint) {
+    return thumbprint == sharing[0] ? std::wstring(L"Cong ty A") : std::wstring(L"Holder Of Another CA");
+  };
+  for (const ChoosingPage& kind : pageKinds) {
+    for (const auto& [orderName, order] : orders) {
+      SCOPED_TRACE(std::string(kind.name) + ", " + orderName);
+      bed.ListInOrder(order);
+      const auto page = kind.make();
+      ASSERT_TRUE(page->Create(main.frame(), false));
+      const auto show = [&] {
+        page->ShowWindow(true);
+        auto* combo = page->GetItem<CComboBox>(kind.combo);
+        EXPECT_TRUE(gui_test::PumpUntil([&] { return combo && combo->GetCount() == 3; }));
+        gui_test::PumpEvents();
+        return combo;
+      };
+      CComboBox* combo = show();
+      ASSERT_TRUE(combo);
+
+      // Each row of the shared serial, chosen as the user does.
+      std::vector<std::wstring> chosenThumbprints;
+      for (int row = 0; row < static_cast<int>(combo->GetCount()); ++row) {
+        if (combo->GetLBText(row) != shared) continue;
+        combo->SetSelection(row);
+        wxCommandEvent event(wxEVT_COMBOBOX, kind.combo);
+        event.SetEventObject(combo);
+        event.SetInt(row);
+        combo->GetEventHandler()->ProcessEvent(event);
+        gui_test::PumpEvents();
+        const ChosenCertificate chosen = kind.chosen(*page);
+        EXPECT_EQ(chosen.serial, shared);
+        EXPECT_NE(chosen.subject.find(subjectOf(chosen.thumbprint)), std::wstring::npos) << WideToUtf8(chosen.subject);
+        chosenThumbprints.push_back(chosen.thumbprint);
+      }
+      std::ranges::sort(chosenThumbprints);
+      std::vector<std::wstring> expected = sharing;
+      std::ranges::sort(expected);
+      EXPECT_EQ(chosenThumbprints, expected) << "two rows stand for one certificate";
+
+      // Shown again: the certificate chosen last time, by its thumbprint, or by a serial no other has.
+      const struct {
+        const char* name;
+        std::wstring thumbprint;
+        std::wstring serial;
+        std::wstring preselected;  // empty: the first row's
+      } lastTimes[] = {
+          {"the organisation's", sharing[0], shared, sharing[0]},
+          {"the other CA's", sharing[1], shared, sharing[1]},
+          {"a stale thumbprint, a serial of one certificate", L"AA11", L"008a01", Thumbprint(personal.certificate.get())},
+          {"a stale thumbprint, a shared serial", L"AA11", shared, L""},
+      };
+      for (const auto& lastTime : lastTimes) {
+        SCOPED_TRACE(lastTime.name);
+        page->ShowWindow(false);
+        kind.chooseLastTime(*page, lastTime.thumbprint, lastTime.serial);
+        combo = show();
+        if (lastTime.preselected.empty()) {
+          EXPECT_EQ(combo->GetCurSel(), 0);
+        } else {
+          EXPECT_EQ(kind.chosen(*page).thumbprint, lastTime.preselected);
+        }
+      }
+      page->DestroyWindow();
+    }
+  }
+}
+
 constexpr std::array<int, kSubscriberRowCount> kChangeLabels = {1128, 1192, 1149, 1141, 1036, 1131, 1146, 1136, 1155};
 constexpr std::array<int, kSubscriberRowCount> kChangeEdits = {1158, 1224, 1199, 1188, 1033, 1161, 1195, 1174, 1206};
 

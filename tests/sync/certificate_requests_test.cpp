@@ -11,6 +11,7 @@
 #include "platform/text_convert.h"
 #include "tests/support/test_settings.h"
 #include "tests/sync/sync_fixture.h"
+#include "token/p11_objects.h"
 
 namespace synctest {
 namespace {
@@ -164,9 +165,10 @@ TEST_F(CertificateRequestsTest, ReSigningBySerialSignsTheDocumentsItHasHashesFor
 }
 
 // certSnToSign names the signer by the rule of every certificate the service names: a serial only
-// among the service's CAs, and none while those are not known. Each row: how the service's CAs are
-// learned, the certificates with the serial besides the service's signer, and whether the re-signing is
-// confirmed, signed by the signer and reported; no other certificate's key ever signs.
+// among the service's CAs, and none while those are not known. Each row, on a token of its own: how the
+// service's CAs are learned, the certificates with the serial besides the service's signer, a certificate
+// of the service's CA with another serial beside them, and whether the re-signing is confirmed, signed by
+// the signer and reported; no other certificate's key ever signs.
 TEST_F(CertificateRequestsTest, ReSigningBySerialSignsOnlyWithTheCertificateOfTheServicesCa) {
   const testpki::TestCa otherCa("KW Other CA", 1024);
   const testpki::TestCa namesakeCa({{"C", "XX"}, {"O", "Other"}, {"CN", WideToUtf8(kServiceCaName)}}, 1024);
@@ -176,23 +178,27 @@ TEST_F(CertificateRequestsTest, ReSigningBySerialSignsOnlyWithTheCertificateOfTh
     Learned learned;
     const testpki::TestCa* sharing;  // the issuer of another certificate with the signer's serial; null: none
     bool signerOnToken;              // else only another CA's certificate has the serial
+    bool serviceCaBeside;            // a certificate of the service's CA with another serial
     tokenbed::ListOrder order;
     bool signs;
   };
   const Case cases[] = {
-      {"another CA's certificate shares the serial, listed first", Learned::FromTheProfiles, &otherCa, true,
+      {"another CA's certificate shares the serial, listed first", Learned::FromTheProfiles, &otherCa, true, false,
        tokenbed::ListOrder::kByIdAscending, true},
-      {"another CA's certificate shares the serial, listed last", Learned::FromTheProfiles, &otherCa, true,
+      {"another CA's certificate shares the serial, listed last", Learned::FromTheProfiles, &otherCa, true, false,
        tokenbed::ListOrder::kByIdDescending, true},
-      {"the service's CAs not learned", Learned::No, nullptr, true, tokenbed::ListOrder::kSoftHsm, false},
-      {"a namesake CA's certificate alone has the serial", Learned::FromTheProfiles, &namesakeCa, false,
-       tokenbed::ListOrder::kSoftHsm, false},
+      {"the service's CAs not learned", Learned::No, nullptr, true, false, tokenbed::ListOrder::kSoftHsm, false},
+      // The caName names the service's CA and the namesake alike: it names neither.
+      {"a namesake CA's certificate alone has the serial, beside one of the service's CA", Learned::FromTheProfiles,
+       &namesakeCa, false, true, tokenbed::ListOrder::kSoftHsm, false},
       {"a namesake CA's certificate alone has it, the service's exact issuer known",
-       Learned::FromADeliveredCertificateAndTheProfiles, &namesakeCa, false, tokenbed::ListOrder::kSoftHsm, false},
+       Learned::FromADeliveredCertificateAndTheProfiles, &namesakeCa, false, false, tokenbed::ListOrder::kSoftHsm,
+       false},
   };
   int requestId = 700;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
+    StartFreshToken();
     service.Reset();
     ui = RecordingUi();
     if (c.learned != Learned::No) ProfilesNameTheServicesCa();
@@ -214,6 +220,7 @@ TEST_F(CertificateRequestsTest, ReSigningBySerialSignsOnlyWithTheCertificateOfTh
                              .containerName = "O" + container, .id = std::string(1, '\x02') + container,
                              .keyBits = 1024, .issuer = c.sharing});
     }
+    if (c.serviceCaBeside) AddCertifiedKeyPair("B" + container, "0B01");
     std::vector<ws::CertificateRequest> queued = {ReSigningBySerial(signer, requestId)};
     if (c.learned == Learned::FromADeliveredCertificateAndTheProfiles) {  // confirmed and installed
       const auto waiting =
@@ -235,6 +242,51 @@ TEST_F(CertificateRequestsTest, ReSigningBySerialSignsOnlyWithTheCertificateOfTh
     for (const testsvc::SignatureCheck& check : checks) EXPECT_TRUE(check.valid) << "another key signed";
   }
   EXPECT_EQ(LogCount("names no certificate: the service's CAs are not known"), 1);
+}
+
+// The signer is named once: the certificate the holder confirms is the one that signs, whatever the
+// token comes to hold while the confirmation is up. Each row, on a token of its own: what changes on the
+// token meanwhile, and whether the confirmed certificate signs and the re-signing is reported; no other
+// certificate's key ever signs.
+TEST_F(CertificateRequestsTest, ReSigningSignsWithTheCertificateTheHolderConfirmed) {
+  enum class Meanwhile { ATwinArrives, AnotherTakesItsPlace };
+  const struct {
+    const char* name;
+    Meanwhile meanwhile;
+    bool signs;
+  } cases[] = {
+      {"another certificate of the service's CA with its serial arrives", Meanwhile::ATwinArrives, true},
+      {"another certificate of the service's CA with its serial takes its place", Meanwhile::AnotherTakesItsPlace,
+       false},
+  };
+  int requestId = 720;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    StartFreshToken();
+    service.Reset();
+    ui = RecordingUi();
+    ProfilesNameTheServicesCa();
+    ++requestId;
+    const std::string number = std::to_string(requestId);
+    const testsvc::IssuedCertificate signer = ServiceCertifiedKey("S" + number, requestId);
+    const std::string newcomer = "T" + number;
+    ui.onEvent = [&] {
+      if (ui.events.back().kind != "page:confirm-certificate") return;
+      if (c.meanwhile == Meanwhile::AnotherTakesItsPlace) {
+        EXPECT_TRUE(P11DeleteCertificateByValue(signer.der));
+      }
+      AddCertifiedKeyPair(newcomer, signer.serialHex, {{"CN", "KW Newcomer"}});
+    };
+
+    Synchronise(Requests({ReSigningBySerial(signer, requestId)}));
+
+    ASSERT_EQ(ui.confirmations.size(), 1u);
+    EXPECT_EQ(ui.confirmations[0].certificate, Utf8ToWide(Base64EncodeStd(signer.der)));
+    std::vector<testsvc::SignatureCheck> checks = service.certificates().signatureChecks();
+    EXPECT_EQ(checks.size(), c.signs ? 1u : 0u);
+    for (const testsvc::SignatureCheck& check : checks) EXPECT_TRUE(check.valid) << "another key signed";
+    EXPECT_EQ(ReportedRequests().size(), c.signs ? 1u : 0u);
+  }
 }
 
 // A signer that the "MY" store holds signs through the key container of its key, also where only the

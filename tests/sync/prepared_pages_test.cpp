@@ -291,31 +291,39 @@ TEST_F(PreparedPagesTest, ARenewalBySerialAloneNamesTheCertificateOfTheServicesC
 }
 
 // A RENEWAL and a COMPENSATION open their page only for the certificate the service means, by the one
-// rule: a thumbprint on the token, else the serial among the service's CAs. Each row: how the service's
-// CAs are learned, the certificates with the serial, the request's thumbprint, and which certificate the
-// page opens for (none: no page, and the request is left for a later synchronisation).
+// rule: a thumbprint on the token, else the serial among the service's CAs; and a certificate that the
+// thumbprint names with another serial than the request's is not the one it means. Each row: how the
+// service's CAs are learned, the certificates with the serial, the request's thumbprint, whether the
+// service's profiles are asked for (not when a thumbprint names the certificate, nor when a delivered
+// certificate shows the service's CA by its exact name), and which certificate the page opens for (none:
+// no page, and the request is left for a later synchronisation).
 TEST_F(PreparedPagesTest, ARenewalOrACompensationOpensOnlyForTheCertificateTheServiceMeans) {
   const testpki::TestCa otherCa("KW Other CA", 1024);
   const testpki::TestCa namesakeCa({{"C", "XX"}, {"O", "Other"}, {"CN", WideToUtf8(kServiceCaName)}}, 1024);
-  AddCertifiedKeyPair("B1", "0B01", {{"CN", "KW Holder B"}});  // a certificate of the service's CA
+  const auto holdersB = AddCertifiedKeyPair("B1", "0B01", {{"CN", "KW Holder B"}});  // of the service's CA
   enum class Learned { No, FromTheProfiles, FromADeliveredCertificateAndTheProfiles };
+  enum class Thumbprint { None, Stale, OfACertificateWithAnotherSerial };
   struct Case {
     const char* name;
     Learned learned;
     std::string serialHex;
     std::vector<const testpki::TestCa*> carrying;  // null: the service's CA
-    bool staleThumbprint;
+    Thumbprint thumbprint;
+    bool asksTheProfiles;
     int opensFor;  // the index in carrying; -1: none
   };
   // In this order: the namesake's certificates stay on the token for the rows after theirs.
   const Case cases[] = {
       {"a stale thumbprint, another CA's certificate beside the service's", Learned::FromTheProfiles, "0C01",
-       {&otherCa, nullptr}, true, 1},
-      {"the service's CAs not learned, one certificate of the service's CA", Learned::No, "0C02", {nullptr}, false,
+       {&otherCa, nullptr}, Thumbprint::Stale, true, 1},
+      {"the service's CAs not learned, one certificate of the service's CA", Learned::No, "0C02", {nullptr},
+       Thumbprint::None, true, -1},
+      {"the thumbprint of a certificate with another serial", Learned::FromTheProfiles, "0C05", {nullptr},
+       Thumbprint::OfACertificateWithAnotherSerial, false, -1},
+      {"a namesake CA's certificate alone", Learned::FromTheProfiles, "0C03", {&namesakeCa}, Thumbprint::None, true,
        -1},
-      {"a namesake CA's certificate alone", Learned::FromTheProfiles, "0C03", {&namesakeCa}, false, -1},
       {"a namesake CA's certificate alone, the service's exact issuer known",
-       Learned::FromADeliveredCertificateAndTheProfiles, "0C04", {&namesakeCa}, false, -1},
+       Learned::FromADeliveredCertificateAndTheProfiles, "0C04", {&namesakeCa}, Thumbprint::None, false, -1},
   };
   int row = 0;
   const auto nextName = [&row](char prefix) {
@@ -335,7 +343,10 @@ TEST_F(PreparedPagesTest, ARenewalOrACompensationOpensOnlyForTheCertificateTheSe
       ws::CertificateRequest request = PreparedIssue();
       request.type = type;
       request.oldSerialNumber = Utf8ToWide(c.serialHex);
-      if (c.staleThumbprint) request.thumbprintOldCert = request.thumbprint = L"ABCD";
+      if (c.thumbprint == Thumbprint::Stale) request.thumbprintOldCert = request.thumbprint = L"ABCD";
+      if (c.thumbprint == Thumbprint::OfACertificateWithAnotherSerial) {
+        request.thumbprintOldCert = request.thumbprint = ThumbprintOf(holdersB.certificate.get());
+      }
       std::vector<ws::CertificateRequest> queued = {request};
       if (c.learned == Learned::FromADeliveredCertificateAndTheProfiles) {
         const auto waiting =
@@ -356,9 +367,13 @@ TEST_F(PreparedPagesTest, ARenewalOrACompensationOpensOnlyForTheCertificateTheSe
       } else {
         EXPECT_EQ(thumbprints, std::vector<std::wstring>{ThumbprintOf(carrying[c.opensFor].certificate.get())});
       }
+      EXPECT_EQ(ui.Of("ca-names").size(), c.asksTheProfiles ? 1u : 0u);
     }
   }
   EXPECT_EQ(LogCount("The request is left for a later synchronisation: it names no certificate to renew"), 6);
+  EXPECT_EQ(LogCount("The request is left for a later synchronisation: its thumbprint names a certificate whose "
+                     "serial number is not 0C05"),
+            2);
 }
 
 }  // namespace

@@ -205,14 +205,13 @@ TEST_F(RenewalPagesTest, TheReadValuesAndTheTokenAreKeptForTheRun) {
     EXPECT_EQ(confirmReq.m_nPersonIdType, PERSON_ID_CMND);
     EXPECT_EQ(confirmReq.m_nOrgIdType, ORG_ID_BHXH);
     EXPECT_EQ(confirmReq.m_strTokenSerial, Utf8ToWide(token.serial));
-    // Index-aligned, in the token's order.
     Rows certificates;
-    for (std::size_t i = 0; i < confirmReq.m_certNames.size(); ++i) {
-      certificates.emplace_back(confirmReq.m_certNames[i], confirmReq.m_certContainers.at(i));
+    for (const TokenCertificate& entry : confirmReq.m_certificates) {
+      EXPECT_TRUE(entry.certificate);
+      certificates.emplace_back(entry.commonName, entry.containerName);
     }
     std::sort(certificates.begin(), certificates.end());
     EXPECT_EQ(certificates, (Rows{{L"Holder A", L"holder-a"}, {L"Holder B", L"holder-b"}}));
-    EXPECT_EQ(confirmReq.m_certContexts.size(), 2u);
     return IDCANCEL;
   });
   EXPECT_EQ(RunRenewal(values), IDCANCEL);
@@ -277,7 +276,8 @@ TEST_F(RenewalPagesTest, TheOldThumbprintNamesTheCertificateWhereTwoIssuersShare
 // The certificate the service named is gone from the token, and a certificate of another CA carries its
 // serial: of another authority, or of one that took the service CA's common name. Neither is the one to
 // replace, however the token lists its objects: the page names none, no key is kept for its request
-// (the container is empty), and its view button opens nothing.
+// (the container is empty), and its view button opens nothing. Confirmed all the same, with a new key
+// pair or the old key, the request does not start: "184=", and no key is made or used.
 TEST_F(RenewalPagesTest, ACertificateOfAnotherCaWithTheSerialOfOneGoneIsNotTheOneToReplace) {
   const testpki::TestCa otherCa("KW Other CA", 1024);
   const testpki::TestCa namesakeCa({{"C", "XX"}, {"O", "Other"}, {"CN", "ZEL Test CA"}}, 1024);
@@ -291,6 +291,11 @@ TEST_F(RenewalPagesTest, ACertificateOfAnotherCaWithTheSerialOfOneGoneIsNotTheOn
       {"as SoftHSM2 lists", tokenbed::ListOrder::kSoftHsm},
       {"by CKA_ID", tokenbed::ListOrder::kByIdAscending},
       {"by CKA_ID descending", tokenbed::ListOrder::kByIdDescending}};
+  const auto keyObjects = [this] {
+    std::size_t keys = 0;
+    for (const tokenbed::ObjectView& object : bed.Objects(token)) keys += object.objectClass != CKO_CERTIFICATE;
+    return keys;
+  };
   for (const auto& stranger : strangers) {
     SCOPED_TRACE(stranger.name);
     testpki::CertificateOptions options;
@@ -299,25 +304,41 @@ TEST_F(RenewalPagesTest, ACertificateOfAnotherCaWithTheSerialOfOneGoneIsNotTheOn
     bed.AddKeyPair(token, {.subject = {{"CN", "Stranger"}}, .certificateSerialHex = stranger.serialHex,
                            .containerName = "stranger", .issuer = stranger.issuer});
     for (const auto& [orderName, order] : orders) {
-      SCOPED_TRACE(orderName);
-      bed.ListInOrder(order);
-      PreparedRenewal renewal = Renewal(RENEWAL, L"PERSONAL", L"CN=A, ST=HN", Utf8ToWide(stranger.serialHex));
-      renewal.thumbprintOldCert = Utf8ToWide(GetCertThumbprint(testpki::ToDer(gone.get())));
-      std::wstring container = L"(not shown)";
-      bool named = true;
-      ModalAnswerer answerer;
-      answerer.Then([&](wxDialog&) {
-        container = confirmReq.m_strOldContainer;
-        named = confirmReq.m_oldCertificate != nullptr;
-        confirmReq.SendCommand(kViewOldCertificate);  // a viewer would fail the test in the answerer
-        return IDCANCEL;
-      });
-      EXPECT_EQ(RunRenewal(renewal), IDCANCEL);
-      EXPECT_EQ(container, L"");
-      EXPECT_FALSE(named);
-      EXPECT_EQ(answerer.Seen().size(), 1u);
+      for (const bool newKeyPair : {false, true}) {
+        SCOPED_TRACE(std::string(orderName) + (newKeyPair ? ", a new key pair" : ", the old key"));
+        bed.ListInOrder(order);
+        // A subject the request could go out with.
+        PreparedRenewal renewal =
+            Renewal(RENEWAL, L"PERSONAL", L"CN=A, 0.9.2342.19200300.100.1.1=CMND:012345678, ST=HN, C=VN",
+                    Utf8ToWide(stranger.serialHex));
+        renewal.thumbprintOldCert = Utf8ToWide(GetCertThumbprint(testpki::ToDer(gone.get())));
+        renewal.generateNewKeyPair = newKeyPair;
+        const std::size_t keysBefore = keyObjects();
+        std::wstring container = L"(not shown)";
+        bool named = true;
+        bool started = true;
+        ModalAnswerer answerer;
+        answerer
+            .Then([&](wxDialog&) {
+              container = confirmReq.m_strOldContainer;
+              named = confirmReq.m_oldCertificate != nullptr;
+              confirmReq.SendCommand(kViewOldCertificate);  // a viewer would fail the test in the answerer
+              confirmReq.SendCommand(IDOK);
+              started = confirmReq.m_run.IsGoingOn();
+              return IDCANCEL;
+            })
+            .Answer(IDOK);
+        EXPECT_EQ(RunRenewal(renewal), IDCANCEL);
+        EXPECT_EQ(container, L"");
+        EXPECT_FALSE(named);
+        EXPECT_FALSE(started);
+        ASSERT_EQ(answerer.Seen().size(), 2u);
+        EXPECT_EQ(answerer.Seen()[1].text, LangText(L"184="));
+        EXPECT_EQ(keyObjects(), keysBefore);
+      }
     }
   }
+  EXPECT_EQ(LogCount("The prepared request does not start: the certificate to be replaced is not on the token"), 12);
 }
 
 TEST_F(RenewalPagesTest, EveryShowTakesItsRequestAloneAndAnUnmatchedSerialOpensNothing) {
@@ -374,6 +395,35 @@ TEST_F(RenewalPagesTest, AnUnreadableTokenSerialIsLoggedAndThePageShowsAllTheSam
   });
   EXPECT_EQ(RunRenewal(Renewal(RENEWAL, L"PERSONAL", L"CN=A, ST=HN", L"0A1B2C")), IDCANCEL);
   EXPECT_EQ(LogCount("C_GetTokenInfo failed. rv= 0x00000030"), 1);
+}
+
+// A read of the token's certificates that fails part way names nothing, also when the certificate to be
+// replaced was read before the failure: wherever the read fails, and however the token lists them.
+TEST_F(RenewalPagesTest, AReadOfTheTokensCertificatesThatFailsPartWayNamesNone) {
+  const std::pair<const char*, tokenbed::ListOrder> orders[] = {
+      {"by CKA_ID", tokenbed::ListOrder::kByIdAscending}, {"by CKA_ID descending", tokenbed::ListOrder::kByIdDescending}};
+  for (const auto& [orderName, order] : orders) {
+    bed.ListInOrder(order);
+    bool failed = true;
+    for (unsigned after = 0; failed; ++after) {
+      SCOPED_TRACE(std::string(orderName) + ", failing after " + std::to_string(after) + " attribute reads");
+      bed.InjectFailure({.call = "C_GetAttributeValue", .code = CKR_DEVICE_ERROR, .after = after});
+      bool named = true;
+      std::size_t listed = 0;
+      ModalAnswerer answerer;
+      answerer.Then([&](wxDialog&) {
+        named = confirmReq.m_oldCertificate != nullptr || !confirmReq.m_strOldContainer.empty();
+        listed = confirmReq.m_certificates.size();
+        return IDCANCEL;
+      });
+      EXPECT_EQ(RunRenewal(Renewal(RENEWAL, L"PERSONAL", L"CN=A, ST=HN", L"0a1b2c")), IDCANCEL);
+      // A failure left over: the read got through whole before it, and named A.
+      failed = bed.PendingFailures().empty();
+      bed.ClearFailures();
+      EXPECT_EQ(named, !failed);
+      EXPECT_EQ(listed, failed ? 0u : 2u);
+    }
+  }
 }
 
 // While a run goes on, the holder's ways out wait and a second start is refused; the token's removal

@@ -203,7 +203,8 @@ TEST_F(RevocationTest, BySerialNumberAloneTheCertificatesOfTheOneServiceCaWithIt
   EXPECT_TRUE(ui.Of("message").empty());
 }
 
-// The certificates the service delivers in the same answer show its CA too, without a profiles answer.
+// The certificates the service delivers in the same answer show its CA by its exact name, which a caName
+// never widens: the profiles are not asked for.
 TEST_F(RevocationTest, TheAnswersDeliveredCertificatesShowTheServicesCa) {
   const testpki::TestCa otherCa("KW Other CA", 1024);
   AddCertifiedKeyPair("C1", "0777");
@@ -220,7 +221,7 @@ TEST_F(RevocationTest, TheAnswersDeliveredCertificatesShowTheServicesCa) {
   std::vector<std::string> remaining = Remaining();
   std::sort(remaining.begin(), remaining.end());
   EXPECT_EQ(remaining, (std::vector<std::string>{"C2", "C3"}));
-  EXPECT_EQ(ui.Of("ca-names").size(), 1u);
+  EXPECT_TRUE(ui.Of("ca-names").empty());
 }
 
 TEST_F(RevocationTest, ACertificateThatCouldNotBeRemovedIsNotReportedAsRevoked) {

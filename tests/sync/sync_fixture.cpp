@@ -7,6 +7,7 @@
 #include "flows/token_certificates.h"
 #include "platform/text_convert.h"
 #include "testbed/service/pin_transport.h"
+#include "token/p11_session.h"
 #include "token/user_pin_prompt.h"
 
 namespace synctest {
@@ -30,6 +31,13 @@ void SyncTest::StartToken(const tokenbed::TokenSpec& wanted) {
   token = bed.CreateToken(wanted);
   LoadAndOpenSession();
   SetUserPinPrompt([pin = token.userPin] { return std::optional<std::wstring>(Utf8ToWide(pin)); });
+}
+
+void SyncTest::StartFreshToken() {
+  P11Finalize();
+  P11UnloadModule();
+  bed.Remove(token.serial);
+  StartToken();
 }
 
 tokenbed::KeyPairOnToken SyncTest::AddCertifiedKeyPair(const std::string& containerName, const std::string& serialHex,

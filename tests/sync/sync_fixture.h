@@ -26,6 +26,9 @@ class SyncTest : public TokenLayerTest {
 
   // Makes the token (before the module is loaded), loads the module and opens the session.
   void StartToken(const tokenbed::TokenSpec& wanted = {});
+  // Takes the token out of its slot and starts on a fresh one, for a row of a table that needs a token
+  // of its own: the module is loaded anew, as a token made while it is loaded is not seen until then.
+  void StartFreshToken();
   // A key pair with a certificate of the issuer (null: the service's CA, which issues the holder's
   // certificates and renews them) in a container of that name.
   tokenbed::KeyPairOnToken AddCertifiedKeyPair(const std::string& containerName, const std::string& serialHex,
