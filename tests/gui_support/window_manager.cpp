@@ -178,6 +178,7 @@ WindowManager::WindowManager() {
 
 WindowManager::~WindowManager() {
   if (m_pid <= 0) return;
+  Resume();  // a stopped process takes no signal but the one that kills it outright
   kill(m_pid, SIGTERM);
   waitpid(m_pid, nullptr, 0);
   // Until the server has let go of the dead manager, it still sends the map requests of new windows
@@ -186,6 +187,15 @@ WindowManager::~WindowManager() {
   if (display && !PumpUntil([&display] { return !WindowManagerRuns(display.get()); })) {
     ADD_FAILURE() << "the display did not let go of the window manager within " << kConditionLimit.count() << " s";
   }
+}
+
+void WindowManager::Pause() {
+  if (m_pid > 0 && !m_paused) m_paused = kill(m_pid, SIGSTOP) == 0;
+}
+
+void WindowManager::Resume() {
+  if (m_paused) kill(m_pid, SIGCONT);
+  m_paused = false;
 }
 
 std::vector<std::wstring> ShownWindowsBottomToTop() {

@@ -26,8 +26,14 @@ class WindowManager {
 
   bool running() const { return m_pid > 0; }
 
+  // Stops the manager's process until Resume (or the object's end): the windows it manages wait for it
+  // meanwhile, a new window's map among them.
+  void Pause();
+  void Resume();
+
  private:
   pid_t m_pid = -1;
+  bool m_paused = false;
 };
 
 // The titles of the top-level windows the window manager shows, from the lowest to the highest in its
