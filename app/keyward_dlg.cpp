@@ -86,10 +86,9 @@ CKeywardDlg::CKeywardDlg()
     if (event.GetActive()) OnActivate();
     event.Skip();
   });
-  // The window's first paint is drawn in its first frame on the screen: the work of the start waits for
-  // that frame's end. Not for the show, nor a frame after it: the toolkit's frames of a top-level window
-  // go on while nothing is drawn until the X server has mapped it, which under a window manager waits for
-  // the manager.
+  // The window's first paint comes in its first frame on the screen, once the X server has mapped it
+  // (through the window manager, where there is one): the work of the start waits for the end of that
+  // frame, not for a frame counted from the show, which tells nothing of what was drawn.
   OnWindowEvent(wxEVT_PAINT, [this](wxPaintEvent& event) {
     if (!std::exchange(m_bPainted, true)) {
       GetWindowHandle().PostAfterNextFrame([](CDialog& dialog) { static_cast<CKeywardDlg&>(dialog).BeginStartWork(); });
