@@ -43,6 +43,9 @@ namespace {
 constexpr const char* kCompanionProgram = "zel_rar11_v1_certd.exe";
 constexpr COLORREF kWhite = 0xFFFFFF;
 constexpr COLORREF kRed = 0x0000FF;
+// The timer's ticks (a second each) the start waits for the window's first frame before its work
+// begins without it.
+constexpr int kTicksBeforeStartWithoutFrame = 3;
 
 }  // namespace
 
@@ -81,6 +84,15 @@ CKeywardDlg::CKeywardDlg()
   });
   OnWindowEvent(wxEVT_ACTIVATE, [this](wxActivateEvent& event) {
     if (event.GetActive()) OnActivate();
+    event.Skip();
+  });
+  // The window's first paint comes in its first frame on the screen, once the X server has mapped it
+  // (through the window manager, where there is one): the work of the start waits for the end of that
+  // frame, not for a frame counted from the show, which tells nothing of what was drawn.
+  OnWindowEvent(wxEVT_PAINT, [this](wxPaintEvent& event) {
+    if (!std::exchange(m_bPainted, true)) {
+      GetWindowHandle().PostAfterNextFrame([](CDialog& dialog) { static_cast<CKeywardDlg&>(dialog).BeginStartWork(); });
+    }
     event.Skip();
   });
 }
@@ -178,21 +190,16 @@ bool CKeywardDlg::OnInitDialog() {
   SetTimer(kTimerId, 1000);
   m_nTimer = kTimerId;
   SetWindowText(L"ZEL Keyward 1.0");
-  // The configuration worker starts after the window's first frame (OnFirstFrame).
+  // The configuration worker starts after the window's first frame (BeginStartWork, from the first paint).
   return true;
-}
-
-void CKeywardDlg::OnShowWindow(bool show) {
-  if (!show || std::exchange(m_bShown, true)) return;
-  GetWindowHandle().PostAfterNextFrame([](CDialog& dialog) { static_cast<CKeywardDlg&>(dialog).OnFirstFrame(); });
 }
 
 // The start ends with the window's first frame, drawn whole; what it set going comes after it. The
 // configuration worker's first download loads the download module and its libraries, and while the
 // loader is busy with them the UI thread waits for it wherever it needs the loader too (a library of
 // the toolkit's, a thread started): begun with the window, it held the first frame back.
-void CKeywardDlg::OnFirstFrame() {
-  m_bFirstFrameDrawn = true;
+void CKeywardDlg::BeginStartWork() {
+  if (std::exchange(m_bStartWorkBegun, true)) return;
   StartConfigThread();
 }
 
@@ -249,10 +256,18 @@ void CKeywardDlg::OnSysCommand(unsigned command) {
 }
 
 void CKeywardDlg::OnTimer(int) {
+  // A window that draws no frame (shown minimised, or under a compositor that holds its frames) would
+  // never watch the slots: after a few ticks the start's work begins without the frame.
+  if (!m_bStartWorkBegun && ++m_nTicksWithoutStartWork >= kTicksBeforeStartWithoutFrame) {
+    WriteLog("The main window drew no frame in its first %d s: its start goes on without one",
+             kTicksBeforeStartWithoutFrame);
+    BeginStartWork();
+  }
   // The first tick comes a second after the window is up: the wait window of the first token work is
   // made then rather than when the token is put in, and the pages the tree shows are made ahead; never
-  // before the window's first frame, which a slow machine may draw later than that.
-  if (m_bFirstFrameDrawn) {
+  // before the start's work has begun, after the window's first frame, which a slow machine may draw
+  // later than that.
+  if (m_bStartWorkBegun) {
     CWaitDialog::MakeWindowAhead();
     if (!m_bMakingPagesAhead) MakeNextPageAhead();
   }

@@ -82,8 +82,6 @@ class CKeywardDlg : public CPopupDialog {
   ~CKeywardDlg() override;
 
   bool OnInitDialog() override;
-  // The first show: what follows the start waits for the window's first frame (OnFirstFrame).
-  void OnShowWindow(bool show) override;
   // Enter never ends the main window; F1 opens the About box.
   bool PreTranslateMessage(const KeyMessage& message) override;
   void OnTimer(int timerId) override;
@@ -177,8 +175,10 @@ class CKeywardDlg : public CPopupDialog {
   wxWindow* m_host = nullptr;
   int m_nTimer = 0;                  // the one-second timer's id while it runs
   bool m_bSlotThreadStarted = false;  // the slot watcher has been started
-  bool m_bShown = false;              // the window has shown
-  bool m_bFirstFrameDrawn = false;    // and drawn its first frame: the configuration worker has started
+  bool m_bPainted = false;            // the window has had its first paint
+  // What the start sets going has begun (the configuration worker first): after the window's first
+  // frame, or without it once the window has drawn none for a while.
+  bool m_bStartWorkBegun = false;
   // Set while the slot watcher may go on waiting; the watcher holds it too.
   std::shared_ptr<std::atomic<bool>> m_bRunSlotThread = std::make_shared<std::atomic<bool>>(true);
   std::wstring m_strTokenSerial;
@@ -253,8 +253,9 @@ class CKeywardDlg : public CPopupDialog {
   void MakeNextPageAhead();
   void ShowAboutMenu();
 
-  // After the window's first frame: the configuration worker started, making ahead allowed.
-  void OnFirstFrame();
+  // After the window's first frame, or without one (OnTimer): the configuration worker started, making
+  // ahead allowed. Once only.
+  void BeginStartWork();
 
   // Configuration and slot events.
   void StartConfigThread();
@@ -302,6 +303,7 @@ class CKeywardDlg : public CPopupDialog {
   bool m_bActionRunning = false;
   bool m_bFillingTree = false;
   bool m_bMakingPagesAhead = false;
+  int m_nTicksWithoutStartWork = 0;  // the timer's ticks before the start's work began
   // F1 opens the About box from every window of the program.
   std::unique_ptr<HelpKey> m_helpKey;
   wxTreeItemId m_selectedAtMouseDown;

@@ -15,6 +15,7 @@
 #include "tests/gui_support/input.h"
 #include "tests/gui_support/scratch_window.h"
 #include "tests/gui_support/window_capture.h"
+#include "tests/ui/tree_buttons_fixture.h"
 #include "ui/after_next_frame.h"
 #include "ui/bitmap_picture.h"
 #include "ui/draw_text.h"
@@ -328,64 +329,6 @@ TEST_F(ControlsTest, ASingleExpandTreeKeepsOnlyTheSelectedBranchOpen) {
   EXPECT_TRUE(plain->IsExpanded(branch));
 }
 
-namespace {
-
-// Whether the two areas of the same size show the same pixels.
-bool SamePixels(const wxImage& a, const wxRect& inA, const wxImage& b, const wxRect& inB) {
-  for (int y = 0; y < inA.height; ++y) {
-    for (int x = 0; x < inA.width; ++x) {
-      if (At(a, inA.x + x, inA.y + y) != At(b, inB.x + x, inB.y + y)) return false;
-    }
-  }
-  return true;
-}
-
-}  // namespace
-
-// Each a tree with an open and a closed branch, side by side: the program's, whose buttons are
-// pictures, and a generic tree of the same style that draws its buttons itself.
-class TreeButtonsTest : public ControlsTest {
- protected:
-  static std::vector<wxTreeItemId> Fill(wxTreeCtrl& tree) {
-    const wxTreeItemId open = tree.AppendItem(tree.GetRootItem(), "Open");
-    tree.AppendItem(open, "Child");
-    const wxTreeItemId closed = tree.AppendItem(tree.GetRootItem(), "Closed");
-    tree.AppendItem(closed, "Child");
-    tree.Expand(open);
-    return {open, closed};
-  }
-
-  // Left of each branch's text: its button, on the tree's background.
-  std::vector<wxRect> ButtonAreas() const {
-    std::vector<wxRect> areas;
-    for (const wxTreeItemId& branch : branches) {
-      wxRect text;
-      if (tree->GetBoundingRect(branch, text, true)) areas.emplace_back(0, text.y, text.x, text.height);
-    }
-    return areas;
-  }
-
-  // The generic tree's buttons, once it has drawn them: each must show, and open and closed differ.
-  wxImage ExpectedButtons(const std::vector<wxRect>& areas) {
-    const wxImage expected = gui_test::CaptureWindow(plain);
-    const wxColour background = plain->GetBackgroundColour();
-    for (const wxRect& area : areas) {
-      bool drawn = false;
-      for (int y = area.y; y < area.GetBottom() && !drawn; ++y) {
-        for (int x = area.x; x < area.GetRight() && !drawn; ++x) drawn = At(expected, x, y) != background;
-      }
-      EXPECT_TRUE(drawn) << "the toolkit draws a button left of the text at " << area.y;
-    }
-    EXPECT_FALSE(SamePixels(expected, areas[0], expected, areas[1])) << "the open and the closed button";
-    return expected;
-  }
-
-  CDirTreeCtrl* tree = new CDirTreeCtrl(parent, 103, wxRect(0, 0, 200, 120), TVS_HASBUTTONS);
-  wxTreeCtrl* plain = new wxTreeCtrl(parent, wxID_ANY, wxPoint(250, 0), wxSize(200, 120),
-                                     wxTR_HIDE_ROOT | wxTR_SINGLE | wxBORDER_SIMPLE | wxTR_HAS_BUTTONS | wxTR_NO_LINES);
-  std::vector<wxTreeItemId> branches = Fill(*tree);
-};
-
 // A tree's expand buttons, closed and open, are the theme's own, drawn once into pictures: they show
 // where and as the toolkit draws them for a generic tree of the same style that draws them itself.
 TEST_F(TreeButtonsTest, ATreesExpandButtonsAreTheThemesOwn) {
@@ -400,16 +343,3 @@ TEST_F(TreeButtonsTest, ATreesExpandButtonsAreTheThemesOwn) {
   EXPECT_TRUE(sameButtons(gui_test::CaptureWindowWhen(tree, sameButtons)));
 }
 
-// The first frame that shows the program's first tree shows its buttons: no frame shows its branches
-// without them (as the main window's start did, drawing them on the turn after that frame).
-TEST_F(TreeButtonsTest, TheFirstFrameOfTheFirstTreeShowsItsButtons) {
-  std::optional<wxImage> firstFrame;
-  ui::AfterNextFrame(*tree, [&] { firstFrame = gui_test::CaptureScreenNow(tree); });
-  ASSERT_TRUE(gui_test::PumpUntil([&] { return firstFrame.has_value(); }));
-  plain->AddRoot(wxEmptyString);
-  Fill(*plain);
-  const std::vector<wxRect> areas = ButtonAreas();
-  ASSERT_EQ(areas.size(), 2u);
-  const wxImage expected = ExpectedButtons(areas);
-  for (const wxRect& area : areas) EXPECT_TRUE(SamePixels(*firstFrame, area, expected, area)) << "the button at " << area.y;
-}

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <wx/dcmemory.h>
 #include <wx/frame.h>
+#include <wx/timer.h>
 
 #include <atomic>
 #include <memory>
@@ -12,6 +13,7 @@
 #include "tests/gui_support/scratch_window.h"
 #include "tests/gui_support/window_capture.h"
 #include "ui/fonts.h"
+#include "ui/after_next_frame.h"
 #include "ui/ticker.h"
 #include "ui/worker_threads.h"
 
@@ -43,6 +45,24 @@ bool RowIsPlain(const wxImage& image, int y, unsigned char r, unsigned char g, u
     if (image.GetRed(x, y) != r || image.GetGreen(x, y) != g || image.GetBlue(x, y) != b) return false;
   }
   return true;
+}
+
+// Handles events until a timer of the ticker's period, started now, has ticked a few times: a step timer
+// running since before the call was due before each of those ticks, so a ticker that steps has stepped.
+bool PumpStepPeriods() {
+  wxTimer periods;
+  int ticks = 0;
+  periods.Bind(wxEVT_TIMER, [&ticks](wxTimerEvent&) { ++ticks; });
+  periods.Start(CTicker::kPeriodMs);
+  return gui_test::PumpUntil([&ticks] { return ticks >= 3; });
+}
+
+// Handles events until the toolkit has drawn the window's next frame: a paint the window asked for
+// before the call has come by then.
+bool PumpNextFrame(wxWindow& window) {
+  bool drawn = false;
+  ui::AfterNextFrame(window, [&drawn] { drawn = true; });
+  return gui_test::PumpUntil([&drawn] { return drawn; });
 }
 
 }  // namespace
@@ -94,10 +114,10 @@ TEST_F(TickerTest, AStepDrawsTheMovedLineWithoutAPaintCycleAndNothingWithoutText
   ticker->SetTicker(L"News", 0x0000FF, 0x0000FF, L"Arial", 16, 2, CTicker::kModeOneColour);
   ticker->OnMouseMove();  // the test steps it itself
   ASSERT_TRUE(gui_test::PumpUntil([&] { return paints > 0; })) << "the whole control painted for the new text";
-  gui_test::PumpEvents(std::chrono::milliseconds(100));
+  ASSERT_TRUE(PumpNextFrame(*ticker));  // the end of that paint's frame
   paints = 0;
   for (int step = 0; step < 40; ++step) ticker->OnTimer(CTicker::kTimerId);  // 80 pixels on
-  gui_test::PumpEvents(std::chrono::milliseconds(100));
+  ASSERT_TRUE(PumpNextFrame(*ticker));
   EXPECT_EQ(paints, 0);
   const wxImage shown = onScreen();
   const wxImage expected = Paint();
@@ -135,7 +155,7 @@ TEST_F(TickerTest, ItsStepsBeginWithItsFirstPaint) {
   auto* unshown = new CTicker(hidden.get(), 1005, wxRect(kTickerPlace, wxSize(kWidth, kHeight)));
   unshown->SetTicker(L"News", 0x0000FF, 0x0000FF, L"Arial", 16, 2, CTicker::kModeOneColour);
   EXPECT_TRUE(unshown->IsRunning());
-  gui_test::PumpEvents(std::chrono::milliseconds(200));
+  ASSERT_TRUE(PumpStepPeriods());
   EXPECT_EQ(unshown->GetTextPosition(), kWidth) << "a step before the first paint";
   hidden->Show();
   EXPECT_TRUE(gui_test::PumpUntil([&] { return unshown->GetTextPosition() < kWidth; })) << "no step after it";
@@ -155,7 +175,7 @@ TEST_F(TickerTest, MouseMovementStopsItAndReachesTheParentLikeClicks) {
   ASSERT_FALSE(parentMoves.empty());
   EXPECT_EQ(parentMoves.back(), kTickerPlace + wxPoint(30, 12));
   const int stoppedAt = ticker->GetTextPosition();
-  gui_test::PumpEvents(std::chrono::milliseconds(200));
+  ASSERT_TRUE(PumpStepPeriods());
   EXPECT_EQ(ticker->GetTextPosition(), stoppedAt);
 
   gui_test::ClickAt(ticker, wxPoint(30, 12));
