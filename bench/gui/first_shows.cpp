@@ -15,6 +15,7 @@
 #include "bench/gui/page_show_timing.h"
 #include "bench/gui/ui_work_goal.h"
 #include "bench/support/bound_check.h"
+#include "bench/support/holder_token.h"
 #include "tests/app/app_world.h"
 #include "token/p11_session.h"
 
@@ -137,14 +138,8 @@ bool PrintAndCheckPages(const PageShowRuns& shows, const Machine& machine) {
 int RunFirstShows() {
   AppWorld world;
   world.ServeConfig(kTickerConfig);
-  const ossl::PKey key = testpki::MakeRsaKey(1024);
-  const tokenbed::Token token = world.bed.CreateToken({.label = "Pages", .inserted = false});
-  for (int i = 0; i < kPageCertificates; ++i) {
-    testpki::CertificateOptions options;
-    options.serialHex = std::to_string(1000 + i);
-    const auto certificate = world.bed.ca().Issue(key.get(), {{"CN", "Holder " + std::to_string(i)}}, options);
-    world.bed.AddCertificate(token, certificate.get(), {.containerName = "kw-" + std::to_string(i)});
-  }
+  const tokenbed::Token token =
+      bench::MakeHolderToken(world.bed, {.label = "Pages", .inserted = false}, kPageCertificates);
   MachineWitness witness;
   const PageShowRuns shows = TimePagesInProcesses(kPageRounds, world.bed.folder(), token.serial);
   const MachineWitness::Figures figures = witness.Stop();

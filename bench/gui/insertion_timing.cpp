@@ -16,6 +16,7 @@
 #include "bench/gui/ui_work_goal.h"
 #include "bench/support/bare_certificate_read.h"
 #include "bench/support/bound_check.h"
+#include "bench/support/holder_token.h"
 #include "tests/gui_support/event_pump.h"
 #include "token/p11_globals.h"
 #include "token/p11_session.h"
@@ -190,18 +191,10 @@ std::vector<double> RoundRatios(const std::vector<double>& main, const std::vect
 }  // namespace
 
 std::vector<tokenbed::Token> MakeInsertionTokens(AppWorld& world) {
-  const ossl::PKey key = testpki::MakeRsaKey(1024);
   std::vector<tokenbed::Token> tokens;
   for (const int count : kInsertionCounts) {
-    const tokenbed::Token token =
-        world.bed.CreateToken({.label = "Bench " + std::to_string(count), .inserted = false});
-    for (int i = 0; i < count; ++i) {
-      testpki::CertificateOptions options;
-      options.serialHex = std::to_string(1000 + i);
-      const auto certificate = world.bed.ca().Issue(key.get(), {{"CN", "Holder " + std::to_string(i)}}, options);
-      world.bed.AddCertificate(token, certificate.get(), {.containerName = "kw-" + std::to_string(i)});
-    }
-    tokens.push_back(token);
+    tokens.push_back(
+        bench::MakeHolderToken(world.bed, {.label = "Bench " + std::to_string(count), .inserted = false}, count));
   }
   return tokens;
 }

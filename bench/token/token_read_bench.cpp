@@ -12,6 +12,7 @@
 
 #include "bench/support/bare_certificate_read.h"
 #include "bench/support/bound_check.h"
+#include "bench/support/holder_token.h"
 #include "core/base64.h"
 #include "platform/text_convert.h"
 #include "testbed/token/fixture/token_bed.h"
@@ -33,16 +34,8 @@ class BenchWorld {
  public:
   BenchWorld() {
     tokenbed::TokenBed::UseModule(m_environment);
-    const ossl::PKey key = testpki::MakeRsaKey(1024);
     for (const int count : {1, 10, kBoundCertificates}) {
-      const tokenbed::Token token = m_bed.CreateToken({.label = "Bench " + std::to_string(count)});
-      for (int i = 0; i < count; ++i) {
-        testpki::CertificateOptions options;
-        options.serialHex = std::to_string(1000 + i);
-        const auto certificate = m_bed.ca().Issue(key.get(), {{"CN", "Holder " + std::to_string(i)}}, options);
-        m_bed.AddCertificate(token, certificate.get(), {.containerName = "kw-" + std::to_string(i)});
-      }
-      m_tokens.emplace(count, token);
+      m_tokens.emplace(count, bench::MakeHolderToken(m_bed, {.label = "Bench " + std::to_string(count)}, count));
     }
     m_signer = m_bed.CreateToken({.label = "Bench signer"});
     const auto pair = m_bed.AddKeyPair(m_signer, {.containerName = "kw-signer", .keyBits = 2048});
