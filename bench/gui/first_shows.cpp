@@ -106,7 +106,7 @@ bool PrintAndCheckPages(const PageShowRuns& shows, const Machine& machine) {
                 "with %d certificates: longest UI-thread silence, medians (on the wall / less its waits for a core / "
                 "its own work), and each round's own work",
                 kPageRounds, kPageCertificates);
-  bench::Figure("the witness meanwhile: %d runs of its fixed work (an X round trip, a walk over 16 MiB, a file read), "
+  bench::Figure("the witness meanwhile: %d runs of its fixed work (a fixed text laid out and drawn into an image), "
                 "median %.2f ms, largest %.1f ms; the goal %.1f runs of it, so %.1f ms on this machine now",
                 machine.figures.runs, machine.figures.work, machine.figures.largest, kUiWorkGoalInWitnessRuns,
                 machine.boundMs);
