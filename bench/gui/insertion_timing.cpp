@@ -54,6 +54,7 @@ class BareFrame {
   // Reads the token's certificates on a worker and fills the tree with their common names; filled() says
   // how many once it is filled. A read still running from before is waited for first.
   void ReadToken() {
+    m_worker = {};
     m_fill->filled = 0;
     m_worker = std::jthread([fill = m_fill] {
       std::vector<std::string> names;
