@@ -38,6 +38,10 @@ class IgnoredErrors {
   XErrorHandler m_previous;
 };
 
+struct XFreer {
+  void operator()(unsigned char* data) const { XFree(data); }
+};
+
 // The process id the toolkit set on a top-level window; -1 when it has none (or the window is gone).
 long WindowPid(Display* display, Window window) {
   const Atom pidAtom = XInternAtom(display, "_NET_WM_PID", False);
@@ -45,15 +49,12 @@ long WindowPid(Display* display, Window window) {
   int format = 0;
   unsigned long count = 0;
   unsigned long after = 0;
-  unsigned char* data = nullptr;
-  long pid = -1;
-  if (XGetWindowProperty(display, window, pidAtom, 0, 1, False, XA_CARDINAL, &type, &format, &count, &after, &data) ==
-          Success &&
-      data && format == 32 && count == 1) {
-    pid = *reinterpret_cast<const long*>(data);
-  }
-  if (data) XFree(data);
-  return pid;
+  unsigned char* received = nullptr;
+  const int status =
+      XGetWindowProperty(display, window, pidAtom, 0, 1, False, XA_CARDINAL, &type, &format, &count, &after, &received);
+  const std::unique_ptr<unsigned char, XFreer> data(received);
+  if (status != Success || !data || format != 32 || count != 1) return -1;
+  return *reinterpret_cast<const long*>(data.get());
 }
 
 bool IsMainWindowSize(Display* display, Window window) {
@@ -72,24 +73,65 @@ bool AwaitEvents(Display* display, Clock::time_point deadline) {
   return true;
 }
 
-// A window not yet drawn shows one colour all over (what the X server fills a new window with).
-bool OneColour(const std::vector<std::string>& rows) {
-  if (rows.empty() || rows.front().size() < 4) return true;
-  const std::string_view pixel(rows.front().data(), 4);
-  return std::ranges::all_of(rows, [&](const std::string& row) {
+// A window not yet drawn shows one colour all over (what the X server fills a new window with); only the
+// rows taken count.
+bool OneColour(const std::vector<std::string>& rows, const std::vector<bool>& taken) {
+  std::optional<std::string_view> colour;
+  for (std::size_t y = 0; y < rows.size(); ++y) {
+    if (!taken[y]) continue;
+    const std::string& row = rows[y];
     for (std::size_t x = 0; x + 4 <= row.size(); x += 4) {
-      if (std::string_view(row.data() + x, 4) != pixel) return false;
+      const std::string_view pixel(row.data() + x, 4);
+      if (!colour) colour = pixel;
+      if (pixel != *colour) return false;
     }
-    return true;
-  });
+  }
+  return true;
+}
+
+bool OneColour(const std::vector<std::string>& rows) { return OneColour(rows, std::vector<bool>(rows.size(), true)); }
+
+// The compared rows of a frame of the look's size that differ from the look's.
+std::vector<int> DifferingRows(const DrawnWindowWatch::Look& look, const std::vector<std::string>& rows) {
+  std::vector<int> differing;
+  for (std::size_t y = 0; y < rows.size(); ++y) {
+    if (look.compared[y] && rows[y] != look.rows[y]) differing.push_back(static_cast<int>(y));
+  }
+  return differing;
+}
+
+bool SameSize(const DrawnWindowWatch::Look& look, const std::vector<std::string>& rows, int width, int height) {
+  return width == look.width && height == look.height && rows.size() == look.rows.size();
 }
 
 bool Shows(const DrawnWindowWatch::Look& look, const std::vector<std::string>& rows, int width, int height) {
-  if (width != look.width || height != look.height || rows.size() != look.rows.size()) return false;
-  for (std::size_t y = 0; y < rows.size(); ++y) {
-    if (look.compared[y] && rows[y] != look.rows[y]) return false;
+  return SameSize(look, rows, width, height) && DifferingRows(look, rows).empty();
+}
+
+// How a frame that did not show the look differed from it.
+std::string Difference(const DrawnWindowWatch::Look& look, const std::vector<std::string>& rows, int width,
+                       int height) {
+  if (rows.empty()) return "the window could not be read";
+  if (!SameSize(look, rows, width, height)) {
+    return "the window was " + std::to_string(width) + "x" + std::to_string(height) + ", its look " +
+           std::to_string(look.width) + "x" + std::to_string(look.height);
   }
-  return true;
+  const std::vector<int> differing = DifferingRows(look, rows);
+  if (differing.empty()) return "it showed the look";
+  return std::to_string(differing.size()) + " of the " + std::to_string(look.ComparedRows()) +
+         " rows compared differed from the look, the first at y " + std::to_string(differing.front()) +
+         (OneColour(rows) ? " (the window of one colour all over)" : "");
+}
+
+// Every row compared but the news line's, with a row either side of it for the rounding of the layout's
+// units to pixels.
+std::vector<bool> ComparedRows(int height, const std::optional<DrawnWindowWatch::NewsLine>& newsLine) {
+  std::vector<bool> compared(static_cast<std::size_t>(height), true);
+  if (!newsLine) return compared;
+  const int top = std::max(0, static_cast<int>(newsLine->top * height) - 1);
+  const int bottom = std::min(height, static_cast<int>(newsLine->bottom * height) + 2);
+  for (int y = top; y < bottom; ++y) compared[static_cast<std::size_t>(y)] = false;
+  return compared;
 }
 
 }  // namespace
@@ -147,6 +189,16 @@ class DrawnWindowWatch::SharedImage {
 
 int DrawnWindowWatch::Look::ComparedRows() const { return static_cast<int>(std::ranges::count(compared, true)); }
 
+// An event each time the window's changed area goes from empty to not empty: the area is emptied as the
+// events are taken, before the pixels are read, so that no later change goes unreported.
+DrawnWindowWatch::DamageObject::DamageObject(Display* display, unsigned long window)
+    : m_display(display), m_id(XDamageCreate(display, window, XDamageReportNonEmpty)) {}
+
+DrawnWindowWatch::DamageObject::~DamageObject() {
+  const IgnoredErrors ignored(m_display);  // gone with its window, if that went first
+  XDamageDestroy(m_display, m_id);
+}
+
 void DrawnWindowWatch::DisplayCloser::operator()(_XDisplay* display) const { XCloseDisplay(display); }
 
 DrawnWindowWatch::DrawnWindowWatch() : m_display(XOpenDisplay(nullptr)) {
@@ -180,9 +232,7 @@ std::optional<Clock::time_point> DrawnWindowWatch::AwaitMainWindow(pid_t pid, Cl
       if (WindowPid(display, event.xmap.window) != pid || !IsMainWindowSize(display, event.xmap.window)) continue;
       StopFollowing();
       m_window = event.xmap.window;
-      // An event each time the window's changed area goes from empty to not empty: each is taken away
-      // as it is read, before the pixels are read, so that no later change goes unreported.
-      m_damage = XDamageCreate(display, m_window, XDamageReportNonEmpty);
+      m_damage.emplace(display, m_window);
       XWindowAttributes attributes{};
       if (XGetWindowAttributes(display, m_window, &attributes)) {
         m_shared = std::make_unique<SharedImage>(display, m_window, attributes.width, attributes.height);
@@ -194,48 +244,74 @@ std::optional<Clock::time_point> DrawnWindowWatch::AwaitMainWindow(pid_t pid, Cl
 }
 
 std::optional<DrawnWindowWatch::Drawn> DrawnWindowWatch::AwaitLook(const Look& look, Clock::time_point deadline) {
+  m_lastFrame = "no frame was read";
   if (!m_window) return std::nullopt;
   Display* display = m_display.get();
-  Drawn drawn{.at = Clock::now(), .framesBefore = 0};
+  int framesBefore = 0;
   // At once too: the window may have drawn before its changes were followed.
   bool changed = true;
+  // When the watch last saw a change reported; a read after it shows every change before it.
+  Clock::time_point lastChange = Clock::now();
   for (;;) {
     if (changed) {
       int width = 0;
       int height = 0;
       const std::vector<std::string> rows = ReadRows(width, height);
+      // The read is a round trip: a change the X server reported while it answered came before the
+      // answer, and the pixels read may hold it. Such a frame is dated to the read's end, not to the
+      // earlier change that woke the watch; and the window is read again at once.
+      changed = TakeDamage();
+      if (changed) lastChange = Clock::now();
       if (Shows(look, rows, width, height)) {
         StopFollowing();
-        return drawn;
+        return Drawn{.at = lastChange, .framesBefore = framesBefore};
       }
+      m_lastFrame = Difference(look, rows, width, height);
       // A frame that shows something other than the look and than an undrawn window showed part of it.
-      if (!OneColour(rows)) ++drawn.framesBefore;
+      if (!OneColour(rows)) ++framesBefore;
+      if (changed) continue;
     }
     if (!AwaitEvents(display, deadline)) return std::nullopt;
-    drawn.at = Clock::now();
     changed = TakeDamage();
+    lastChange = Clock::now();
   }
 }
 
-std::optional<DrawnWindowWatch::Look> DrawnWindowWatch::LearnLook(std::chrono::milliseconds settle,
-                                                                  std::chrono::milliseconds span) {
-  if (!m_window) return std::nullopt;
-  constexpr int kReads = 10;
-  std::this_thread::sleep_for(settle);
-  Look look;
-  look.rows = ReadRows(look.width, look.height);
-  if (look.rows.empty()) return std::nullopt;
-  look.compared.assign(look.rows.size(), true);
-  for (int read = 1; read < kReads; ++read) {
-    std::this_thread::sleep_for(span / (kReads - 1));
-    int width = 0;
-    int height = 0;
-    const std::vector<std::string> rows = ReadRows(width, height);
-    if (width != look.width || height != look.height || rows.size() != look.rows.size()) return std::nullopt;
-    for (std::size_t y = 0; y < rows.size(); ++y) look.compared[y] = look.compared[y] && rows[y] == look.rows[y];
+std::optional<DrawnWindowWatch::Look> DrawnWindowWatch::LearnLook(const Learning& learning, std::string& failure) {
+  if (!m_window) {
+    failure = "no window followed";
+    return std::nullopt;
   }
-  TakeDamage();  // what queued meanwhile
-  return look;
+  std::this_thread::sleep_for(learning.settle);
+  const Clock::time_point end = Clock::now() + learning.limit;
+  Look earlier;
+  earlier.rows = ReadRows(earlier.width, earlier.height);
+  earlier.compared = ComparedRows(earlier.height, learning.newsLine);
+  for (;;) {
+    std::this_thread::sleep_for(learning.gap);
+    Look later;
+    later.rows = ReadRows(later.width, later.height);
+    if (earlier.rows.empty() || later.rows.empty() || !SameSize(earlier, later.rows, later.width, later.height)) {
+      failure = "its main window could not be read, or changed its size, while it settled";
+      return std::nullopt;
+    }
+    later.compared = earlier.compared;
+    const std::vector<int> differing = DifferingRows(earlier, later.rows);
+    if (differing.empty() && !OneColour(later.rows, later.compared)) {
+      TakeDamage();  // what queued meanwhile
+      return later;
+    }
+    if (Clock::now() >= end) {
+      failure = "it did not settle within " + std::to_string(learning.limit.count()) + " ms: " +
+                (differing.empty() ? "every row compared showed one colour"
+                                   : std::to_string(differing.size()) + " of the " +
+                                         std::to_string(earlier.ComparedRows()) + " rows compared, the first at y " +
+                                         std::to_string(differing.front()) + ", differed between the last two reads " +
+                                         std::to_string(learning.gap.count()) + " ms apart");
+      return std::nullopt;
+    }
+    earlier = std::move(later);
+  }
 }
 
 std::vector<std::string> DrawnWindowWatch::ReadRows(int& width, int& height) {
@@ -277,20 +353,17 @@ bool DrawnWindowWatch::TakeDamage() {
     XEvent event;
     XNextEvent(display, &event);
     if (event.type != m_damageEventBase + XDamageNotify) continue;
-    damaged = damaged || reinterpret_cast<const XDamageNotifyEvent&>(event).damage == m_damage;
+    damaged = damaged || (m_damage && reinterpret_cast<const XDamageNotifyEvent&>(event).damage == m_damage->id());
   }
   if (damaged) {
     const IgnoredErrors ignored(display);
-    XDamageSubtract(display, m_damage, 0, 0);
+    XDamageSubtract(display, m_damage->id(), 0, 0);
   }
   return damaged;
 }
 
 void DrawnWindowWatch::StopFollowing() {
   m_shared.reset();
-  if (!m_window) return;
-  const IgnoredErrors ignored(m_display.get());
-  XDamageDestroy(m_display.get(), m_damage);
+  m_damage.reset();
   m_window = 0;
-  m_damage = 0;
 }

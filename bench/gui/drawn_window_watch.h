@@ -23,7 +23,7 @@ class DrawnWindowWatch {
   using Clock = std::chrono::steady_clock;
 
   // What a main window shows once it has settled: its pixels, row by row, and the rows that are
-  // compared, those that stayed the same while it idled (a scrolling line's rows change and are not).
+  // compared: every row but its news line's, if it has one.
   struct Look {
     int width = 0;
     int height = 0;
@@ -36,6 +36,22 @@ class DrawnWindowWatch {
   struct Drawn {
     Clock::time_point at;
     int framesBefore = 0;
+  };
+
+  // Where a window's news line lies, across its whole width: from and to which share of the window's
+  // height (its place in the window's layout, which scales with the layout's font as the height does).
+  struct NewsLine {
+    double top = 0;
+    double bottom = 0;
+  };
+
+  // How the look is learned: the window left to settle, then read again and again until two reads a gap
+  // apart agree on every row but its news line's (if it has one), at most until the limit.
+  struct Learning {
+    std::chrono::milliseconds settle;
+    std::chrono::milliseconds gap;
+    std::chrono::milliseconds limit;
+    std::optional<NewsLine> newsLine;
   };
 
   // Connects to DISPLAY and asks for the root window's map events; they are queued from here on.
@@ -53,14 +69,17 @@ class DrawnWindowWatch {
   // box, a wait window) never count. Nothing when none is mapped before the deadline.
   std::optional<Clock::time_point> AwaitMainWindow(pid_t pid, Clock::time_point deadline);
 
-  // After AwaitMainWindow: the first moment the window showed the look (the damage event after which its
-  // pixels were found to match, read at once); nothing when it does not before the deadline.
+  // After AwaitMainWindow: the first moment the window showed the look (when the watch saw the last
+  // change the X server reported before the read that matched); nothing when it does not before the
+  // deadline, and then lastFrame() says how the last frame read differed.
   std::optional<Drawn> AwaitLook(const Look& look, Clock::time_point deadline);
+  const std::string& lastFrame() const { return m_lastFrame; }
 
-  // After AwaitMainWindow: the window's look, once it has been left to settle; its pixels read several
-  // times over `span`, the rows that changed meanwhile left out of the comparison. Nothing when the
-  // window cannot be read or changes its size.
-  std::optional<Look> LearnLook(std::chrono::milliseconds settle, std::chrono::milliseconds span);
+  // After AwaitMainWindow: the window's look, once it has settled. Nothing, and why, when the window
+  // cannot be read, changes its size, or does not settle within the limit: no two reads a gap apart
+  // agree on every row but the news line's, or those rows show one colour all over (the window not
+  // drawn).
+  std::optional<Look> LearnLook(const Learning& learning, std::string& failure);
 
   // The smallest size taken for a main window.
   static constexpr int kMinimumWidth = 400;
@@ -71,6 +90,19 @@ class DrawnWindowWatch {
     void operator()(_XDisplay* display) const;
   };
   class SharedImage;
+  // The X server's damage object on the followed window, destroyed with it.
+  class DamageObject {
+   public:
+    DamageObject(_XDisplay* display, unsigned long window);
+    ~DamageObject();
+    DamageObject(const DamageObject&) = delete;
+    DamageObject& operator=(const DamageObject&) = delete;
+    unsigned long id() const { return m_id; }
+
+   private:
+    _XDisplay* m_display;
+    unsigned long m_id;
+  };
 
   // The window's pixels now, row by row; empty when they cannot be read.
   std::vector<std::string> ReadRows(int& width, int& height);
@@ -81,7 +113,8 @@ class DrawnWindowWatch {
   std::unique_ptr<_XDisplay, DisplayCloser> m_display;
   std::unique_ptr<SharedImage> m_shared;  // of the followed window's size, once read
   std::string m_failure;
+  std::string m_lastFrame;
   int m_damageEventBase = 0;
   unsigned long m_window = 0;  // the followed window; 0: none
-  unsigned long m_damage = 0;  // its damage object
+  std::optional<DamageObject> m_damage;  // on the followed window
 };

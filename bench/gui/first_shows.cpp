@@ -15,6 +15,7 @@
 #include "bench/gui/page_show_timing.h"
 #include "bench/gui/ui_work_goal.h"
 #include "bench/support/bound_check.h"
+#include "bench/support/holder_token.h"
 #include "tests/app/app_world.h"
 #include "token/p11_session.h"
 
@@ -105,7 +106,7 @@ bool PrintAndCheckPages(const PageShowRuns& shows, const Machine& machine) {
                 "with %d certificates: longest UI-thread silence, medians (on the wall / less its waits for a core / "
                 "its own work), and each round's own work",
                 kPageRounds, kPageCertificates);
-  bench::Figure("the witness meanwhile: %d runs of its fixed work (an X round trip, a walk over 16 MiB, a file read), "
+  bench::Figure("the witness meanwhile: %d runs of its fixed work (a fixed text laid out and drawn into an image), "
                 "median %.2f ms, largest %.1f ms; the goal %.1f runs of it, so %.1f ms on this machine now",
                 machine.figures.runs, machine.figures.work, machine.figures.largest, kUiWorkGoalInWitnessRuns,
                 machine.boundMs);
@@ -137,14 +138,8 @@ bool PrintAndCheckPages(const PageShowRuns& shows, const Machine& machine) {
 int RunFirstShows() {
   AppWorld world;
   world.ServeConfig(kTickerConfig);
-  const ossl::PKey key = testpki::MakeRsaKey(1024);
-  const tokenbed::Token token = world.bed.CreateToken({.label = "Pages", .inserted = false});
-  for (int i = 0; i < kPageCertificates; ++i) {
-    testpki::CertificateOptions options;
-    options.serialHex = std::to_string(1000 + i);
-    const auto certificate = world.bed.ca().Issue(key.get(), {{"CN", "Holder " + std::to_string(i)}}, options);
-    world.bed.AddCertificate(token, certificate.get(), {.containerName = "kw-" + std::to_string(i)});
-  }
+  const tokenbed::Token token =
+      bench::MakeHolderToken(world.bed, {.label = "Pages", .inserted = false}, kPageCertificates);
   MachineWitness witness;
   const PageShowRuns shows = TimePagesInProcesses(kPageRounds, world.bed.folder(), token.serial);
   const MachineWitness::Figures figures = witness.Stop();

@@ -51,8 +51,16 @@ std::optional<IdleFigures> TimeIdle(const char* programPath, const char* floorPa
   std::vector<double> ratios;
   IdleFigures figures;
   for (int pair = 0; pair < kIdlePairs; ++pair) {
-    const std::optional<IdleProcess> floor = MeasureIdle(floorPath);
-    const std::optional<IdleProcess> program = MeasureIdle(programPath);
+    // Each turn's order swapped with the next's, so that neither always idles in the other's wake.
+    std::optional<IdleProcess> floor;
+    std::optional<IdleProcess> program;
+    if (pair % 2 == 0) {
+      floor = MeasureIdle(floorPath);
+      program = MeasureIdle(programPath);
+    } else {
+      program = MeasureIdle(programPath);
+      floor = MeasureIdle(floorPath);
+    }
     if (!floor || !program) return std::nullopt;
     floorWindow.push_back(floor->windowPercent);
     programWindow.push_back(program->windowPercent);

@@ -6,6 +6,7 @@
 #include <chrono>
 #include <cstdio>
 #include <iterator>
+#include <memory>
 #include <optional>
 #include <string>
 #include <thread>
@@ -16,6 +17,7 @@
 #include "bench/gui/ui_work_goal.h"
 #include "bench/support/bare_certificate_read.h"
 #include "bench/support/bound_check.h"
+#include "bench/support/holder_token.h"
 #include "tests/gui_support/event_pump.h"
 #include "token/p11_globals.h"
 #include "token/p11_session.h"
@@ -38,28 +40,49 @@ constexpr std::chrono::milliseconds kIdleWindowWatch{1500};  // the main window'
 // A bare frame with a tree, filled on the UI thread from a worker's bare Cryptoki read.
 class BareFrame {
  public:
-  BareFrame() : m_window(ShowBareTreeWindow()) {}
-  ~BareFrame() { m_window.frame->Destroy(); }
+  BareFrame() : m_window(ShowBareTreeWindow()), m_fill(std::make_shared<Fill>()) { m_fill->tree = m_window.tree; }
+  // The worker ends first: it reads through the module, which is loaded afresh after the frame; a fill it
+  // has handed to the UI thread and that has not run yet finds the tree gone and does nothing.
+  ~BareFrame() {
+    m_worker = {};
+    m_fill->tree = nullptr;
+    m_window.frame->Destroy();
+  }
   BareFrame(const BareFrame&) = delete;
   BareFrame& operator=(const BareFrame&) = delete;
 
-  // Reads the token's certificates on a worker and fills the tree with their common names.
-  void ReadToken(std::size_t& filled) {
-    std::thread([this, &filled] {
+  // Reads the token's certificates on a worker and fills the tree with their common names; filled() says
+  // how many once it is filled. A read still running from before is waited for first.
+  void ReadToken() {
+    m_worker = {};
+    m_fill->filled = 0;
+    m_worker = std::jthread([fill = m_fill] {
       std::vector<std::string> names;
       for (const bench::BareCertificate& read : bench::BareReadCertificates(*m_pFuncList, g_hSession)) {
         names.push_back(bench::CommonName(read.certificate.get()));
       }
-      wxTheApp->CallAfter([this, &filled, names = std::move(names)] {
-        m_window.tree->DeleteChildren(m_window.tree->GetRootItem());
-        for (const std::string& name : names) m_window.tree->AppendItem(m_window.tree->GetRootItem(), name);
-        filled = names.size();
+      wxTheApp->CallAfter([fill, names = std::move(names)] {
+        if (!fill->tree) return;
+        fill->tree->DeleteChildren(fill->tree->GetRootItem());
+        for (const std::string& name : names) fill->tree->AppendItem(fill->tree->GetRootItem(), name);
+        fill->filled = names.size();
       });
-    }).detach();
+    });
   }
 
+  std::size_t filled() const { return m_fill->filled; }
+
  private:
+  // What the frame shares with the fills its workers hand to the UI thread, and only the UI thread
+  // touches: the tree (null once the frame is gone) and the names put in it.
+  struct Fill {
+    wxTreeCtrl* tree = nullptr;
+    std::size_t filled = 0;
+  };
+
   BareTreeWindow m_window;
+  std::shared_ptr<Fill> m_fill;
+  std::jthread m_worker;
 };
 
 std::size_t IndexOf(int count) {
@@ -112,14 +135,13 @@ void AwaitSlotEvent() {
 }
 
 std::optional<Insertion> TimeBareInsertion(AppWorld& world, BareFrame& frame, const tokenbed::Token& token, int count) {
-  std::size_t filled = 0;
   const Clock::time_point start = Clock::now();
   world.bed.Insert(token.serial);
   // The same way to the token as the program's: the slot event, then a session on it.
   AwaitSlotEvent();
   if (P11OpenSession() != 0) P11OpenSession();
-  frame.ReadToken(filled);
-  const bool read = RunLoopUntil([&] { return filled == static_cast<std::size_t>(count); });
+  frame.ReadToken();
+  const bool read = RunLoopUntil([&] { return frame.filled() == static_cast<std::size_t>(count); });
   const Insertion insertion{.ms = Millis(Clock::now() - start).count(), .uiBlock = {}};
   world.bed.Remove(token.serial);
   AwaitSlotEvent();
@@ -190,26 +212,20 @@ std::vector<double> RoundRatios(const std::vector<double>& main, const std::vect
 }  // namespace
 
 std::vector<tokenbed::Token> MakeInsertionTokens(AppWorld& world) {
-  const ossl::PKey key = testpki::MakeRsaKey(1024);
   std::vector<tokenbed::Token> tokens;
   for (const int count : kInsertionCounts) {
-    const tokenbed::Token token =
-        world.bed.CreateToken({.label = "Bench " + std::to_string(count), .inserted = false});
-    for (int i = 0; i < count; ++i) {
-      testpki::CertificateOptions options;
-      options.serialHex = std::to_string(1000 + i);
-      const auto certificate = world.bed.ca().Issue(key.get(), {{"CN", "Holder " + std::to_string(i)}}, options);
-      world.bed.AddCertificate(token, certificate.get(), {.containerName = "kw-" + std::to_string(i)});
-    }
-    tokens.push_back(token);
+    tokens.push_back(
+        bench::MakeHolderToken(world.bed, {.label = "Bench " + std::to_string(count), .inserted = false}, count));
   }
   return tokens;
 }
 
 // The bare frame's insertions and the main window's by turns, kInsertRuns rounds: each round puts every
-// token in once into the bare frame, then once into a main window opened for the round (the bare read
-// needs the slots to itself: a main window's watcher would take their events), so that a burst of the
-// machine's load falls on the floor and the program, and on all the counts, alike.
+// token in once into the bare frame and once into a main window opened for the round, the bare frame
+// first in even rounds and the main window first in odd ones, so that a burst of the machine's load falls
+// on the floor and the program, and on all the counts, alike, and neither always runs in the other's
+// wake. The bare read needs the slots to itself (a main window's watcher would take their events): the
+// window is closed, and the module loaded afresh, before the bare frame's turn.
 InsertionRounds TimeInsertionRounds(AppWorld& world, const std::vector<tokenbed::Token>& tokens,
                                     std::unique_ptr<CKeywardDlg>& dlg) {
   InsertionsByCount bare;
@@ -219,13 +235,14 @@ InsertionRounds TimeInsertionRounds(AppWorld& world, const std::vector<tokenbed:
   CancelEveryModal cancel;
   cancel.Register();
   MachineWitness witness;
-  for (int round = 0; round < kInsertRuns; ++round) {
+  const auto bareTurn = [&] {
     CloseWindowAndReloadModule(dlg);
-    {
-      BareFrame frame;
-      gui_test::PumpEvents();
-      bare.Round([&](std::size_t i) { return TimeBareInsertion(world, frame, tokens[i], kInsertionCounts[i]); });
-    }
+    BareFrame frame;
+    gui_test::PumpEvents();
+    bare.Round([&](std::size_t i) { return TimeBareInsertion(world, frame, tokens[i], kInsertionCounts[i]); });
+  };
+  const auto mainTurn = [&](int round) {
+    CloseWindowAndReloadModule(dlg);
     OpenWindow(dlg);
     if (round == 0) {
       // What the machine's load alone does to the UI thread: its longest silence while the window idles.
@@ -236,6 +253,15 @@ InsertionRounds TimeInsertionRounds(AppWorld& world, const std::vector<tokenbed:
     main.Round([&](std::size_t i) {
       return TimeMainWindowInsertion(world, *dlg, tokens[i], kInsertionCounts[i], heartbeat);
     });
+  };
+  for (int round = 0; round < kInsertRuns; ++round) {
+    if (round % 2 == 0) {
+      bareTurn();
+      mainTurn(round);
+    } else {
+      mainTurn(round);
+      bareTurn();
+    }
   }
   rounds.machine = witness.Stop();
   CloseWindowAndModule(dlg);

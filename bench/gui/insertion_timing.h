@@ -13,8 +13,9 @@ class CKeywardDlg;
 // certificates: the main window against a bare frame with a tree that reads the same certificates with a
 // bare Cryptoki loop on a worker (each parsed once) and fills its tree with their names, both driven by
 // the toolkit's own event loop in this process. Round after round, each round putting the four tokens in
-// by turns into the bare frame and then into a main window opened for the round, so that the machine's
-// speed, which drifts over minutes, falls on both sides of each round alike. Beside the main window's:
+// by turns into the bare frame and into a main window opened for the round (the bare frame first in even
+// rounds, the main window in odd ones), so that the machine's speed, which drifts over minutes, falls on
+// both sides of each round alike. Beside the main window's:
 // the longest stretch of the UI thread's own work from the insertion to the synchronisation's end, with
 // a witness measuring the machine's speed meanwhile.
 namespace uibench {

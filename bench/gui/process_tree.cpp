@@ -1,5 +1,6 @@
 #include "bench/gui/process_tree.h"
 
+#include <time.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -39,6 +40,16 @@ double CpuSecondsOf(const std::string& statFile) {
   return static_cast<double>(user + system) / ticksPerSecond;
 }
 
+// A thread's schedstat file: its time on a core and its time ready to run while no core was free for it,
+// in the scheduler's nanoseconds (finer than the stat file's clock ticks).
+SchedulerTimes SchedulerTimesOf(const std::string& schedstatFile) {
+  std::ifstream schedstat(schedstatFile);
+  unsigned long long onCoreNs = 0;
+  unsigned long long waitingNs = 0;
+  schedstat >> onCoreNs >> waitingNs;
+  return {.onCore = static_cast<double>(onCoreNs) / 1e9, .waitingForCore = static_cast<double>(waitingNs) / 1e9};
+}
+
 }  // namespace
 
 std::vector<pid_t> ProcessTree(pid_t root) {
@@ -75,12 +86,15 @@ double TreeCpuSeconds(pid_t root) {
 double ThreadCpuSeconds(pid_t process, pid_t thread) { return ThreadSchedulerTimes(process, thread).onCore; }
 
 SchedulerTimes ThreadSchedulerTimes(pid_t process, pid_t thread) {
-  // The scheduler's own counts, in nanoseconds: finer than the stat file's clock ticks.
-  std::ifstream schedstat("/proc/" + std::to_string(process) + "/task/" + std::to_string(thread) + "/schedstat");
-  unsigned long long onCoreNs = 0;
-  unsigned long long waitingNs = 0;
-  schedstat >> onCoreNs >> waitingNs;
-  return {.onCore = static_cast<double>(onCoreNs) / 1e9, .waitingForCore = static_cast<double>(waitingNs) / 1e9};
+  return SchedulerTimesOf("/proc/" + std::to_string(process) + "/task/" + std::to_string(thread) + "/schedstat");
+}
+
+SchedulerTimes ThreadSchedulerTimes() {
+  SchedulerTimes times = SchedulerTimesOf("/proc/thread-self/schedstat");
+  timespec onCore{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &onCore);
+  times.onCore = static_cast<double>(onCore.tv_sec) + static_cast<double>(onCore.tv_nsec) / 1e9;
+  return times;
 }
 
 }  // namespace procbench

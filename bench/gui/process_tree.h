@@ -32,4 +32,8 @@ struct SchedulerTimes {
 };
 SchedulerTimes ThreadSchedulerTimes(pid_t process, pid_t thread);
 
+// The same for the calling thread, its time on a core from its CPU clock: exact, where the scheduler's
+// own count of a running thread is brought up to date only at its ticks.
+SchedulerTimes ThreadSchedulerTimes();
+
 }  // namespace procbench

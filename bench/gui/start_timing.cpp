@@ -7,6 +7,7 @@
 #include <cstdio>
 
 #include "app/keyward_dlg.h"
+#include "res/dialog_template.h"
 #include "bench/gui/bare_tree_window.h"
 #include "bench/gui/main_window_session.h"
 #include "bench/gui/process_tree.h"
@@ -24,9 +25,12 @@ constexpr int kProcessStartPairs = 15;  // the program and the bare frame as pro
 constexpr int kInProcessStarts = 15;    // the windows made in this process
 constexpr std::chrono::seconds kShowLimit{10};
 // The look is learned once the window has done what it does as it starts (the configuration read, the
-// news line begun), over a second and a half of its news line's steps.
-constexpr std::chrono::milliseconds kSettle{3000};
-constexpr std::chrono::milliseconds kLookSpan{1500};
+// news line begun): two reads half a second apart that agree on every row but the news line's, within
+// ten seconds.
+constexpr DrawnWindowWatch::Learning kLearning{.settle = std::chrono::milliseconds(3000),
+                                               .gap = std::chrono::milliseconds(500),
+                                               .limit = std::chrono::seconds(10),
+                                               .newsLine = std::nullopt};
 // From its spawn to its window drawn whole, the program at most half again the bare frame's time; the
 // aim is 1.3.
 constexpr double kStartBound = 1.5;
@@ -58,7 +62,22 @@ std::optional<DrawnWindowWatch::Clock::time_point> AwaitMapped(DrawnWindowWatch&
   return std::nullopt;
 }
 
-std::optional<Look> LearnLook(const char* path, std::string& failure) {
+// The main window's news line: the ticker's place in the window's layout (its dialog template, 102),
+// across its whole width.
+std::optional<DrawnWindowWatch::NewsLine> MainWindowNewsLine() {
+  constexpr int kMainWindowTemplate = 102;
+  const res::DialogTemplate* layout = res::FindDialogTemplate(kMainWindowTemplate);
+  if (!layout || layout->cy <= 0) return std::nullopt;
+  for (const res::ControlTemplate& control : layout->controls) {
+    if (control.id != CKeywardDlg::kTickerId) continue;
+    return DrawnWindowWatch::NewsLine{.top = static_cast<double>(control.y) / layout->cy,
+                                      .bottom = static_cast<double>(control.y + control.cy) / layout->cy};
+  }
+  return std::nullopt;
+}
+
+std::optional<Look> LearnLook(const char* path, std::optional<DrawnWindowWatch::NewsLine> newsLine,
+                              std::string& failure) {
   DrawnWindowWatch watch;
   if (!watch.failure().empty()) {
     failure = watch.failure();
@@ -70,9 +89,9 @@ std::optional<Look> LearnLook(const char* path, std::string& failure) {
     return std::nullopt;
   }
   if (!AwaitMapped(watch, program, Clock::now() + kShowLimit, failure)) return std::nullopt;
-  std::optional<Look> look = watch.LearnLook(kSettle, kLookSpan);
-  if (!look) failure = "its main window could not be read, or changed its size, while it settled";
-  return look;
+  DrawnWindowWatch::Learning learning = kLearning;
+  learning.newsLine = newsLine;
+  return watch.LearnLook(learning, failure);
 }
 
 Start TimeStart(const char* path, const Look& look) {
@@ -93,7 +112,8 @@ Start TimeStart(const char* path, const Look& look) {
   if (!mapped) return timing;
   const std::optional<DrawnWindowWatch::Drawn> drawn = watch.AwaitLook(look, end);
   if (!drawn) {
-    timing.failure = "its main window did not show its look within " + std::to_string(kShowLimit.count()) + " s";
+    timing.failure = "its main window did not show its look within " + std::to_string(kShowLimit.count()) +
+                     " s; in the last frame read " + watch.lastFrame();
     return timing;
   }
   timing.main = procbench::ThreadSchedulerTimes(program.pid(), program.pid());
@@ -163,12 +183,17 @@ void PrintSide(const char* name, const StartSide& side) {
 }  // namespace
 
 std::optional<StartLooks> LearnStartLooks(const char* programPath, const char* barePath, std::string& failure) {
-  std::optional<Look> bare = LearnLook(barePath, failure);
+  std::optional<Look> bare = LearnLook(barePath, std::nullopt, failure);
   if (!bare) {
     failure = "the bare frame: " + failure;
     return std::nullopt;
   }
-  std::optional<Look> program = LearnLook(programPath, failure);
+  const std::optional<DrawnWindowWatch::NewsLine> newsLine = MainWindowNewsLine();
+  if (!newsLine) {
+    failure = "the program: the main window's layout has no news line";
+    return std::nullopt;
+  }
+  std::optional<Look> program = LearnLook(programPath, newsLine, failure);
   if (!program) {
     failure = "the program: " + failure;
     return std::nullopt;
@@ -247,6 +272,11 @@ bool ReportStarts(const ProcessStarts& starts, const InProcessStarts& inProcess)
   holds &= bench::CheckBound("start check: window mapped to drawn whole, program / bare frame, median of the pairs' "
                              "ratios",
                              bench::Median(starts.afterMapRatios), kAfterMapBound);
+  // The window comes on the screen whole: no frame first that shows part of it (its tree without its
+  // expand buttons, a control not yet drawn), in any start, beyond what the bare frame showed.
+  holds &= bench::CheckBound("start check: frames that showed part of the main window before it showed whole, in "
+                             "all the program's starts, at most the bare frame's",
+                             FramesBefore(starts.program), FramesBefore(starts.bare));
   return holds;
 }
 

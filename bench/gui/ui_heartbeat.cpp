@@ -3,10 +3,8 @@
 #include <wx/evtloop.h>
 
 #include <sys/resource.h>
-#include <time.h>
 
 #include <algorithm>
-#include <fstream>
 
 #include "bench/support/bound_check.h"
 
@@ -16,7 +14,7 @@ double SteadyMillis() { return Millis(Clock::now().time_since_epoch()).count(); 
 
 void UiHeartbeat::Begin() {
   m_lastWall = Clock::now();
-  m_lastTimes = ThreadSchedulerTimes();
+  m_lastTimes = procbench::ThreadSchedulerTimes();
   m_lastKernel = ThreadKernelShare();
   m_longest = {};
   Start(1);
@@ -29,13 +27,13 @@ Silence UiHeartbeat::End() {
 
 void UiHeartbeat::Notify() {
   const Clock::time_point wall = Clock::now();
-  const SchedulerTimes times = ThreadSchedulerTimes();
+  const procbench::SchedulerTimes times = procbench::ThreadSchedulerTimes();
   const KernelShare kernel = ThreadKernelShare();
   const Millis silence = wall - m_lastWall;
   m_longest.wall = std::max(m_longest.wall, silence.count());
   m_longest.lessCoreWaits =
-      std::max(m_longest.lessCoreWaits, (silence - (times.waitingForCore - m_lastTimes.waitingForCore)).count());
-  if (const double ownWork = Millis(times.onCore - m_lastTimes.onCore).count(); ownWork > m_longest.ownWork) {
+      std::max(m_longest.lessCoreWaits, silence.count() - 1e3 * (times.waitingForCore - m_lastTimes.waitingForCore));
+  if (const double ownWork = 1e3 * (times.onCore - m_lastTimes.onCore); ownWork > m_longest.ownWork) {
     m_longest.ownWork = ownWork;
     m_longest.ownWorkFrom = Millis(m_lastWall.time_since_epoch()).count();
     m_longest.ownWorkTo = Millis(wall.time_since_epoch()).count();
@@ -54,20 +52,6 @@ UiHeartbeat::KernelShare UiHeartbeat::ThreadKernelShare() {
   return {.inKernel = Millis(usage.ru_stime.tv_sec * 1e3 + usage.ru_stime.tv_usec / 1e3),
           .minorFaults = usage.ru_minflt,
           .majorFaults = usage.ru_majflt};
-}
-
-// The calling thread's time on a core so far, from its CPU clock (exact, where the scheduler's own
-// count is brought up to date only at its ticks), and its time ready to run while no core was free
-// for it (the second figure of its schedstat).
-UiHeartbeat::SchedulerTimes UiHeartbeat::ThreadSchedulerTimes() {
-  timespec onCore{};
-  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &onCore);
-  std::ifstream schedstat("/proc/thread-self/schedstat");
-  unsigned long long onCoreNs = 0;
-  unsigned long long waitingNs = 0;
-  schedstat >> onCoreNs >> waitingNs;
-  return {std::chrono::seconds(onCore.tv_sec) + std::chrono::nanoseconds(onCore.tv_nsec),
-          std::chrono::nanoseconds(waitingNs)};
 }
 
 Silence SilenceRuns::Medians() const {

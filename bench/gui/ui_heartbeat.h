@@ -6,6 +6,8 @@
 #include <functional>
 #include <vector>
 
+#include "bench/gui/process_tree.h"
+
 // How the benchmark watches the user-interface thread: a 1 ms timer on it, and the toolkit's own event
 // loop run until a condition holds.
 namespace uibench {
@@ -62,11 +64,6 @@ class UiHeartbeat : public wxTimer {
   void Notify() override;
 
  private:
-  struct SchedulerTimes {
-    Millis onCore{0};
-    Millis waitingForCore{0};
-  };
-  static SchedulerTimes ThreadSchedulerTimes();
   // The thread's time in the kernel and its page faults so far.
   struct KernelShare {
     Millis inKernel{0};
@@ -76,7 +73,7 @@ class UiHeartbeat : public wxTimer {
   static KernelShare ThreadKernelShare();
 
   Clock::time_point m_lastWall;
-  SchedulerTimes m_lastTimes;
+  procbench::SchedulerTimes m_lastTimes;
   KernelShare m_lastKernel;
   Silence m_longest;
 };

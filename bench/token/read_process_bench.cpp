@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "bench/support/bound_check.h"
+#include "bench/support/holder_token.h"
 #include "testbed/token/fixture/token_bed.h"
 #include "tests/support/test_settings.h"
 
@@ -58,14 +59,7 @@ int main() {
     testing_support::TestEnvironment environment;
     tokenbed::TokenBed bed;
     tokenbed::TokenBed::UseModule(environment);
-    const ossl::PKey key = testpki::MakeRsaKey(1024);
-    const tokenbed::Token token = bed.CreateToken({.label = "Process bench"});
-    for (int i = 0; i < kCertificates; ++i) {
-      testpki::CertificateOptions options;
-      options.serialHex = std::to_string(1000 + i);
-      const auto certificate = bed.ca().Issue(key.get(), {{"CN", "Holder " + std::to_string(i)}}, options);
-      bed.AddCertificate(token, certificate.get(), {.containerName = "kw-" + std::to_string(i)});
-    }
+    bench::MakeHolderToken(bed, {.label = "Process bench"}, kCertificates);
 
     const std::string count = std::to_string(kCertificates);
     const std::vector<std::string> layer = {KW_LAYER_READ_PROCESS_PATH, environment.settingsPath().string(), count};

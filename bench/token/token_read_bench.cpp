@@ -12,6 +12,7 @@
 
 #include "bench/support/bare_certificate_read.h"
 #include "bench/support/bound_check.h"
+#include "bench/support/holder_token.h"
 #include "core/base64.h"
 #include "platform/text_convert.h"
 #include "testbed/token/fixture/token_bed.h"
@@ -26,6 +27,7 @@ namespace {
 
 constexpr double kReadCostBound = 1.2;
 constexpr int kBoundCertificates = 100;
+constexpr int kTokenCertificates[] = {1, 10, kBoundCertificates};  // a token of each
 constexpr int kHashesPerList = 50;
 
 // Tokens holding 1, 10 and 100 certificates, one of them in the reader at a time.
@@ -33,16 +35,8 @@ class BenchWorld {
  public:
   BenchWorld() {
     tokenbed::TokenBed::UseModule(m_environment);
-    const ossl::PKey key = testpki::MakeRsaKey(1024);
-    for (const int count : {1, 10, kBoundCertificates}) {
-      const tokenbed::Token token = m_bed.CreateToken({.label = "Bench " + std::to_string(count)});
-      for (int i = 0; i < count; ++i) {
-        testpki::CertificateOptions options;
-        options.serialHex = std::to_string(1000 + i);
-        const auto certificate = m_bed.ca().Issue(key.get(), {{"CN", "Holder " + std::to_string(i)}}, options);
-        m_bed.AddCertificate(token, certificate.get(), {.containerName = "kw-" + std::to_string(i)});
-      }
-      m_tokens.emplace(count, token);
+    for (const int count : kTokenCertificates) {
+      m_tokens.emplace(count, bench::MakeHolderToken(m_bed, {.label = "Bench " + std::to_string(count)}, count));
     }
     m_signer = m_bed.CreateToken({.label = "Bench signer"});
     const auto pair = m_bed.AddKeyPair(m_signer, {.containerName = "kw-signer", .keyBits = 2048});
@@ -86,6 +80,12 @@ class BenchWorld {
 
 BenchWorld* g_world = nullptr;
 
+// A read benchmark on each token of the world, by its certificates.
+void OnEveryToken(benchmark::internal::Benchmark* read) {
+  read->ArgName("certificates")->Unit(benchmark::kMillisecond);
+  for (const int count : kTokenCertificates) read->Arg(count);
+}
+
 void BM_ReadTokenCertificates(benchmark::State& state) {
   g_world->Select(static_cast<int>(state.range(0)));
   for (auto _ : state) {
@@ -97,12 +97,7 @@ void BM_ReadTokenCertificates(benchmark::State& state) {
     benchmark::DoNotOptimize(certificates.data());
   }
 }
-BENCHMARK(BM_ReadTokenCertificates)
-    ->ArgName("certificates")
-    ->Arg(1)
-    ->Arg(10)
-    ->Arg(kBoundCertificates)
-    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReadTokenCertificates)->Apply(OnEveryToken);
 
 // The same certificates read by the bare Cryptoki loop, each parsed once.
 void BM_BareCryptokiRead(benchmark::State& state) {
@@ -113,12 +108,7 @@ void BM_BareCryptokiRead(benchmark::State& state) {
     benchmark::DoNotOptimize(certificates.data());
   }
 }
-BENCHMARK(BM_BareCryptokiRead)
-    ->ArgName("certificates")
-    ->Arg(1)
-    ->Arg(10)
-    ->Arg(kBoundCertificates)
-    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BareCryptokiRead)->Apply(OnEveryToken);
 
 void BM_SignHashList(benchmark::State& state) {
   g_world->Select(0);
