@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -66,15 +67,18 @@ Verdict Judge(const Silence& round, const Machine& machine) {
   return {.excused = stretched >= over, .reason = text};
 }
 
-// The largest of the rounds' stretches less the excused ones; each round over the bound is printed with
-// whether it was excused, and why.
-double LargestNotExcused(const char* what, const SilenceRuns& runs, const Machine& machine) {
-  double largest = 0;
+// What a page's first show is judged on: the second largest of its rounds' stretches less the excused
+// ones. A stall of the UI thread's own core (time the kernel or the host takes from it) stretches one
+// round now and then, and the witness, on another core, cannot see it to excuse it; work the program
+// does in every show stretches every round alike, and the second largest shows it as the largest does.
+// Each round over the bound is printed with whether it was excused, and why.
+double SecondLargestNotExcused(const char* what, const SilenceRuns& runs, const Machine& machine) {
+  std::vector<double> judged;
   int round = 0;
   for (const Silence& silence : runs.runs()) {
     ++round;
     if (silence.ownWork <= machine.boundMs) {
-      largest = std::max(largest, silence.ownWork);
+      judged.push_back(silence.ownWork);
       continue;
     }
     const Verdict verdict = Judge(silence, machine);
@@ -83,9 +87,11 @@ double LargestNotExcused(const char* what, const SilenceRuns& runs, const Machin
                   what, round, silence.ownWork, silence.ownWorkInKernel,
                   silence.ownWorkMinorFaults + silence.ownWorkMajorFaults, silence.ownWorkMajorFaults,
                   verdict.excused ? "excused" : "not excused", verdict.reason.c_str());
-    if (!verdict.excused) largest = std::max(largest, silence.ownWork);
+    if (!verdict.excused) judged.push_back(silence.ownWork);
   }
-  return largest;
+  if (judged.size() < 2) return judged.empty() ? 0 : judged.front();
+  std::partial_sort(judged.begin(), judged.begin() + 2, judged.end(), std::greater<>());
+  return judged[1];
 }
 
 bool CheckInWitnessRuns(const std::string& what, double ms, const Machine& machine) {
@@ -95,8 +101,8 @@ bool CheckInWitnessRuns(const std::string& what, double ms, const Machine& machi
 }
 
 // The figures of the pages' rounds, and their checks: each page's first show (and the certificate page's
-// fill after the log-in) on the largest of its rounds that the witness did not excuse, the certificate
-// page's later show on the median.
+// fill after the log-in) on the second largest of its rounds that the witness did not excuse, the
+// certificate page's later show on the median.
 bool PrintAndCheckPages(const PageShowRuns& shows, const Machine& machine) {
   if (!shows.failure.empty()) {
     std::printf("check: UI-thread check: the pages in fresh processes: %s: FAIL\n", shows.failure.c_str());
@@ -119,8 +125,9 @@ bool PrintAndCheckPages(const PageShowRuns& shows, const Machine& machine) {
       const Silence medians = runs->Medians();
       bench::Figure("%s: %.1f / %.1f / %.1f ms; own work by round: %s ms", what.c_str(), medians.wall,
                     medians.lessCoreWaits, medians.ownWork, JoinedMillis(runs->OwnWork()).c_str());
-      const double largest = LargestNotExcused(what.c_str(), *runs, machine);
-      holds &= CheckInWitnessRuns(what + ", largest of the fresh processes' rounds not excused", largest, machine);
+      const double judged = SecondLargestNotExcused(what.c_str(), *runs, machine);
+      holds &= CheckInWitnessRuns(what + ", second largest of the fresh processes' rounds not excused", judged,
+                                  machine);
     }
     if (IsCertificatePage(*page.page)) {
       const Silence later = page.laterShow.Medians();

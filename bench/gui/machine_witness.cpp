@@ -25,7 +25,8 @@ constexpr auto kPause = std::chrono::milliseconds(4);
 
 // The fixed work's sizes. The image (24-bit, 113 KiB, and the graphics context's 32-bit surface beside
 // it, 150 KiB) and the text stay within a core's L2 cache (512 KiB or more on every EPYC). Two passes
-// take about 2 ms on the 8-core EPYC, as the walk over memory that this work replaced did.
+// take about 2 ms beside the first shows on the quiet 8-core EPYC, as the walk over memory that this
+// work replaced did (more beside the insertion, whose program shares the witness's process).
 constexpr int kImageWidth = 240;
 constexpr int kImageHeight = 160;
 constexpr int kLineWidth = kImageWidth - 8;
@@ -33,8 +34,8 @@ constexpr int kPasses = 2;
 constexpr const char* kText =
     "The token holds the holder's key pairs and certificates. Each certificate names its holder, its issuer "
     "and the days it is valid; a certificate near its end is renewed with a new key pair, and the old one "
-    "goes once the service has taken the report of the new one. Thông báo: gia hạn chứng thư số trước ngày "
-    "hết hạn.";
+    "goes once the service has taken the report of the new one. A request the service may still answer keeps "
+    "its key pair on the token. Thông báo: gia hạn chứng thư số trước ngày hết hạn.";
 
 double ThreadCpuMs() {
   timespec now{};
