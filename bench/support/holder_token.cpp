@@ -6,9 +6,9 @@
 
 namespace bench {
 
-tokenbed::Token MakeHolderToken(tokenbed::TokenBed& bed, const tokenbed::TokenSpec& spec, int count) {
+tokenbed::Token MakeHolderToken(tokenbed::TokenBed& bed, const tokenbed::TokenSpec& made, int count) {
   const ossl::PKey key = testpki::MakeRsaKey(1024);
-  const tokenbed::Token token = bed.CreateToken(spec);
+  const tokenbed::Token token = bed.CreateToken(made);
   for (int i = 0; i < count; ++i) {
     testpki::CertificateOptions options;
     options.serialHex = std::to_string(1000 + i);

@@ -289,26 +289,9 @@ std::string RandomHash() {
 }
 
 PreparedRenewalInputs PreparedRenewal(FlowContext& context, bool newKeyPair) {
-  PreparedRenewalInputs inputs;
-  inputs.endpoint = context.service.endpoint();
-  inputs.tokenSerial = context.Serial();
-  inputs.customerType = PERSONAL;
-  inputs.values = {L"Nguyen An", L"012 345", L"an@example.vn", L"09 03", L"Q1", L"", L"", L"", L"", L"HN"};
-  inputs.country = L"VN";
-  inputs.personIdType = PERSON_ID_CMND;
-  inputs.hashList = Utf8ToWide(RandomHash());
-  inputs.oldThumbprint = context.Thumbprint(context.filled.a.certificate.get());
-  inputs.oldSerial = L"0A01";
-  inputs.oldContainer = Utf8ToWide(context.filled.aContainer);
-  inputs.deleteOldCert = true;
-  inputs.newKeyPair = newKeyPair;
-  inputs.keySize = 1024;
-  inputs.certType = L"PERSONAL";
-  inputs.requestId = 71;
-  inputs.profileId = 5;
-  inputs.requestType = RENEWAL;
-  inputs.sessionId = L"S-71";
-  return inputs;
+  return synctest::QueuedRenewal(context.service.endpoint(), context.Serial(), L"Nguyen An", Utf8ToWide(RandomHash()),
+                                 context.Thumbprint(context.filled.a.certificate.get()),
+                                 Utf8ToWide(context.filled.aContainer), newKeyPair);
 }
 
 std::function<RunClaims(FlowContext&)> RenewingPrepared(bool newKeyPair, int runs) {

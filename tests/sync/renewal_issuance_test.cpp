@@ -107,26 +107,8 @@ class RenewalIssuanceTest : public SyncTest {
   }
 
   PreparedRenewalInputs Prepared() const {
-    PreparedRenewalInputs inputs;
-    inputs.endpoint = service.endpoint();
-    inputs.tokenSerial = Utf8ToWide(token.serial);
-    inputs.customerType = PERSONAL;
-    inputs.values = {L"Nguyen \"An\"", L"012 345", L"an@example.vn", L"09 03", L"Q1", L"", L"", L"", L"", L"HN"};
-    inputs.country = L"VN";
-    inputs.personIdType = PERSON_ID_CMND;
-    inputs.hashList = Utf8ToWide(preparedHash);
-    inputs.oldThumbprint = ThumbprintOf(old.certificate.get());
-    inputs.oldSerial = L"0A01";
-    inputs.oldContainer = L"C1";
-    inputs.deleteOldCert = true;
-    inputs.newKeyPair = true;
-    inputs.keySize = 1024;
-    inputs.certType = L"PERSONAL";
-    inputs.requestId = 71;
-    inputs.profileId = 5;
-    inputs.requestType = RENEWAL;
-    inputs.sessionId = L"S-71";
-    return inputs;
+    return QueuedRenewal(service.endpoint(), Utf8ToWide(token.serial), L"Nguyen \"An\"", Utf8ToWide(preparedHash),
+                         ThumbprintOf(old.certificate.get()), L"C1", true);
   }
 
   PreparedRenewalRun RunPrepared(const PreparedRenewalInputs& inputs) {

@@ -109,4 +109,30 @@ std::wstring ThumbprintOf(const X509* certificate) {
   return hex;
 }
 
+PreparedRenewalInputs QueuedRenewal(const std::string& endpoint, const std::wstring& tokenSerial,
+                                    const std::wstring& holderName, const std::wstring& hashList,
+                                    const std::wstring& oldThumbprint, const std::wstring& oldContainer,
+                                    bool newKeyPair) {
+  PreparedRenewalInputs inputs;
+  inputs.endpoint = endpoint;
+  inputs.tokenSerial = tokenSerial;
+  inputs.customerType = PERSONAL;
+  inputs.values = {holderName, L"012 345", L"an@example.vn", L"09 03", L"Q1", L"", L"", L"", L"", L"HN"};
+  inputs.country = L"VN";
+  inputs.personIdType = PERSON_ID_CMND;
+  inputs.hashList = hashList;
+  inputs.oldThumbprint = oldThumbprint;
+  inputs.oldSerial = L"0A01";
+  inputs.oldContainer = oldContainer;
+  inputs.deleteOldCert = true;
+  inputs.newKeyPair = newKeyPair;
+  inputs.keySize = 1024;
+  inputs.certType = L"PERSONAL";
+  inputs.requestId = 71;
+  inputs.profileId = 5;
+  inputs.requestType = RENEWAL;
+  inputs.sessionId = L"S-71";
+  return inputs;
+}
+
 }  // namespace synctest

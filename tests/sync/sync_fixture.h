@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "app/sync/sync_inputs.h"
+#include "flows/renewal_issuance.h"
 #include "testbed/service/loopback_service.h"
 #include "tests/sync/recording_ui.h"
 #include "tests/token/token_layer_test.h"
@@ -64,5 +65,14 @@ ws::TokenBehavior Behavior(const std::wstring& type, const std::string& soPin = 
 
 // The SHA-1 thumbprint of a certificate as the service writes it.
 std::wstring ThumbprintOf(const X509* certificate);
+
+// A prepared RENEWAL of the certificate with serial 0A01 as the service queues it (request 71, profile
+// 5, session "S-71", a PERSONAL subscriber in HN, a 1024-bit key, the old certificate deleted after the
+// installation): the certificate's thumbprint and container, the holder's name and the hash to sign are
+// the caller's.
+PreparedRenewalInputs QueuedRenewal(const std::string& endpoint, const std::wstring& tokenSerial,
+                                    const std::wstring& holderName, const std::wstring& hashList,
+                                    const std::wstring& oldThumbprint, const std::wstring& oldContainer,
+                                    bool newKeyPair);
 
 }  // namespace synctest
