@@ -15,6 +15,7 @@
 #include "bench/gui/bare_tree_window.h"
 #include "bench/gui/main_window_session.h"
 #include "bench/gui/ui_work_goal.h"
+#include "bench/gui/witness_process.h"
 #include "bench/support/bare_certificate_read.h"
 #include "bench/support/bound_check.h"
 #include "bench/support/holder_token.h"
@@ -29,7 +30,13 @@ namespace {
 constexpr int kInsertRuns = 15;
 // The insertion of 100 certificates takes the main window at most a quarter more than the bare frame:
 // the token layer's fifth over a bare read, and the steps a bare read has not (the slot watcher's wait,
-// the token's facts, the tree filled a slice at a time after a frame) within a twentieth of the read.
+// the token's facts, the tree rebuilt) within a twentieth of the read. Each side is taken at the lower
+// quartile of its rounds: the read is bound by the core (its thread's time on a core is its time on the
+// wall), and on a virtual machine the host takes the core away now and then for a good part of a read,
+// which the guest counts as the thread's own time (a read of 32 to 35 ms took 43 to 48 in five rounds
+// of fifteen, on either side). That only ever adds, to one side's rounds or the other's as it falls, and
+// so moved the median of the rounds' ratios between 1.03 and 1.31 over runs of the same code; the
+// quartile is the read's own time on each side, with a fourth of the rounds below it.
 constexpr double kHundredBound = 1.25;
 // Each certificate from 100 to 300 costs the program's insertion at most a fifth more than it costs the
 // bare read, the token layer's own goal over a bare Cryptoki loop: a cost that grows faster than the
@@ -234,7 +241,7 @@ InsertionRounds TimeInsertionRounds(AppWorld& world, const std::vector<tokenbed:
   UiHeartbeat heartbeat;
   CancelEveryModal cancel;
   cancel.Register();
-  MachineWitness witness;
+  WitnessProcess witness;
   const auto bareTurn = [&] {
     CloseWindowAndReloadModule(dlg);
     BareFrame frame;
@@ -267,7 +274,10 @@ InsertionRounds TimeInsertionRounds(AppWorld& world, const std::vector<tokenbed:
   CloseWindowAndModule(dlg);
   rounds.bare = bare.Medians();
   rounds.main = main.Medians();
-  if (bare.TakenIn(100) && main.TakenIn(100)) rounds.hundredRatios = RoundRatios(main.Times(100), bare.Times(100));
+  if (bare.TakenIn(100) && main.TakenIn(100)) {
+    rounds.mainHundredLowerQuartile = bench::LowerQuartile(main.Times(100));
+    rounds.bareHundredLowerQuartile = bench::LowerQuartile(bare.Times(100));
+  }
   if (bare.TakenIn(100) && bare.TakenIn(300) && main.TakenIn(100) && main.TakenIn(300)) {
     rounds.perCertificateRatios = RoundRatios(main.PerCertificateByRound(100, 300), bare.PerCertificateByRound(100, 300));
   }
@@ -314,9 +324,11 @@ bool ReportInsertions(const InsertionRounds& rounds) {
   bench::Figure("ms per certificate from 10 to 100 and from 100 to 300: main window %.3f and %.3f (growth %.3f), bare "
                 "frame %.3f and %.3f (growth %.3f)",
                 mainFew, mainMany, mainMany / mainFew, bareFew, bareMany, bareMany / bareFew);
+  bench::Figure("100 certificates, lower quartile of the rounds: main window %.1f ms, bare frame %.1f ms",
+                rounds.mainHundredLowerQuartile, rounds.bareHundredLowerQuartile);
   bool holds = bench::CheckBound("insertion check: 100 certificates to the tree rebuilt, main window / bare frame, "
-                                 "median of the rounds' ratios",
-                                 bench::Median(rounds.hundredRatios), kHundredBound);
+                                 "each side's lower quartile of the rounds",
+                                 rounds.mainHundredLowerQuartile / rounds.bareHundredLowerQuartile, kHundredBound);
   holds &= bench::CheckBound("insertion check: ms per certificate from 100 to 300, main window / bare frame, median "
                              "of the rounds' ratios",
                              bench::Median(rounds.perCertificateRatios), kPerCertificateBound);

@@ -17,7 +17,7 @@ class CKeywardDlg;
 // rounds, the main window in odd ones), so that the machine's speed, which drifts over minutes, falls on
 // both sides of each round alike. Beside the main window's:
 // the longest stretch of the UI thread's own work from the insertion to the synchronisation's end, with
-// a witness measuring the machine's speed meanwhile.
+// a witness measuring the machine's speed meanwhile in a process of its own.
 namespace uibench {
 
 // Certificates on the insertions' tokens.
@@ -35,9 +35,11 @@ struct InsertionFigures {
 struct InsertionRounds {
   std::vector<InsertionFigures> bare;  // by count, as kInsertionCounts
   std::vector<InsertionFigures> main;
-  // Each round's main window over the bare frame: the insertion of 100 certificates, and a certificate's
-  // cost from 100 to 300.
-  std::vector<double> hundredRatios;
+  // The insertion of 100 certificates, each side's lower quartile over the rounds (ms; 0 when a side did
+  // not take the token in), and each round's main window over the bare frame for a certificate's cost from
+  // 100 to 300.
+  double mainHundredLowerQuartile = 0;
+  double bareHundredLowerQuartile = 0;
   std::vector<double> perCertificateRatios;
   Silence idleWindow;  // the main window's longest silence while it idles, the machine's share
   MachineWitness::Figures machine;  // the witness over the rounds

@@ -131,10 +131,14 @@ MachineWitness::~MachineWitness() = default;
 MachineWitness::Figures MachineWitness::Stop() {
   m_thread.request_stop();
   if (m_thread.joinable()) m_thread.join();
-  Figures figures;
-  if (m_runs.empty()) return figures;
   std::vector<double> work;
   for (const Run& run : m_runs) work.push_back(run.work);
+  return FiguresOf(work);
+}
+
+MachineWitness::Figures MachineWitness::FiguresOf(const std::vector<double>& work) {
+  Figures figures;
+  if (work.empty()) return figures;
   figures.runs = static_cast<int>(work.size());
   figures.work = bench::Median(work);
   figures.largest = *std::ranges::max_element(work);

@@ -38,6 +38,10 @@ class MachineWitness {
 
   // Stops the thread (at once, or once the run in hand has ended) and returns what it saw.
   Figures Stop();
+  // After Stop: every run, in the order they ran.
+  const std::vector<Run>& runs() const { return m_runs; }
+  // The figures of runs that took these times on their thread's CPU clock (ms).
+  static Figures FiguresOf(const std::vector<double>& work);
   // After Stop: the longest of the runs that overlapped the steady clock's span from..to, if any did.
   std::optional<Run> LongestRunDuring(double from, double to) const;
 

@@ -8,7 +8,8 @@
 //   - idle (idle_timing.h): the program left to idle, its news ticker scrolling, against a bare frame
 //     scrolling a line, and its memory;
 //   - first shows (first_shows.h), run with kFirstShowsFlag as a benchmark of its own: every page the
-//     tree shows, each round in a process of its own just started.
+//     tree shows, each round in a process of its own just started;
+//   - the machine's witness beside the insertions (witness_process.h), run with kWitnessFlag.
 // CTest runs it under xvfb-run.
 #include <wx/app.h>
 #include <wx/evtloop.h>
@@ -17,6 +18,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <memory>
 #include <optional>
 #include <string>
@@ -30,6 +32,7 @@
 #include "bench/gui/insertion_timing.h"
 #include "bench/gui/main_window_session.h"
 #include "bench/gui/start_timing.h"
+#include "bench/gui/witness_process.h"
 #include "bench/support/bound_check.h"
 #include "tests/app/app_world.h"
 #include "token/p11_session.h"
@@ -88,9 +91,10 @@ int Run() {
 }  // namespace
 
 int main(int argc, char** argv) {
-  // A child of the first shows (kPageRunFlag), the first shows (kFirstShowsFlag), or the rest of the
-  // bench. The toolkit is given the program's name only, as it would take a child's arguments for its own.
+  // A child of the first shows (kPageRunFlag), the witness beside the insertions (kWitnessFlag), the first
+  // shows (kFirstShowsFlag), or the rest of the bench. The toolkit is given the program's name only, as it would take a child's arguments for its own.
   const std::optional<PageRunRequest> pageRun = PageRunRequestOf(argc, argv);
+  const std::optional<std::filesystem::path> witnessReport = WitnessReportOf(argc, argv);
   const bool firstShows = argc == 2 && std::string_view(argv[1]) == kFirstShowsFlag;
   int toolkitArgc = 1;
   setenv("NO_AT_BRIDGE", "1", 1);
@@ -107,7 +111,10 @@ int main(int argc, char** argv) {
   {
     wxGUIEventLoop loop;
     wxEventLoopActivator activate(&loop);
-    status = pageRun ? RunPageRound(*pageRun) : firstShows ? RunFirstShows() : Run();
+    status = pageRun         ? RunPageRound(*pageRun)
+             : witnessReport ? RunWitnessUntilTerminated(*witnessReport)
+             : firstShows    ? RunFirstShows()
+                             : Run();
   }
   wxTheApp->OnExit();
   wxEntryCleanup();

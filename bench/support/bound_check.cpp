@@ -37,6 +37,11 @@ double Median(std::vector<double> values) {
   return values[values.size() / 2];
 }
 
+double LowerQuartile(std::vector<double> values) {
+  std::sort(values.begin(), values.end());
+  return values[(values.size() - 1) / 4];
+}
+
 std::string LoadAverage() {
   std::ifstream file("/proc/loadavg");
   std::string oneMinute;

@@ -31,6 +31,9 @@ bool CheckBound(const std::string& what, double figure, double bound);
 // The median of the values (the upper one of an even count); the values must not be empty.
 double Median(std::vector<double> values);
 
+// The lower quartile of the values (the fourth smallest of 15); the values must not be empty.
+double LowerQuartile(std::vector<double> values);
+
 // The machine's load average over the last minute, as /proc/loadavg gives it.
 std::string LoadAverage();
 
