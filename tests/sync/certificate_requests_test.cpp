@@ -30,6 +30,13 @@ class CertificateRequestsTest : public SyncTest {
  protected:
   void SetUp() override { StartToken(); }
 
+  // A table's next case: a fresh token, the service as it started, and nothing shown to the holder yet.
+  void StartCaseAfresh() {
+    StartFreshToken();
+    service.Reset();
+    ui = RecordingUi();
+  }
+
   // A key pair in the container, certified by the service's own CA (so that it checks the signatures).
   testsvc::IssuedCertificate ServiceCertifiedKey(const std::string& containerName, int requestId) {
     const auto keyPair = bed.AddKeyPair(token, {.containerName = containerName, .withCertificate = false});
@@ -198,9 +205,7 @@ TEST_F(CertificateRequestsTest, ReSigningBySerialSignsOnlyWithTheCertificateOfTh
   int requestId = 700;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    StartFreshToken();
-    service.Reset();
-    ui = RecordingUi();
+    StartCaseAfresh();
     if (c.learned != Learned::No) ProfilesNameTheServicesCa();
     ++requestId;
     const std::string number = std::to_string(requestId);
@@ -262,9 +267,7 @@ TEST_F(CertificateRequestsTest, ReSigningSignsWithTheCertificateTheHolderConfirm
   int requestId = 720;
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    StartFreshToken();
-    service.Reset();
-    ui = RecordingUi();
+    StartCaseAfresh();
     ProfilesNameTheServicesCa();
     ++requestId;
     const std::string number = std::to_string(requestId);

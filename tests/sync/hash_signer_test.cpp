@@ -14,13 +14,10 @@
 
 namespace {
 
-class HashSignerTest : public LoggedInTokenTest {
+class HashSignerTest : public OneCertificateTokenTest {
  protected:
   void SetUp() override {
-    LoggedInTokenTest::SetUp();
-    onToken = testpki::ToDer(bed.AddKeyPair(token, {.certificateSerialHex = "8A1B2C", .containerName = "kw-a",
-                                                    .keyBits = 1024})
-                                 .certificate.get());
+    OneCertificateTokenTest::SetUp();
     const ossl::PKey key = testpki::MakeRsaKey(1024);
     testpki::CertificateOptions options;
     options.serialHex = "0102";
@@ -54,7 +51,6 @@ class HashSignerTest : public LoggedInTokenTest {
     return thumbprint;
   }
 
-  std::string onToken;
   std::string inStore;
 };
 

@@ -5,16 +5,7 @@
 
 namespace {
 
-class CertLookupTest : public LoggedInTokenTest {
- protected:
-  void SetUp() override {
-    LoggedInTokenTest::SetUp();
-    onToken = testpki::ToDer(bed.AddKeyPair(token, {.certificateSerialHex = "8A1B2C", .containerName = "kw-a",
-                                                    .keyBits = 1024})
-                                 .certificate.get());
-  }
-  std::string onToken;
-};
+using CertLookupTest = OneCertificateTokenTest;
 
 // A serial text names a certificate as the service writes it, case ignored.
 TEST_F(CertLookupTest, ASerialTextMatchesAsTheServiceWritesIt) {

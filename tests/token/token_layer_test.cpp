@@ -38,6 +38,12 @@ void LoggedInTokenTest::SetUp() {
   ASSERT_EQ(P11LoginUser(Utf8ToWide(token.userPin)), CKR_OK);
 }
 
+void OneCertificateTokenTest::SetUp() {
+  LoggedInTokenTest::SetUp();
+  onToken = testpki::ToDer(
+      bed.AddKeyPair(token, {.certificateSerialHex = "8A1B2C", .containerName = "kw-a", .keyBits = 1024}).certificate.get());
+}
+
 std::string RecoverSignedData(EVP_PKEY* publicKey, const std::string& signature) {
   const ossl::PKeyCtx ctx(EVP_PKEY_CTX_new(publicKey, nullptr));
   std::string data(static_cast<std::size_t>(EVP_PKEY_get_size(publicKey)), '\0');

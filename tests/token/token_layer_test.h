@@ -38,6 +38,15 @@ class LoggedInTokenTest : public TokenLayerTest {
   tokenbed::Token token;
 };
 
+// The logged-in token holding one key pair ("kw-a") with its certificate, serial 8A1B2C, whose first byte
+// is high: DER puts a 00 byte before it.
+class OneCertificateTokenTest : public LoggedInTokenTest {
+ protected:
+  void SetUp() override;
+
+  std::string onToken;  // the certificate, DER
+};
+
 // What a PKCS#1 v1.5 signature made with the key's private half signs (the DigestInfo); empty when the
 // signature does not open with the key.
 std::string RecoverSignedData(EVP_PKEY* publicKey, const std::string& signature);
