@@ -95,6 +95,7 @@ int main(int argc, char** argv) {
   // shows (kFirstShowsFlag), or the rest of the bench. The toolkit is given the program's name only, as it would take a child's arguments for its own.
   const std::optional<PageRunRequest> pageRun = PageRunRequestOf(argc, argv);
   const std::optional<std::filesystem::path> witnessReport = WitnessReportOf(argc, argv);
+  if (witnessReport && !BlockTermination()) return 1;
   const bool firstShows = argc == 2 && std::string_view(argv[1]) == kFirstShowsFlag;
   int toolkitArgc = 1;
   setenv("NO_AT_BRIDGE", "1", 1);

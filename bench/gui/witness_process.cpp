@@ -10,18 +10,29 @@
 
 namespace uibench {
 
+namespace {
+
+sigset_t Termination() {
+  sigset_t termination;
+  sigemptyset(&termination);
+  sigaddset(&termination, SIGTERM);
+  return termination;
+}
+
+}  // namespace
+
 std::optional<std::filesystem::path> WitnessReportOf(int argc, char** argv) {
   if (argc != 3 || std::string_view(argv[1]) != kWitnessFlag) return std::nullopt;
   return std::filesystem::path(argv[2]);
 }
 
+bool BlockTermination() {
+  const sigset_t termination = Termination();
+  return pthread_sigmask(SIG_BLOCK, &termination, nullptr) == 0;
+}
+
 int RunWitnessUntilTerminated(const std::filesystem::path& report) {
-  // SIGTERM blocked before the witness's thread starts, so that it inherits the mask and the signal is
-  // only ever taken here.
-  sigset_t termination;
-  sigemptyset(&termination);
-  sigaddset(&termination, SIGTERM);
-  if (pthread_sigmask(SIG_BLOCK, &termination, nullptr) != 0) return 1;
+  const sigset_t termination = Termination();
   MachineWitness witness;
   int signal = 0;
   while (sigwait(&termination, &signal) != 0) {

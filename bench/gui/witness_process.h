@@ -16,9 +16,11 @@ namespace uibench {
 
 inline constexpr char kWitnessFlag[] = "--witness";
 
-// The child's side: its report's path from its arguments (none when they are not a witness's), and its
-// run, which ends with the status to exit with.
+// The child's side: its report's path from its arguments (none when they are not a witness's); SIGTERM
+// blocked first thing in main, before the toolkit starts threads of its own, so that every thread
+// blocks it and only the run's wait takes it; and its run, which ends with the status to exit with.
 std::optional<std::filesystem::path> WitnessReportOf(int argc, char** argv);
+bool BlockTermination();
 int RunWitnessUntilTerminated(const std::filesystem::path& report);
 
 // The parent's side: starts the child, which starts its runs once its toolkit is up.
