@@ -25,7 +25,8 @@ class RecordingReporter : public benchmark::ConsoleReporter {
 };
 
 // Prints "check: <what> = <figure> (bound <bound>): PASS|FAIL"; true when the figure is within the bound.
-// The figure is a median of interleaved runs: noise is met with more runs, never with a looser bound.
+// The figure is a median of interleaved runs (a lower quartile where the machine's noise only ever adds
+// to a run): noise is met with more runs, never with a looser bound.
 bool CheckBound(const std::string& what, double figure, double bound);
 
 // The median of the values (the upper one of an even count); the values must not be empty.
