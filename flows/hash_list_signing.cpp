@@ -16,6 +16,18 @@ bool Asked(const ws::CertificateRequest& request, const Document& document) {
   return document.hashList && (request.certHashToSign || request.certSnToSign);
 }
 
+// The two documents a request may ask to have signed.
+struct Documents {
+  explicit Documents(const ws::CertificateRequest& request)
+      : confirmation{request.hashList, "GXN"}, agreement{request.hashListAgreement, "HDDT"} {}
+  bool AnyAsked(const ws::CertificateRequest& request) const {
+    return Asked(request, confirmation) || Asked(request, agreement);
+  }
+
+  Document confirmation;
+  Document agreement;
+};
+
 // The signer's name as the request gives it: certHashToSign when present, else certSnToSign.
 CertificateNaming SignerNaming(const ws::CertificateRequest& request) {
   if (request.certHashToSign) return {*request.certHashToSign, L""};
@@ -33,17 +45,14 @@ void HashListSignatures::AddTo(ws::CertificateRequest& report) const {
 }
 
 CertContextPtr HashListSigner(const ws::CertificateRequest& request, const IssuersMeantSource& issuers) {
-  const Document confirmation{request.hashList, "GXN"};
-  const Document agreement{request.hashListAgreement, "HDDT"};
-  if (!Asked(request, confirmation) && !Asked(request, agreement)) return nullptr;
+  if (!Documents(request).AnyAsked(request)) return nullptr;
   return HashSigner(SignerNaming(request), issuers);
 }
 
 HashListSignatures SignHashLists(const ws::CertificateRequest& request, const CertContext* signer) {
-  const Document confirmation{request.hashList, "GXN"};
-  const Document agreement{request.hashListAgreement, "HDDT"};
+  const Documents documents(request);
   HashListSignatures signatures;
-  const bool anyAsked = Asked(request, confirmation) || Asked(request, agreement);
+  const bool anyAsked = documents.AnyAsked(request);
   const bool loggedIn = anyAsked && signer != nullptr && UserLoggedIn();
   if (anyAsked && signer != nullptr && !loggedIn) WriteLog("No user login for signing the hash lists");
 
@@ -52,15 +61,14 @@ HashListSignatures SignHashLists(const ws::CertificateRequest& request, const Ce
       WriteLog("hashList {%s} is NULL", document.tag);
       return;
     }
-    const bool byThumbprint = request.certHashToSign.has_value();
-    if ((byThumbprint ? *request.certHashToSign : *request.certSnToSign).empty()) {
-      WriteLog("%s {%s} is NULL", byThumbprint ? "certHashToSign" : "certSnToSign", document.tag);
+    if (const CertificateNaming naming = SignerNaming(request); naming.thumbprint.empty() && naming.serialHex.empty()) {
+      WriteLog("%s {%s} is NULL", request.certHashToSign ? "certHashToSign" : "certSnToSign", document.tag);
     } else if (loggedIn) {
       into = SignHashWith(*signer, WideToUtf8(*document.hashList));
     }
     if (into.empty()) signatures.allMade = false;
   };
-  sign(confirmation, signatures.signature);
-  sign(agreement, signatures.signatureAgreement);
+  sign(documents.confirmation, signatures.signature);
+  sign(documents.agreement, signatures.signatureAgreement);
   return signatures;
 }
