@@ -1,10 +1,11 @@
 #include "ui/draw_text.h"
 
+#include <algorithm>
 #include <optional>
 #include <utility>
 #include <vector>
 
-#include "core/letters.h"
+#include "platform/letter_bounds.h"
 
 namespace ui {
 namespace {
@@ -38,15 +39,19 @@ std::vector<std::wstring> SplitLines(const std::wstring& text) {
 // What a word wider than a line becomes.
 enum class LongWords { StandAlone, Broken };
 
-// How many characters of the run's start fit the width: one character with its marks at least, and
-// never a character without the marks that follow it.
-std::size_t FittingLength(wxDC& dc, const std::wstring& run, int width) {
+// How many characters of the text's start, in whole letters, fit the width with the tail after them:
+// found by the partial extents, then measured as drawn, which the extents may fall short of (they count
+// a right-to-left letter at the end as no width; a tail may sit closer or wider). Zero when no letter fits.
+std::size_t FittingLength(wxDC& dc, const std::wstring& text, const LetterBounds& letters, int width,
+                          const std::wstring& tail = std::wstring()) {
   wxArrayInt ends;
-  dc.GetPartialTextExtents(run, ends);
+  dc.GetPartialTextExtents(text, ends);
+  const int room = tail.empty() ? width : width - dc.GetTextExtent(tail).x;
   std::size_t length = 0;
-  while (length < run.size() && length < ends.size() && ends[length] <= width) ++length;
-  length = LetterStart(run, length);
-  return length > 0 ? length : LetterEnd(run, 0);
+  while (length < text.size() && length < ends.size() && ends[length] <= room) ++length;
+  length = letters.LetterStart(length);
+  while (length > 0 && dc.GetTextExtent(text.substr(0, length) + tail).x > width) length = letters.LetterStart(length - 1);
+  return length;
 }
 
 // Breaks one line at blanks so that each segment fits the width; a word wider than the width stands
@@ -69,7 +74,8 @@ std::vector<std::wstring> BreakAtWords(wxDC& dc, const std::wstring& line, int w
     }
     // Past the width now, the line holds this one word alone.
     while (longWords == LongWords::Broken && dc.GetTextExtent(current).x > width) {
-      const std::size_t fitting = FittingLength(dc, current, width);
+      const LetterBounds letters(current);
+      const std::size_t fitting = std::max(FittingLength(dc, current, letters, width), letters.LetterEnd(0));
       segments.push_back(current.substr(0, fitting));
       current.erase(0, fitting);
     }
@@ -80,17 +86,11 @@ std::vector<std::wstring> BreakAtWords(wxDC& dc, const std::wstring& line, int w
   return segments;
 }
 
-// The line cut after as many characters as fit before "…" (a character never without its marks); whole
-// when it fits.
+// The line cut after as many whole letters as fit before "…" (none, where none fits); whole when it fits.
 std::wstring EndEllipsis(wxDC& dc, const std::wstring& line, int width) {
   if (dc.GetTextExtent(line).x <= width) return line;
-  constexpr wchar_t kEllipsis[] = L"\u2026";
-  std::wstring kept = line.substr(0, FittingLength(dc, line, width - dc.GetTextExtent(kEllipsis).x));
-  // Measured together, the ellipsis may sit closer or wider; where no character fits, the ellipsis stays alone.
-  while (!kept.empty() && dc.GetTextExtent(kept + kEllipsis).x > width) {
-    kept.erase(LetterStart(kept, kept.size() - 1));
-  }
-  return kept + kEllipsis;
+  const std::wstring ellipsis = L"\u2026";
+  return line.substr(0, FittingLength(dc, line, LetterBounds(line), width, ellipsis)) + ellipsis;
 }
 
 // The text is measured only when its alignment needs its width: every measure lays the text out anew.

@@ -40,7 +40,7 @@ std::wstring RemovePrefixMarks(const std::wstring& text);
 std::wstring BreakTextAtWords(wxDC& dc, const std::wstring& text, int width);
 
 // As BreakTextAtWords, but a run wider than the width (a long word, a text without blanks) is broken
-// between its characters too (never before a combining mark), so that no line is wider than the width.
+// between its letters too (platform/letter_bounds.h), so that no line is wider than the width.
 std::wstring BreakTextToWidth(wxDC& dc, const std::wstring& text, int width);
 
 }  // namespace ui

@@ -4,6 +4,8 @@
 #include <wx/html/htmlcell.h>
 #include <wx/html/htmlwin.h>
 
+#include "platform/letter_bounds.h"
+#include "tests/support/letter_samples.h"
 #include "ui/message_box_window.h"
 
 namespace gui_test {
@@ -20,20 +22,33 @@ std::vector<ServiceMessageCase> ServiceMessageCases() {
   // The same words with their marks apart from their letters, as some systems write them.
   std::wstring marksApart;
   while (marksApart.size() < 5000) marksApart += L"Di\u0323chvu\u0323kho\u0302ngcha\u0302\u0301pnha\u0302\u0323n";
+  // Letters of several characters each, which a break must leave whole: every seventh doubled, so that
+  // the lines do not all start with the same letter.
+  const std::vector<test_letters::Sample> samples = test_letters::LettersOfSeveralCharacters();
+  std::wstring lettersRun;
+  for (std::size_t i = 0; lettersRun.size() < 5000; ++i) {
+    lettersRun += samples[i % samples.size()].letter;
+    if (i % 7 == 0) lettersRun += samples[i % samples.size()].letter;
+  }
   // Characters that the HTML body writes as entities, which a break must leave whole.
   std::wstring markupRun;
   while (markupRun.size() < 5000) markupRun += L"R&D<b>\"Lỗi'";
   // Many short lines: a box of a few hundred characters would be taller than the screen.
   std::wstring shortLines;
   for (int line = 1; line <= 300; ++line) shortLines += std::to_wstring(line) + L"\n";
+  // As many lines as a box holds, the last ended by a line break: nothing to read is left out.
+  std::wstring boxOfLines;
+  for (int line = 1; line <= 15; ++line) boxOfLines += L"Dòng " + std::to_wstring(line) + L"\n";
   return {
       {"a run of X", std::wstring(5000, L'X'), true},
       {"a Vietnamese run", vietnameseRun, true},
       {"a Vietnamese run with its marks apart", marksApart, true},
+      {"a run of letters of several characters", lettersRun, true},
       {"a run of markup characters", markupRun, true},
       {"English words", englishWords, true},
       {"Vietnamese words", words, true},
       {"300 short lines", shortLines, true},
+      {"a box of lines ended by a line break", boxOfLines, false},
       {"a short message", L"Mã OTP không đúng", false},
       {"an ampersand", L"Lỗi R&D: hồ sơ <b>chưa</b> đủ", false},
   };
@@ -48,7 +63,12 @@ void ExpectBodyWithinTheBox(const wxDialog& box, const wxWindow& body) {
   EXPECT_LE(box.GetSize().y, screen.height);
 }
 
-bool StartsWithAMark(const std::wstring& line) { return !line.empty() && line[0] >= 0x0300 && line[0] <= 0x036F; }
+void ExpectLinesMeetBetweenLetters(const std::vector<std::wstring>& lines) {
+  for (std::size_t i = 1; i < lines.size(); ++i) {
+    EXPECT_TRUE(LetterBounds(lines[i - 1] + lines[i]).IsLetterStart(lines[i - 1].size()))
+        << "line " << i << " starts inside a letter";
+  }
+}
 
 ShownNotice CheckNoticeBox(const wxDialog& box) {
   ShownNotice shown;
@@ -66,9 +86,9 @@ ShownNotice CheckNoticeBox(const wxDialog& box) {
     shown.cutShown = shown.cutShown || word->ConvertToText(nullptr).Contains(L"\u2026");
   }
   for (const wxString& line : wxSplit(static_cast<const ui::MessageBoxWindow&>(box).GetShownText(), L'\n', L'\0')) {
-    EXPECT_FALSE(StartsWithAMark(line.ToStdWstring())) << "a mark starts a line";
     shown.lines.push_back(line.ToStdWstring());
   }
+  ExpectLinesMeetBetweenLetters(shown.lines);
   return shown;
 }
 

@@ -18,8 +18,9 @@ struct ServiceMessageCase {
   bool cut;  // longer than a box holds
 };
 
-// Long runs without blanks (English, Vietnamese, with its marks apart, of markup characters), long texts
-// of words in English and Vietnamese, many short lines, and short texts.
+// Long runs without blanks (English, Vietnamese, with its marks apart, of letters of several characters,
+// of markup characters), long texts of words in English and Vietnamese, many short lines, as many lines
+// as a box holds, and short texts.
 std::vector<ServiceMessageCase> ServiceMessageCases();
 
 // The box's first child of this kind; a failure when it has none.
@@ -35,12 +36,13 @@ const Child* FirstChildOf(const wxDialog& box, const char* what) {
 // The box's body is no wider than the longest line and lies inside the box, and the box fits the screen.
 void ExpectBodyWithinTheBox(const wxDialog& box, const wxWindow& body);
 
-// A line that starts with a combining mark, which a break must never leave apart from its letter.
-bool StartsWithAMark(const std::wstring& line);
+// Lines a text was broken into meet between letters: none starts inside the letter the one before ends
+// with (a mark apart from its character, half a flag).
+void ExpectLinesMeetBetweenLetters(const std::vector<std::wstring>& lines);
 
 // The notice box (the HTML body) as the screen shows it: the body within the box and the box on the
-// screen, every word it draws whole inside the body (no line cut through by its edge) and no line
-// starting with a mark. Its lines as shown, and whether the cut's "…" is drawn.
+// screen, every word it draws whole inside the body (no line cut through by its edge) and its lines
+// meeting between letters. Its lines as shown, and whether the cut's "…" is drawn.
 struct ShownNotice {
   std::vector<std::wstring> lines;
   bool cutShown = false;

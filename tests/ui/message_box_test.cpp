@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <string>
+#include <vector>
 
 #include "tests/gui_support/event_pump.h"
 #include "tests/gui_support/input.h"
@@ -133,11 +134,13 @@ TEST_F(MessageBoxTest, AServiceMessageBreaksWithinTheBoxAndShowsItsCut) {
       // Lines break at a blank, which goes, or inside a run of none: together they are the text given.
       const wchar_t* joint = kept.find(L' ') == std::wstring::npos ? L"" : L" ";
       std::wstring shown;
+      std::vector<std::wstring> lines;
       for (const wxString& line : wxSplit(text->GetLabelText(), L'\n', L'\0')) {
         EXPECT_LE(text->GetTextExtent(line).x, text->GetSize().x) << line;
-        EXPECT_FALSE(gui_test::StartsWithAMark(line.ToStdWstring())) << "a mark starts a line";
         shown += (shown.empty() ? L"" : joint) + line.ToStdWstring();
+        lines.push_back(line.ToStdWstring());
       }
+      gui_test::ExpectLinesMeetBetweenLetters(lines);
       EXPECT_TRUE(shown == gui_test::WithLineBreaksAs(kept, joint)) << shown.size() << " shown of " << kept.size();
       return IDOK;
     });

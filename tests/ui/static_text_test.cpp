@@ -6,10 +6,13 @@
 #include <cstring>
 #include <functional>
 #include <string>
+#include <vector>
 
+#include "platform/letter_bounds.h"
 #include "platform/text_convert.h"
 #include "res/dialog_styles.h"
 #include "tests/gui_support/scratch_window.h"
+#include "tests/support/letter_samples.h"
 #include "ui/static_text.h"
 
 namespace {
@@ -55,20 +58,26 @@ TEST_F(StaticTextTest, AChangeAfterAPaintDrawsWhatTheStaticShowsNow) {
 }
 
 // A one-line static that cuts with "…" shows a text that fits as written; a longer one ends in "…" within
-// its width, cut between whole letters (a mark written apart stays with its letter).
+// its width, cut between whole letters (a mark written apart stays with its letter, a flag whole).
 TEST_F(StaticTextTest, AnEllipsisEndsALineThatDoesNotFit) {
   std::wstring marksApart;
   while (marksApart.size() < 40) marksApart += L"Tha\u0302\u0300nh";
-  const struct {
-    const char* name;
+  struct Case {
+    std::string name;
     std::wstring text;
     bool cut;
-  } cases[] = {
+  };
+  std::vector<Case> cases = {
       {"a name that fits", L"Thẻ ký số", false},
       {"wide letters", std::wstring(32, L'W'), true},
       {"Vietnamese letters", L"ĐƯỜNGĐƯỜNGĐƯỜNGĐƯỜNGĐƯỜNG", true},
       {"Vietnamese with its marks apart", marksApart, true},
   };
+  for (const test_letters::Sample& sample : test_letters::LettersOfSeveralCharacters()) {
+    std::wstring run;
+    while (run.size() < 100) run += sample.letter;
+    cases.push_back({std::string("a run of ") + sample.name, run, true});
+  }
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     auto* text = new CStatic(window.panel(), 2133, c.text, wxRect(0, 0, 120, 20),
@@ -80,7 +89,7 @@ TEST_F(StaticTextTest, AnEllipsisEndsALineThatDoesNotFit) {
       const std::wstring kept = shown.substr(0, shown.size() - 1);
       EXPECT_FALSE(kept.empty());
       EXPECT_TRUE(c.text.starts_with(kept)) << WideToUtf8(shown);
-      EXPECT_FALSE(c.text[kept.size()] >= 0x0300 && c.text[kept.size()] <= 0x036F) << "a mark cut from its letter";
+      EXPECT_TRUE(LetterBounds(c.text).IsLetterStart(kept.size())) << "a letter cut";
     } else {
       EXPECT_EQ(shown, c.text);
     }
