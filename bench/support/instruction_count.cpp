@@ -1,11 +1,16 @@
 #include "bench/support/instruction_count.h"
 
+#include <fcntl.h>
 #include <signal.h>
+#include <spawn.h>
 #include <stdlib.h>
+#include <unistd.h>
 #include <sys/wait.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <map>
 #include <stdexcept>
@@ -18,9 +23,11 @@ namespace {
 
 constexpr char kOutputName[] = "callgrind.out";
 
+enum class FunctionLine { kCounted, kCalled, kCalls };
+
 // What a file of callgrind's says of itself, from its head and its totals.
 CallgrindRun::Dump ReadDump(const std::filesystem::path& file) {
-  CallgrindRun::Dump dump{.file = file, .trigger = {}, .thread = 0, .instructions = 0};
+  CallgrindRun::Dump dump{.file = file, .trigger = {}, .pid = 0, .thread = 0, .instructions = 0};
   std::ifstream lines(file);
   constexpr std::string_view kTrigger = "desc: Trigger: ";
   constexpr std::string_view kClientRequest = "Client Request: ";
@@ -28,6 +35,8 @@ CallgrindRun::Dump ReadDump(const std::filesystem::path& file) {
     if (line.rfind(kTrigger, 0) == 0) {
       dump.trigger = line.substr(kTrigger.size());
       if (dump.trigger.rfind(kClientRequest, 0) == 0) dump.trigger.erase(0, kClientRequest.size());
+    } else if (line.rfind("pid: ", 0) == 0) {
+      dump.pid = static_cast<pid_t>(std::stol(line.substr(5)));
     } else if (line.rfind("thread: ", 0) == 0) {
       dump.thread = std::stoi(line.substr(8));
     } else if (line.rfind("summary: ", 0) == 0) {
@@ -49,13 +58,20 @@ std::string Joined(const std::vector<double>& values) {
 
 }  // namespace
 
-CallgrindRun::CallgrindRun(std::vector<std::string> options) : m_options(std::move(options)) {
-  std::string pattern = (std::filesystem::temp_directory_path() / "callgrind-XXXXXX").string();
+CallgrindRun::CallgrindRun(std::vector<std::string> options)
+    : m_options(std::move(options)), m_kept(std::getenv("KW_BENCH_KEEP_CALLGRIND") != nullptr) {
+  const std::filesystem::path parent =
+      m_kept ? std::filesystem::path(std::getenv("KW_BENCH_KEEP_CALLGRIND")) : std::filesystem::temp_directory_path();
+  std::string pattern = (parent / "callgrind-XXXXXX").string();
   if (!mkdtemp(pattern.data())) throw std::runtime_error("no folder for callgrind's files");
   m_folder = pattern;
 }
 
 CallgrindRun::~CallgrindRun() {
+  if (m_kept) {
+    std::fprintf(stderr, "callgrind's files kept in %s\n", m_folder.c_str());
+    return;
+  }
   std::error_code ignored;
   std::filesystem::remove_all(m_folder, ignored);
 }
@@ -69,30 +85,33 @@ std::vector<std::string> CallgrindRun::Command(const std::vector<std::string>& p
 }
 
 std::vector<CallgrindRun::Dump> CallgrindRun::Dumps() const {
-  std::vector<std::pair<std::filesystem::file_time_type, std::filesystem::path>> files;
-  for (const auto& entry : std::filesystem::directory_iterator(m_folder)) {
-    files.emplace_back(entry.last_write_time(), entry.path());
-  }
-  // Written in order; a file's parts and threads tell apart those written in the same tick.
-  std::ranges::sort(files);
   std::vector<Dump> dumps;
-  for (const auto& [written, file] : files) dumps.push_back(ReadDump(file));
+  for (const auto& entry : std::filesystem::directory_iterator(m_folder)) dumps.push_back(ReadDump(entry.path()));
   return dumps;
 }
 
-std::optional<unsigned long long> CallgrindRun::InstructionsAt(const std::string& trigger, int thread) const {
+std::optional<CallgrindRun::Dump> CallgrindRun::DumpAt(const std::string& trigger, int thread, pid_t pid) const {
   for (const Dump& dump : Dumps()) {
-    if (dump.trigger == trigger && dump.thread == thread) return dump.instructions;
+    if (dump.trigger == trigger && dump.thread == thread && (pid == 0 || dump.pid == pid)) return dump;
   }
   return std::nullopt;
 }
 
-unsigned long long CallsTo(const std::filesystem::path& dump, const std::string& functionName) {
-  // Function names are written once with their number, "(12) name", and later by the number alone.
+std::optional<unsigned long long> CallgrindRun::InstructionsAt(const std::string& trigger, int thread, pid_t pid) const {
+  const std::optional<Dump> dump = DumpAt(trigger, thread, pid);
+  if (!dump) return std::nullopt;
+  return dump->instructions;
+}
+
+namespace {
+
+// Reads a dump's function lines: each "fn=" (a function whose counts follow) and "cfn=" (the function
+// the next "calls=" line calls) with its name, and each "calls=" line. Names are written once with their
+// number, "(12) name", and later by the number alone.
+template <typename Visit>
+void ReadFunctionLines(const std::filesystem::path& dump, Visit&& visit) {
   std::map<std::string, std::string> names;
   std::ifstream lines(dump);
-  bool calledMatches = false;
-  unsigned long long calls = 0;
   for (std::string line; std::getline(lines, line);) {
     const bool called = line.rfind("cfn=", 0) == 0;
     if (called || line.rfind("fn=", 0) == 0) {
@@ -104,13 +123,51 @@ unsigned long long CallsTo(const std::filesystem::path& dump, const std::string&
         if (numberEnd + 1 < reference.size()) names[number] = reference.substr(numberEnd + 2);
         name = names[number];
       }
-      if (called) calledMatches = name.find(functionName) != std::string::npos;
+      visit(called ? FunctionLine::kCalled : FunctionLine::kCounted, name, 0ULL);
     } else if (line.rfind("calls=", 0) == 0) {
-      if (calledMatches) calls += std::stoull(line.substr(6));
-      calledMatches = false;
+      visit(FunctionLine::kCalls, std::string(), std::stoull(line.substr(6)));
     }
   }
+}
+
+}  // namespace
+
+std::set<std::string> CountedFunctions(const std::filesystem::path& dump) {
+  std::set<std::string> counted;
+  ReadFunctionLines(dump, [&](FunctionLine kind, const std::string& name, unsigned long long) {
+    if (kind == FunctionLine::kCounted) counted.insert(name);
+  });
+  return counted;
+}
+
+unsigned long long CallsTo(const std::filesystem::path& dump, const std::string& functionName) {
+  bool calledMatches = false;
+  unsigned long long calls = 0;
+  ReadFunctionLines(dump, [&](FunctionLine kind, const std::string& name, unsigned long long count) {
+    if (kind == FunctionLine::kCalled) calledMatches = name.find(functionName) != std::string::npos;
+    if (kind == FunctionLine::kCalls) {
+      if (calledMatches) calls += count;
+      calledMatches = false;
+    }
+  });
   return calls;
+}
+
+bool DumpCounts(pid_t pid, const std::string& name) {
+  const std::string dump = "--dump=" + name;
+  const std::string target = std::to_string(pid);
+  char* arguments[] = {const_cast<char*>(KW_CALLGRIND_CONTROL_PATH), const_cast<char*>(dump.c_str()),
+                       const_cast<char*>(target.c_str()), nullptr};
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+  pid_t control = 0;
+  const int spawned = posix_spawn(&control, arguments[0], &actions, nullptr, arguments, environ);
+  posix_spawn_file_actions_destroy(&actions);
+  if (spawned != 0) return false;
+  const int status = AwaitEnd(control, std::chrono::seconds(60));
+  return status != -1 && WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
 int AwaitEnd(pid_t pid, std::chrono::seconds limit) {
@@ -130,10 +187,12 @@ int AwaitEnd(pid_t pid, std::chrono::seconds limit) {
   }
 }
 
-void InstructionFigure(const std::string& what, const std::vector<double>& counts) {
-  std::vector<double> millions;
-  for (const double count : counts) millions.push_back(count / 1e6);
-  Figure("%s: %.3f million instructions (runs: %s)", what.c_str(), Median(millions), Joined(millions).c_str());
+void InstructionFigure(const std::string& what, const std::vector<double>& counts, CountUnit unit) {
+  const double size = unit == CountUnit::kMillions ? 1e6 : 1e3;
+  std::vector<double> scaled;
+  for (const double count : counts) scaled.push_back(count / size);
+  Figure("%s: %.3f %s instructions (runs: %s)", what.c_str(), Median(scaled),
+         unit == CountUnit::kMillions ? "million" : "thousand", Joined(scaled).c_str());
 }
 
 bool CheckInstructions(const std::string& what, const std::vector<double>& program, const std::vector<double>& floor,

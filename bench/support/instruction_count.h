@@ -5,6 +5,7 @@
 #include <chrono>
 #include <filesystem>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -16,7 +17,9 @@
 // ends it.
 namespace bench {
 
-// The files of one callgrind run, in a fresh folder of their own removed with it.
+// The files of one callgrind run, in a fresh folder of their own removed with it; when
+// KW_BENCH_KEEP_CALLGRIND names a folder, made in it and kept (and named on standard error), for
+// callgrind_annotate to say where the instructions went.
 class CallgrindRun {
  public:
   // The options given to callgrind beside the output file's (for instance "--separate-threads=yes").
@@ -32,29 +35,42 @@ class CallgrindRun {
   struct Dump {
     std::filesystem::path file;
     std::string trigger;  // the client request's name, or "Program termination"
+    pid_t pid = 0;        // the process's (a process the counted one forked writes files of its own)
     int thread = 0;       // with --separate-threads=yes: valgrind's number of the thread (1 the main one)
     unsigned long long instructions = 0;
   };
-  // Every file written so far, in the order callgrind wrote them.
+  // Every file written so far.
   std::vector<Dump> Dumps() const;
-  // The instructions of the dump that the client request of that name wrote (of the thread, when the
-  // threads are counted apart); nothing when it wrote none.
-  std::optional<unsigned long long> InstructionsAt(const std::string& trigger, int thread = 0) const;
+  // The dump that the client request of that name wrote (of the thread, when the threads are counted
+  // apart; of the process, when a pid is given); nothing when it wrote none.
+  std::optional<Dump> DumpAt(const std::string& trigger, int thread = 0, pid_t pid = 0) const;
+  // Its instructions.
+  std::optional<unsigned long long> InstructionsAt(const std::string& trigger, int thread = 0, pid_t pid = 0) const;
 
  private:
   std::vector<std::string> m_options;
+  bool m_kept;
   std::filesystem::path m_folder;
 };
+
+// The functions the dump counted instructions of, by the names callgrind writes (with their parameters).
+std::set<std::string> CountedFunctions(const std::filesystem::path& dump);
 
 // How often the dump's counted code called a function whose name (as callgrind writes it, with its
 // parameters) holds the text.
 unsigned long long CallsTo(const std::filesystem::path& dump, const std::string& functionName);
 
+// Has a process running under callgrind write its counts so far, from outside (callgrind_control), and
+// start counting afresh; the dump's trigger is "dump <name>". True when callgrind took the command.
+bool DumpCounts(pid_t pid, const std::string& name);
+
 // Waits for the process to end (at most the limit, else it is killed); its wait status, or -1.
 int AwaitEnd(pid_t pid, std::chrono::seconds limit);
 
-// Prints one side's counts of a check as a figure: "<what>: <median> million instructions (runs: a, b, ...)".
-void InstructionFigure(const std::string& what, const std::vector<double>& counts);
+// Prints one side's counts of a check as a figure: "<what>: <median> <unit> instructions (runs: a, b,
+// ...)", in millions or thousands.
+enum class CountUnit { kMillions, kThousands };
+void InstructionFigure(const std::string& what, const std::vector<double>& counts, CountUnit unit = CountUnit::kMillions);
 
 // The check of a program's count against its floor's, in the same run: prints the ratio of the medians,
 // with the lowest and highest of the runs' ratios beside it, and whether it is within the bound.

@@ -1,0 +1,31 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+// The idle window's thread counted in instructions: the program (and the bare frame scrolling a line,
+// bare_ticker_frame) spawned under callgrind, each thread counted apart, left until its window's thread
+// has settled (the start's work done, the pages made ahead), then counted over a span of its news
+// line's steps, dumped from outside (callgrind_control) at the span's start and end: the window
+// thread's instructions over the span, per step of the line (the calls of the step's timer handler in
+// the same count), the program's against the bare frame's. A span in which the window's thread made
+// a window (a page made ahead late) is no idle span: the next is counted instead. A step comes
+// every 40 ms by the clock on either side; under valgrind the window's thread still keeps that pace,
+// so the toolkit's passes between steps and the program's one-second timer fall on the steps as they
+// do at full speed.
+namespace uibench {
+
+struct IdleCounts {
+  std::vector<double> program;  // the window thread's instructions per step, one a run
+  std::vector<double> bare;
+  std::vector<double> programSteps;  // the steps each run counted
+  std::vector<double> bareSteps;
+  std::string failure;
+};
+
+IdleCounts CountIdle(const char* programPath, const char* barePath, int runs);
+
+// Prints the counts and the check; whether it holds.
+bool ReportIdleCounts(const IdleCounts& counts);
+
+}  // namespace uibench

@@ -1,0 +1,113 @@
+// The main window's start, token insertion and idle window counted in instructions under callgrind,
+// each beside its bare wxWidgets floor, on the test world (test-bed token, loopback service) under
+// Xvfb: the counts of the program's own CPU work, which do not move with the machine's load as the
+// clock's figures do (start_insert_bench). Each job has a file of its own:
+//   - start (start_instructions.h): the main thread from the process's start to its window drawn whole;
+//   - insertion (insertion_instructions.h): from the slot event to the tree rebuilt, the reading worker
+//     and the UI thread, in a child run with kCountInsertionsFlag under callgrind;
+//   - idle (idle_instructions.h): the window's thread per step of its news line.
+// Arguments: how many runs of each (default 1: a count does not move from run to run; more show it).
+// CTest runs it under xvfb-run.
+#include <wx/app.h>
+#include <wx/evtloop.h>
+#include <wx/image.h>
+#include <wx/init.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "bench/gui/idle_instructions.h"
+#include "bench/gui/insertion_instructions.h"
+#include "bench/gui/insertion_timing.h"
+#include "bench/gui/main_window_session.h"
+#include "bench/gui/start_instructions.h"
+#include "bench/gui/start_timing.h"
+#include "bench/support/bound_check.h"
+#include "tests/app/app_world.h"
+#include "ui/toolkit_events.h"
+
+namespace {
+
+using namespace uibench;
+
+double SecondsSince(std::chrono::steady_clock::time_point start) {
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+int Run(int runs) {
+  const auto start = std::chrono::steady_clock::now();
+  AppWorld world;
+  world.ServeConfig(kTickerConfig);
+  // The start as in the clock's bench: one token in its slot with a key pair and its certificate, the
+  // looks learned with it out (start_insert_bench.cpp says why).
+  std::fprintf(stderr, "process starts\n");
+  const tokenbed::Token holderToken = world.bed.CreateToken({.label = "Holder", .inserted = false});
+  world.bed.AddKeyPair(holderToken, {.containerName = "kw-holder"});
+  std::string failure;
+  const std::optional<StartLooks> looks = LearnStartLooks(KW_PROGRAM_PATH, KW_BARE_FRAME_PATH, failure);
+  StartCounts starts;
+  starts.failure = failure;
+  if (looks) {
+    world.bed.Insert(holderToken.serial);
+    starts = CountStarts(KW_PROGRAM_PATH, KW_BARE_FRAME_PATH, *looks, runs);
+    world.bed.Remove(holderToken.serial);
+  }
+
+  const double startSeconds = SecondsSince(start);
+  std::fprintf(stderr, "insertions\n");
+  const std::vector<tokenbed::Token> tokens = MakeInsertionTokens(world);
+  const auto serialOf = [&tokens](int count) {
+    for (std::size_t i = 0; i < tokens.size(); ++i) {
+      if (kInsertionCounts[i] == count) return tokens[i].serial;
+    }
+    return std::string();
+  };
+  const InsertionCounts insertions = CountInsertions(
+      {.bedFolder = world.bed.folder(), .serial100 = serialOf(100), .serial300 = serialOf(300), .rounds = runs});
+
+  const double insertionSeconds = SecondsSince(start) - startSeconds;
+  std::fprintf(stderr, "the program idle\n");
+  const IdleCounts idle = CountIdle(KW_PROGRAM_PATH, KW_BARE_TICKER_FRAME_PATH, runs);
+
+  bench::Figure("cores %u, load average %s; instructions counted under callgrind, %d runs of each; on the clock the "
+                "starts took %.0f s (their looks learned first), the insertions %.0f s, the idle windows %.0f s",
+                std::thread::hardware_concurrency(), bench::LoadAverage().c_str(), runs, startSeconds, insertionSeconds,
+                SecondsSince(start) - startSeconds - insertionSeconds);
+  bool holds = ReportStartCounts(starts);
+  holds &= ReportInsertionCounts(insertions);
+  holds &= ReportIdleCounts(idle);
+  return holds ? 0 : 1;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const std::optional<InsertionCountRequest> counted = InsertionCountRequestOf(argc, argv);
+  const int runs = !counted && argc == 2 ? std::atoi(argv[1]) : 1;
+  if (runs < 1) return 2;
+  int toolkitArgc = 1;
+  setenv("NO_AT_BRIDGE", "1", 1);
+  setenv("GSETTINGS_BACKEND", "memory", 1);
+  setenv("GDK_BACKEND", "x11", 1);
+  wxApp::SetInstance(new wxApp);
+  if (!wxEntryStart(toolkitArgc, argv) || !wxTheApp->CallOnInit()) {
+    std::fprintf(stderr, "wx could not start: run under xvfb-run\n");
+    return 1;
+  }
+  wxInitAllImageHandlers();
+  ui::SendIdleAndUpdateEventsOnlyWhereAsked();  // as the program does
+  int status = 0;
+  {
+    wxGUIEventLoop loop;
+    wxEventLoopActivator activate(&loop);
+    status = counted ? RunCountedInsertions(*counted) : Run(runs);
+  }
+  wxTheApp->OnExit();
+  wxEntryCleanup();
+  return status;
+}

@@ -1,0 +1,101 @@
+#include "bench/gui/start_instructions.h"
+
+#include <signal.h>
+
+#include <chrono>
+#include <cstdio>
+#include <optional>
+
+#include "bench/support/bound_check.h"
+#include "bench/support/instruction_count.h"
+#include "bench/support/spawned_program.h"
+
+namespace uibench {
+namespace {
+
+using Clock = DrawnWindowWatch::Clock;
+
+// From the program's start to its window drawn whole, at least as the bare frame's: half again the bare
+// frame's count; the aim 1.3.
+constexpr double kStartBound = 1.5;
+constexpr double kStartAim = 1.3;
+// Under callgrind a start takes some seconds, more at load; its counts are written at its end.
+constexpr std::chrono::seconds kShowLimit{180};
+constexpr std::chrono::seconds kDumpLimit{60};
+// Valgrind's number of the process's main thread, whose counts go to the file of that number.
+constexpr int kMainThread = 1;
+
+// The main thread's instructions from the start to the first frame showing the look; nothing, and why,
+// when it did not show.
+std::optional<double> CountStart(const char* path, const DrawnWindowWatch::Look& look, std::string& failure) {
+  DrawnWindowWatch watch;
+  if (!watch.failure().empty()) {
+    failure = watch.failure();
+    return std::nullopt;
+  }
+  const bench::CallgrindRun callgrind({"--separate-threads=yes"});
+  SpawnedProgram program(callgrind.Command({path}));
+  if (!program.started()) {
+    failure = "valgrind did not start";
+    return std::nullopt;
+  }
+  const Clock::time_point end = Clock::now() + kShowLimit;
+  bool mapped = false;
+  while (!mapped && Clock::now() < end && program.Running()) {
+    mapped = watch.AwaitMainWindow(program.pid(), std::min(end, Clock::now() + std::chrono::milliseconds(100))).has_value();
+  }
+  const bool drawn = mapped && watch.AwaitLook(look, end).has_value();
+  // At once: what the program does after that frame is not the start's.
+  kill(program.pid(), SIGTERM);
+  const int status = bench::AwaitEnd(program.pid(), kDumpLimit);
+  if (!drawn) {
+    failure = !mapped ? "its main window was not mapped" : "its main window did not show its look; in the last frame " + watch.lastFrame();
+    return std::nullopt;
+  }
+  if (!WIFSIGNALED(status) || WTERMSIG(status) != SIGTERM) {
+    failure = "it did not end by the signal";
+    return std::nullopt;
+  }
+  const std::optional<unsigned long long> main = callgrind.InstructionsAt("Program termination", kMainThread, program.pid());
+  if (!main) {
+    failure = "callgrind wrote no count of its main thread";
+    return std::nullopt;
+  }
+  return static_cast<double>(*main);
+}
+
+}  // namespace
+
+StartCounts CountStarts(const char* programPath, const char* barePath, const StartLooks& looks, int runs) {
+  StartCounts counts;
+  for (int run = 0; run < runs; ++run) {
+    std::string failure;
+    const std::optional<double> bare = CountStart(barePath, looks.bare, failure);
+    const std::optional<double> program = bare ? CountStart(programPath, looks.program, failure) : std::nullopt;
+    if (!program) {
+      counts.failure = (bare ? "the program: " : "the bare frame: ") + failure;
+      return counts;
+    }
+    counts.bare.push_back(*bare);
+    counts.program.push_back(*program);
+  }
+  return counts;
+}
+
+bool ReportStartCounts(const StartCounts& counts) {
+  if (!counts.failure.empty()) {
+    std::printf("check: start instruction check: %s, no count: FAIL\n", counts.failure.c_str());
+    return false;
+  }
+  bench::InstructionFigure("start, main thread from the process's start to the window drawn whole: program",
+                           counts.program);
+  bench::InstructionFigure("start, the same: bare frame", counts.bare);
+  const double ratio = bench::Median(counts.program) / bench::Median(counts.bare);
+  bench::Figure("start, program / bare frame %.3f, the aim %.2f: %s", ratio, kStartAim,
+                ratio <= kStartAim ? "met" : "not met");
+  return bench::CheckInstructions("start instruction check: main thread to the window drawn whole, program / bare "
+                                  "frame",
+                                  counts.program, counts.bare, kStartBound);
+}
+
+}  // namespace uibench
