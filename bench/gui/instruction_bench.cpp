@@ -6,8 +6,8 @@
 //   - insertion (insertion_instructions.h): from the slot event to the tree rebuilt, the reading worker
 //     and the UI thread, in a child run with kCountInsertionsFlag under callgrind;
 //   - idle (idle_instructions.h): the window's thread per step of its news line.
-// Arguments: how many runs of each (default 1: a count does not move from run to run; more show it).
-// CTest runs it under xvfb-run.
+// Arguments: how many runs of each (default 1: a count does not move from run to run; more show it), and
+// by hand one part alone ("start", "insertion" or "idle"). CTest runs it under xvfb-run.
 #include <wx/app.h>
 #include <wx/evtloop.h>
 #include <wx/image.h>
@@ -18,6 +18,7 @@
 #include <cstdlib>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -39,7 +40,21 @@ double SecondsSince(std::chrono::steady_clock::time_point start) {
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
-int Run(int runs) {
+// Which parts a run counts.
+struct Parts {
+  bool start = true;
+  bool insertion = true;
+  bool idle = true;
+};
+
+std::optional<Parts> PartsOf(int argc, char** argv) {
+  if (argc < 3) return Parts{};
+  const std::string_view part = argv[2];
+  if (part != "start" && part != "insertion" && part != "idle") return std::nullopt;
+  return Parts{.start = part == "start", .insertion = part == "insertion", .idle = part == "idle"};
+}
+
+int Run(int runs, const Parts& parts) {
   const auto start = std::chrono::steady_clock::now();
   AppWorld world;
   world.ServeConfig(kTickerConfig);
@@ -49,10 +64,11 @@ int Run(int runs) {
   const tokenbed::Token holderToken = world.bed.CreateToken({.label = "Holder", .inserted = false});
   world.bed.AddKeyPair(holderToken, {.containerName = "kw-holder"});
   std::string failure;
-  const std::optional<StartLooks> looks = LearnStartLooks(KW_PROGRAM_PATH, KW_BARE_FRAME_PATH, failure);
+  const std::optional<StartLooks> looks =
+      parts.start ? LearnStartLooks(KW_PROGRAM_PATH, KW_BARE_FRAME_PATH, failure) : std::nullopt;
   StartCounts starts;
   starts.failure = failure;
-  if (looks) {
+  if (looks && parts.start) {
     world.bed.Insert(holderToken.serial);
     starts = CountStarts(KW_PROGRAM_PATH, KW_BARE_FRAME_PATH, *looks, runs);
     world.bed.Remove(holderToken.serial);
@@ -67,20 +83,25 @@ int Run(int runs) {
     }
     return std::string();
   };
-  const InsertionCounts insertions = CountInsertions(
-      {.bedFolder = world.bed.folder(), .serial100 = serialOf(100), .serial300 = serialOf(300), .rounds = runs});
+  const InsertionCounts insertions =
+      parts.insertion ? CountInsertions({.bedFolder = world.bed.folder(),
+                                         .serial100 = serialOf(100),
+                                         .serial300 = serialOf(300),
+                                         .rounds = runs})
+                      : InsertionCounts{};
 
   const double insertionSeconds = SecondsSince(start) - startSeconds;
   std::fprintf(stderr, "the program idle\n");
-  const IdleCounts idle = CountIdle(KW_PROGRAM_PATH, KW_BARE_TICKER_FRAME_PATH, runs);
+  const IdleCounts idle = parts.idle ? CountIdle(KW_PROGRAM_PATH, KW_BARE_TICKER_FRAME_PATH, runs) : IdleCounts{};
 
   bench::Figure("cores %u, load average %s; instructions counted under callgrind, %d runs of each; on the clock the "
                 "starts took %.0f s (their looks learned first), the insertions %.0f s, the idle windows %.0f s",
                 std::thread::hardware_concurrency(), bench::LoadAverage().c_str(), runs, startSeconds, insertionSeconds,
                 SecondsSince(start) - startSeconds - insertionSeconds);
-  bool holds = ReportStartCounts(starts);
-  holds &= ReportInsertionCounts(insertions);
-  holds &= ReportIdleCounts(idle);
+  bool holds = true;
+  if (parts.start) holds &= ReportStartCounts(starts);
+  if (parts.insertion) holds &= ReportInsertionCounts(insertions);
+  if (parts.idle) holds &= ReportIdleCounts(idle);
   return holds ? 0 : 1;
 }
 
@@ -88,8 +109,12 @@ int Run(int runs) {
 
 int main(int argc, char** argv) {
   const std::optional<InsertionCountRequest> counted = InsertionCountRequestOf(argc, argv);
-  const int runs = !counted && argc == 2 ? std::atoi(argv[1]) : 1;
-  if (runs < 1) return 2;
+  const int runs = !counted && argc >= 2 ? std::atoi(argv[1]) : 1;
+  const std::optional<Parts> parts = PartsOf(argc, argv);
+  if (runs < 1 || (!counted && (!parts || argc > 3))) {
+    std::fprintf(stderr, "usage: %s [runs [start|insertion|idle]]\n", argv[0]);
+    return 2;
+  }
   int toolkitArgc = 1;
   setenv("NO_AT_BRIDGE", "1", 1);
   setenv("GSETTINGS_BACKEND", "memory", 1);
@@ -105,7 +130,7 @@ int main(int argc, char** argv) {
   {
     wxGUIEventLoop loop;
     wxEventLoopActivator activate(&loop);
-    status = counted ? RunCountedInsertions(*counted) : Run(runs);
+    status = counted ? RunCountedInsertions(*counted) : Run(runs, *parts);
   }
   wxTheApp->OnExit();
   wxEntryCleanup();
