@@ -76,7 +76,7 @@ int Run(int runs, const Parts& parts) {
 
   const double startSeconds = SecondsSince(start);
   std::fprintf(stderr, "insertions\n");
-  const std::vector<tokenbed::Token> tokens = MakeInsertionTokens(world);
+  const std::vector<tokenbed::Token> tokens = parts.insertion ? MakeInsertionTokens(world) : std::vector<tokenbed::Token>{};
   const auto serialOf = [&tokens](int count) {
     for (std::size_t i = 0; i < tokens.size(); ++i) {
       if (kInsertionCounts[i] == count) return tokens[i].serial;
