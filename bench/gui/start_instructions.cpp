@@ -25,9 +25,25 @@ constexpr std::chrono::seconds kDumpLimit{60};
 // Valgrind's number of the process's main thread, whose counts go to the file of that number.
 constexpr int kMainThread = 1;
 
-// The main thread's instructions from the start to the first frame showing the look; nothing, and why,
-// when it did not show.
-std::optional<double> CountStart(const char* path, const DrawnWindowWatch::Look& look, std::string& failure) {
+// What the main window's one-second timer starts, the clock's work, not the start's: at full speed its
+// first tick comes a second after the window is made, long after its first frame. Under valgrind, a
+// start slowed fiftyfold and more at load lets ticks fall before the frame, and after three of them the
+// start's deferred work begins without it (the configuration worker, the wait window and the pages made
+// ahead, the pages on turns of their own). Left out of the program's count, calls and callees.
+bool StartedByTheClock(const std::string& function) {
+  const bool posted = function.find(">::_M_invoke(") != std::string::npos;
+  return function == "CKeywardDlg::OnTimer(int)" ||
+         (posted && function.find("CKeywardDlg::MakeNextPageAhead()::{lambda(") != std::string::npos);
+}
+
+struct StartCount {
+  double instructions = 0;
+  double leftOut = 0;  // what the clock started
+};
+
+// The main thread's instructions from the start to the first frame showing the look, less what the clock
+// started; nothing, and why, when it did not show.
+std::optional<StartCount> CountStart(const char* path, const DrawnWindowWatch::Look& look, std::string& failure) {
   DrawnWindowWatch watch;
   if (!watch.failure().empty()) {
     failure = watch.failure();
@@ -56,12 +72,13 @@ std::optional<double> CountStart(const char* path, const DrawnWindowWatch::Look&
     failure = "it did not end by the signal";
     return std::nullopt;
   }
-  const std::optional<unsigned long long> main = callgrind.InstructionsAt("Program termination", kMainThread, program.pid());
+  const std::optional<bench::CallgrindRun::Dump> main = callgrind.DumpAt("Program termination", kMainThread, program.pid());
   if (!main) {
     failure = "callgrind wrote no count of its main thread";
     return std::nullopt;
   }
-  return static_cast<double>(*main);
+  const double leftOut = static_cast<double>(bench::CallsTo(main->file, StartedByTheClock).instructions);
+  return StartCount{.instructions = static_cast<double>(main->instructions) - leftOut, .leftOut = leftOut};
 }
 
 }  // namespace
@@ -70,14 +87,15 @@ StartCounts CountStarts(const char* programPath, const char* barePath, const Sta
   StartCounts counts;
   for (int run = 0; run < runs; ++run) {
     std::string failure;
-    const std::optional<double> bare = CountStart(barePath, looks.bare, failure);
-    const std::optional<double> program = bare ? CountStart(programPath, looks.program, failure) : std::nullopt;
+    const std::optional<StartCount> bare = CountStart(barePath, looks.bare, failure);
+    const std::optional<StartCount> program = bare ? CountStart(programPath, looks.program, failure) : std::nullopt;
     if (!program) {
       counts.failure = (bare ? "the program: " : "the bare frame: ") + failure;
       return counts;
     }
-    counts.bare.push_back(*bare);
-    counts.program.push_back(*program);
+    counts.bare.push_back(bare->instructions);
+    counts.program.push_back(program->instructions);
+    counts.programLeftOut.push_back(program->leftOut);
   }
   return counts;
 }
@@ -90,6 +108,9 @@ bool ReportStartCounts(const StartCounts& counts) {
   bench::InstructionFigure("start, main thread from the process's start to the window drawn whole: program",
                            counts.program);
   bench::InstructionFigure("start, the same: bare frame", counts.bare);
+  bench::InstructionFigure("start, left out of the program's count: what its one-second timer started before the "
+                           "frame under valgrind",
+                           counts.programLeftOut);
   const double ratio = bench::Median(counts.program) / bench::Median(counts.bare);
   bench::Figure("start, program / bare frame %.3f, the aim %.2f: %s", ratio, kStartAim,
                 ratio <= kStartAim ? "met" : "not met");

@@ -12,12 +12,14 @@
 // loader, the toolkit's start, the window made, mapped and drawn) to that frame, the program's against
 // the bare frame's. Under valgrind a program runs some fifty times slower; the watch sees the frame and
 // ends the process within a few milliseconds, a few hundred thousand instructions of the program's,
-// a tenth of a percent of its start.
+// a tenth of a percent of its start. What the main window's one-second timer starts is left out: at
+// full speed its ticks come long after the first frame (start_instructions.cpp).
 namespace uibench {
 
 struct StartCounts {
   std::vector<double> program;  // main thread's instructions to the window drawn whole, one a run
   std::vector<double> bare;
+  std::vector<double> programLeftOut;  // what the program's one-second timer started, left out
   std::string failure;  // which did not show and why, when one did not
 };
 

@@ -106,8 +106,9 @@ std::optional<unsigned long long> CallgrindRun::InstructionsAt(const std::string
 namespace {
 
 // Reads a dump's function lines: each "fn=" (a function whose counts follow) and "cfn=" (the function
-// the next "calls=" line calls) with its name, and each "calls=" line. Names are written once with their
-// number, "(12) name", and later by the number alone.
+// the next "calls=" line calls) with its name, and each "calls=" line with its count and the
+// instructions of those calls, callees and all (the line after it: its position, then the count).
+// Names are written once with their number, "(12) name", and later by the number alone.
 template <typename Visit>
 void ReadFunctionLines(const std::filesystem::path& dump, Visit&& visit) {
   std::map<std::string, std::string> names;
@@ -123,9 +124,13 @@ void ReadFunctionLines(const std::filesystem::path& dump, Visit&& visit) {
         if (numberEnd + 1 < reference.size()) names[number] = reference.substr(numberEnd + 2);
         name = names[number];
       }
-      visit(called ? FunctionLine::kCalled : FunctionLine::kCounted, name, 0ULL);
+      visit(called ? FunctionLine::kCalled : FunctionLine::kCounted, name, 0ULL, 0ULL);
     } else if (line.rfind("calls=", 0) == 0) {
-      visit(FunctionLine::kCalls, std::string(), std::stoull(line.substr(6)));
+      std::string cost;
+      std::getline(lines, cost);
+      const std::size_t position = cost.find(' ');
+      const unsigned long long inclusive = position == std::string::npos ? 0 : std::stoull(cost.substr(position + 1));
+      visit(FunctionLine::kCalls, std::string(), std::stoull(line.substr(6)), inclusive);
     }
   }
 }
@@ -134,19 +139,27 @@ void ReadFunctionLines(const std::filesystem::path& dump, Visit&& visit) {
 
 std::set<std::string> CountedFunctions(const std::filesystem::path& dump) {
   std::set<std::string> counted;
-  ReadFunctionLines(dump, [&](FunctionLine kind, const std::string& name, unsigned long long) {
+  ReadFunctionLines(dump, [&](FunctionLine kind, const std::string& name, unsigned long long, unsigned long long) {
     if (kind == FunctionLine::kCounted) counted.insert(name);
   });
   return counted;
 }
 
 unsigned long long CallsTo(const std::filesystem::path& dump, const std::string& functionName) {
+  return CallsTo(dump, [&](const std::string& name) { return name.find(functionName) != std::string::npos; }).calls;
+}
+
+Calls CallsTo(const std::filesystem::path& dump, const std::function<bool(const std::string&)>& called) {
   bool calledMatches = false;
-  unsigned long long calls = 0;
-  ReadFunctionLines(dump, [&](FunctionLine kind, const std::string& name, unsigned long long count) {
-    if (kind == FunctionLine::kCalled) calledMatches = name.find(functionName) != std::string::npos;
+  Calls calls;
+  ReadFunctionLines(dump, [&](FunctionLine kind, const std::string& name, unsigned long long count,
+                              unsigned long long inclusive) {
+    if (kind == FunctionLine::kCalled) calledMatches = called(name);
     if (kind == FunctionLine::kCalls) {
-      if (calledMatches) calls += count;
+      if (calledMatches) {
+        calls.calls += count;
+        calls.instructions += inclusive;
+      }
       calledMatches = false;
     }
   });

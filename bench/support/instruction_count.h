@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <set>
 #include <string>
@@ -59,6 +60,14 @@ std::set<std::string> CountedFunctions(const std::filesystem::path& dump);
 // How often the dump's counted code called a function whose name (as callgrind writes it, with its
 // parameters) holds the text.
 unsigned long long CallsTo(const std::filesystem::path& dump, const std::string& functionName);
+
+// The calls of the dump's counted code to the functions the test takes by name, and their instructions,
+// callees and all (a function that calls another that the test takes is counted twice).
+struct Calls {
+  unsigned long long calls = 0;
+  unsigned long long instructions = 0;
+};
+Calls CallsTo(const std::filesystem::path& dump, const std::function<bool(const std::string&)>& called);
 
 // Has a process running under callgrind write its counts so far, from outside (callgrind_control), and
 // start counting afresh; the dump's trigger is "dump <name>". True when callgrind took the command.
