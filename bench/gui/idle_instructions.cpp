@@ -1,15 +1,15 @@
 #include "bench/gui/idle_instructions.h"
 
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <optional>
 #include <thread>
 
-#include "bench/gui/drawn_window_watch.h"
+#include "bench/gui/counted_window_program.h"
 #include "bench/gui/process_tree.h"
 #include "bench/support/bound_check.h"
 #include "bench/support/instruction_count.h"
-#include "bench/support/spawned_program.h"
 
 namespace uibench {
 namespace {
@@ -28,9 +28,9 @@ constexpr std::chrono::seconds kSettleStretch{2};
 constexpr double kSettledShare = 0.35;
 constexpr int kQuietStretches = 3;
 constexpr std::chrono::seconds kSettleLimit{180};
-constexpr std::chrono::seconds kCountedSpan{10};
-constexpr int kSpans = 3;
-constexpr int kMainThread = 1;
+constexpr std::chrono::seconds kCountedSpan{5};
+constexpr int kSpans = 8;
+constexpr double kAgreement = 0.02;
 // A span in which the window's thread made a window of the toolkit's is no idle span.
 constexpr char kWindowMade[] = "wxWindow::Create(";
 
@@ -69,47 +69,36 @@ std::optional<bench::CallgrindRun::Dump> CountSpan(const bench::CallgrindRun& ca
   if (!bench::DumpCounts(pid, "before " + name)) return std::nullopt;
   std::this_thread::sleep_for(kCountedSpan);
   if (!bench::DumpCounts(pid, name)) return std::nullopt;
-  return callgrind.DumpAt("dump " + name, kMainThread, pid);
+  return callgrind.DumpAt("dump " + name, CountedWindowProgram::kMainThread, pid);
 }
 
-// The window thread's instructions per step over a span in which it made no window (a page made ahead
-// late, say: then the next span is counted).
+// A span is idle when the window's thread made no window in it (a page made ahead late, say) and its
+// line stepped; the count is the window thread's instructions per step over the second of two idle
+// spans in a row that agree within kAgreement (a thread that was only starved of its core while the
+// settle was judged is caught up in its start's work in the first).
 std::optional<IdleCount> CountIdleSteps(const Side& side, std::string& failure) {
-  DrawnWindowWatch watch;
-  if (!watch.failure().empty()) {
-    failure = watch.failure();
-    return std::nullopt;
-  }
-  const bench::CallgrindRun callgrind({"--separate-threads=yes"});
-  SpawnedProgram program(callgrind.Command({side.path}));
-  if (!program.started()) {
-    failure = "valgrind did not start";
-    return std::nullopt;
-  }
-  const Clock::time_point end = Clock::now() + kMapLimit;
-  bool mapped = false;
-  while (!mapped && Clock::now() < end && program.Running()) {
-    mapped = watch.AwaitMainWindow(program.pid(), std::min(end, Clock::now() + std::chrono::milliseconds(100))).has_value();
-  }
-  if (!mapped || !AwaitSettled(program)) {
-    failure = !mapped ? "its window was not mapped" : "its window thread did not settle";
-    return std::nullopt;
-  }
+  CountedWindowProgram counted(side.path);
+  failure = counted.AwaitMapped(kMapLimit);
+  if (failure.empty() && !AwaitSettled(counted.program())) failure = "its window thread did not settle";
+  if (!failure.empty()) return std::nullopt;
+  const pid_t pid = counted.program().pid();
+  double perStepBefore = 0;  // of the span before, when it was idle
   for (int span = 1; span <= kSpans; ++span) {
-    const std::optional<bench::CallgrindRun::Dump> dump = CountSpan(callgrind, program.pid(), span);
+    const std::optional<bench::CallgrindRun::Dump> dump = CountSpan(counted.callgrind(), pid, span);
     if (!dump) {
       failure = "callgrind wrote no count of the span";
       return std::nullopt;
     }
-    if (bench::CallsTo(dump->file, kWindowMade) > 0) continue;
     const double steps = static_cast<double>(bench::CallsTo(dump->file, side.step));
-    if (steps <= 0) {
-      failure = "callgrind counted no step of its line";
-      return std::nullopt;
+    if (bench::CallsTo(dump->file, kWindowMade) > 0 || steps <= 0) {
+      perStepBefore = 0;
+      continue;
     }
-    return IdleCount{.perStep = static_cast<double>(dump->instructions) / steps, .steps = steps};
+    const IdleCount idle{.perStep = static_cast<double>(dump->instructions) / steps, .steps = steps};
+    if (perStepBefore > 0 && std::abs(idle.perStep / perStepBefore - 1) <= kAgreement) return idle;
+    perStepBefore = idle.perStep;
   }
-  failure = "its window thread made a window in every span";
+  failure = "no two idle spans in a row agreed within " + std::to_string(kSpans) + " spans";
   return std::nullopt;
 }
 
@@ -138,8 +127,8 @@ bool ReportIdleCounts(const IdleCounts& counts) {
     std::printf("check: idle instruction check: %s, no count: FAIL\n", counts.failure.c_str());
     return false;
   }
-  bench::Figure("idle, the window thread over %lld s of the line's steps under callgrind: %.0f and %.0f steps (program, "
-                "bare frame; medians)",
+  bench::Figure("idle, the window thread over a span of %lld s of the line's steps under callgrind: %.0f and %.0f steps "
+                "(program, bare frame; medians)",
                 static_cast<long long>(kCountedSpan.count()), bench::Median(counts.programSteps),
                 bench::Median(counts.bareSteps));
   bench::InstructionFigure("idle, window thread per step of the line, program", counts.program,

@@ -5,14 +5,14 @@
 
 // The idle window's thread counted in instructions: the program (and the bare frame scrolling a line,
 // bare_ticker_frame) spawned under callgrind, each thread counted apart, left until its window's thread
-// has settled (the start's work done, the pages made ahead), then counted over a span of its news
-// line's steps, dumped from outside (callgrind_control) at the span's start and end: the window
-// thread's instructions over the span, per step of the line (the calls of the step's timer handler in
-// the same count), the program's against the bare frame's. A span in which the window's thread made
-// a window (a page made ahead late) is no idle span: the next is counted instead. A step comes
-// every 40 ms by the clock on either side; under valgrind the window's thread still keeps that pace,
-// so the toolkit's passes between steps and the program's one-second timer fall on the steps as they
-// do at full speed.
+// has settled (the start's work done, the pages made ahead), then counted over spans of its news line's
+// steps, dumped from outside (callgrind_control) at each span's start and end: the window thread's
+// instructions over a span, per step of the line (the calls of the step's timer handler in the same
+// count), the program's against the bare frame's. A span in which the window's thread made a window
+// (a page made ahead late) or its line did not step is no idle span; the count is taken from the
+// second of two idle spans in a row that agree. A step comes every 40 ms by the clock on either side;
+// under valgrind the window's thread still keeps that pace, so the toolkit's passes between steps and
+// the program's one-second timer fall on the steps as they do at full speed.
 namespace uibench {
 
 struct IdleCounts {

@@ -1,6 +1,7 @@
 #include "bench/gui/insertion_instructions.h"
 
 #include <sys/wait.h>
+#include <valgrind/callgrind.h>
 
 #include <chrono>
 #include <cstdio>
@@ -19,8 +20,6 @@
 #include "tests/gui_support/event_pump.h"
 #include "token/p11_session.h"
 #include "ui/worker_threads.h"
-
-#include <valgrind/callgrind.h>
 
 namespace uibench {
 namespace {

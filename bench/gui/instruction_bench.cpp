@@ -8,10 +8,6 @@
 //   - idle (idle_instructions.h): the window's thread per step of its news line.
 // Arguments: how many runs of each (default 1: a count does not move from run to run; more show it), and
 // by hand one part alone ("start", "insertion" or "idle"). CTest runs it under xvfb-run.
-#include <wx/app.h>
-#include <wx/evtloop.h>
-#include <wx/image.h>
-#include <wx/init.h>
 
 #include <chrono>
 #include <cstdio>
@@ -22,6 +18,7 @@
 #include <thread>
 #include <vector>
 
+#include "bench/gui/bench_toolkit.h"
 #include "bench/gui/idle_instructions.h"
 #include "bench/gui/insertion_instructions.h"
 #include "bench/gui/insertion_timing.h"
@@ -30,7 +27,6 @@
 #include "bench/gui/start_timing.h"
 #include "bench/support/bound_check.h"
 #include "tests/app/app_world.h"
-#include "ui/toolkit_events.h"
 
 namespace {
 
@@ -115,24 +111,5 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "usage: %s [runs [start|insertion|idle]]\n", argv[0]);
     return 2;
   }
-  int toolkitArgc = 1;
-  setenv("NO_AT_BRIDGE", "1", 1);
-  setenv("GSETTINGS_BACKEND", "memory", 1);
-  setenv("GDK_BACKEND", "x11", 1);
-  wxApp::SetInstance(new wxApp);
-  if (!wxEntryStart(toolkitArgc, argv) || !wxTheApp->CallOnInit()) {
-    std::fprintf(stderr, "wx could not start: run under xvfb-run\n");
-    return 1;
-  }
-  wxInitAllImageHandlers();
-  ui::SendIdleAndUpdateEventsOnlyWhereAsked();  // as the program does
-  int status = 0;
-  {
-    wxGUIEventLoop loop;
-    wxEventLoopActivator activate(&loop);
-    status = counted ? RunCountedInsertions(*counted) : Run(runs, *parts);
-  }
-  wxTheApp->OnExit();
-  wxEntryCleanup();
-  return status;
+  return RunWithToolkit(argv, [&] { return counted ? RunCountedInsertions(*counted) : Run(runs, *parts); });
 }

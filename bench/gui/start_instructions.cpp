@@ -6,24 +6,22 @@
 #include <cstdio>
 #include <optional>
 
+#include "bench/gui/counted_window_program.h"
 #include "bench/support/bound_check.h"
 #include "bench/support/instruction_count.h"
-#include "bench/support/spawned_program.h"
 
 namespace uibench {
 namespace {
 
 using Clock = DrawnWindowWatch::Clock;
 
-// From the program's start to its window drawn whole, at least as the bare frame's: half again the bare
-// frame's count; the aim 1.3.
+// From the process's start to its window drawn whole, the program's main thread at most half again the
+// bare frame's count; the aim 1.3.
 constexpr double kStartBound = 1.5;
 constexpr double kStartAim = 1.3;
 // Under callgrind a start takes some seconds, more at load; its counts are written at its end.
 constexpr std::chrono::seconds kShowLimit{180};
 constexpr std::chrono::seconds kDumpLimit{60};
-// Valgrind's number of the process's main thread, whose counts go to the file of that number.
-constexpr int kMainThread = 1;
 
 // What the main window's one-second timer starts, the clock's work, not the start's: at full speed its
 // first tick comes a second after the window is made, long after its first frame. Under valgrind, a
@@ -44,35 +42,23 @@ struct StartCount {
 // The main thread's instructions from the start to the first frame showing the look, less what the clock
 // started; nothing, and why, when it did not show.
 std::optional<StartCount> CountStart(const char* path, const DrawnWindowWatch::Look& look, std::string& failure) {
-  DrawnWindowWatch watch;
-  if (!watch.failure().empty()) {
-    failure = watch.failure();
-    return std::nullopt;
-  }
-  const bench::CallgrindRun callgrind({"--separate-threads=yes"});
-  SpawnedProgram program(callgrind.Command({path}));
-  if (!program.started()) {
-    failure = "valgrind did not start";
-    return std::nullopt;
-  }
-  const Clock::time_point end = Clock::now() + kShowLimit;
-  bool mapped = false;
-  while (!mapped && Clock::now() < end && program.Running()) {
-    mapped = watch.AwaitMainWindow(program.pid(), std::min(end, Clock::now() + std::chrono::milliseconds(100))).has_value();
-  }
-  const bool drawn = mapped && watch.AwaitLook(look, end).has_value();
+  CountedWindowProgram counted(path);
+  failure = counted.AwaitMapped(kShowLimit);
+  const bool drawn = failure.empty() && counted.watch().AwaitLook(look, Clock::now() + kShowLimit).has_value();
   // At once: what the program does after that frame is not the start's.
-  kill(program.pid(), SIGTERM);
-  const int status = bench::AwaitEnd(program.pid(), kDumpLimit);
+  const pid_t pid = counted.program().pid();
+  kill(pid, SIGTERM);
+  const int status = bench::AwaitEnd(pid, kDumpLimit);
   if (!drawn) {
-    failure = !mapped ? "its main window was not mapped" : "its main window did not show its look; in the last frame " + watch.lastFrame();
+    if (failure.empty()) failure = "its main window did not show its look; in the last frame " + counted.watch().lastFrame();
     return std::nullopt;
   }
   if (!WIFSIGNALED(status) || WTERMSIG(status) != SIGTERM) {
     failure = "it did not end by the signal";
     return std::nullopt;
   }
-  const std::optional<bench::CallgrindRun::Dump> main = callgrind.DumpAt("Program termination", kMainThread, program.pid());
+  const std::optional<bench::CallgrindRun::Dump> main =
+      counted.callgrind().DumpAt("Program termination", CountedWindowProgram::kMainThread, pid);
   if (!main) {
     failure = "callgrind wrote no count of its main thread";
     return std::nullopt;

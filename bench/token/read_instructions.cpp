@@ -10,11 +10,9 @@
 #include <vector>
 
 #include "bench/support/bound_check.h"
-#include "bench/support/holder_token.h"
 #include "bench/support/instruction_count.h"
 #include "bench/support/spawned_program.h"
-#include "testbed/token/fixture/token_bed.h"
-#include "tests/support/test_settings.h"
+#include "bench/token/read_process_world.h"
 
 namespace {
 
@@ -43,25 +41,20 @@ double CountedRead(const std::vector<std::string>& process) {
 
 int main() {
   try {
-    testing_support::TestEnvironment environment;
-    tokenbed::TokenBed bed;
-    tokenbed::TokenBed::UseModule(environment);
-    bench::MakeHolderToken(bed, {.label = "Instruction bench"}, kCertificates);
-    const std::string count = std::to_string(kCertificates);
-    const std::vector<std::string> layer = {KW_LAYER_READ_PROCESS_PATH, environment.settingsPath().string(), count};
-    const std::vector<std::string> bare = {KW_BARE_READ_PROCESS_PATH, tokenbed::ModulePath(), count};
+    const ReadProcessWorld world("Instruction bench", kCertificates);
     std::vector<double> layerCounts;
     std::vector<double> bareCounts;
     for (int run = 0; run < kRuns; ++run) {
-      layerCounts.push_back(CountedRead(layer));
-      bareCounts.push_back(CountedRead(bare));
+      layerCounts.push_back(CountedRead(world.layer));
+      bareCounts.push_back(CountedRead(world.bare));
     }
     bench::Figure("load average %s; %d certificates read, instructions under callgrind, %d runs of each",
                   bench::LoadAverage().c_str(),
                   kCertificates, kRuns);
     bench::InstructionFigure("token layer's read", layerCounts);
     bench::InstructionFigure("bare read", bareCounts);
-    return bench::CheckInstructions("token instruction check: token layer's read / bare read, " + count + " certificates",
+    return bench::CheckInstructions("token instruction check: token layer's read / bare read, " +
+                                        std::to_string(kCertificates) + " certificates",
                                     layerCounts, bareCounts, kReadBound)
                ? 0
                : 1;
