@@ -1,7 +1,6 @@
 #include "bench/gui/idle_instructions.h"
 
 #include <chrono>
-#include <cmath>
 #include <cstdio>
 #include <optional>
 #include <thread>
@@ -29,8 +28,9 @@ constexpr double kSettledShare = 0.35;
 constexpr int kQuietStretches = 3;
 constexpr std::chrono::seconds kSettleLimit{180};
 constexpr std::chrono::seconds kCountedSpan{5};
-constexpr int kSpans = 8;
-constexpr double kAgreement = 0.02;
+constexpr std::chrono::milliseconds kStepPeriod{40};  // of either side's line
+constexpr int kPooledSpans = 3;
+constexpr int kSpans = 12;
 // A span in which the window's thread made a window of the toolkit's is no idle span.
 constexpr char kWindowMade[] = "wxWindow::Create(";
 
@@ -73,33 +73,40 @@ std::optional<bench::CallgrindRun::Dump> CountSpan(const bench::CallgrindRun& ca
 }
 
 // A span is idle when the window's thread made no window in it (a page made ahead late, say) and its
-// line stepped; the count is the window thread's instructions per step over the second of two idle
-// spans in a row that agree within kAgreement (a thread that was only starved of its core while the
-// settle was judged is caught up in its start's work in the first).
+// line took at least half the steps its period gives (a thread still busy with its start, or starved of
+// its core, takes fewer); the count is the window thread's instructions per step over kPooledSpans idle
+// spans in a row, pooled.
 std::optional<IdleCount> CountIdleSteps(const Side& side, std::string& failure) {
   CountedWindowProgram counted(side.path);
   failure = counted.AwaitMapped(kMapLimit);
   if (failure.empty() && !AwaitSettled(counted.program())) failure = "its window thread did not settle";
   if (!failure.empty()) return std::nullopt;
   const pid_t pid = counted.program().pid();
-  double perStepBefore = 0;  // of the span before, when it was idle
-  for (int span = 1; span <= kSpans; ++span) {
+  const double fewestSteps = std::chrono::duration<double>(kCountedSpan) / kStepPeriod / 2;
+  IdleCount pooled;
+  double instructions = 0;
+  int idleSpans = 0;
+  for (int span = 1; span <= kSpans && idleSpans < kPooledSpans; ++span) {
     const std::optional<bench::CallgrindRun::Dump> dump = CountSpan(counted.callgrind(), pid, span);
     if (!dump) {
       failure = "callgrind wrote no count of the span";
       return std::nullopt;
     }
     const double steps = static_cast<double>(bench::CallsTo(dump->file, side.step));
-    if (bench::CallsTo(dump->file, kWindowMade) > 0 || steps <= 0) {
-      perStepBefore = 0;
+    if (bench::CallsTo(dump->file, kWindowMade) > 0 || steps < fewestSteps) {
+      pooled.steps = instructions = idleSpans = 0;
       continue;
     }
-    const IdleCount idle{.perStep = static_cast<double>(dump->instructions) / steps, .steps = steps};
-    if (perStepBefore > 0 && std::abs(idle.perStep / perStepBefore - 1) <= kAgreement) return idle;
-    perStepBefore = idle.perStep;
+    pooled.steps += steps;
+    instructions += static_cast<double>(dump->instructions);
+    ++idleSpans;
   }
-  failure = "no two idle spans in a row agreed within " + std::to_string(kSpans) + " spans";
-  return std::nullopt;
+  if (idleSpans < kPooledSpans) {
+    failure = "no " + std::to_string(kPooledSpans) + " idle spans in a row within " + std::to_string(kSpans);
+    return std::nullopt;
+  }
+  pooled.perStep = instructions / pooled.steps;
+  return pooled;
 }
 
 }  // namespace
@@ -127,9 +134,9 @@ bool ReportIdleCounts(const IdleCounts& counts) {
     std::printf("check: idle instruction check: %s, no count: FAIL\n", counts.failure.c_str());
     return false;
   }
-  bench::Figure("idle, the window thread over a span of %lld s of the line's steps under callgrind: %.0f and %.0f steps "
-                "(program, bare frame; medians)",
-                static_cast<long long>(kCountedSpan.count()), bench::Median(counts.programSteps),
+  bench::Figure("idle, the window thread over %d spans of %lld s of the line's steps under callgrind: %.0f and %.0f "
+                "steps (program, bare frame; medians)",
+                kPooledSpans, static_cast<long long>(kCountedSpan.count()), bench::Median(counts.programSteps),
                 bench::Median(counts.bareSteps));
   bench::InstructionFigure("idle, window thread per step of the line, program", counts.program,
                            bench::CountUnit::kThousands);

@@ -9,10 +9,12 @@
 // steps, dumped from outside (callgrind_control) at each span's start and end: the window thread's
 // instructions over a span, per step of the line (the calls of the step's timer handler in the same
 // count), the program's against the bare frame's. A span in which the window's thread made a window
-// (a page made ahead late) or its line did not step is no idle span; the count is taken from the
-// second of two idle spans in a row that agree. A step comes every 40 ms by the clock on either side;
-// under valgrind the window's thread still keeps that pace, so the toolkit's passes between steps and
-// the program's one-second timer fall on the steps as they do at full speed.
+// (a page made ahead late) or its line took fewer than half its steps is no idle span; the count is
+// pooled over three idle spans in a row. A step comes every 40 ms by the clock on either side; under
+// valgrind the window's thread still keeps that pace at a moderate load, so the toolkit's passes between
+// steps and the program's one-second timer fall on the steps as they do at full speed. Starved of its
+// core (a load of 40 on 8 cores) it keeps three steps in four, and the count per step moves by a few
+// per cent from span to span.
 namespace uibench {
 
 struct IdleCounts {
