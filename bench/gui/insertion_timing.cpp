@@ -12,11 +12,10 @@
 #include <thread>
 
 #include "app/keyward_dlg.h"
-#include "bench/gui/bare_tree_window.h"
+#include "bench/gui/bare_frame_read.h"
 #include "bench/gui/main_window_session.h"
 #include "bench/gui/ui_work_goal.h"
 #include "bench/gui/witness_process.h"
-#include "bench/support/bare_certificate_read.h"
 #include "bench/support/bound_check.h"
 #include "bench/support/holder_token.h"
 #include "tests/gui_support/event_pump.h"
@@ -43,54 +42,6 @@ constexpr double kHundredBound = 1.25;
 // count would show here at the largest count first.
 constexpr double kPerCertificateBound = 1.2;
 constexpr std::chrono::milliseconds kIdleWindowWatch{1500};  // the main window's own silences, idle
-
-// A bare frame with a tree, filled on the UI thread from a worker's bare Cryptoki read.
-class BareFrame {
- public:
-  BareFrame() : m_window(ShowBareTreeWindow()), m_fill(std::make_shared<Fill>()) { m_fill->tree = m_window.tree; }
-  // The worker ends first: it reads through the module, which is loaded afresh after the frame; a fill it
-  // has handed to the UI thread and that has not run yet finds the tree gone and does nothing.
-  ~BareFrame() {
-    m_worker = {};
-    m_fill->tree = nullptr;
-    m_window.frame->Destroy();
-  }
-  BareFrame(const BareFrame&) = delete;
-  BareFrame& operator=(const BareFrame&) = delete;
-
-  // Reads the token's certificates on a worker and fills the tree with their common names; filled() says
-  // how many once it is filled. A read still running from before is waited for first.
-  void ReadToken() {
-    m_worker = {};
-    m_fill->filled = 0;
-    m_worker = std::jthread([fill = m_fill] {
-      std::vector<std::string> names;
-      for (const bench::BareCertificate& read : bench::BareReadCertificates(*m_pFuncList, g_hSession)) {
-        names.push_back(bench::CommonName(read.certificate.get()));
-      }
-      wxTheApp->CallAfter([fill, names = std::move(names)] {
-        if (!fill->tree) return;
-        fill->tree->DeleteChildren(fill->tree->GetRootItem());
-        for (const std::string& name : names) fill->tree->AppendItem(fill->tree->GetRootItem(), name);
-        fill->filled = names.size();
-      });
-    });
-  }
-
-  std::size_t filled() const { return m_fill->filled; }
-
- private:
-  // What the frame shares with the fills its workers hand to the UI thread, and only the UI thread
-  // touches: the tree (null once the frame is gone) and the names put in it.
-  struct Fill {
-    wxTreeCtrl* tree = nullptr;
-    std::size_t filled = 0;
-  };
-
-  BareTreeWindow m_window;
-  std::shared_ptr<Fill> m_fill;
-  std::jthread m_worker;
-};
 
 std::size_t IndexOf(int count) {
   return static_cast<std::size_t>(std::ranges::find(kInsertionCounts, count) - std::begin(kInsertionCounts));
@@ -132,22 +83,12 @@ std::optional<Insertion> TimeMainWindowInsertion(AppWorld& world, CKeywardDlg& d
   return insertion;
 }
 
-// Waits for the module's next slot event, polling as the UI thread would (at most five seconds).
-void AwaitSlotEvent() {
-  CK_SLOT_ID slot = 0;
-  const Clock::time_point end = Clock::now() + std::chrono::seconds(5);
-  while (m_pFuncList->C_WaitForSlotEvent(CKF_DONT_BLOCK, &slot, nullptr) == CKR_NO_EVENT && Clock::now() < end) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  }
-}
-
 std::optional<Insertion> TimeBareInsertion(AppWorld& world, BareFrame& frame, const tokenbed::Token& token, int count) {
   const Clock::time_point start = Clock::now();
   world.bed.Insert(token.serial);
   // The same way to the token as the program's: the slot event, then a session on it.
   AwaitSlotEvent();
-  if (P11OpenSession() != 0) P11OpenSession();
-  frame.ReadToken();
+  frame.OpenSessionAndRead();
   const bool read = RunLoopUntil([&] { return frame.filled() == static_cast<std::size_t>(count); });
   const Insertion insertion{.ms = Millis(Clock::now() - start).count(), .uiBlock = {}};
   world.bed.Remove(token.serial);

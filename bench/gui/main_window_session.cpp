@@ -15,10 +15,11 @@ namespace uibench {
 
 int CancelEveryModal::Enter(wxDialog*) { return IDCANCEL; }
 
-void OpenWindow(std::unique_ptr<CKeywardDlg>& dlg) {
+void OpenWindow(std::unique_ptr<CKeywardDlg>& dlg, std::chrono::milliseconds limit) {
   dlg = std::make_unique<CKeywardDlg>();
   dlg->Create(nullptr, true);
-  RunLoopUntil([&] { return dlg->m_bSlotThreadStarted && ui::RunningWorkerCount() == 1 && PagesMadeAhead(*dlg); });
+  RunLoopUntil([&] { return dlg->m_bSlotThreadStarted && ui::RunningWorkerCount() == 1 && PagesMadeAhead(*dlg); },
+               limit);
 }
 
 void CloseWindowAndModule(std::unique_ptr<CKeywardDlg>& dlg) {

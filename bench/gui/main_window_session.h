@@ -2,6 +2,7 @@
 
 #include <wx/modalhook.h>
 
+#include <chrono>
 #include <memory>
 
 class CKeywardDlg;
@@ -23,8 +24,8 @@ class CancelEveryModal : public wxModalDialogHook {
 };
 
 // A main window up as the holder meets it: shown, its timer has made what it makes ahead (the pages the
-// tree shows), and its slot watcher is the only worker. The module must be loaded.
-void OpenWindow(std::unique_ptr<CKeywardDlg>& dlg);
+// tree shows), and its slot watcher is the only worker, or the limit has passed. The module must be loaded.
+void OpenWindow(std::unique_ptr<CKeywardDlg>& dlg, std::chrono::milliseconds limit = std::chrono::seconds(10));
 
 // Ends the window (if any) and the module's use, as the process does before it ends.
 void CloseWindowAndModule(std::unique_ptr<CKeywardDlg>& dlg);

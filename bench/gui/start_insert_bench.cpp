@@ -11,10 +11,6 @@
 //     tree shows, each round in a process of its own just started;
 //   - the machine's witness beside the insertions (witness_process.h), run with kWitnessFlag.
 // CTest runs it under xvfb-run.
-#include <wx/app.h>
-#include <wx/evtloop.h>
-#include <wx/image.h>
-#include <wx/init.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -27,6 +23,7 @@
 #include <vector>
 
 #include "app/keyward_dlg.h"
+#include "bench/gui/bench_toolkit.h"
 #include "bench/gui/first_shows.h"
 #include "bench/gui/idle_timing.h"
 #include "bench/gui/insertion_timing.h"
@@ -36,7 +33,6 @@
 #include "bench/support/bound_check.h"
 #include "tests/app/app_world.h"
 #include "token/p11_session.h"
-#include "ui/toolkit_events.h"
 
 namespace {
 
@@ -92,32 +88,15 @@ int Run() {
 
 int main(int argc, char** argv) {
   // A child of the first shows (kPageRunFlag), the witness beside the insertions (kWitnessFlag), the first
-  // shows (kFirstShowsFlag), or the rest of the bench. The toolkit is given the program's name only, as it would take a child's arguments for its own.
+  // shows (kFirstShowsFlag), or the rest of the bench.
   const std::optional<PageRunRequest> pageRun = PageRunRequestOf(argc, argv);
   const std::optional<std::filesystem::path> witnessReport = WitnessReportOf(argc, argv);
   if (witnessReport && !BlockTermination()) return 1;
   const bool firstShows = argc == 2 && std::string_view(argv[1]) == kFirstShowsFlag;
-  int toolkitArgc = 1;
-  setenv("NO_AT_BRIDGE", "1", 1);
-  setenv("GSETTINGS_BACKEND", "memory", 1);
-  setenv("GDK_BACKEND", "x11", 1);
-  wxApp::SetInstance(new wxApp);
-  if (!wxEntryStart(toolkitArgc, argv) || !wxTheApp->CallOnInit()) {
-    std::fprintf(stderr, "wx could not start: run under xvfb-run\n");
-    return 1;
-  }
-  wxInitAllImageHandlers();
-  ui::SendIdleAndUpdateEventsOnlyWhereAsked();  // as the program does
-  int status = 0;
-  {
-    wxGUIEventLoop loop;
-    wxEventLoopActivator activate(&loop);
-    status = pageRun         ? RunPageRound(*pageRun)
-             : witnessReport ? RunWitnessUntilTerminated(*witnessReport)
-             : firstShows    ? RunFirstShows()
-                             : Run();
-  }
-  wxTheApp->OnExit();
-  wxEntryCleanup();
-  return status;
+  return RunWithToolkit(argv, [&] {
+    return pageRun         ? RunPageRound(*pageRun)
+           : witnessReport ? RunWitnessUntilTerminated(*witnessReport)
+           : firstShows    ? RunFirstShows()
+                           : Run();
+  });
 }

@@ -1,8 +1,10 @@
 // The floor of the whole-process read: a token's certificates read with plain Cryptoki calls and
 // OpenSSL as a process of its own, the same work as the token layer's process (the module loaded and
 // initialised, a session on the token, every certificate read and parsed once, the module finalised
-// and let go) with nothing of the program's. Arguments: the module and how many certificates the token
-// holds; the exit status is 0 when it read and parsed that many.
+// and let go) with nothing of the program's; each certificate's common name is taken, as the token
+// layer's read takes it. Arguments: the module and how many certificates the token holds; the exit
+// status is 0 when it read and parsed that many. Under callgrind the read alone is counted (its dump
+// "token read").
 #include <dlfcn.h>
 
 #include <memory>
@@ -10,6 +12,7 @@
 #include <vector>
 
 #include "bench/support/bare_certificate_read.h"
+#include "bench/support/counted_span.h"
 
 namespace {
 
@@ -36,9 +39,17 @@ int Read(CK_FUNCTION_LIST& module, std::size_t expected) {
   std::size_t parsed = 0;
   if (FirstTokenSlot(module, slot) &&
       module.C_OpenSession(slot, CKF_SERIAL_SESSION | CKF_RW_SESSION, nullptr, nullptr, &session) == CKR_OK) {
-    for (const bench::BareCertificate& read : bench::BareReadCertificates(module, session)) {
-      parsed += read.certificate != nullptr;
+    // Kept beyond the count, as the token layer's read hands its lists to its caller.
+    std::vector<bench::BareCertificate> certificates;
+    std::vector<std::string> names;
+    {
+      const bench::CountedSpan counted("token read");
+      certificates = bench::BareReadCertificates(module, session);
+      for (const bench::BareCertificate& read : certificates) {
+        if (read.certificate) names.push_back(bench::CommonName(read.certificate.get()));
+      }
     }
+    parsed = names.size();
     module.C_CloseSession(session);
   }
   module.C_Finalize(nullptr);

@@ -17,9 +17,7 @@
 #include <vector>
 
 #include "bench/support/bound_check.h"
-#include "bench/support/holder_token.h"
-#include "testbed/token/fixture/token_bed.h"
-#include "tests/support/test_settings.h"
+#include "bench/token/read_process_world.h"
 
 extern char** environ;
 
@@ -56,14 +54,9 @@ double TimedRun(const std::vector<std::string>& command) {
 
 int main() {
   try {
-    testing_support::TestEnvironment environment;
-    tokenbed::TokenBed bed;
-    tokenbed::TokenBed::UseModule(environment);
-    bench::MakeHolderToken(bed, {.label = "Process bench"}, kCertificates);
-
-    const std::string count = std::to_string(kCertificates);
-    const std::vector<std::string> layer = {KW_LAYER_READ_PROCESS_PATH, environment.settingsPath().string(), count};
-    const std::vector<std::string> bare = {KW_BARE_READ_PROCESS_PATH, tokenbed::ModulePath(), count};
+    const ReadProcessWorld world("Process bench", kCertificates);
+    const std::vector<std::string>& layer = world.layer;
+    const std::vector<std::string>& bare = world.bare;
     std::vector<double> layerTimes;
     std::vector<double> bareTimes;
     std::vector<double> ratios;
