@@ -213,6 +213,8 @@ class WaitsAsideForQuestions : public wxModalDialogHook {
 
  protected:
   int Enter(wxDialog* dialog) override {
+    // The main window's own modal run (the program's) asks nothing: the waits are for it.
+    if (dialog == ui::GetMainWindow()) return wxID_NONE;
     std::vector<std::shared_ptr<CWaitDialog::Shared>>& aside = m_asideFor[dialog];
     for (const auto& standing : m_standing) {
       if (const auto wait = standing.lock(); wait && !wait->closed) {
