@@ -183,7 +183,7 @@ struct CWaitDialog::Shared {
 namespace {
 
 // The questions the holder is asked while waits stand: every modal window (a message box, a prompt, a
-// page, a file dialog) that opens puts the waits standing then aside, so that it shows above them and a
+// page, a file dialog; not the main window, whose modal run is the program's) that opens puts the waits standing then aside, so that it shows above them and a
 // wait's delayed show never covers it; they show again once it has closed. Waits that begin while it is
 // open show above it only when they are its own run's. UI thread only.
 class WaitsAsideForQuestions : public wxModalDialogHook {
@@ -213,6 +213,8 @@ class WaitsAsideForQuestions : public wxModalDialogHook {
 
  protected:
   int Enter(wxDialog* dialog) override {
+    // The main window's own modal run (the program's) asks nothing: the waits are for it.
+    if (dialog == ui::GetMainWindow()) return wxID_NONE;
     std::vector<std::shared_ptr<CWaitDialog::Shared>>& aside = m_asideFor[dialog];
     for (const auto& standing : m_standing) {
       if (const auto wait = standing.lock(); wait && !wait->closed) {

@@ -9,8 +9,9 @@
 // the bridge, in order, so the worker never waits for the window. While any wait window stands the
 // main window is disabled; the last one to close gives it back. Escape or the close box cancel: the
 // caller's flag becomes 0 and the window closes. Read the flag after Close (no write can follow it).
-// A question asked while a wait stands (a message box, a prompt, any modal window) shows above it: the
-// wait window stands aside, hidden, until the question has closed. It has no minimise or maximise box.
+// A question asked while a wait stands (a message box, a prompt, any modal window but the main window's
+// own run) shows above it: the wait window stands aside, hidden, until the question has closed. It has
+// no minimise or maximise box.
 class CWaitDialog {
  public:
   static constexpr int kTemplateId = 2034;

@@ -28,6 +28,9 @@ std::string UpdaterPath() {
   return folder.empty() ? folder : folder + std::string(kUpdaterFileName);
 }
 
-std::wstring FormatUpdateSize(std::uint64_t bytes) { return std::to_wstring(bytes / 1024) + L"  KB"; }
+std::wstring FormatUpdateSize(std::uint64_t bytes) {
+  const std::uint64_t kilobytes = bytes > 0 && bytes < 1024 ? 1 : bytes / 1024;
+  return std::to_wstring(kilobytes) + L"  KB";
+}
 
 }  // namespace update

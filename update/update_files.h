@@ -28,7 +28,8 @@ std::string UpdaterUrl(std::string_view base);
 // The updater's path in the private temporary folder; empty when the folder cannot be had.
 std::string UpdaterPath();
 
-// The size field's text: whole kilobytes (rounded down) followed by "  KB".
+// The size field's text: whole kilobytes (rounded down) followed by "  KB"; an updater of less than one
+// kilobyte shows as 1, as it is not nothing.
 std::wstring FormatUpdateSize(std::uint64_t bytes);
 
 }  // namespace update

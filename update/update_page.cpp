@@ -2,6 +2,7 @@
 
 #include "core/lang_text.h"
 #include "ui/fonts.h"
+#include "ui/progress_ctrl.h"
 #include "ui/ui_bridge.h"
 #include "ui/win_types.h"
 #include "update/own_version.h"
@@ -15,6 +16,8 @@ constexpr int kStatusLabel = 155;
 constexpr int kProgressLabel = 156;
 constexpr int kSizeField = 158;
 constexpr int kStatusField = 159;
+constexpr int kProgressBar = 160;
+constexpr int kProgressFull = 100;  // the top of the bar's range as made
 constexpr int kUpdateButton = 153;
 constexpr int kStopButton = 157;
 constexpr int kCancelButton = 124;
@@ -89,6 +92,7 @@ bool CUpdate::PreTranslateMessage(const KeyMessage& message) {
 
 void CUpdate::OnBnClickedUpdate() {
   ShowButtonsRunning();
+  ShowProgress(0);  // the bar speaks of this check's download only
   m_controller.StartManualCheck();
 }
 
@@ -98,6 +102,10 @@ void CUpdate::OnBnClickedStop() {
 }
 
 void CUpdate::OnBnClickedCancel() { OnBnClickedStop(); }
+
+void CUpdate::ShowProgress(int position) {
+  if (auto* bar = GetItem<CProgressCtrl>(kProgressBar)) bar->SetPos(position);
+}
 
 void CUpdate::ShowButtonsIdle() {
   EnableItem(kUpdateButton, true);
@@ -123,6 +131,10 @@ void CUpdate::PageView::ShowSize(const std::wstring& text) {
 
 void CUpdate::PageView::ShowStatus(const std::wstring& text) {
   Post([text](CUpdate& page) { page.SetDlgItemText(kStatusField, text); });
+}
+
+void CUpdate::PageView::ShowDownloaded() {
+  Post([](CUpdate& page) { page.ShowProgress(kProgressFull); });
 }
 
 void CUpdate::PageView::ShowMessage(const std::wstring& text, update::MessageIcon icon) {

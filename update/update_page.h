@@ -43,6 +43,7 @@ class CUpdate : public CPageDialog {
     explicit PageView(CUpdate& page) : m_page(page) {}
     void ShowSize(const std::wstring& text) override;
     void ShowStatus(const std::wstring& text) override;
+    void ShowDownloaded() override;
     void ShowMessage(const std::wstring& text, update::MessageIcon icon) override;
     bool AskYesNo(const std::wstring& text) override;
     void ShowIdle() override;
@@ -54,6 +55,7 @@ class CUpdate : public CPageDialog {
 
   void ShowButtonsIdle();
   void ShowButtonsRunning();
+  void ShowProgress(int position);  // the bar's position in its range (0 to 100, as made)
 
   std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);  // weakly held by posted changes
   PageView m_view{*this};

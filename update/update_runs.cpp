@@ -30,6 +30,7 @@ ManualResult RunManualCheck(DownloadSession& session, const CheckInputs& inputs,
   switch (*outcome.check) {
     case CheckResult::kDownloaded:
       view.ShowStatus(LangText(L"61="));
+      view.ShowDownloaded();
       view.ShowMessage(LangText(L"61="), MessageIcon::kInformation);
       updateReady = true;  // after the box: the updater starts once the holder has read it
       break;

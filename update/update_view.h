@@ -14,6 +14,8 @@ class UpdateView {
 
   virtual void ShowSize(const std::wstring& text) = 0;    // the size field
   virtual void ShowStatus(const std::wstring& text) = 0;  // the status field
+  // The progress bar full: the manual check's download has ended with the updater verified.
+  virtual void ShowDownloaded() = 0;
   // A message box with the caption "90=".
   virtual void ShowMessage(const std::wstring& text, MessageIcon icon) = 0;
   // A Yes/No question with the question icon; true for Yes.

@@ -9,6 +9,7 @@
 #include "core/lang_text.h"
 #include "core/pin_transport.h"
 #include "pages/certs/certificate_tree_nodes.h"
+#include "pages/certs/file_filters.h"
 #include "pages/page_frame.h"
 #include "pages/pin_gate_messages.h"
 #include "token/cert_install.h"
@@ -268,7 +269,7 @@ void CCertificates::OnContextMenu(wxContextMenuEvent& event) {
 
 void CCertificates::OnInstallCertificate() {
   if (IsTokenWorkRunning()) return;
-  const std::wstring path = ui::AskFileToOpen(nullptr, L"Certificates File (*.cer*)|*.cer*");
+  const std::wstring path = ui::AskFileToOpen(nullptr, pages::CertificateFileFilter());
   if (path.empty()) return;
   if (MessageBox(LangText(L"80="), LangText(L"90="), MB_YESNO | MB_ICONQUESTION) != IDYES) return;
   struct Outcome {

@@ -8,6 +8,7 @@
 #include "core/lang_text.h"
 #include "core/log.h"
 #include "flows/token_certificates.h"
+#include "pages/certs/file_filters.h"
 #include "pages/page_frame.h"
 #include "pages/service_request.h"
 #include "pages/subscriber/certificate_rows.h"
@@ -35,7 +36,7 @@ std::wstring WithPdfExtension(std::wstring path) {
 
 // The holder's choice of the document's file in the save dialog (owned by the main window); empty when
 // the holder left it.
-std::wstring GetPdfSavePath() { return ui::AskFileToSave(nullptr, L"PDF Files (*.pdf)|*.pdf|All files(*.*)|*.*"); }
+std::wstring GetPdfSavePath() { return ui::AskFileToSave(nullptr, pages::CertificationDocumentFilter()); }
 
 void ShowDocumentMessage(std::wstring_view key, unsigned icon) {
   ui::MessageBox(nullptr, LangText(key), LangText(L"90="), icon);

@@ -24,6 +24,7 @@
 #include "tests/gui_support/message_box_checks.h"
 #include "tests/gui_support/modal_answerer.h"
 #include "tests/support/build_values.h"
+#include "token/p11_session.h"
 #include "ui/combo_box.h"
 #include "ui/dir_tree_ctrl.h"
 #include "ui/input_block.h"
@@ -337,6 +338,64 @@ TEST_F(TokenSyncWiringTest, WhenTheServicesCasCannotBeLearnedARevocationBySerial
   EXPECT_EQ(world.LogCount("Serial number 0b0c names no certificate: the service's CAs are not known"), 3);
   EXPECT_EQ(world.LogCount("getCertificationProfilesAndCAs refused: Not for this token"), 1);
   EXPECT_TRUE(answerer.Seen().empty());
+}
+
+// A prepared registration asks for the provinces and profiles the window does not hold yet, and the holder
+// waits for them. The main window runs modally, as the program runs it: the wait window shows above it
+// while the service is slow to answer (it holds its answer until the window has shown), and the
+// failure's box ("305=") follows once it has answered with a fault.
+TEST_F(TokenSyncWiringTest, APreparedRegistrationWaitsForTheProfilesUnderTheWaitWindow) {
+  ws::CertificateRequest issue;
+  issue.type = L"ISSUE";
+  issue.sessionId = L"S-7";
+  issue.subjectDn = L"CN=Holder";
+  issue.phoneContract = L"0901";
+  issue.emailContract = L"h@example.vn";
+  issue.certificationProfileId = 4;
+  issue.keysize = 2048;
+  ws::TokenWsResponse prepared;
+  prepared.certificateRequests = {issue};
+  world.service.Enqueue(ws::Operation::GetRequest, testsvc::Answer::Accepted(prepared));
+  world.service.Enqueue(ws::Operation::GetCertificationProfilesAndCAs,
+                        testsvc::Answer::Fault(testsvc::SoapVersion::Soap11, "SOAP-ENV:Server", "busy"));
+  world.service.Hold(ws::Operation::GetCertificationProfilesAndCAs);
+  bool waitShown = false;
+  ModalAnswerer answerer;
+  answerer.Then([&](wxDialog&) {
+    world.bed.Insert(token.serial);
+    EXPECT_TRUE(WaitForToken());
+    EXPECT_EQ(dlg->m_pProfilesAndCAs, nullptr);
+    dlg->m_bLoggedIn = 1;
+    dlg->m_bAllowMultipleCerts = 1;
+    dlg->RebuildTree();
+    Select(L"239=");
+    EXPECT_TRUE(PumpUntil([&] { return !world.service.requests(ws::Operation::GetCertificationProfilesAndCAs).empty(); }));
+    // Watched from the profiles call on: what the prepared request's fetch before it handed to the UI
+    // thread (its own wait) has been handled once something handed over after the call began has.
+    const auto caughtUp = std::make_shared<bool>(false);
+    ui::RunOnUi([caughtUp] { *caughtUp = true; });
+    EXPECT_TRUE(PumpUntil([caughtUp] { return *caughtUp; }));
+    {
+      const WaitWatch watch(dlg->GetWindow());
+      waitShown = PumpUntil([&] { return watch.waitShown; });
+    }
+    world.service.Release(ws::Operation::GetCertificationProfilesAndCAs);
+    EXPECT_TRUE(PumpUntil([&] { return answerer.Pending() == 0 && ui::RunningWorkerCount() == 1; }));
+    return IDCANCEL;
+  });
+  answerer.Then([&](wxDialog&) {
+    dlg->m_authInfo.m_strAuthCode = L"123456";
+    dlg->m_authInfo.EndDialog(IDOK);
+    return gui_test::kLeaveAsEnded;
+  });
+  answerer.Answer(IDOK);
+  ASSERT_EQ(P11LoadModule(), 1);
+  dlg = std::make_unique<CKeywardDlg>();
+  dlg->DoModal();
+  EXPECT_TRUE(waitShown) << "no wait window while the service was slow";
+  ASSERT_EQ(answerer.Seen().size(), 3u);
+  EXPECT_EQ(answerer.Seen()[2].text, Text(L"305="));
+  EXPECT_EQ(world.service.requests(ws::Operation::GetCertificationProfilesAndCAs).size(), 1u);
 }
 
 // With the demo's answers: the request-method page's second entry leads to the registration form in its

@@ -10,6 +10,7 @@
 #include <wx/combobox.h>
 #include <wx/notebook.h>
 #include <wx/dialog.h>
+#include <wx/filedlg.h>
 #include <wx/panel.h>
 
 #include <algorithm>
@@ -66,6 +67,7 @@
 #include "ui/save_file_dialog.h"
 #include "ui/toolkit_language.h"
 #include "ui/win_types.h"
+#include "ui/worker_threads.h"
 #include "ui/dialog_units.h"
 #include "ui/fonts.h"
 #include "update/update_page.h"
@@ -459,45 +461,85 @@ TEST_F(ShownTextTest, TheToolkitsTextsFollowTheLanguage) {
 
 }
 
+// The names of the filters a file chooser offers, in its order.
+std::vector<std::wstring> FilterNames(wxDialog& chooser) {
+  std::vector<std::wstring> names;
+  GSList* filters = gtk_file_chooser_list_filters(GTK_FILE_CHOOSER(chooser.GetHandle()));
+  for (GSList* item = filters; item; item = item->next) {
+    names.push_back(Utf8ToWide(gtk_file_filter_get_name(GTK_FILE_FILTER(item->data))));
+  }
+  g_slist_free(filters);
+  return names;
+}
+
 // The file choosers follow the program's language, with the toolkit set up as the program sets it up:
-// their titles are the program's texts, their buttons and places come from the toolkit's catalogue.
+// their titles and filter names are the program's texts, their buttons and places come from the
+// toolkit's catalogue. Each opens as its page opens it: the certificate page's install command, and the
+// certification document's Download once the service has sent the document.
 TEST_F(ShownTextTest, TheFileChoosersFollowTheLanguage) {
   const bool vietnamese = language == "Vietnamese";
   ui::UseProgramLanguageForToolkit();
+  CCertificates certificates;
+  ASSERT_TRUE(certificates.Create(main.panel()));
+  CReqLicense license;
+  license.m_strWsUrl = service.endpoint();
   const std::set<std::string> english = {"_Cancel", "_Open", "_Save", "Recent", "Home", "Other Locations", "_Name:"};
   const struct {
     const char* name;
-    std::function<void()> ask;
+    std::function<void(ModalAnswerer&)> answerBefore;  // queues the answers to the windows before the chooser
+    std::function<void()> open;
     const wchar_t* title;
-    std::set<std::string> toolkitTexts;  // English ones it shows in English
+    std::wstring englishFilter;               // the filter it is handed in English: the names as they stand
+    std::vector<std::wstring> filterNames;    // its filters' names in the run's language
+    std::set<std::string> toolkitTexts;       // English ones it shows in English
   } choosers[] = {
-      {"open", [&] { ui::AskFileToOpen(main.frame(), L"Certificate (*.cer)|*.cer"); }, L"863=",
-       {"_Cancel", "_Open", "Home", "Other Locations"}},
-      {"save", [&] { ui::AskFileToSave(main.frame(), L"PDF Files (*.pdf)|*.pdf"); }, L"864=",
+      {"open", {}, [&] { certificates.OnInstallCertificate(); }, L"863=",
+       L"Certificates File (*.cer*)|*.cer*", {LangText(L"865=")}, {"_Cancel", "_Open", "Home", "Other Locations"}},
+      {"save",
+       [&](ModalAnswerer& answerer) {
+         answerer.Then([&](wxDialog&) {
+           license.SendCommand(IDOK);
+           return gui_test::kLeaveAsEnded;
+         });
+       },
+       [&] {
+         ws::TokenWsResponse document;
+         document.digitalCertification = "%PDF-1.4\n%%EOF\n";
+         service.Enqueue(ws::Operation::GetDigitalCertification, testsvc::Answer::Accepted(document));
+         EXPECT_EQ(license.DoModal(), IDOK);
+       },
+       L"864=", L"PDF Files (*.pdf)|*.pdf|All files(*.*)|*.*", {LangText(L"866="), LangText(L"867=")},
        {"_Cancel", "_Save", "_Name:", "Home", "Other Locations"}},
   };
   for (const auto& chooser : choosers) {
     SCOPED_TRACE(chooser.name);
     std::wstring title;
+    std::wstring filter;
+    std::vector<std::wstring> filterNames;
     std::set<std::string> shown;
     ModalAnswerer files;
-    files
-        .Then([&](wxDialog& dialog) {
-          // The places come once the chooser has read its folders.
-          gui_test::PumpEvents(std::chrono::milliseconds(300));
-          title = Utf8ToWide(gtk_window_get_title(GTK_WINDOW(dialog.GetHandle())));
-          shown = ToolkitTexts(dialog);
-          return wxID_CANCEL;
-        })
-        .Then([](wxDialog&) { return gui_test::kLeaveAsEnded; });
-    chooser.ask();
+    const auto seeChooser = [&](wxDialog& dialog) {
+      // The places come once the chooser has read its folders.
+      gui_test::PumpEvents(std::chrono::milliseconds(300));
+      title = Utf8ToWide(gtk_window_get_title(GTK_WINDOW(dialog.GetHandle())));
+      if (auto* fileDialog = dynamic_cast<wxFileDialog*>(&dialog)) filter = fileDialog->GetWildcard().ToStdWstring();
+      filterNames = FilterNames(dialog);
+      shown = ToolkitTexts(dialog);
+      return wxID_CANCEL;
+    };
+    if (chooser.answerBefore) chooser.answerBefore(files);
+    files.Then(seeChooser).Then([](wxDialog&) { return gui_test::kLeaveAsEnded; });
+    chooser.open();
+    ASSERT_TRUE(gui_test::PumpUntil([&] { return files.Pending() == 0 && ui::RunningWorkerCount() == 0; }));
     EXPECT_EQ(title, LangText(chooser.title));
+    EXPECT_EQ(filterNames, chooser.filterNames);
     std::set<std::string> englishShown;
     std::ranges::set_intersection(shown, english, std::inserter(englishShown, englishShown.end()));
     if (vietnamese) {
       EXPECT_EQ(englishShown, std::set<std::string>{});
     } else {
       EXPECT_TRUE(std::ranges::includes(englishShown, chooser.toolkitTexts)) << testing::PrintToString(englishShown);
+      EXPECT_EQ(filter, chooser.englishFilter);
     }
   }
 }

@@ -13,10 +13,13 @@
 #include "tests/gui_support/event_pump.h"
 #include "tests/gui_support/gate.h"
 #include "tests/gui_support/input.h"
+#include "tests/gui_support/modal_answerer.h"
 #include "tests/gui_support/scratch_window.h"
 #include "tests/gui_support/window_capture.h"
 #include "tests/support/condition_wait.h"
+#include "tests/ui/test_dialogs.h"
 #include "ui/input_block.h"
+#include "ui/main_window.h"
 #include "ui/progress_ctrl.h"
 #include "ui/wait_dialog.h"
 #include "ui/worker_threads.h"
@@ -81,6 +84,29 @@ class WaitDialogTest : public testing::Test {
 };
 
 }  // namespace
+
+// The program runs its main window modally. That run asks the holder nothing: a worker's wait begun
+// while nothing else stands does not stand aside for it, and shows after its delay.
+TEST(WaitDialogOverModalMainWindowTest, AWorkersWaitShowsOverTheMainWindowsModalRun) {
+  ui_test::RecordingPopup mainWindow;
+  mainWindow.onInit = [](ui_test::RecordingPopup& dialog) { ui::SetMainWindow(dialog.GetWindow()); };
+  gui_test::Gate done;
+  bool shown = false;
+  gui_test::ModalAnswerer answerer;
+  answerer.Then([&](wxDialog&) {
+    EXPECT_TRUE(ui::StartWorker("wait", [&] {
+      int flag = 1;
+      CWaitDialog wait(&flag, nullptr, nullptr);
+      done.Pass();
+    }));
+    shown = AwaitWaitWindow() != nullptr;
+    done.Open();
+    EXPECT_TRUE(WorkersEnded());
+    return IDCANCEL;
+  });
+  EXPECT_EQ(mainWindow.DoModal(nullptr), IDCANCEL);
+  EXPECT_TRUE(shown) << "the wait window did not show over the main window";
+}
 
 TEST_F(WaitDialogTest, AWorkerShowsItAndClosesItWithTheMainWindowGivenBack) {
   std::atomic<int> pumped{-1};

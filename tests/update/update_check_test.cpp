@@ -170,6 +170,7 @@ TEST_F(CheckTest, ManualCheckAsksAndReportsTheDownload) {
                                  L"size:" + std::to_wstring(MarkerProgram().size() / 1024) + L"  KB",
                                  L"ask:" + LangFormat(lang_format::kUpdateQuestion, "zel_rar11_v1_mgr.exe"),
                                  Event(L"status:", L"61="),
+                                 L"downloaded",
                                  Event(L"info:", L"61="),
                              }));
   EXPECT_NE(m_view.events()[2].find(L"zel_rar11_v1_mgr.exe"), std::wstring::npos);

@@ -13,12 +13,13 @@
 
 namespace updatetest {
 
-// What a check showed, one entry a call: "size:<text>", "status:<text>", "info:", "warning:" or
-// "error:<text>" for message boxes, "ask:<text>", "idle".
+// What a check showed, one entry a call: "size:<text>", "status:<text>", "downloaded" (the bar full),
+// "info:", "warning:" or "error:<text>" for message boxes, "ask:<text>", "idle".
 class RecordingView : public update::UpdateView {
  public:
   void ShowSize(const std::wstring& text) override { Add(L"size:" + text); }
   void ShowStatus(const std::wstring& text) override { Add(L"status:" + text); }
+  void ShowDownloaded() override { Add(L"downloaded"); }
   void ShowMessage(const std::wstring& text, update::MessageIcon icon) override;
   bool AskYesNo(const std::wstring& text) override;
   void ShowIdle() override { Add(L"idle"); }

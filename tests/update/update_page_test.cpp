@@ -65,21 +65,40 @@ TEST_F(UpdatePageTest, OpensWithItsTextsAndIdleButtons) {
   gui_test::SaveScreenshot(m_window.frame(), "update_page");
 }
 
+// The updater's size shows in whole kilobytes, one for an updater of a few hundred bytes (as the
+// demo's is); the bar is empty while the check runs and full once the updater is downloaded and
+// verified. The second run starts where the first left the page.
 TEST_F(UpdatePageTest, UpdateButtonAsksDownloadsAndReports) {
-  PublishVersion(OwnVersionPlus(1));
-  PublishSignedUpdater();
-  ModalAnswerer answerer;
-  answerer.Answer(IDYES).Answer(IDOK);
-  m_page.SendCommand(153);
-  EXPECT_TRUE(ButtonsRunning());
-  ASSERT_TRUE(PumpUntil([&] { return answerer.Pending() == 0 && ButtonsIdle(); }));
-  ASSERT_EQ(answerer.Seen().size(), 2u);
-  EXPECT_EQ(answerer.Seen()[0].title, LangText(L"90="));
-  EXPECT_EQ(answerer.Seen()[0].text, LangFormat(lang_format::kUpdateQuestion, "zel_rar11_v1_mgr.exe"));
-  EXPECT_EQ(answerer.Seen()[1].text, LangText(L"61="));
-  EXPECT_EQ(m_page.GetDlgItemText(158), std::to_wstring(MarkerProgram().size() / 1024) + L"  KB");
-  EXPECT_EQ(m_page.GetDlgItemText(159), LangText(L"61="));
-  EXPECT_TRUE(m_page.m_bUpdateReady);
+  const struct {
+    const char* name;
+    std::string updater;
+    std::wstring size;
+  } cases[] = {
+      {"a program", MarkerProgram(), std::to_wstring(MarkerProgram().size() / 1024) + L"  KB"},
+      {"300 bytes", std::string(300, 'u'), L"1  KB"},
+  };
+  ASSERT_GE(MarkerProgram().size(), 1024u);
+  const auto* bar = m_page.GetItem<CProgressCtrl>(160);
+  ASSERT_NE(bar, nullptr);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    PublishVersion(OwnVersionPlus(1));
+    PublishUpdater(c.updater, PublisherSignature(c.updater));
+    ModalAnswerer answerer;
+    answerer.Answer(IDYES).Answer(IDOK);
+    m_page.SendCommand(153);
+    EXPECT_TRUE(ButtonsRunning());
+    EXPECT_EQ(bar->GetPos(), 0);
+    ASSERT_TRUE(PumpUntil([&] { return answerer.Pending() == 0 && ButtonsIdle(); }));
+    ASSERT_EQ(answerer.Seen().size(), 2u);
+    EXPECT_EQ(answerer.Seen()[0].title, LangText(L"90="));
+    EXPECT_EQ(answerer.Seen()[0].text, LangFormat(lang_format::kUpdateQuestion, "zel_rar11_v1_mgr.exe"));
+    EXPECT_EQ(answerer.Seen()[1].text, LangText(L"61="));
+    EXPECT_EQ(m_page.GetDlgItemText(158), c.size);
+    EXPECT_EQ(m_page.GetDlgItemText(159), LangText(L"61="));
+    EXPECT_EQ(bar->GetPos(), 100);
+    EXPECT_TRUE(m_page.m_bUpdateReady);
+  }
 }
 
 TEST_F(UpdatePageTest, NoNewerVersionIsSaid) {
@@ -110,6 +129,7 @@ TEST_F(UpdatePageTest, StopEndsTheDownload) {
   ASSERT_TRUE(PumpUntil([&] { return m_page.GetDlgItemText(159) == LangText(L"23="); }));
   EXPECT_TRUE(ButtonsIdle());
   EXPECT_FALSE(m_page.m_bUpdateReady);
+  EXPECT_EQ(m_page.GetItem<CProgressCtrl>(160)->GetPos(), 0);  // the download did not end
 }
 
 // A server that answers but has no updater (404) works: the page says the update could not be had,

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+
 #include "tests/support/test_settings.h"
 #include "update/own_version.h"
 #include "update/update_files.h"
@@ -88,11 +90,17 @@ TEST(UpdateFilesTest, AddressesAreBuiltAsTheServerExpects) {
   EXPECT_EQ(UpdaterUrl(base), "https://download.example/download/tokenV1/zel_rar11_v1_mgr_update.exe");
 }
 
+// Whole kilobytes rounded down, but an updater of a few bytes is not shown as nothing.
 TEST(UpdateFilesTest, SizeText) {
-  EXPECT_EQ(FormatUpdateSize(1500000), L"1464  KB");
-  EXPECT_EQ(FormatUpdateSize(1023), L"0  KB");
-  EXPECT_EQ(FormatUpdateSize(1024), L"1  KB");
-  EXPECT_EQ(FormatUpdateSize(5000000000ull), L"4882812  KB");  // more than four bytes of length
+  const struct {
+    std::uint64_t bytes;
+    const wchar_t* shown;
+  } cases[] = {
+      {0, L"0  KB"},       {1, L"1  KB"},          {300, L"1  KB"},
+      {1023, L"1  KB"},    {1024, L"1  KB"},       {2047, L"1  KB"},
+      {2048, L"2  KB"},    {1500000, L"1464  KB"}, {5000000000ull, L"4882812  KB"},  // more than four bytes of length
+  };
+  for (const auto& c : cases) EXPECT_EQ(FormatUpdateSize(c.bytes), c.shown) << c.bytes;
 }
 
 TEST(UpdateFilesTest, OnlyHttpsBasesAreTaken) {
