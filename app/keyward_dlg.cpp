@@ -9,11 +9,13 @@
 #include <filesystem>
 
 #include "app/about_dlg.h"
+#include "core/lang_format_keys.h"
 #include "core/lang_text.h"
 #include "core/log.h"
 #include "core/web_address.h"
 #include "platform/install_settings.h"
 #include "platform/online_check.h"
+#include "platform/own_module.h"
 #include "platform/process_start.h"
 #include "platform/text_convert.h"
 #include "token/p11_session.h"
@@ -103,6 +105,7 @@ CKeywardDlg::~CKeywardDlg() {
   m_bRunSlotThread->store(false);
   SetUserPinPrompt({});
   ws::SetRefusalHandler({});
+  SetUntrustedModuleListener({});
   ui::SetHeldCloseListener({});
   DestroyWindow();
 }
@@ -136,6 +139,10 @@ bool CKeywardDlg::OnInitDialog() {
   });
   ws::SetRefusalHandler(
       [](const std::wstring& message) { ui::MessageBox(nullptr, message, LangText(L"90="), MB_ICONERROR); });
+  // The configuration worker loads the download module, the web panel the web view's.
+  SetUntrustedModuleListener([self = WeakSelf()](const std::string& exposedPlace) {
+    PostTo(self, [exposedPlace](CKeywardDlg& dlg) { dlg.OnModuleUntrusted(exposedPlace); });
+  });
   SetUserPinPrompt([self = WeakSelf()]() {
     return ui::RunOnUiAndWait([&self]() -> std::optional<std::wstring> {
       const auto alive = self.lock();
@@ -222,6 +229,13 @@ void CKeywardDlg::PlaceEmbeddedPages() {
   m_certificates.CreateWhenShown(m_host, place({1123}, [this](CPageDialog&) { m_certificates.ShowLoginMode(); }));
   m_tokenInfo.CreateWhenShown(m_host, place({1261}));
   m_changeTokenName.CreateWhenShown(m_host, place({2138, 2133}));
+}
+
+// Without its modules the program has no web panel and no downloads: the holder is told so once, and
+// what to change, rather than left with a log line.
+void CKeywardDlg::OnModuleUntrusted(const std::string& exposedPlace) {
+  if (std::exchange(m_bModulesNoticeShown, true)) return;
+  MessageBox(LangFormat(lang_format::kModulesUntrusted, exposedPlace), LangText(L"90="), MB_ICONWARNING);
 }
 
 void CKeywardDlg::StartCompanionProgram() {

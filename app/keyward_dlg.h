@@ -179,6 +179,7 @@ class CKeywardDlg : public CPopupDialog {
   // What the start sets going has begun (the configuration worker first): after the window's first
   // frame, or without it once the window has drawn none for a while.
   bool m_bStartWorkBegun = false;
+  bool m_bModulesNoticeShown = false;  // the holder has been told that a module of the program was refused
   // Set while the slot watcher may go on waiting; the watcher holds it too.
   std::shared_ptr<std::atomic<bool>> m_bRunSlotThread = std::make_shared<std::atomic<bool>>(true);
   std::wstring m_strTokenSerial;
@@ -247,6 +248,8 @@ class CKeywardDlg : public CPopupDialog {
  private:
   void DoDataExchange();
   void StartCompanionProgram();
+  // A module of the program was refused, as another user could change it at exposedPlace.
+  void OnModuleUntrusted(const std::string& exposedPlace);
   void PlaceEmbeddedPages();
   // Makes the next embedded page not made yet, draws it off-screen on the next turn and goes on with
   // the page after it on the turn after that; stops while token work runs (the next tick goes on).

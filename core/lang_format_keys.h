@@ -33,6 +33,7 @@ inline constexpr LangFormatKey<kText> kRenewalPromptSerial{L"285="};      // its
 inline constexpr LangFormatKey<kText> kRenewalPromptExpiry{L"286="};      // its expiry time text
 inline constexpr LangFormatKey<kText> kContactNoteOrganisation{L"292="};  // the subscriber's name
 inline constexpr LangFormatKey<kText> kContactNotePersonal{L"293="};      // the subscriber's name
+inline constexpr LangFormatKey<kText> kModulesUntrusted{L"870="};         // the place others may change
 
 // One row of the table: a key and its argument kinds.
 struct Entry {
@@ -56,6 +57,7 @@ inline constexpr auto kAll = std::to_array<Entry>({
     kRenewalPromptExpiry,
     kContactNoteOrganisation,
     kContactNotePersonal,
+    kModulesUntrusted,
 });
 
 }  // namespace lang_format

@@ -3,7 +3,9 @@
 #include <dlfcn.h>
 
 #include <filesystem>
+#include <mutex>
 #include <system_error>
+#include <utility>
 #include <vector>
 
 #include "platform/trusted_file.h"
@@ -15,11 +17,26 @@ std::string LoaderError() {
   return reason ? reason : "not found";
 }
 
-// The symbol from the module at path when the module can be trusted; else null, with why in reason.
-void* LoadTrustedSymbol(const std::filesystem::path& path, const char* symbol, std::string& reason) {
+std::mutex g_listenerLock;
+UntrustedModuleListener g_listener;
+
+void TellUntrusted(const std::string& exposedPlace) {
+  UntrustedModuleListener listener;
+  {
+    const std::lock_guard lock(g_listenerLock);
+    listener = g_listener;
+  }
+  if (listener) listener(exposedPlace);
+}
+
+// The symbol from the module at path when the module can be trusted; else null, with why in reason and,
+// when another user could have put it there or changed it, the place that lets them in exposedPlace.
+void* LoadTrustedSymbol(const std::filesystem::path& path, const char* symbol, std::string& reason,
+                        std::string& exposedPlace) {
   TrustedFile checked = OpenTrustedFile(path);
   if (!checked.file.valid()) {
     reason = checked.refusal;
+    if (checked.exposure != Exposure::kNone) exposedPlace = checked.exposedPlace.string();
     return nullptr;
   }
   // The loader opens the very file checked, through its descriptor. The descriptor stays open for the
@@ -51,10 +68,19 @@ OwnModuleSymbol LoadOwnModuleSymbol(const std::string& builtPath, const char* sy
   if (!error) candidates.push_back(program.parent_path() / built.filename());
   candidates.push_back(built);
   std::string reasons;
+  std::string exposedPlace;
   for (const std::filesystem::path& path : candidates) {
     std::string reason;
-    if (void* address = LoadTrustedSymbol(path, symbol, reason)) return {address, ""};
+    std::string exposed;
+    if (void* address = LoadTrustedSymbol(path, symbol, reason, exposed)) return {address, ""};
     reasons += (reasons.empty() ? "" : "; ") + reason;
+    if (exposedPlace.empty()) exposedPlace = exposed;
   }
+  if (!exposedPlace.empty()) TellUntrusted(exposedPlace);
   return {nullptr, reasons};
+}
+
+void SetUntrustedModuleListener(UntrustedModuleListener listener) {
+  const std::lock_guard lock(g_listenerLock);
+  g_listener = std::move(listener);
 }

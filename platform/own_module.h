@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <string>
 
 // A module the build makes beside the program (a part whose libraries are loaded only when first
@@ -14,3 +15,11 @@ struct OwnModuleSymbol {
 
 // builtPath: the module's file as the build made it (its name is looked for beside the program first).
 OwnModuleSymbol LoadOwnModuleSymbol(const std::string& builtPath, const char* symbol);
+
+// Told when a module could not be loaded because another user could have put it where it is or changed
+// it, with the place on its way that lets them (a folder, a link or the file). Runs on the thread that
+// asked for the module.
+using UntrustedModuleListener = std::function<void(const std::string& exposedPlace)>;
+
+// Replaces the listener (an empty one removes it). Callable from any thread.
+void SetUntrustedModuleListener(UntrustedModuleListener listener);

@@ -8,33 +8,24 @@
 #include <climits>
 #include <cstring>
 #include <deque>
+#include <optional>
 #include <vector>
+
+#include "platform/private_group.h"
 
 namespace {
 
 // More links than this on one way is a loop (the kernel's own limit).
 constexpr int kMostLinks = 40;
 
-// Why what lies at path is not the holder's or root's, or nothing.
-std::string ForeignOwner(const struct stat& status, const std::string& path) {
-  if (status.st_uid == geteuid() || status.st_uid == 0) return {};
-  return path + " belongs to another user (uid " + std::to_string(status.st_uid) + ")";
-}
-
 bool IsStickyFolder(const struct stat& status) { return S_ISDIR(status.st_mode) && (status.st_mode & S_ISVTX) != 0; }
 
-// Why what lies at path cannot be trusted, or nothing: it must belong to the holder or root, and no one
-// else may write it. A sticky folder (such as /tmp) lets no one rename or remove what is not theirs, so
-// it may lie on the way when stickyWillDo, but never holds the file itself: anyone could add to it.
-std::string Distrust(const struct stat& status, const std::string& path, bool stickyWillDo) {
-  if (std::string why = ForeignOwner(status, path); !why.empty()) return why;
-  if ((status.st_mode & (S_IWGRP | S_IWOTH)) != 0 && !(stickyWillDo && IsStickyFolder(status))) {
-    return path + " may be written by others than its owner";
-  }
-  return {};
+TrustedFile Refused(std::string why, Exposure exposure = Exposure::kNone, std::string place = {}) {
+  return {UniqueFd(), std::move(why), exposure, std::move(place)};
 }
 
-TrustedFile Refused(std::string why) { return {UniqueFd(), std::move(why)}; }
+// A refusal, or nothing when the place checked can be trusted.
+using Doubt = std::optional<TrustedFile>;
 
 // The folders from "/" down to where the walk has come, each opened and checked as it was entered: the
 // walk follows links itself, so the folders checked are those every name on the way goes through, the
@@ -45,7 +36,7 @@ class TrustedWalk {
   TrustedFile Open(const std::filesystem::path& path) {
     if (!path.is_absolute()) return Refused(path.string() + " is not an absolute path");
     std::deque<std::string> rest;
-    if (std::string why = Enter(path, rest); !why.empty()) return Refused(why);
+    if (Doubt refused = Enter(path, rest)) return std::move(*refused);
     int links = 0;
     while (!rest.empty()) {
       const std::string name = std::move(rest.front());
@@ -61,23 +52,25 @@ class TrustedWalk {
       if (!entry.valid() || fstat(entry.get(), &status) != 0) return Refused(where + ": " + std::strerror(errno));
       if (S_ISLNK(status.st_mode)) {
         // A link's own mode says nothing; its folder is trusted, and in a sticky one only its owner can swap it.
-        if (std::string why = ForeignOwner(status, "the link " + where); !why.empty()) return Refused(why);
+        if (Doubt refused = ForeignOwner(status, "the link", where)) return std::move(*refused);
         if (++links > kMostLinks) return Refused(where + ": too many links");
         const std::string target = LinkTarget(entry.get());
         if (target.empty()) return Refused(where + ": the link cannot be read");
-        if (std::string why = Enter(target, rest); !why.empty()) return Refused(why);
+        if (Doubt refused = Enter(target, rest)) return std::move(*refused);
       } else if (S_ISDIR(status.st_mode)) {
-        if (std::string why = Distrust(status, "the folder " + where, true); !why.empty()) return Refused(why);
+        if (Doubt refused = Distrust(status, "the folder", where, true)) return std::move(*refused);
         m_folders.push_back(std::move(entry));
         m_names.push_back(name);
       } else if (!rest.empty() || !S_ISREG(status.st_mode)) {
         return Refused(where + " is not " + (rest.empty() ? "a regular file" : "a folder"));
       } else {
-        if (std::string why = Distrust(status, "the file " + where, false); !why.empty()) return Refused(why);
+        if (Doubt refused = Distrust(status, "the file", where, false)) return std::move(*refused);
         struct stat folder {};
         if (fstat(m_folders.back().get(), &folder) != 0) return Refused(Here() + ": " + std::strerror(errno));
-        if (std::string why = Distrust(folder, "the file's folder " + Here(), false); !why.empty()) return Refused(why);
-        return {std::move(entry), {}};
+        if (Doubt refused = Distrust(folder, "the file's folder", Here(), false)) return std::move(*refused);
+        TrustedFile trusted;
+        trusted.file = std::move(entry);
+        return trusted;
       }
     }
     return Refused(path.string() + " names no file");
@@ -86,19 +79,52 @@ class TrustedWalk {
  private:
   // Starts the way of path: from "/" when it is absolute, else from where the walk is; its names are
   // put in front of what is left to walk. Why not, when "/" cannot be trusted.
-  std::string Enter(const std::filesystem::path& path, std::deque<std::string>& rest) {
+  Doubt Enter(const std::filesystem::path& path, std::deque<std::string>& rest) {
     if (path.is_absolute()) {
       m_folders.clear();
       m_names.clear();
       UniqueFd root(open("/", O_PATH | O_DIRECTORY | O_CLOEXEC));
       struct stat status {};
-      if (!root.valid() || fstat(root.get(), &status) != 0) return std::string("/: ") + std::strerror(errno);
-      if (std::string why = Distrust(status, "the folder /", true); !why.empty()) return why;
+      if (!root.valid() || fstat(root.get(), &status) != 0) return Refused(std::string("/: ") + std::strerror(errno));
+      if (Doubt refused = Distrust(status, "the folder", "/", true)) return refused;
       m_folders.push_back(std::move(root));
     }
     const std::filesystem::path names = path.relative_path();
     rest.insert(rest.begin(), names.begin(), names.end());
-    return {};
+    return std::nullopt;
+  }
+
+  // Refused when what lies at place (what: "the folder", "the file"...) is not the holder's or root's.
+  static Doubt ForeignOwner(const struct stat& status, const std::string& what, const std::string& place) {
+    if (status.st_uid == geteuid() || status.st_uid == 0) return std::nullopt;
+    return Refused(what + " " + place + " belongs to another user (uid " + std::to_string(status.st_uid) + ")",
+                   Exposure::kAnotherOwner, place);
+  }
+
+  // Refused when what lies at place cannot be trusted: it must belong to the holder or root, and no one
+  // else may write it. A sticky folder (such as /tmp) lets no one rename or remove what is not theirs,
+  // so it may lie on the way when stickyWillDo, but never holds the file itself: anyone could add to it.
+  Doubt Distrust(const struct stat& status, const std::string& what, const std::string& place, bool stickyWillDo) {
+    if (Doubt refused = ForeignOwner(status, what, place)) return refused;
+    if (stickyWillDo && IsStickyFolder(status)) return std::nullopt;
+    std::string writers;
+    if ((status.st_mode & S_IWOTH) != 0) {
+      writers = "anyone";
+    } else if ((status.st_mode & S_IWGRP) != 0 && status.st_gid != HoldersGroup()) {
+      writers = "its group (gid " + std::to_string(status.st_gid) + "), not the holder's own private group";
+    }
+    if (writers.empty()) return std::nullopt;
+    return Refused(what + " " + place + " may be written by others than its owner: by " + writers,
+                   Exposure::kOthersMayWrite, place);
+  }
+
+  // The holder's private group, read once a walk and only when a place that a group may write is met.
+  std::optional<gid_t> HoldersGroup() {
+    if (!m_holdersGroupRead) {
+      m_holdersGroup = HoldersPrivateGroup();
+      m_holdersGroupRead = true;
+    }
+    return m_holdersGroup;
   }
 
   void Leave() {
@@ -124,6 +150,8 @@ class TrustedWalk {
 
   std::vector<UniqueFd> m_folders;   // from "/" down, each trusted
   std::vector<std::string> m_names;  // the names of m_folders below "/"
+  bool m_holdersGroupRead = false;
+  std::optional<gid_t> m_holdersGroup;
 };
 
 }  // namespace
