@@ -8,7 +8,7 @@
 //   - idle (idle_timing.h): the program left to idle, its news ticker scrolling, against a bare frame
 //     scrolling a line, and its memory;
 //   - first shows (first_shows.h), run with kFirstShowsFlag as a benchmark of its own: every page the
-//     tree shows, each round in a process of its own just started;
+//     tree shows, each round in a process of its own just started (run with kPageRunFlag);
 //   - the machine's witness beside the insertions (witness_process.h), run with kWitnessFlag.
 // CTest runs it under xvfb-run.
 #include <wx/app.h>
@@ -93,7 +93,7 @@ int Run() {
 int main(int argc, char** argv) {
   // A child of the first shows (kPageRunFlag), the witness beside the insertions (kWitnessFlag), the first
   // shows (kFirstShowsFlag), or the rest of the bench. The toolkit is given the program's name only, as it would take a child's arguments for its own.
-  const std::optional<PageRunRequest> pageRun = PageRunRequestOf(argc, argv);
+  const std::optional<RoundRequest> pageRun = PageRoundRequestOf(argc, argv);
   const std::optional<std::filesystem::path> witnessReport = WitnessReportOf(argc, argv);
   if (witnessReport && !BlockTermination()) return 1;
   const bool firstShows = argc == 2 && std::string_view(argv[1]) == kFirstShowsFlag;
