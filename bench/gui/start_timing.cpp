@@ -42,11 +42,13 @@ constexpr double kAfterMapBound = 1.0;
 // The main thread's time off a core before the window's first whole frame (neither on a core nor ready
 // for one: its sleeps and its waits for locks, for the X server, for files, which no count of
 // instructions sees), the program's beyond the bare frame's in the same pair, the median of the pairs: at
-// most none. A bare toolkit frame waits for what every window of the toolkit waits for (the font
-// configuration, the X server); the program's start adds no wait of its own to that. Its figure lies
-// below the goal (-25 to -7 ms at load 15 to 31: it reads the font configuration on a thread of its own
-// from its start), and a wait of its own moves it by the wait's length (20 ms asleep: +6 to +13 ms).
-constexpr double kWaitsGoalMs = 0;
+// most 8 ms. A bare toolkit frame waits for what every window of the toolkit waits for (the font
+// configuration, the X server); the program adds no wait of its own to that. With the machine quiet the
+// figure lies near nought (-1.6 ms; at load 15 it moved between -15 and -7 from run to run), and a wait
+// of the program's own moves it by about the wait's length (20 ms asleep: +17 ms at load 16; under
+// heavier load the font configuration's read, which the main thread waits for anyway, takes up part of
+// it).
+constexpr double kWaitsGoalMs = 8;
 
 struct Start {
   double mapped = 0;
