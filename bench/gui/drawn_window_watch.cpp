@@ -5,6 +5,8 @@
 #include <sys/shm.h>
 
 #include <algorithm>
+#include <bit>
+#include <cstring>
 #include <string_view>
 #include <thread>
 
@@ -248,6 +250,7 @@ std::optional<DrawnWindowWatch::Drawn> DrawnWindowWatch::AwaitLook(const Look& l
   if (!m_window) return std::nullopt;
   Display* display = m_display.get();
   int framesBefore = 0;
+  int blankFramesNotBackground = 0;
   // At once too: the window may have drawn before its changes were followed.
   bool changed = true;
   // When the watch last saw a change reported; a read after it shows every change before it.
@@ -264,11 +267,16 @@ std::optional<DrawnWindowWatch::Drawn> DrawnWindowWatch::AwaitLook(const Look& l
       if (changed) lastChange = Clock::now();
       if (Shows(look, rows, width, height)) {
         StopFollowing();
-        return Drawn{.at = lastChange, .framesBefore = framesBefore};
+        return Drawn{.at = lastChange, .framesBefore = framesBefore, .blankFramesNotBackground = blankFramesNotBackground};
       }
       m_lastFrame = Difference(look, rows, width, height);
-      // A frame that shows something other than the look and than an undrawn window showed part of it.
-      if (!OneColour(rows)) ++framesBefore;
+      // A frame that shows something other than the look and than an undrawn window showed part of it; an
+      // undrawn window shows its background, or a colour it never has.
+      if (const std::optional<Colour> sole = SoleColour(rows)) {
+        if (look.background && *sole != *look.background) ++blankFramesNotBackground;
+      } else if (!rows.empty()) {
+        ++framesBefore;
+      }
       if (changed) continue;
     }
     if (!AwaitEvents(display, deadline)) return std::nullopt;
@@ -335,6 +343,9 @@ std::vector<std::string> DrawnWindowWatch::ReadRows(int& width, int& height) {
     image = copied.get();
   }
   if (!image) return {};
+  m_redMask = image->red_mask;
+  m_greenMask = image->green_mask;
+  m_blueMask = image->blue_mask;
   width = attributes.width;
   height = attributes.height;
   const std::size_t rowBytes = static_cast<std::size_t>(width) * static_cast<std::size_t>(image->bits_per_pixel) / 8;
@@ -344,6 +355,19 @@ std::vector<std::string> DrawnWindowWatch::ReadRows(int& width, int& height) {
     rows.emplace_back(image->data + static_cast<std::ptrdiff_t>(y) * image->bytes_per_line, rowBytes);
   }
   return rows;
+}
+
+std::optional<DrawnWindowWatch::Colour> DrawnWindowWatch::SoleColour(const std::vector<std::string>& rows) const {
+  if (rows.empty() || rows.front().size() < 4 || !OneColour(rows)) return std::nullopt;
+  std::uint32_t pixel = 0;
+  std::memcpy(&pixel, rows.front().data(), sizeof pixel);
+  // A channel as its mask keeps it, scaled to eight bits.
+  const auto channel = [pixel](unsigned long mask) {
+    if (mask == 0) return std::uint8_t{0};
+    const unsigned long value = (pixel & mask) >> std::countr_zero(mask);
+    return static_cast<std::uint8_t>(value * 255 / (mask >> std::countr_zero(mask)));
+  };
+  return Colour{.red = channel(m_redMask), .green = channel(m_greenMask), .blue = channel(m_blueMask)};
 }
 
 bool DrawnWindowWatch::TakeDamage() {

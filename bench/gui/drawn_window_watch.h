@@ -22,20 +22,33 @@ class DrawnWindowWatch {
  public:
   using Clock = std::chrono::steady_clock;
 
+  struct Colour {
+    std::uint8_t red = 0;
+    std::uint8_t green = 0;
+    std::uint8_t blue = 0;
+    bool operator==(const Colour&) const = default;
+  };
+
   // What a main window shows once it has settled: its pixels, row by row, and the rows that are
-  // compared: every row but its news line's, if it has one.
+  // compared: every row but its news line's, if it has one. And its own background's colour, if known:
+  // a frame of that colour all over is the window not drawn yet but given its background, as a bare
+  // frame comes on the screen; a frame of one other colour all over (the X server's black, where the
+  // window has no background of its own) is a window the holder sees blank in a colour it never has.
   struct Look {
     int width = 0;
     int height = 0;
     std::vector<std::string> rows;
     std::vector<bool> compared;
+    std::optional<Colour> background;
     int ComparedRows() const;
   };
 
-  // When a window first showed its look, and how many frames showed something else before it.
+  // When a window first showed its look; how many frames showed part of it before (not one colour all
+  // over), and how many showed it in one colour all over that is not its background.
   struct Drawn {
     Clock::time_point at;
     int framesBefore = 0;
+    int blankFramesNotBackground = 0;
   };
 
   // Where a window's news line lies, across its whole width: from and to which share of the window's
@@ -106,6 +119,8 @@ class DrawnWindowWatch {
 
   // The window's pixels now, row by row; empty when they cannot be read.
   std::vector<std::string> ReadRows(int& width, int& height);
+  // The colour of a frame of one colour all over, as read; nothing when it shows more than one (or none).
+  std::optional<Colour> SoleColour(const std::vector<std::string>& rows) const;
   // Reads the events queued, taking the followed window's damage; true when it reported any.
   bool TakeDamage();
   void StopFollowing();
@@ -115,6 +130,10 @@ class DrawnWindowWatch {
   std::string m_failure;
   std::string m_lastFrame;
   int m_damageEventBase = 0;
+  // Where a pixel read keeps its colours (the visual's masks), from the last read.
+  unsigned long m_redMask = 0;
+  unsigned long m_greenMask = 0;
+  unsigned long m_blueMask = 0;
   unsigned long m_window = 0;  // the followed window; 0: none
   std::optional<DamageObject> m_damage;  // on the followed window
 };

@@ -15,13 +15,14 @@ using Clock = std::chrono::steady_clock;
 constexpr std::chrono::milliseconds kProgramIdle{4000};
 constexpr std::chrono::seconds kIdleCpuWindow{10};
 // The program and the bare frame with a scrolling line, by turns: each turn's ratio moves by a tenth or
-// so, so the median is taken over enough turns that it stays put from run to run.
-constexpr int kIdlePairs = 11;
+// so; five turns show that spread (the figure judges nothing, and the memory needs one program idle).
+constexpr int kIdlePairs = 5;
 constexpr double kIdleMemoryBound = 90.0;  // MiB, the idle program's process tree without a web address
-// The idle window's thread against a bare frame scrolling the same line: the ticker's steps draw as the
-// bare frame's do, and what the window adds (its timer, the toolkit's idle passes over its controls)
-// stays within a fifth.
-constexpr double kIdleBound = 1.2;
+// The goal the idle window's thread is shown beside, against a bare frame scrolling the same line: the
+// ticker's steps draw as the bare frame's do, and what the window adds (its timer, the toolkit's idle
+// passes over its controls) stays within a fifth. The instruction check judges that work; the share of
+// a core here is the clock's figure.
+constexpr char kIdleGoal[] = "1.2";
 
 // A program started as a process of its own, left to idle: the share of a core its window's thread and
 // its whole process tree take over the idle window, and its memory once it has idled. Nothing when it
@@ -48,7 +49,6 @@ std::optional<IdleFigures> TimeIdle(const char* programPath, const char* floorPa
   std::vector<double> programWindow;
   std::vector<double> programTree;
   std::vector<double> floorWindow;
-  std::vector<double> ratios;
   IdleFigures figures;
   for (int pair = 0; pair < kIdlePairs; ++pair) {
     // Each turn's order swapped with the next's, so that neither always idles in the other's wake.
@@ -65,14 +65,12 @@ std::optional<IdleFigures> TimeIdle(const char* programPath, const char* floorPa
     floorWindow.push_back(floor->windowPercent);
     programWindow.push_back(program->windowPercent);
     programTree.push_back(program->treePercent);
-    ratios.push_back(program->windowPercent / floor->windowPercent);
+    figures.ratios.push_back(program->windowPercent / floor->windowPercent);
     figures.program.memory = program->memory;
   }
   figures.program.windowPercent = bench::Median(programWindow);
   figures.program.treePercent = bench::Median(programTree);
   figures.floorWindowPercent = bench::Median(floorWindow);
-  figures.ratio = bench::Median(ratios);
-  figures.turns = kIdlePairs;
   return figures;
 }
 
@@ -86,18 +84,15 @@ bool ReportIdle(const std::optional<IdleFigures>& idle) {
   bench::Figure("the program alone, ticker scrolling, no web address: %.1f MiB resident in its process tree (%d child "
                 "processes)",
                 program.memory.residentMiB, program.memory.descendants);
-  bench::Figure("idling %lld s (medians of %d, by turns), share of a core: the program's window thread %.2f %%, its "
+  bench::Figure("idling %lld s (medians of %zu, by turns), share of a core: the program's window thread %.2f %%, its "
                 "process tree %.2f %% (the test-bed module's slot wait polls its files every 2 ms); a bare frame "
-                "scrolling a line as the ticker does, its window thread %.2f %%; the program's over the bare frame's, "
-                "median of the turns' ratios, %.2f",
-                static_cast<long long>(kIdleCpuWindow.count()), idle->turns, program.windowPercent, program.treePercent,
-                idle->floorWindowPercent, idle->ratio);
-  bool holds = bench::CheckBound("memory check: resident MiB of the idle program's process tree",
-                                 program.memory.residentMiB, kIdleMemoryBound);
-  holds &= bench::CheckBound("idle check: share of a core the idle window's thread takes, program / bare frame "
-                             "scrolling a line, median of the turns",
-                             idle->ratio, kIdleBound);
-  return holds;
+                "scrolling a line as the ticker does, its window thread %.2f %%",
+                static_cast<long long>(kIdleCpuWindow.count()), idle->ratios.size(), program.windowPercent,
+                program.treePercent, idle->floorWindowPercent);
+  bench::RatioFigure("idle, share of a core the window's thread takes, program / bare frame scrolling a line, by turns",
+                     idle->ratios, kIdleGoal);
+  return bench::CheckBound("memory check: resident MiB of the idle program's process tree", program.memory.residentMiB,
+                           kIdleMemoryBound);
 }
 
 }  // namespace uibench

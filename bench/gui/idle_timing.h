@@ -1,6 +1,7 @@
 #pragma once
 
 #include <optional>
+#include <vector>
 
 #include "bench/gui/process_tree.h"
 
@@ -21,15 +22,14 @@ struct IdleProcess {
 struct IdleFigures {
   IdleProcess program;  // medians, the memory of the last turn
   double floorWindowPercent = 0;
-  double ratio = 0;  // the median of each turn's program window thread / bare frame window thread
-  int turns = 0;
+  std::vector<double> ratios;  // each turn's program window thread / bare frame window thread
 };
 
 // Nothing when a program did not stay up.
 std::optional<IdleFigures> TimeIdle(const char* programPath, const char* floorPath);
 
-// Prints the figures and the checks (the memory of the process tree, the window thread's share against
-// the floor's); whether they hold.
+// Prints the figures (the window thread's share against the floor's) and the check (the memory of the
+// process tree); whether it holds.
 bool ReportIdle(const std::optional<IdleFigures>& idle);
 
 }  // namespace uibench

@@ -3,8 +3,8 @@
 #include <memory>
 #include <vector>
 
-#include "bench/gui/machine_witness.h"
 #include "bench/gui/ui_heartbeat.h"
+#include "bench/gui/witness_runs.h"
 #include "tests/app/app_world.h"
 
 class CKeywardDlg;
@@ -35,14 +35,12 @@ struct InsertionFigures {
 struct InsertionRounds {
   std::vector<InsertionFigures> bare;  // by count, as kInsertionCounts
   std::vector<InsertionFigures> main;
-  // The insertion of 100 certificates, each side's lower quartile over the rounds (ms; 0 when a side did
-  // not take the token in), and each round's main window over the bare frame for a certificate's cost from
-  // 100 to 300.
-  double mainHundredLowerQuartile = 0;
-  double bareHundredLowerQuartile = 0;
+  // Each round's main window over the bare frame: the insertion of 100 certificates, and a certificate's
+  // cost from 100 to 300 (empty when a side did not take a token in).
+  std::vector<double> hundredRatios;
   std::vector<double> perCertificateRatios;
   Silence idleWindow;  // the main window's longest silence while it idles, the machine's share
-  MachineWitness::Figures machine;  // the witness over the rounds
+  WitnessRuns machine;  // the witness beside the rounds
 };
 
 // The module must be loaded; dlg is the window to end first (if any), and ends empty.

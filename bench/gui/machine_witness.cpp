@@ -16,7 +16,6 @@
 #include <vector>
 
 #include "bench/gui/ui_heartbeat.h"
-#include "bench/support/bound_check.h"
 
 namespace uibench {
 namespace {
@@ -121,37 +120,24 @@ MachineWitness::MachineWitness() {
       const double start = ThreadCpuMs();
       work.Run();
       const double ms = ThreadCpuMs() - start;
-      m_runs.push_back({.work = ms, .from = from, .to = SteadyMillis()});
+      const WitnessRuns::Run run{.work = ms, .from = from, .to = SteadyMillis()};
+      const std::lock_guard kept(m_runsMutex);
+      m_runs.push_back(run);
     }
   });
 }
 
 MachineWitness::~MachineWitness() = default;
 
-MachineWitness::Figures MachineWitness::Stop() {
+WitnessRuns MachineWitness::RunsSoFar() const {
+  const std::lock_guard kept(m_runsMutex);
+  return WitnessRuns(m_runs);
+}
+
+WitnessRuns MachineWitness::Stop() {
   m_thread.request_stop();
   if (m_thread.joinable()) m_thread.join();
-  std::vector<double> work;
-  for (const Run& run : m_runs) work.push_back(run.work);
-  return FiguresOf(work);
-}
-
-MachineWitness::Figures MachineWitness::FiguresOf(const std::vector<double>& work) {
-  Figures figures;
-  if (work.empty()) return figures;
-  figures.runs = static_cast<int>(work.size());
-  figures.work = bench::Median(work);
-  figures.largest = *std::ranges::max_element(work);
-  return figures;
-}
-
-std::optional<MachineWitness::Run> MachineWitness::LongestRunDuring(double from, double to) const {
-  std::optional<Run> longest;
-  for (const Run& run : m_runs) {
-    if (run.to < from || run.from > to) continue;
-    if (!longest || run.work > longest->work) longest = run;
-  }
-  return longest;
+  return RunsSoFar();
 }
 
 }  // namespace uibench

@@ -1,8 +1,10 @@
 #pragma once
 
-#include <optional>
+#include <mutex>
 #include <thread>
 #include <vector>
+
+#include "bench/gui/witness_runs.h"
 
 namespace uibench {
 
@@ -19,34 +21,19 @@ namespace uibench {
 // when, and for how long, the machine did so.
 class MachineWitness {
  public:
-  struct Figures {
-    int runs = 0;
-    double work = 0;     // ms, the median run
-    double largest = 0;  // ms
-  };
-  // One run: its time on the thread's CPU clock, and when it ran on the steady clock (ms, SteadyMillis).
-  struct Run {
-    double work = 0;
-    double from = 0;
-    double to = 0;
-  };
-
   MachineWitness();  // starts; on the UI thread, with the toolkit up
   ~MachineWitness();
   MachineWitness(const MachineWitness&) = delete;
   MachineWitness& operator=(const MachineWitness&) = delete;
 
-  // Stops the thread (at once, or once the run in hand has ended) and returns what it saw.
-  Figures Stop();
-  // After Stop: every run, in the order they ran.
-  const std::vector<Run>& runs() const { return m_runs; }
-  // The figures of runs that took these times on their thread's CPU clock (ms).
-  static Figures FiguresOf(const std::vector<double>& work);
-  // After Stop: the longest of the runs that overlapped the steady clock's span from..to, if any did.
-  std::optional<Run> LongestRunDuring(double from, double to) const;
+  // Every run so far, while the thread goes on: a round is judged on the runs of its own moments.
+  WitnessRuns RunsSoFar() const;
+  // Stops the thread (at once, or once the run in hand has ended) and returns every run.
+  WitnessRuns Stop();
 
  private:
-  std::vector<Run> m_runs;
+  mutable std::mutex m_runsMutex;
+  std::vector<WitnessRuns::Run> m_runs;
   std::jthread m_thread;
 };
 

@@ -2,13 +2,16 @@
 // world (test-bed token, loopback service) under Xvfb. Each job has a file of its own:
 //   - start (start_timing.h): from spawning the process to the first frame on the screen that shows its
 //     main window whole, the program against a bare frame with a tree, by turns;
+//   - the start's deferred work (start_work_timing.h): from the main window's first frame until what
+//     the start sets going after it is done, the UI thread's longest silence, each round in a process of
+//     its own just started (run with kStartWorkRunFlag);
 //   - insertion (insertion_timing.h): a token put into its slot to the tree rebuilt for it, the main
 //     window against a bare frame's read and tree, round by round, with the UI thread's longest
 //     stretches of its own work against the machine's own speed;
 //   - idle (idle_timing.h): the program left to idle, its news ticker scrolling, against a bare frame
 //     scrolling a line, and its memory;
 //   - first shows (first_shows.h), run with kFirstShowsFlag as a benchmark of its own: every page the
-//     tree shows, each round in a process of its own just started;
+//     tree shows, each round in a process of its own just started (run with kPageRunFlag);
 //   - the machine's witness beside the insertions (witness_process.h), run with kWitnessFlag.
 // CTest runs it under xvfb-run.
 
@@ -29,6 +32,7 @@
 #include "bench/gui/insertion_timing.h"
 #include "bench/gui/main_window_session.h"
 #include "bench/gui/start_timing.h"
+#include "bench/gui/start_work_timing.h"
 #include "bench/gui/witness_process.h"
 #include "bench/support/bound_check.h"
 #include "tests/app/app_world.h"
@@ -59,6 +63,8 @@ int Run() {
     starts = TimeProcessStarts(KW_PROGRAM_PATH, KW_BARE_FRAME_PATH, *looks);
     world.bed.Remove(holderToken.serial);
   }
+  std::fprintf(stderr, "the start's deferred work\n");
+  const StartWorkRounds startWork = TimeStartWork();
 
   const std::vector<tokenbed::Token> tokens = MakeInsertionTokens(world);
   if (P11LoadModule() != 1) {
@@ -79,6 +85,7 @@ int Run() {
 
   bench::Figure("cores %u, load average %s", std::thread::hardware_concurrency(), bench::LoadAverage().c_str());
   bool holds = ReportStarts(starts, inProcess);
+  holds &= ReportStartWork(startWork);
   holds &= ReportInsertions(insertions);
   holds &= ReportIdle(idle);
   return holds ? 0 : 1;
@@ -87,14 +94,17 @@ int Run() {
 }  // namespace
 
 int main(int argc, char** argv) {
-  // A child of the first shows (kPageRunFlag), the witness beside the insertions (kWitnessFlag), the first
-  // shows (kFirstShowsFlag), or the rest of the bench.
-  const std::optional<PageRunRequest> pageRun = PageRunRequestOf(argc, argv);
+  // A child of the first shows (kPageRunFlag) or of the start's deferred work (kStartWorkRunFlag), the
+  // witness beside the insertions (kWitnessFlag), the first shows (kFirstShowsFlag), or the rest of the
+  // bench.
+  const std::optional<RoundRequest> pageRun = PageRoundRequestOf(argc, argv);
+  const std::optional<RoundRequest> startWorkRun = StartWorkRoundRequestOf(argc, argv);
   const std::optional<std::filesystem::path> witnessReport = WitnessReportOf(argc, argv);
   if (witnessReport && !BlockTermination()) return 1;
   const bool firstShows = argc == 2 && std::string_view(argv[1]) == kFirstShowsFlag;
   return RunWithToolkit(argv, [&] {
     return pageRun         ? RunPageRound(*pageRun)
+           : startWorkRun  ? RunStartWorkRound(*startWorkRun)
            : witnessReport ? RunWitnessUntilTerminated(*witnessReport)
            : firstShows    ? RunFirstShows()
                            : Run();

@@ -1,5 +1,7 @@
 #include "bench/gui/start_timing.h"
 
+#include <wx/dialog.h>
+#include <wx/frame.h>
 #include <wx/window.h>
 
 #include <algorithm>
@@ -31,17 +33,28 @@ constexpr DrawnWindowWatch::Learning kLearning{.settle = std::chrono::millisecon
                                                .gap = std::chrono::milliseconds(500),
                                                .limit = std::chrono::seconds(10),
                                                .newsLine = std::nullopt};
-// From its spawn to its window drawn whole, the program at most half again the bare frame's time; the
-// aim is 1.3.
-constexpr double kStartBound = 1.5;
+// From its spawn to its window drawn whole, the goal the clock's figure is shown beside: the program at
+// most half again the bare frame's time, the aim 1.3 (the instruction check judges the main thread's work).
+constexpr char kStartGoal[] = "1.5, aim 1.3";
 // From the map to the window drawn whole, the program no longer than the bare frame: the window comes
 // on the screen drawn, not black and then filled in.
 constexpr double kAfterMapBound = 1.0;
+// The main thread's time off a core before the window's first whole frame (neither on a core nor ready
+// for one: its sleeps and its waits for locks, for the X server, for files, which no count of
+// instructions sees), the program's beyond the bare frame's in the same pair, the median of the pairs: at
+// most 8 ms. A bare toolkit frame waits for what every window of the toolkit waits for (the font
+// configuration, the X server); the program adds no wait of its own to that. With the machine quiet the
+// figure lies near nought (-1.6 ms; at load 15 it moved between -15 and -7 from run to run), and a wait
+// of the program's own moves it by about the wait's length (20 ms asleep: +17 ms at load 16; under
+// heavier load the font configuration's read, which the main thread waits for anyway, takes up part of
+// it).
+constexpr double kWaitsGoalMs = 8;
 
 struct Start {
   double mapped = 0;
   double drawn = 0;
   int framesBefore = 0;
+  int blankFrames = 0;
   procbench::SchedulerTimes main;
   std::string failure;
 };
@@ -120,6 +133,7 @@ Start TimeStart(const char* path, const Look& look) {
   timing.mapped = Millis(*mapped - start).count();
   timing.drawn = Millis(drawn->at - start).count();
   timing.framesBefore = drawn->framesBefore;
+  timing.blankFrames = drawn->blankFramesNotBackground;
   return timing;
 }
 
@@ -127,6 +141,7 @@ void Add(StartSide& side, const Start& start) {
   side.drawn.push_back(start.drawn);
   side.mapped.push_back(start.mapped);
   side.framesBefore.push_back(start.framesBefore);
+  side.blankFrames.push_back(start.blankFrames);
   side.mainOnCore.push_back(1e3 * start.main.onCore);
   side.mainWaitingForCore.push_back(1e3 * start.main.waitingForCore);
 }
@@ -166,18 +181,43 @@ std::vector<double> AfterMap(const StartSide& side) {
   return afterMap;
 }
 
-int FramesBefore(const StartSide& side) {
-  int frames = 0;
-  for (const int before : side.framesBefore) frames += before;
-  return frames;
+// Each pair's program's time off a core before its first whole frame beyond the bare frame's, ms.
+std::vector<double> ExtraWaits(const ProcessStarts& starts) {
+  const std::vector<double> program = Blocked(starts.program);
+  const std::vector<double> bare = Blocked(starts.bare);
+  std::vector<double> extra;
+  for (std::size_t pair = 0; pair < std::min(program.size(), bare.size()); ++pair) extra.push_back(program[pair] - bare[pair]);
+  return extra;
+}
+
+int Sum(const std::vector<int>& counts) {
+  int sum = 0;
+  for (const int count : counts) sum += count;
+  return sum;
+}
+
+int FramesBefore(const StartSide& side) { return Sum(side.framesBefore); }
+
+// The colour a top-level window of the toolkit's kind has for its own background, under the theme the
+// programs run with (their environment is this process's): a window of the kind made here, hidden, as
+// the main window (a dialog, which makes the colour its own) and the bare frame are made.
+template <typename TopLevel>
+DrawnWindowWatch::Colour BackgroundOf() {
+  auto* window = new TopLevel(nullptr, wxID_ANY, "");
+  const wxColour colour = window->GetBackgroundColour();
+  window->Destroy();
+  return {.red = colour.Red(), .green = colour.Green(), .blue = colour.Blue()};
 }
 
 void PrintSide(const char* name, const StartSide& side) {
   bench::Figure("  %s: mapped %.1f ms, drawn whole %.1f ms (%.1f ms after the map); its main thread to then %.1f ms on "
-                "a core, %.1f ms waiting for one, %.1f ms neither; %d frames in all showed part of the window first",
+                "a core, %.1f ms waiting for one, %.1f ms neither; %d frames in all showed part of the window first, "
+                "%d showed it blank in a colour not its background (in %d of its %zu starts)",
                 name, bench::Median(side.mapped), bench::Median(side.drawn), bench::Median(AfterMap(side)),
                 bench::Median(side.mainOnCore), bench::Median(side.mainWaitingForCore), bench::Median(Blocked(side)),
-                FramesBefore(side));
+                FramesBefore(side), Sum(side.blankFrames),
+                static_cast<int>(std::ranges::count_if(side.blankFrames, [](int blank) { return blank > 0; })),
+                side.blankFrames.size());
 }
 
 }  // namespace
@@ -188,6 +228,7 @@ std::optional<StartLooks> LearnStartLooks(const char* programPath, const char* b
     failure = "the bare frame: " + failure;
     return std::nullopt;
   }
+  bare->background = BackgroundOf<wxFrame>();
   const std::optional<DrawnWindowWatch::NewsLine> newsLine = MainWindowNewsLine();
   if (!newsLine) {
     failure = "the program: the main window's layout has no news line";
@@ -198,6 +239,7 @@ std::optional<StartLooks> LearnStartLooks(const char* programPath, const char* b
     failure = "the program: " + failure;
     return std::nullopt;
   }
+  program->background = BackgroundOf<wxDialog>();
   return StartLooks{.program = std::move(*program), .bare = std::move(*bare)};
 }
 
@@ -266,17 +308,29 @@ bool ReportStarts(const ProcessStarts& starts, const InProcessStarts& inProcess)
                 "= %.2f",
                 kInProcessStarts, bench::Median(inProcess.main), bench::Median(inProcess.bare),
                 bench::Median(inProcess.main) / bench::Median(inProcess.bare));
-  bool holds = bench::CheckBound("start check: process start to window drawn whole, program / bare frame, median of "
-                                 "the pairs' ratios",
-                                 bench::Median(starts.drawnRatios), kStartBound);
-  holds &= bench::CheckBound("start check: window mapped to drawn whole, program / bare frame, median of the pairs' "
+  bench::RatioFigure("start, process start to window drawn whole, program / bare frame, by turns", starts.drawnRatios,
+                     kStartGoal);
+  bool holds = bench::CheckBound("start check: window mapped to drawn whole, program / bare frame, median of the pairs' "
                              "ratios",
                              bench::Median(starts.afterMapRatios), kAfterMapBound);
+  const std::vector<double> extraWaits = ExtraWaits(starts);
+  bench::Figure("the main thread's time off a core to the window drawn whole, program's beyond the bare frame's in "
+                "each pair: lowest %.1f ms, median %.1f ms, highest %.1f ms",
+                *std::ranges::min_element(extraWaits), bench::Median(extraWaits), *std::ranges::max_element(extraWaits));
+  holds &= bench::CheckBound("waits check: the main thread's time neither on a core nor waiting for one, to the "
+                             "window drawn whole, program's beyond the bare frame's in the same pair, median of the "
+                             "pairs (ms)",
+                             bench::Median(extraWaits), kWaitsGoalMs);
   // The window comes on the screen whole: no frame first that shows part of it (its tree without its
   // expand buttons, a control not yet drawn), in any start, beyond what the bare frame showed.
   holds &= bench::CheckBound("start check: frames that showed part of the main window before it showed whole, in "
                              "all the program's starts, at most the bare frame's",
                              FramesBefore(starts.program), FramesBefore(starts.bare));
+  // Nor does it come on the screen blank in a colour it never has: given its background before the map,
+  // a window not yet drawn shows that, as a bare frame does; without it the X server shows black.
+  holds &= bench::CheckBound("start check: frames that showed the main window in one colour all over that is not "
+                             "its background, in all the program's starts",
+                             Sum(starts.program.blankFrames), 0);
   return holds;
 }
 

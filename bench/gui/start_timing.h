@@ -30,6 +30,8 @@ struct StartSide {
   std::vector<double> drawn;      // ms from the spawn to the first frame that showed the window whole
   std::vector<double> mapped;     // ms from the spawn to the window mapped
   std::vector<int> framesBefore;  // frames after the map that showed part of the window first
+  // Frames after the map that showed the window in one colour all over that is not its background.
+  std::vector<int> blankFrames;
   // The main thread up to that frame: ms on a core, and ready to run while it waited for one.
   std::vector<double> mainOnCore;
   std::vector<double> mainWaitingForCore;

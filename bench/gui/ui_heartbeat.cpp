@@ -17,11 +17,14 @@ void UiHeartbeat::Begin() {
   m_lastTimes = procbench::ThreadSchedulerTimes();
   m_lastKernel = ThreadKernelShare();
   m_longest = {};
+  m_begun = Millis(m_lastWall.time_since_epoch()).count();
   Start(1);
 }
 
 Silence UiHeartbeat::End() {
   Stop();
+  m_longest.from = m_begun;
+  m_longest.to = SteadyMillis();
   return m_longest;
 }
 
@@ -57,9 +60,7 @@ UiHeartbeat::KernelShare UiHeartbeat::ThreadKernelShare() {
 Silence SilenceRuns::Medians() const {
   return {.wall = Median(&Silence::wall),
           .lessCoreWaits = Median(&Silence::lessCoreWaits),
-          .ownWork = Median(&Silence::ownWork),
-          .ownWorkFrom = 0,
-          .ownWorkTo = 0};
+          .ownWork = Median(&Silence::ownWork)};
 }
 
 double SilenceRuns::LongestOwnWork() const {

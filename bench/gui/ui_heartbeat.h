@@ -19,10 +19,12 @@ using Millis = std::chrono::duration<double, std::milli>;
 // it; the same less the time it sat ready to run while every core was busy with the rest of the machine
 // (this still counts its locks and its waits for the display, which under Xvfb renders in software on
 // the same cores); and the longest stretch of its own work, its time on a core between two answers.
-// The longest stretch of its own work is placed too: the beats around it, on the steady clock (ms since
+// The span watched and the longest stretch of its own work are placed too, on the steady clock (ms since
 // its start, the same clock for every process of the machine), so that a witness's work at the same
-// moment can be found.
+// moments can be found.
 struct Silence {
+  double from = 0;  // the span watched: from Begin to End
+  double to = 0;
   double wall = 0;
   double lessCoreWaits = 0;
   double ownWork = 0;
@@ -72,6 +74,7 @@ class UiHeartbeat : public wxTimer {
   };
   static KernelShare ThreadKernelShare();
 
+  double m_begun = 0;  // on the steady clock, ms
   Clock::time_point m_lastWall;
   procbench::SchedulerTimes m_lastTimes;
   KernelShare m_lastKernel;

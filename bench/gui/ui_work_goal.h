@@ -9,7 +9,4 @@ namespace uibench {
 
 inline constexpr double kUiWorkGoalInWitnessRuns = 2.5;
 
-// The goal in ms on this machine, for the witness's median run.
-inline double UiWorkBoundMs(double witnessMedianMs) { return kUiWorkGoalInWitnessRuns * witnessMedianMs; }
-
 }  // namespace uibench

@@ -37,13 +37,13 @@ int RunWitnessUntilTerminated(const std::filesystem::path& report) {
   int signal = 0;
   while (sigwait(&termination, &signal) != 0) {
   }
-  witness.Stop();
+  const WitnessRuns runs = witness.Stop();
   // Written aside and renamed into place: the parent never reads half a report.
   const std::filesystem::path written = report.string() + ".part";
   {
     std::ofstream out(written);
     out.precision(17);
-    for (const MachineWitness::Run& run : witness.runs()) out << run.work << '\n';
+    for (const WitnessRuns::Run& run : runs.runs()) out << run.work << ' ' << run.from << ' ' << run.to << '\n';
     if (!out) return 1;
   }
   std::filesystem::rename(written, report);
@@ -57,15 +57,15 @@ WitnessProcess::WitnessProcess()
       std::vector<std::string>{std::filesystem::read_symlink("/proc/self/exe").string(), kWitnessFlag, m_report.string()});
 }
 
-MachineWitness::Figures WitnessProcess::Stop() {
+WitnessRuns WitnessProcess::Stop() {
   m_child.reset();  // SIGTERM, and the child's end waited for
-  std::vector<double> work;
+  std::vector<WitnessRuns::Run> runs;
   {
     std::ifstream in(m_report);
-    for (double ms = 0; in >> ms;) work.push_back(ms);
+    for (WitnessRuns::Run run; in >> run.work >> run.from >> run.to;) runs.push_back(run);
   }
   std::filesystem::remove(m_report);
-  return MachineWitness::FiguresOf(work);
+  return WitnessRuns(std::move(runs));
 }
 
 }  // namespace uibench

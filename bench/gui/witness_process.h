@@ -11,7 +11,7 @@
 // same font and text caches, and their locks, as the windows' trees do, and so slowed the main window's
 // insertions and the bare frame's by different amounts from run to run. The child is this bench run
 // again with the flag and the path of its report; it runs the witness until it is told to end (SIGTERM)
-// and then writes the time of every run to the report.
+// and then writes every run (its time, and when it ran on the steady clock) to the report.
 namespace uibench {
 
 inline constexpr char kWitnessFlag[] = "--witness";
@@ -30,8 +30,8 @@ class WitnessProcess {
   WitnessProcess(const WitnessProcess&) = delete;
   WitnessProcess& operator=(const WitnessProcess&) = delete;
 
-  // Ends the child and returns what its runs saw (no runs when it wrote no report).
-  MachineWitness::Figures Stop();
+  // Ends the child and returns its runs (none when it wrote no report).
+  WitnessRuns Stop();
 
  private:
   std::filesystem::path m_report;

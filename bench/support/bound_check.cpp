@@ -16,6 +16,7 @@ void RecordingReporter::ReportRuns(const std::vector<Run>& runs) {
     }
     const bool aggregate = run.run_type == Run::RT_Aggregate;
     if (!aggregate || run.aggregate_name == "median") m_times[run.benchmark_name()] = run.GetAdjustedRealTime();
+    if (!aggregate) m_repetitions[run.benchmark_name()].push_back(run.GetAdjustedRealTime());
   }
 }
 
@@ -24,6 +25,11 @@ std::optional<double> RecordingReporter::TimeOf(const std::string& name) const {
     if (const auto time = m_times.find(key); time != m_times.end()) return time->second;
   }
   return std::nullopt;
+}
+
+std::vector<double> RecordingReporter::RepetitionsOf(const std::string& name) const {
+  const auto repetitions = m_repetitions.find(name);
+  return repetitions == m_repetitions.end() ? std::vector<double>{} : repetitions->second;
 }
 
 bool CheckBound(const std::string& what, double figure, double bound) {
@@ -37,9 +43,22 @@ double Median(std::vector<double> values) {
   return values[values.size() / 2];
 }
 
-double LowerQuartile(std::vector<double> values) {
-  std::sort(values.begin(), values.end());
-  return values[(values.size() - 1) / 4];
+void RatioFigure(const std::string& what, const std::vector<double>& ratios, const std::string& goal) {
+  if (ratios.empty()) {
+    Figure("%s: no round (goal %s)", what.c_str(), goal.c_str());
+    return;
+  }
+  Figure("%s: lowest %.3f, median %.3f, highest %.3f of the %zu rounds' ratios (goal %s; a figure, not a check)",
+         what.c_str(), *std::min_element(ratios.begin(), ratios.end()), Median(ratios),
+         *std::max_element(ratios.begin(), ratios.end()), ratios.size(), goal.c_str());
+}
+
+std::vector<double> PairRatios(const std::vector<double>& program, const std::vector<double>& floor) {
+  std::vector<double> ratios;
+  for (std::size_t pair = 0; pair < std::min(program.size(), floor.size()); ++pair) {
+    ratios.push_back(program[pair] / floor[pair]);
+  }
+  return ratios;
 }
 
 std::string LoadAverage() {

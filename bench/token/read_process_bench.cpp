@@ -2,8 +2,9 @@
 // loaded as the settings name it, the session opened, every certificate read and parsed, the module
 // let go) beside a bare process doing the same work with plain Cryptoki calls and OpenSSL
 // (bare_read_process), on the same token through the same module. Both run by turns, many times; the
-// median of the ratios of the two runs of each turn is compared with the bound (1.2, the token layer's
-// goal over a bare read), the medians of their wall-clock times printed beside it.
+// spread of the ratios of the two runs of each turn is printed beside the goal (1.2, the token layer's
+// goal over a bare read), with the medians of their wall-clock times: a figure of the clock (the
+// instruction check judges the work). It fails only when a reading process fails.
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -25,7 +26,7 @@ namespace {
 
 constexpr int kCertificates = 100;
 constexpr int kRuns = 25;
-constexpr double kProcessBound = 1.2;
+constexpr char kProcessGoal[] = "1.2";
 
 // Runs the command with its output dropped; its wall-clock time in milliseconds, or a negative number
 // when it fails.
@@ -76,11 +77,9 @@ int main() {
                   "bare Cryptoki and OpenSSL %.1f ms",
                   bench::LoadAverage().c_str(), kCertificates, kRuns, bench::Median(layerTimes),
                   bench::Median(bareTimes));
-    return bench::CheckBound("process check: token layer / bare process reading and parsing the same, median of the "
-                             "turns' ratios",
-                             bench::Median(ratios), kProcessBound)
-               ? 0
-               : 1;
+    bench::RatioFigure("whole process, token layer / bare process reading and parsing the same, by turns", ratios,
+                       kProcessGoal);
+    return 0;
   } catch (const std::exception& error) {
     std::printf("process check failed: %s\n", error.what());
     return 1;

@@ -1,8 +1,8 @@
 // The service calls of one synchronisation as the program makes them, beside a bare TLS exchange of the
 // same pattern, against the loopback service running as a process of its own (round_trip_world.h). The
-// runs of both sides interleave and repeat; the medians are compared with the bound (1.2), and the
-// share of the program's calls that resumed a TLS session, as the service saw them, is printed beside
-// it.
+// runs of both sides interleave and repeat; the spread of the repetitions' ratios is printed beside the
+// goal (1.2), a figure of the clock (the instruction check judges the work), with the share of the
+// program's calls that resumed a TLS session, as the service saw them. It fails only when a call fails.
 #include <cstdio>
 #include <stdexcept>
 #include <string>
@@ -18,7 +18,7 @@ namespace {
 
 using namespace wsbench;
 
-constexpr double kAllowedRatio = 1.2;
+constexpr char kGoal[] = "1.2";
 
 RoundTripWorld& Shared() {
   static RoundTripWorld world;
@@ -108,8 +108,11 @@ int main(int argc, char** argv) {
   bench::Figure("load average %s; one run = getTokenInfo and %d setStatusInfo, medians: program %.0f us, bare TLS %.0f us",
                 bench::LoadAverage().c_str(), kStatusReports, *program, *bare);
   PrintProgramResumption(Shared());
-  return bench::CheckBound("ws check: the program's calls / bare TLS of the same pattern", *program / *bare,
-                           kAllowedRatio)
-             ? 0
-             : 1;
+  // The repetitions ran in a random order of both benchmarks' together: pairing the nth of each pairs two
+  // repetitions taken at random, which is what a round by turns does too.
+  bench::RatioFigure("service calls, the program's / bare TLS of the same pattern, the nth repetition of each",
+                     bench::PairRatios(reporter.RepetitionsOf("ProgramPattern/real_time"),
+                                       reporter.RepetitionsOf("BarePattern/real_time")),
+                     kGoal);
+  return 0;
 }
