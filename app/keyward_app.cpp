@@ -10,6 +10,7 @@
 #include "core/log.h"
 #include "platform/temp_folder.h"
 #include "token/p11_session.h"
+#include "ui/font_configuration.h"
 #include "ui/message_box.h"
 #include "ui/toolkit_events.h"
 #include "ui/ui_bridge.h"
@@ -22,6 +23,13 @@ namespace {
 constexpr std::chrono::seconds kWorkerWait{5};
 
 }  // namespace
+
+bool CKeywardApp::Initialize(int& argc, wxChar** argv) {
+  if (!wxApp::Initialize(argc, argv)) return false;
+  // The environment is now as the toolkit wants it, and stays so (app/main.cpp): threads may read it.
+  ui::StartReadingFontConfiguration();
+  return true;
+}
 
 bool CKeywardApp::OnInit() {
   wxInitAllImageHandlers();

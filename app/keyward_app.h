@@ -9,6 +9,8 @@
 // loaded, the main window run modally, the module unloaded when it has closed.
 class CKeywardApp : public wxApp {
  public:
+  // The toolkit's start, then the first thread of the program's own (ui::StartReadingFontConfiguration).
+  bool Initialize(int& argc, wxChar** argv) override;
   bool OnInit() override;
   // The start-up and the whole run; the process's exit code.
   int OnRun() override;

@@ -3,6 +3,7 @@
 #include <wx/app.h>
 #include <wx/event.h>
 #include <wx/eventfilter.h>
+#include <wx/thread.h>
 #include <wx/toplevel.h>
 
 #include <algorithm>
@@ -114,6 +115,7 @@ void EndMouseCaptureIn(const wxWindow* topLevel) {
 }  // namespace
 
 InputBlock::InputBlock(wxWindow* window) : m_window(TopLevelOf(window)) {
+  wxASSERT_MSG(wxIsMainThread(), "input is held back on the UI thread only");
   if (!m_window) return;
   Blocking& blocking = TheBlocking();
   if (Blocked* entry = EntryOf(m_window.get())) {
@@ -132,6 +134,7 @@ InputBlock::InputBlock(wxWindow* window) : m_window(TopLevelOf(window)) {
 }
 
 InputBlock::~InputBlock() {
+  wxASSERT_MSG(wxIsMainThread(), "an input block ends on the UI thread only");
   Blocking& blocking = TheBlocking();
   Blocked* entry = m_window ? EntryOf(m_window.get()) : nullptr;
   if (entry && --entry->holders <= 0 && entry->closeHeld) {

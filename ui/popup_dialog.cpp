@@ -1,6 +1,7 @@
 #include <wx/dialog.h>
 
 #include "core/log.h"
+#include "ui/background_at_map.h"
 #include "ui/dialog.h"
 #include "ui/main_window.h"
 #include "ui/modal_stack.h"
@@ -14,6 +15,7 @@ wxWindow* CPopupDialog::MakePopupWindow(wxWindow* owner) {
   auto* dialog = new wxDialog(owner, wxID_ANY, wxEmptyString, wxDefaultPosition, wxDefaultSize,
                               ui::FrameStyle(GetTemplate()->style));
   if (m_iconId != 0) dialog->SetIcon(ui::LoadIconResource(m_iconId));
+  ui::FillWithBackgroundAtMap(*dialog);
   return dialog;
 }
 

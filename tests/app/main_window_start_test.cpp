@@ -13,6 +13,7 @@
 
 #include "tests/app/main_window_fixture.h"
 #include "tests/gui_support/event_pump.h"
+#include "tests/gui_support/window_capture.h"
 #include "tests/gui_support/window_manager.h"
 #include "token/p11_session.h"
 #include "ui/ui_bridge.h"
@@ -116,6 +117,37 @@ TEST_F(MainWindowStartTest, TheStartsWorkWaitsForTheWindowsFirstFrame) {
   EXPECT_EQ(atFirstPaint->configRequests, 0u) << "the configuration was asked for before the window's first paint";
   EXPECT_EQ(ConfigRequests(), 1u) << "the configuration was asked for once, after the first frame";
   EXPECT_EQ(world.LogCount("drew no frame"), 0);
+}
+
+// The X server fills the main window with its background as the window manager maps it, before the
+// program draws any frame of it: from its map on the window never shows black. The window manager is
+// held while the window shows, so that the map comes after whatever the show queued for the UI thread,
+// and the window is read at its map while the UI thread handles no event.
+TEST_F(MainWindowStartTest, TheWindowShowsItsBackgroundFromItsMapOn) {
+  ASSERT_TRUE(windowManager.running());
+  Make();
+  {
+    const gui_test::WindowManager::Held held(windowManager);
+    dlg->ShowWindow(true);
+    bool turnAfterShow = false;
+    ui::RunOnUi([&turnAfterShow] { turnAfterShow = true; });
+    ASSERT_TRUE(PumpUntil([&turnAfterShow] { return turnAfterShow; }));
+    ASSERT_FALSE(gui_test::IsShownByServer(*dlg->GetWindow())) << "mapped while the window manager was held";
+  }
+  const wxImage atMap = gui_test::CaptureAsMapped(*dlg->GetWindow());
+  ASSERT_TRUE(atMap.IsOk()) << "the window manager did not map the window";
+  const wxColour background = dlg->GetWindow()->GetBackgroundColour();
+  int otherPixels = 0;
+  wxColour firstOther;
+  for (int y = 0; y < atMap.GetHeight(); ++y) {
+    for (int x = 0; x < atMap.GetWidth(); ++x) {
+      const wxColour pixel(atMap.GetRed(x, y), atMap.GetGreen(x, y), atMap.GetBlue(x, y));
+      if (pixel != background && otherPixels++ == 0) firstOther = pixel;
+    }
+  }
+  EXPECT_EQ(otherPixels, 0) << "of " << atMap.GetWidth() * atMap.GetHeight() << " pixels at the map, the first "
+                            << firstOther.GetAsString(wxC2S_HTML_SYNTAX) << " where the background is "
+                            << background.GetAsString(wxC2S_HTML_SYNTAX);
 }
 
 // A window that draws no frame (shown minimised, or not shown at all) still watches the slots and takes

@@ -4,13 +4,20 @@
 #include <sys/wait.h>
 #include <wx/dialog.h>
 
+#include <algorithm>
 #include <csignal>
+#include <filesystem>
+#include <sstream>
+#include <string>
+#include <string_view>
+#include <vector>
 
 #include "app/keyward_app.h"
 #include "tests/app/app_world.h"
 #include "tests/gui_support/event_pump.h"
 #include "tests/gui_support/modal_answerer.h"
 #include "tests/support/condition_wait.h"
+#include "tests/support/temp_dir.h"
 #include "token/p11_globals.h"
 #include "ui/win_types.h"
 
@@ -20,12 +27,25 @@ namespace {
 
 using gui_test::ModalAnswerer;
 
-// The program, started as a user would start it (with this test's environment).
+std::string_view NameOf(std::string_view variable) { return variable.substr(0, variable.find('=')); }
+
+// The program, started as a user would start it: with this test's environment, changed by `changes`
+// ("NAME=value" sets a variable, "NAME" takes it out).
 class Program {
  public:
-  Program() {
+  explicit Program(const std::vector<std::string>& changes = {}) {
+    std::vector<std::string> variables;
+    for (char** variable = environ; *variable != nullptr; ++variable) {
+      const auto changed = [variable](const std::string& change) { return NameOf(change) == NameOf(*variable); };
+      if (std::none_of(changes.begin(), changes.end(), changed)) variables.emplace_back(*variable);
+    }
+    std::copy_if(changes.begin(), changes.end(), std::back_inserter(variables),
+                 [](const std::string& change) { return change.find('=') != std::string::npos; });
+    std::vector<char*> environment;
+    for (std::string& variable : variables) environment.push_back(variable.data());
+    environment.push_back(nullptr);
     char* argv[] = {const_cast<char*>(KW_APP_PROGRAM), nullptr};
-    if (posix_spawn(&m_pid, KW_APP_PROGRAM, nullptr, nullptr, argv, environ) != 0) m_pid = -1;
+    if (posix_spawn(&m_pid, KW_APP_PROGRAM, nullptr, nullptr, argv, environment.data()) != 0) m_pid = -1;
   }
   ~Program() {
     if (m_pid <= 0 || Ended()) return;
@@ -65,6 +85,28 @@ TEST(StartupTest, ASecondStartEndsAtOnceAndTheFirstRunsOn) {
   EXPECT_EQ(second.WaitForExit(), 0);
   EXPECT_TRUE(first.running());
   EXPECT_EQ(world.LogCount("Successfully C_Initialize"), 1);        // the second loaded nothing
+}
+
+// The environment and the locale change only while the program's main thread is alone, up to the end
+// of the start (its token read): glibc's setenv is not safe beside another thread's getenv. The
+// toolkit's start changes both, wx setting G_FILENAME_ENCODING when it is unset, GDK taking
+// DESKTOP_STARTUP_ID out and wx switching the character types to learn the system's encoding; the
+// watch preloaded into the program records each change with the threads the process has then.
+TEST(StartupTest, TheEnvironmentAndTheLocaleChangeOnlyWhileTheMainThreadIsAlone) {
+  AppWorld world;
+  world.bed.CreateToken();
+  const std::filesystem::path changes = world.env.dir() / "environment-changes";
+  Program program({"LD_PRELOAD=" KW_ENVIRONMENT_WATCH, "KW_ENVIRONMENT_WATCH_FILE=" + changes.string(),
+                   "DESKTOP_STARTUP_ID=keyward-test_TIME0", "G_FILENAME_ENCODING"});
+  ASSERT_TRUE(program.started());
+  ASSERT_TRUE(gui_test::PumpUntil([&] { return world.LogCount("SerialNumber: ") == 1; }));
+
+  const std::string recorded = testing_support::ReadFile(changes);
+  for (const char* toolkitChange : {"setenv G_FILENAME_ENCODING ", "unsetenv DESKTOP_STARTUP_ID ", "setlocale category0 "}) {
+    EXPECT_NE(recorded.find(toolkitChange), std::string::npos) << "not seen: " << toolkitChange << "\n" << recorded;
+  }
+  std::istringstream lines(recorded);
+  for (std::string line; std::getline(lines, line);) EXPECT_TRUE(line.ends_with(" threads=1")) << line;
 }
 
 TEST(StartupTest, WithoutTheTokenModuleTheUserIsToldAndNothingRuns) {

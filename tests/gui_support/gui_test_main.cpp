@@ -12,6 +12,7 @@
 #include <string>
 
 #include "tests/gui_support/event_pump.h"
+#include "tests/gui_support/test_app.h"
 #include "tests/gui_support/private_display.h"
 #include "tests/support/test_settings.h"
 #include "ui/modal_stack.h"
@@ -23,14 +24,11 @@
 
 namespace {
 
-// wx assertions fail the test that made them (on the UI thread) instead of opening a window.
+// wx assertions fail the test that made them instead of opening a window; one made on another thread
+// (a worker that touched what only the UI thread may) fails the test running at the time.
 void FailOnAssert(const wxString& file, int line, const wxString& func, const wxString& cond, const wxString& msg) {
-  if (wxIsMainThread()) {
-    ADD_FAILURE_AT(file.utf8_str(), line) << "wx assertion " << cond << " in " << func << ": " << msg;
-  } else {
-    std::fprintf(stderr, "wx assertion %s in %s: %s\n", static_cast<const char*>(cond.utf8_str()),
-                 static_cast<const char*>(func.utf8_str()), static_cast<const char*>(msg.utf8_str()));
-  }
+  ADD_FAILURE_AT(file.utf8_str(), line) << "wx assertion " << cond << " in " << func << ": " << msg
+                                         << (wxIsMainThread() ? "" : " (off the UI thread)");
 }
 
 }  // namespace
@@ -61,7 +59,7 @@ int main(int argc, char** argv) {
   testing_support::WriteFile(config / "gtk-3.0" / "settings.ini", gtkSettings);
   setenv("XDG_CONFIG_HOME", config.c_str(), 1);
 
-  wxApp::SetInstance(new wxApp);
+  wxApp::SetInstance(new gui_test::TestApp);
   int wxArgc = 1;
   char* wxArgv[] = {argv[0], nullptr};
   if (!wxEntryStart(wxArgc, wxArgv) || !wxTheApp->CallOnInit()) {

@@ -22,6 +22,13 @@ wxImage CaptureScreenNow(wxWindow* window);
 // to draw) or the wait's limit passes: the last capture.
 wxImage CaptureWindowWhen(wxWindow* window, const std::function<bool(const wxImage&)>& shows);
 
+// The pixels of the window's top-level window as the X server shows them once it has made that window
+// viewable (under a window manager, once the manager has mapped it), read through a display connection
+// of the test's own while the toolkit handles no event, so that nothing the program draws is in them:
+// what the server shows of the window by itself. An invalid image when the window did not become
+// viewable within the condition limit.
+wxImage CaptureAsMapped(wxWindow& window);
+
 // A pixel of an image as a colour value.
 COLORREF PixelAt(const wxImage& image, int x, int y);
 

@@ -5,14 +5,21 @@
 #include <wx/frame.h>
 #include <wx/textctrl.h>
 
+#include <atomic>
+#include <optional>
+#include <utility>
+
 #include "tests/gui_support/event_pump.h"
 #include "tests/gui_support/input.h"
 #include "tests/gui_support/modal_answerer.h"
+#include "tests/gui_support/test_app.h"
 #include "tests/support/test_settings.h"
 #include "tests/ui/test_dialogs.h"
 #include "ui/action_button.h"
 #include "ui/color_edit.h"
 #include "ui/dialog_units.h"
+#include "ui/input_block.h"
+#include "ui/worker_threads.h"
 
 using gui_test::ModalAnswerer;
 using ui_test::RecordingPage;
@@ -223,6 +230,30 @@ TEST(DialogLifecycleTest, AMissingTemplateMakesNoWindow) {
   CPageDialog page(987654);
   wxFrame frame(nullptr, wxID_ANY, "host");
   EXPECT_FALSE(page.Create(&frame));
+}
+
+// A run whose last hold goes on its worker ends on the UI thread: its input blocks, which only the UI
+// thread may touch (they check it), go there. The worker's hand-over is handled by the UI thread before
+// the worker's letting go is over, the order in which a share the worker kept of the run would be the
+// last one (held so here, where a busy machine gives it now and then).
+TEST(DialogRunTest, ARunLetGoLastOnItsWorkerEndsOnTheUiThread) {
+  RecordingPopup popup;
+  ASSERT_TRUE(popup.Create(nullptr, true));
+  std::optional<CDialog::RunHold> run = popup.BeginRun();
+  ASSERT_TRUE(run.has_value());
+  ASSERT_TRUE(ui::IsInputBlocked(popup.GetWindow()));
+  std::atomic<bool> letGo{false};
+  ASSERT_TRUE(ui::StartWorker("run", [held = std::move(*run), &letGo]() mutable {
+    const gui_test::PostsHandledFirst handledFirst;
+    { const CDialog::RunHold last = std::move(held); }
+    letGo = true;
+  }));
+  run.reset();
+  EXPECT_TRUE(gui_test::PumpUntil([&letGo] { return letGo.load(); })) << "the worker did not let its hold go";
+  EXPECT_TRUE(ui::WaitForWorkers(gui_test::kConditionLimit)) << "the worker's thread did not end";
+  EXPECT_FALSE(popup.IsRunGoingOn());
+  EXPECT_TRUE(gui_test::PumpUntil([&popup] { return !ui::IsInputBlocked(popup.GetWindow()); }));
+  popup.DestroyWindow();
 }
 
 // A host window (modeless popup) with a page in its host area; the host has a button of the same id

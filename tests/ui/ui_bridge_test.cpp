@@ -8,6 +8,7 @@
 #include "tests/gui_support/event_pump.h"
 #include "tests/gui_support/gate.h"
 #include "tests/gui_support/modal_answerer.h"
+#include "tests/gui_support/test_app.h"
 #include "tests/ui/test_dialogs.h"
 #include "ui/ui_bridge.h"
 #include "ui/worker_threads.h"
@@ -70,7 +71,8 @@ TEST(UiBridgeTest, PostedCallsRunInTheirOrder) {
 }
 
 // A worker that posts a call keeps no share of what the call captured: had it one, the UI thread could
-// run the call and give its own up first, and what the UI owns would go on the worker.
+// run the call and give its own up first, and what the UI owns would go on the worker. The UI thread
+// handles each post before the worker goes on, the order in which that share would be the last.
 TEST(UiBridgeTest, WhatAPostedCallCapturedIsGivenUpOnTheUiThreadOnly) {
   const struct {
     const char* name;
@@ -80,7 +82,10 @@ TEST(UiBridgeTest, WhatAPostedCallCapturedIsGivenUpOnTheUiThreadOnly) {
     SCOPED_TRACE(post.name);
     std::atomic<int> givenUpOffUi{0};
     std::atomic<bool> ran{false};
-    RunWorker([&] { post.post([share = Share(givenUpOffUi), &ran] { ran = true; }); });
+    RunWorker([&] {
+      const gui_test::PostsHandledFirst handledFirst;
+      post.post([share = Share(givenUpOffUi), &ran] { ran = true; });
+    });
     EXPECT_TRUE(gui_test::PumpUntil([&ran] { return ran.load(); })) << "the posted call did not run";
     EXPECT_EQ(givenUpOffUi, 0);
   }
