@@ -9,6 +9,7 @@
 #include <list>
 #include <memory>
 #include <mutex>
+#include <utility>
 
 #include "core/log.h"
 
@@ -132,8 +133,12 @@ bool RunOnUiAndWaitFor(const std::function<void()>& fn) {
   });
   g_waitedCalls.remove(call);
   const bool ran = call->state == WaitedCall::State::Done;
+  // The error is taken out of the call: the UI thread lets its share of the call go when it likes, and
+  // the exception must be freed only where it is caught (its count of owners lives in the C++ runtime,
+  // whose order between the threads ThreadSanitizer cannot see).
+  const std::exception_ptr error = std::exchange(call->error, nullptr);
   lock.unlock();
-  if (call->error) std::rethrow_exception(call->error);
+  if (error) std::rethrow_exception(error);
   return ran;
 }
 

@@ -22,6 +22,7 @@
 #include "tests/gui_support/input.h"
 #include "tests/gui_support/modal_answerer.h"
 #include "tests/gui_support/window_manager.h"
+#include "tests/gui_support/wait_window.h"
 #include "tests/support/silent_listener.h"
 #include "tests/support/temp_dir.h"
 #include "token/p11_globals.h"
@@ -107,14 +108,6 @@ class ShutdownTest : public testing::Test {
   tokenbed::Token token;
 };
 
-// The wait window that stands now, if one does.
-wxWindow* ShownWaitWindow() {
-  for (wxWindow* window : wxTopLevelWindows) {
-    if (window->GetName() == "dialog2034" && window->IsShown()) return window;
-  }
-  return nullptr;
-}
-
 TEST_F(ShutdownTest, TheCloseBoxStopsTheTimerAndEndsTheWatchersWait) {
   ASSERT_EQ(P11LoadModule(), 1);
   CKeywardDlg dlg;
@@ -175,9 +168,9 @@ TEST_F(ShutdownTest, AnExitDuringARunCutsItsServiceCallOffAndEndsItsWorkerFirst)
       return;
     }
     EXPECT_FALSE(waited) << "the page's modal run did not end";
-    EXPECT_TRUE(PumpUntil([] { return ShownWaitWindow() != nullptr; })) << "the run's wait window did not show";
-    if (wxWindow* wait = ShownWaitWindow()) wait->Close();
-    EXPECT_TRUE(PumpUntil([] { return ShownWaitWindow() == nullptr; })) << "Cancel did not close the wait window";
+    EXPECT_TRUE(PumpUntil([] { return gui_test::ShownWaitWindow() != nullptr; })) << "the run's wait window did not show";
+    if (wxWindow* wait = gui_test::ShownWaitWindow()) wait->Close();
+    EXPECT_TRUE(PumpUntil([] { return gui_test::ShownWaitWindow() == nullptr; })) << "Cancel did not close the wait window";
     EXPECT_GE(ui::RunningWorkerCount(), 2u) << "the renewal's worker has ended already";
     mainWindow->Close();
     EXPECT_TRUE(ui::IsShuttingDown()) << "the close box did not close the main window";
@@ -258,14 +251,14 @@ TEST_F(ShutdownTest, ACloseAskedDuringARunIsHeard) {
   Clock::time_point pageEnded;
   closing.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
     const bool waited = Clock::now() - pageEnded > gui_test::kConditionLimit;
-    if ((wxEventLoopBase::GetActive() != mainLoop || !ShownWaitWindow()) && !waited) {
+    if ((wxEventLoopBase::GetActive() != mainLoop || !gui_test::ShownWaitWindow()) && !waited) {
       closing.StartOnce(20);
       return;
     }
     EXPECT_FALSE(waited) << "the run's wait window did not show over the main window";
     // What the wait window says as it goes, hidden as the spare or destroyed (which may come after the
     // test).
-    if (wxWindow* wait = ShownWaitWindow()) {
+    if (wxWindow* wait = gui_test::ShownWaitWindow()) {
       const auto keepText = [said = lastWaitText, wait](wxEvent& event) {
         if (const wxWindow* text = wait->FindWindow(2035)) *said = text->GetLabel().ToStdWstring();
         event.Skip();

@@ -23,6 +23,7 @@
 #include "tests/gui_support/event_pump.h"
 #include "tests/gui_support/message_box_checks.h"
 #include "tests/gui_support/modal_answerer.h"
+#include "tests/gui_support/wait_window.h"
 #include "tests/support/build_values.h"
 #include "token/p11_session.h"
 #include "ui/combo_box.h"
@@ -376,8 +377,10 @@ TEST_F(TokenSyncWiringTest, APreparedRegistrationWaitsForTheProfilesUnderTheWait
     ui::RunOnUi([caughtUp] { *caughtUp = true; });
     EXPECT_TRUE(PumpUntil([caughtUp] { return *caughtUp; }));
     {
+      // The wait window may have come while the UI thread caught up: the fetch's own wait is over by then,
+      // so a wait window standing now is the profiles call's.
       const WaitWatch watch(dlg->GetWindow());
-      waitShown = PumpUntil([&] { return watch.waitShown; });
+      waitShown = PumpUntil([&] { return watch.waitShown || gui_test::ShownWaitWindow() != nullptr; });
     }
     world.service.Release(ws::Operation::GetCertificationProfilesAndCAs);
     EXPECT_TRUE(PumpUntil([&] { return answerer.Pending() == 0 && ui::RunningWorkerCount() == 1; }));

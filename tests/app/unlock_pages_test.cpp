@@ -25,6 +25,7 @@
 #include "tests/gui_support/input.h"
 #include "tests/gui_support/message_box_checks.h"
 #include "tests/gui_support/modal_answerer.h"
+#include "tests/gui_support/wait_window.h"
 #include "token/cert_names.h"
 #include "token/cryptoki.h"
 #include "token/p11_globals.h"
@@ -60,13 +61,6 @@ const std::string kNewPin = "24681357";
 void Settle() {
   ASSERT_TRUE(PumpUntil([] { return ui::RunningWorkerCount() == 1; }));
   gui_test::PumpEvents();
-}
-
-wxWindow* FindWaitWindow() {
-  for (wxWindow* window : wxTopLevelWindows) {
-    if (window->GetName() == "dialog2034" && window->IsShown()) return window;
-  }
-  return nullptr;
 }
 
 // An accepted answer.
@@ -300,11 +294,11 @@ TEST_F(UnlockPagesTest, EnterSendsAndOkWaitsForTheAnswerEvenWhenTheWaitWindowIsC
     dlg->m_reqUnlock.SetDlgItemText(kPhone, L"0912345678");
     dlg->m_reqUnlock.SetDlgItemText(kEmail, L"holder@example.test");
     gui_test::PressKey(dlg->m_reqUnlock.GetDlgItem(kEmail), WXK_RETURN);
-    EXPECT_TRUE(PumpUntil([] { return FindWaitWindow() != nullptr; })) << "the wait window did not show";
+    EXPECT_TRUE(PumpUntil([] { return gui_test::ShownWaitWindow() != nullptr; })) << "the wait window did not show";
     EXPECT_FALSE(dlg->m_reqUnlock.IsItemEnabled(kOk));
     dlg->m_reqUnlock.OnOK();  // Enter again while the request runs: nothing more is sent
-    if (wxWindow* wait = FindWaitWindow()) wait->Close();  // its close box
-    EXPECT_EQ(FindWaitWindow(), nullptr);
+    if (wxWindow* wait = gui_test::ShownWaitWindow()) wait->Close();  // its close box
+    EXPECT_EQ(gui_test::ShownWaitWindow(), nullptr);
     EXPECT_FALSE(dlg->m_reqUnlock.IsItemEnabled(kOk));
     world.service.Release(ws::Operation::RequestUnlock);
     Settle();

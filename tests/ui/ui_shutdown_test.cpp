@@ -10,6 +10,7 @@
 #include "tests/gui_support/gate.h"
 #include "tests/gui_support/modal_answerer.h"
 #include "tests/gui_support/scratch_window.h"
+#include "tests/gui_support/wait_window.h"
 #include "tests/support/condition_wait.h"
 #include "tests/ui/test_dialogs.h"
 #include "ui/message_box.h"
@@ -36,13 +37,6 @@ class ShutdownTest : public testing::Test {
   gui_test::ScratchWindow window{gui_test::ScratchWindow::Role::MainWindow};
   wxFrame* main = window.frame();
 };
-
-bool WaitWindowStands() {
-  for (wxWindow* window : wxTopLevelWindows) {
-    if (window->GetName() == "dialog2034" && window->IsShown()) return true;
-  }
-  return false;
-}
 
 }  // namespace
 
@@ -90,7 +84,7 @@ TEST_F(ShutdownTest, OnceShutdownHasBegunNothingNewReachesTheUi) {
   EXPECT_EQ(box, IDCANCEL);
   EXPECT_FALSE(posted);
   EXPECT_TRUE(popup.events.empty());
-  EXPECT_FALSE(WaitWindowStands());
+  EXPECT_EQ(gui_test::ShownWaitWindow(), nullptr);
   EXPECT_TRUE(main->IsThisEnabled());
   EXPECT_FALSE(ui::StartWorker("late", [] {}));
   EXPECT_EQ(popup.DoModal(), IDCANCEL);  // on the UI thread too
@@ -121,12 +115,12 @@ TEST_F(ShutdownTest, AWaitWindowLeftStandingIsClosedWhenTheUiGetsToIt) {
     leave.Pass();
   }));
   ASSERT_TRUE(gui_test::PumpUntil([&shown] { return shown.load(); })) << "the worker did not begin its wait";
-  EXPECT_TRUE(gui_test::PumpUntil(WaitWindowStands)) << "the wait window did not show";
+  EXPECT_TRUE(gui_test::PumpUntil([] { return gui_test::ShownWaitWindow() != nullptr; })) << "the wait window did not show";
   EXPECT_FALSE(main->IsThisEnabled());
 
   ui::BeginShutdown();
   leave.Open();
   EXPECT_TRUE(ui::WaitForWorkers(gui_test::kConditionLimit)) << "the worker did not end";
-  EXPECT_TRUE(gui_test::PumpUntil([] { return !WaitWindowStands(); })) << "the wait window was left standing";
+  EXPECT_TRUE(gui_test::PumpUntil([] { return gui_test::ShownWaitWindow() == nullptr; })) << "the wait window was left standing";
   EXPECT_TRUE(main->IsThisEnabled());
 }

@@ -16,6 +16,7 @@
 #include "tests/gui_support/modal_answerer.h"
 #include "tests/gui_support/scratch_window.h"
 #include "tests/gui_support/window_capture.h"
+#include "tests/gui_support/wait_window.h"
 #include "tests/support/condition_wait.h"
 #include "tests/ui/test_dialogs.h"
 #include "ui/input_block.h"
@@ -26,18 +27,10 @@
 
 namespace {
 
-// The wait window on the screen, if one stands.
-wxWindow* FindWaitWindow() {
-  for (wxWindow* window : wxTopLevelWindows) {
-    if (window->GetName() == "dialog2034" && window->IsShown()) return window;
-  }
-  return nullptr;
-}
-
 // The wait window once it shows (a worker's shows after its delay), or nullptr when none comes.
 wxWindow* AwaitWaitWindow() {
-  gui_test::PumpUntil([] { return FindWaitWindow() != nullptr; });
-  return FindWaitWindow();
+  gui_test::PumpUntil([] { return gui_test::ShownWaitWindow() != nullptr; });
+  return gui_test::ShownWaitWindow();
 }
 
 // A worker's step the test waits for, and the go-ahead it gives back.
@@ -143,7 +136,7 @@ TEST_F(WaitDialogTest, AWorkerShowsItAndClosesItWithTheMainWindowGivenBack) {
 
   steps.Go(2);
   ASSERT_TRUE(steps.Reached(3));
-  EXPECT_EQ(FindWaitWindow(), nullptr);
+  EXPECT_EQ(gui_test::ShownWaitWindow(), nullptr);
   EXPECT_TRUE(main->IsThisEnabled());
 
   // Closing again in the destructor gives nothing back a second time.
@@ -172,7 +165,7 @@ TEST_F(WaitDialogTest, AWorkerNeverWaitsForTheUiThread) {
   EXPECT_TRUE(main->IsThisEnabled());
   ASSERT_TRUE(WorkersEnded());
   gui_test::PumpEvents();
-  EXPECT_EQ(FindWaitWindow(), nullptr);
+  EXPECT_EQ(gui_test::ShownWaitWindow(), nullptr);
   EXPECT_TRUE(main->IsThisEnabled());
 }
 
@@ -247,7 +240,7 @@ TEST_F(WaitDialogTest, AShortWaitShowsNoWindowAndTheMainWindowTakesNoInputMeanwh
     EXPECT_EQ(shows, 0);
   }
   EXPECT_LE(shows, 1);
-  EXPECT_EQ(FindWaitWindow(), nullptr);
+  EXPECT_EQ(gui_test::ShownWaitWindow(), nullptr);
   gui_test::ClickAt(button, wxPoint(60, 20));
   EXPECT_TRUE(gui_test::PumpUntil([&clicks] { return clicks > 0; }));
   gui_test::PumpEvents();
@@ -271,7 +264,7 @@ TEST_F(WaitDialogTest, TheWindowMadeAheadIsTheOneTheFirstWaitShows) {
   EXPECT_FALSE(made->IsShown());
   {
     CWaitDialog wait(nullptr, nullptr, nullptr);
-    EXPECT_EQ(FindWaitWindow(), made);
+    EXPECT_EQ(gui_test::ShownWaitWindow(), made);
   }
   CWaitDialog::MakeWindowAhead();
   EXPECT_EQ(waitWindows(), std::vector<wxWindow*>{made});
@@ -307,7 +300,7 @@ TEST_F(WaitDialogTest, TheMainWindowStaysDisabledUntilTheLastWaitWindowCloses) {
   ASSERT_TRUE(WorkersEnded());
   gui_test::PumpEvents();
   EXPECT_TRUE(main->IsThisEnabled());
-  EXPECT_EQ(FindWaitWindow(), nullptr);
+  EXPECT_EQ(gui_test::ShownWaitWindow(), nullptr);
 }
 
 TEST_F(WaitDialogTest, EscapeCancelsThroughTheCallersFlagAndEnterDoesNothing) {
@@ -324,10 +317,10 @@ TEST_F(WaitDialogTest, EscapeCancelsThroughTheCallersFlagAndEnterDoesNothing) {
   wxWindow* window = AwaitWaitWindow();
   ASSERT_NE(window, nullptr);
   gui_test::PressKey(window, WXK_RETURN);
-  EXPECT_EQ(FindWaitWindow(), window);
+  EXPECT_EQ(gui_test::ShownWaitWindow(), window);
   EXPECT_FALSE(main->IsThisEnabled());
   gui_test::PressKey(window, WXK_ESCAPE);
-  EXPECT_EQ(FindWaitWindow(), nullptr);
+  EXPECT_EQ(gui_test::ShownWaitWindow(), nullptr);
   EXPECT_TRUE(main->IsThisEnabled());
 
   steps.Go(1);
@@ -349,17 +342,17 @@ TEST_F(WaitDialogTest, AnExceptionLeavingTheWorkerStillGivesTheMainWindowBack) {
   ASSERT_TRUE(WorkersEnded());
   gui_test::PumpEvents();
   EXPECT_TRUE(main->IsThisEnabled());
-  EXPECT_EQ(FindWaitWindow(), nullptr);
+  EXPECT_EQ(gui_test::ShownWaitWindow(), nullptr);
 }
 
 TEST_F(WaitDialogTest, AMainWindowDisabledBeforeStaysDisabled) {
   main->Disable();
   {
     CWaitDialog wait(nullptr, nullptr, nullptr);  // on the UI thread itself
-    EXPECT_NE(FindWaitWindow(), nullptr);
+    EXPECT_NE(gui_test::ShownWaitWindow(), nullptr);
     EXPECT_EQ(CWaitDialog::PumpMessages(), 1);
   }
-  EXPECT_EQ(FindWaitWindow(), nullptr);
+  EXPECT_EQ(gui_test::ShownWaitWindow(), nullptr);
   EXPECT_FALSE(main->IsThisEnabled());
   main->Enable();
 }
@@ -372,14 +365,14 @@ TEST_F(WaitDialogTest, TheNextWaitShowsItsOwnTextsBarAndCancel) {
   {
     CWaitDialog first(&firstFlag, L"first text", L"First");
     first.SetProgress(90);
-    firstWindow = FindWaitWindow();
+    firstWindow = gui_test::ShownWaitWindow();
   }
   ASSERT_NE(firstWindow, nullptr);
-  EXPECT_EQ(FindWaitWindow(), nullptr);
+  EXPECT_EQ(gui_test::ShownWaitWindow(), nullptr);
 
   int secondFlag = 1;
   CWaitDialog second(&secondFlag, L"second text", L"Second");
-  wxWindow* window = FindWaitWindow();
+  wxWindow* window = gui_test::ShownWaitWindow();
   ASSERT_EQ(window, firstWindow);  // the kept window
   EXPECT_EQ(window->GetLabel(), "Second");
   bool textFound = false;
@@ -393,6 +386,6 @@ TEST_F(WaitDialogTest, TheNextWaitShowsItsOwnTextsBarAndCancel) {
   gui_test::PressKey(window, WXK_ESCAPE);
   EXPECT_EQ(secondFlag, 0);
   EXPECT_EQ(firstFlag, 1);
-  EXPECT_EQ(FindWaitWindow(), nullptr);
+  EXPECT_EQ(gui_test::ShownWaitWindow(), nullptr);
   EXPECT_TRUE(main->IsThisEnabled());
 }
