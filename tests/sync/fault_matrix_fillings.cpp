@@ -85,6 +85,14 @@ std::vector<std::string> AddTwins(tokenbed::TokenBed& bed, const tokenbed::Token
           twin(SharedKeys().twinSecond.get(), "KW Twin 2", "\x10")};
 }
 
+std::vector<std::string> AddPublicKeyOfAsModulusWithAnotherExponent(tokenbed::TokenBed& bed,
+                                                                    const tokenbed::Token& token,
+                                                                    const testpki::TestCa&) {
+  bed.AddKeyPair(token, {.id = "\x13", .key = SharedKeys().aWithExponent3.get(), .withPrivateKey = false,
+                         .withCertificate = false});
+  return {};
+}
+
 std::vector<std::string> AddNamesakeCasCertificate(tokenbed::TokenBed& bed, const tokenbed::Token& token,
                                                    const testpki::TestCa&) {
   const tokenbed::KeyPairOnToken certified =

@@ -7,6 +7,8 @@
 #include "platform/text_convert.h"
 #include "testbed/pki/test_pki.h"
 #include "testbed/token/fixture/token_bed.h"
+#include "testbed/token/fixture/token_objects.h"
+#include "token/token_keys.h"
 
 // The tokens the fault matrix runs its flows on: one the program filled, and one another tool filled (no
 // container names, CKA_IDs of the tool's choosing shared by several keys, EC and Ed25519 keys beside the
@@ -44,6 +46,8 @@ struct Keys {
   ossl::PKey restoredFirst = testpki::MakeRsaKey(1024);
   ossl::PKey restoredSecond = testpki::MakeRsaKey(1024);
   ossl::PKey aAsPss = testpki::AsRsaPssPublicKey(a.get());  // A's key as an RSA-PSS certificate states it
+  // A's modulus with another public exponent: another key.
+  ossl::PKey aWithExponent3 = RsaPublicKey(tokenbed::RsaModulus(a.get()), "\x03");
   ossl::PKey client = testpki::MakeRsaKey(2048);
   // The service's certificate for the client key, as the key backups are enciphered to it.
   ossl::X509Ptr serviceCertificate = testpki::TestCa("KW Service CA", 1024).Issue(client.get(), {{"CN", "service"}});
@@ -84,6 +88,10 @@ std::vector<std::string> AddOtherIssuersCertificate(tokenbed::TokenBed& bed, con
 // Two certificates of the service's CA with one serial (a CA's error), each with its key pair.
 std::vector<std::string> AddTwins(tokenbed::TokenBed& bed, const tokenbed::Token& token,
                                   const testpki::TestCa& holdersCa);
+// A public key object of another tool for A's modulus with another public exponent: another key.
+std::vector<std::string> AddPublicKeyOfAsModulusWithAnotherExponent(tokenbed::TokenBed& bed,
+                                                                    const tokenbed::Token& token,
+                                                                    const testpki::TestCa&);
 // A certificate of the CA that took the service CA's common name, with its key pair.
 std::vector<std::string> AddNamesakeCasCertificate(tokenbed::TokenBed& bed, const tokenbed::Token& token,
                                                    const testpki::TestCa&);

@@ -375,6 +375,13 @@ std::vector<Flow> MakeFlows() {
       {.name = "deletion",
        .run = Deleting([](const Filled& f) { return f.a.certificate.get(); }),
        .work = {kTakesTheCertificateOff, Shows(L"811=")}},
+      // A key is its modulus and its exponent: a public key object of A's modulus with another exponent
+      // is not A's, and stays.
+      {.name = "deletion beside a key of the same modulus and another exponent",
+       .run = Deleting([](const Filled& f) { return f.a.certificate.get(); }),
+       .work = {kTakesTheCertificateOff, Shows(L"811=")},
+       .only = Filling::ByTheProgram,
+       .alsoOnToken = AddPublicKeyOfAsModulusWithAnotherExponent},
       {.name = "deletion of a certificate without its key",
        .run = Deleting([](const Filled& f) { return f.withoutKey.get(); }),
        .work = {kTakesTheCertificateOff, Shows(L"811=")},

@@ -331,6 +331,13 @@ TEST_F(RenewalIssuanceTest, RunsThatStopBeforeTheRequestLeaveNoKeyAndSendNothing
          inputs.oldContainer.clear();
        },
        LangText(L"184=")},
+      // The token's first two C_Sign calls sign the prepared hash, the next two the request.
+      {"the token refuses the request's signature at the length",
+       [this](PreparedRenewalInputs&) { bed.InjectFailure({.call = "C_Sign", .code = CKR_DEVICE_ERROR, .after = 2}); },
+       LangText(L"184=")},
+      {"the token refuses the request's signature itself",
+       [this](PreparedRenewalInputs&) { bed.InjectFailure({.call = "C_Sign", .code = CKR_DEVICE_ERROR, .after = 3}); },
+       LangText(L"184=")},
   };
   const std::size_t keysBefore = KeyObjectCount();
   for (const Case& c : cases) {
@@ -349,6 +356,41 @@ TEST_F(RenewalIssuanceTest, RunsThatStopBeforeTheRequestLeaveNoKeyAndSendNothing
     EXPECT_TRUE(kept.empty());
   }
   EXPECT_TRUE(Sent(ws::Operation::SendCsr).empty());
+}
+
+// A prepared hash that the token refuses to sign is not signed, and the renewal goes on without its
+// signature, at either of the signature's two calls; the token's session is left fit for the request's
+// own signature.
+TEST_F(RenewalIssuanceTest, APreparedHashTheTokenRefusesToSignGoesOutWithoutItsSignature) {
+  struct Case {
+    const char* name;
+    unsigned after;  // C_Sign calls that pass first
+    const char* container;
+    const char* serialHex;
+  };
+  for (const Case& c : {Case{"the length", 0, "R1", "0b01"}, Case{"the signature itself", 1, "R2", "0b02"}}) {
+    SCOPED_TRACE(c.name);
+    service.Reset();
+    service.SetDefault(ws::Operation::SendCsr, IssuingAnswer());
+    host.shown.clear();
+    const auto renewed = AddCertifiedKeyPair(c.container, c.serialHex, {{"CN", "KW Renewed"}});
+    PreparedRenewalInputs inputs = Prepared();
+    inputs.oldThumbprint = ThumbprintOf(renewed.certificate.get());
+    inputs.oldSerial = Utf8ToWide(c.serialHex);
+    inputs.oldContainer = Utf8ToWide(c.container);
+    bed.InjectFailure({.call = "C_Sign", .code = CKR_DEVICE_ERROR, .after = c.after});
+
+    const PreparedRenewalRun run = RunPrepared(inputs);
+    bed.ClearFailures();
+
+    EXPECT_EQ(run.end, RenewalRunEnd::Done);
+    const auto sent = Sent(ws::Operation::SendCsr);
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_FALSE(sent[0].signature);
+    EXPECT_TRUE(OnToken(service.certificates().issued().at(0).der));
+    EXPECT_FALSE(OnToken(testpki::ToDer(renewed.certificate.get())));
+    EXPECT_EQ(host.shown, Shown({{"information", LangText(L"58=")}}));
+  }
 }
 
 // A request lost in transport may still be issued: its key stays and the next Confirm uses it again.
