@@ -93,6 +93,15 @@ std::vector<std::string> AddPublicKeyOfAsModulusWithAnotherExponent(tokenbed::To
   return {};
 }
 
+std::vector<std::string> AddCertificateThatKeptTheSerial(tokenbed::TokenBed& bed, const tokenbed::Token& token,
+                                                         const testpki::TestCa& holdersCa) {
+  const tokenbed::KeyPairOnToken certified =
+      bed.AddKeyPair(token, {.subject = {{"CN", "KW Renewed Keeping The Serial"}},
+                             .certificateSerialHex = WideToUtf8(kSerialKeptByARenewal), .id = "\x12",
+                             .key = SharedKeys().keeper.get(), .issuer = &holdersCa});
+  return {testpki::ToDer(certified.certificate.get())};
+}
+
 std::vector<std::string> AddNamesakeCasCertificate(tokenbed::TokenBed& bed, const tokenbed::Token& token,
                                                    const testpki::TestCa&) {
   const tokenbed::KeyPairOnToken certified =

@@ -39,6 +39,7 @@ struct Keys {
   // A CA of another authority that took the service CA's common name, and a key it certified.
   testpki::TestCa namesakeCa{{{"C", "XX"}, {"O", "Other"}, {"CN", WideToUtf8(kServicesCaName)}}, 1024};
   ossl::PKey namesakes = testpki::MakeRsaKey(1024);
+  ossl::PKey keeper = testpki::MakeRsaKey(1024);  // certified again by the service's CA with the serial it had
   ossl::PKey twinFirst = testpki::MakeRsaKey(1024);  // two certificates of the service's CA with one serial
   ossl::PKey twinSecond = testpki::MakeRsaKey(1024);
   ossl::PKey waiting = testpki::MakeRsaKey(1024);
@@ -78,6 +79,9 @@ Filled Fill(tokenbed::TokenBed& bed, const tokenbed::Token& token, Filling filli
 inline constexpr wchar_t kSerialOnlyAnotherIssuerHas[] = L"0E01";
 inline constexpr wchar_t kSerialOfTwins[] = L"0F01";
 inline constexpr wchar_t kSerialOfTheNamesakeCas[] = L"0E02";
+// The serial of a certificate that a renewal keeping the serial replaced: the certificate it left has
+// the same issuer and serial, and another thumbprint.
+inline constexpr wchar_t kSerialKeptByARenewal[] = L"0E03";
 
 // Objects besides a filling, each put there by another tool (holdersCa is the service's CA): the
 // certificates' DER.
@@ -92,6 +96,10 @@ std::vector<std::string> AddTwins(tokenbed::TokenBed& bed, const tokenbed::Token
 std::vector<std::string> AddPublicKeyOfAsModulusWithAnotherExponent(tokenbed::TokenBed& bed,
                                                                     const tokenbed::Token& token,
                                                                     const testpki::TestCa&);
+// The certificate a renewal that kept the serial left (kSerialKeptByARenewal, the service's CA), with its
+// key pair.
+std::vector<std::string> AddCertificateThatKeptTheSerial(tokenbed::TokenBed& bed, const tokenbed::Token& token,
+                                                         const testpki::TestCa& holdersCa);
 // A certificate of the CA that took the service CA's common name, with its key pair.
 std::vector<std::string> AddNamesakeCasCertificate(tokenbed::TokenBed& bed, const tokenbed::Token& token,
                                                    const testpki::TestCa&);
