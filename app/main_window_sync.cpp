@@ -1,7 +1,6 @@
 #include "app/main_window_sync.h"
 
 #include "app/request_frame.h"
-#include "flows/issuers_meant.h"
 #include "ui/ui_bridge.h"
 
 namespace {
@@ -38,7 +37,7 @@ struct RequestParties {
 
 // GetCertificationProfilesAndCAs when the window holds no profiles yet, the answer kept by the window;
 // true when it then holds them.
-bool EnsureProfiles(const CKeywardDlg::Self& self, RequestShown shown) {
+bool EnsureProfiles(const CKeywardDlg::Self& self) {
   const RequestParties parties = WithWindow<RequestParties>(
       self,
       [](CKeywardDlg& dlg) {
@@ -47,7 +46,7 @@ bool EnsureProfiles(const CKeywardDlg::Self& self, RequestShown shown) {
       {});
   if (!parties.windowLives) return false;
   if (!parties.profilesMissing) return true;
-  const auto answer = FetchCertificationProfiles(parties.endpoint, parties.tokenSerial, shown);
+  const auto answer = FetchCertificationProfiles(parties.endpoint, parties.tokenSerial);
   return WithWindow<bool>(
       self,
       [&answer](CKeywardDlg& dlg) {
@@ -128,18 +127,7 @@ std::vector<ws::CertificateInfo> MainWindowSyncHost::RefreshCertificateInfos() {
       {});
 }
 
-bool MainWindowSyncHost::EnsureCertificationProfiles() { return EnsureProfiles(m_self, RequestShown::InFrame); }
-
-std::vector<std::wstring> MainWindowSyncHost::ServiceCaNames() {
-  // The synchronisation asks for its own needs, not at the holder's word: no wait window, no refusal box.
-  EnsureProfiles(m_self, RequestShown::Silently);
-  return WithWindow<std::vector<std::wstring>>(
-      m_self,
-      [](CKeywardDlg& dlg) {
-        return dlg.m_pProfilesAndCAs ? CaNamesOf(*dlg.m_pProfilesAndCAs) : std::vector<std::wstring>{};
-      },
-      {});
-}
+bool MainWindowSyncHost::EnsureCertificationProfiles() { return EnsureProfiles(m_self); }
 
 bool MainWindowSyncHost::TokenRemoved() {
   return WithWindow<bool>(

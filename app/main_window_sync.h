@@ -30,7 +30,6 @@ class MainWindowSyncHost : public UiTokenSyncHost {
   void SessionLoggedOut() override;
   std::vector<ws::CertificateInfo> RefreshCertificateInfos() override;
   bool EnsureCertificationProfiles() override;
-  std::vector<std::wstring> ServiceCaNames() override;
   bool TokenRemoved() override;
 
  private:

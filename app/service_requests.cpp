@@ -1,18 +1,5 @@
 #include "app/service_requests.h"
 
-#include "platform/text_convert.h"
-#include "token/cert_names.h"
-
-ws::TokenWsRequest CertificateTypesRequest(const std::vector<CertContextPtr>& certificates) {
-  ws::TokenWsRequest request;
-  for (const CertContextPtr& certificate : certificates) {
-    ws::CertificateRequest entry;
-    entry.thumbprint = Utf8ToWide(GetCertThumbprint(certificate->der()));
-    request.certificateRequests.push_back(std::move(entry));
-  }
-  return request;
-}
-
 std::optional<std::size_t> DefaultProfilesIndex(const ws::CertificationProfilesAndCAs& answer) {
   const auto& sets = answer.certificationProfiles;
   if (sets.empty()) return std::nullopt;

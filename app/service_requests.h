@@ -6,16 +6,13 @@
 #include <string>
 #include <vector>
 
-#include "platform/cert_context.h"
+#include "flows/service_records.h"
 #include "ws/service_values.h"
 
 // The main window's two requests on behalf of its pages: the service's records of the token's
-// certificates (getCertificateTypes) and the certification profiles with the provinces
-// (getCertificationProfilesAndCAs). What they send and how their answers are kept.
-
-// getCertificateTypes: one certificate request per certificate, in token order, carrying only the
-// certificate's thumbprint; none for a token without certificates.
-ws::TokenWsRequest CertificateTypesRequest(const std::vector<CertContextPtr>& certificates);
+// certificates (getCertificateTypes, whose request flows/service_records.h makes) and the certification
+// profiles with the provinces (getCertificationProfilesAndCAs). What they send and how their answers
+// are kept.
 
 // The profile set the enrolment pages preselect: the first one, replaced by every later one marked
 // usedAsDefault, so that the last one so marked wins; none when the answer holds no set.

@@ -48,9 +48,10 @@ enum class DocumentSigning {
   ByNamedSigner,
 };
 
-// The certificate that the new one replaces, as the caller names it (flows/certificate_meant.h): the
-// certificate with the thumbprint when the token has one, else the one certificate with the serial text
-// (hex from the most significant byte) from the new certificate's issuer, if there is one.
+// The certificate that the new one replaces, as the service named it (flows/certificate_meant.h): the
+// certificate with the thumbprint alone when one is given (none when it is gone), else the one
+// certificate with the serial text (hex from the most significant byte) from the new certificate's
+// issuer, if there is one.
 struct ReplacedCertificate {
   std::wstring thumbprint;
   std::wstring serial;

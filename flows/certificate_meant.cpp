@@ -12,8 +12,6 @@ const X509_NAME* IssuerOf(const TokenCertificate* entry) { return X509_get_issue
 
 bool SameIssuer(const X509_NAME* a, const X509_NAME* b) { return X509_NAME_cmp(a, b) == 0; }
 
-bool AnyCertificate(const CertContext&) { return true; }
-
 // The certificates that match, each once (the first of its copies), in their order.
 std::vector<const TokenCertificate*> Matching(const std::vector<TokenCertificate>& certificates,
                                               const CertMatcher& matches) {
@@ -39,6 +37,22 @@ std::vector<const X509_NAME*> IssuersOf(const std::vector<const TokenCertificate
   return issuers;
 }
 
+std::vector<const TokenCertificate*> NamedByThumbprint(const std::vector<TokenCertificate>& certificates,
+                                                       const CertificateNaming& naming) {
+  const std::vector<const TokenCertificate*> named = Matching(certificates, MatchThumbprint(naming.thumbprint));
+  const std::string thumbprint = WideToUtf8(naming.thumbprint);
+  if (named.empty()) {
+    WriteLog("Thumbprint %s is on no certificate of the token: none is taken", thumbprint.c_str());
+    return {};
+  }
+  if (!naming.serialHex.empty() && !MatchSerial(naming.serialHex)(*named.front()->certificate)) {
+    WriteLog("Thumbprint %s names a certificate whose serial number is not %s: none is taken", thumbprint.c_str(),
+             WideToUtf8(naming.serialHex).c_str());
+    return {};
+  }
+  return {named.front()};
+}
+
 std::vector<const TokenCertificate*> NamedBySerial(const std::vector<TokenCertificate>& certificates,
                                                    const std::wstring& serialHex, const IssuersMeantSource& issuers,
                                                    SerialReach reach) {
@@ -53,13 +67,7 @@ std::vector<const TokenCertificate*> NamedBySerial(const std::vector<TokenCertif
     WriteLog("Serial number %s names no certificate: the service's CAs are not known", serial.c_str());
     return {};
   }
-  // A caName is read against the issuers of every certificate at hand, not only of those with the serial.
-  const std::vector<const X509_NAME*> meantIssuers =
-      meant.AmongIssuers(IssuersOf(Matching(certificates, AnyCertificate)));
-  std::erase_if(named, [&meantIssuers](const TokenCertificate* entry) {
-    return std::none_of(meantIssuers.begin(), meantIssuers.end(),
-                        [entry](const X509_NAME* issuer) { return SameIssuer(issuer, IssuerOf(entry)); });
-  });
+  std::erase_if(named, [&meant](const TokenCertificate* entry) { return !meant.Includes(IssuerOf(entry)); });
   if (named.empty()) {
     WriteLog("Serial number %s is on no certificate of the issuer meant: none is taken", serial.c_str());
     return {};
@@ -81,11 +89,7 @@ std::vector<const TokenCertificate*> NamedBySerial(const std::vector<TokenCertif
 std::vector<const TokenCertificate*> CertificatesMeant(const std::vector<TokenCertificate>& certificates,
                                                        const CertificateNaming& naming,
                                                        const IssuersMeantSource& issuers, SerialReach reach) {
-  if (!naming.thumbprint.empty()) {
-    const std::vector<const TokenCertificate*> named = Matching(certificates, MatchThumbprint(naming.thumbprint));
-    if (!named.empty()) return {named.front()};
-    WriteLog("Thumbprint %s is on no certificate of the token", WideToUtf8(naming.thumbprint).c_str());
-  }
+  if (!naming.thumbprint.empty()) return NamedByThumbprint(certificates, naming);
   if (naming.serialHex.empty()) return {};
   return NamedBySerial(certificates, naming.serialHex, issuers, reach);
 }
@@ -95,4 +99,16 @@ const TokenCertificate* CertificateMeant(const std::vector<TokenCertificate>& ce
   const std::vector<const TokenCertificate*> named =
       CertificatesMeant(certificates, naming, issuers, SerialReach::OneCertificate);
   return named.empty() ? nullptr : named.front();
+}
+
+const TokenCertificate* CertificateToRenew(const std::vector<TokenCertificate>& certificates,
+                                           const CertificateNaming& naming, const IssuersMeantSource& issuers) {
+  const bool thumbprintOnOne =
+      !naming.thumbprint.empty() && !Matching(certificates, MatchThumbprint(naming.thumbprint)).empty();
+  if (thumbprintOnOne) return CertificateMeant(certificates, naming, issuers);
+  if (!naming.thumbprint.empty()) {
+    WriteLog("Thumbprint %s is on no certificate of the token: the old serial number matches the renewal",
+             WideToUtf8(naming.thumbprint).c_str());
+  }
+  return CertificateMeant(certificates, {L"", naming.serialHex}, issuers);
 }

@@ -9,13 +9,15 @@
 
 // The certificate the service means when it names one by thumbprint, by serial number, or both: the one
 // to renew, to replace, to revoke or to sign with. One rule for every caller:
-//   - a thumbprint that a certificate at hand has names that certificate (the first with it);
-//   - otherwise the serial names certificates of the issuers the caller means (issuers_meant.h) only:
-//     certificate authorities number their certificates each on their own, so one token may hold
-//     certificates of several issuers with one serial, and a CA's error may give two different
-//     certificates of one issuer the same serial. The same certificate stored twice is one certificate;
-//   - otherwise nothing. In particular, while the issuers meant are not known (the service's CAs could
-//     not be learned), a serial names nothing: no certificate goes and no key is used on a guess.
+//   - a thumbprint is the certificate's exact name: where one is given, the certificate with it (the
+//     first) is meant, and none when no certificate at hand has it (it is gone) or when the one with it
+//     carries another serial than the one given beside it. The serial never stands in for it;
+//   - only where no thumbprint is given, the serial names certificates of the issuers the caller means
+//     (issuers_meant.h): certificate authorities number their certificates each on their own, so one
+//     token may hold certificates of several issuers with one serial, and a CA's error may give two
+//     different certificates of one issuer the same serial. The same certificate stored twice is one
+//     certificate. While the issuers meant are not known, a serial names nothing: no certificate goes
+//     and no key is used on a guess.
 // Thumbprints and serials are compared as MatchThumbprint and MatchSerial compare them. When nothing is
 // named the log says why, and the caller goes on as for a certificate that is not on the token.
 
@@ -39,7 +41,7 @@ enum class SerialReach {
   EveryCertificateOfTheIssuer,
 };
 
-// certificates: those at hand (the token's, in its order), which also tell which issuers a caName names.
+// certificates: those at hand (the token's, in its order).
 std::vector<const TokenCertificate*> CertificatesMeant(const std::vector<TokenCertificate>& certificates,
                                                        const CertificateNaming& naming,
                                                        const IssuersMeantSource& issuers, SerialReach reach);
@@ -47,3 +49,11 @@ std::vector<const TokenCertificate*> CertificatesMeant(const std::vector<TokenCe
 // The one certificate meant (SerialReach::OneCertificate); null when none is.
 const TokenCertificate* CertificateMeant(const std::vector<TokenCertificate>& certificates,
                                          const CertificateNaming& naming, const IssuersMeantSource& issuers);
+
+// The certificate a prepared renewal or change of subscriber information shows the holder and renews: its
+// page matches its request by the old serial, among the issuers meant; a thumbprint that a certificate
+// at hand has picks that one (with the serial). A thumbprint that none has leaves the serial to match
+// the page; what the thumbprint alone names (the signer of the prepared hash, the certificate removed
+// after the installation) is then none.
+const TokenCertificate* CertificateToRenew(const std::vector<TokenCertificate>& certificates,
+                                           const CertificateNaming& naming, const IssuersMeantSource& issuers);

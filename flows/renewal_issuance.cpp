@@ -32,8 +32,8 @@ RenewalRunEnd Stop(RenewalHost& host, const std::wstring& text) {
 }
 
 // The prepared hash signed by the certificate being replaced, still on the token, named by its
-// thumbprint or its serial among the service's CAs. Empty when there is no hash, no such certificate,
-// or it could not be signed.
+// thumbprint alone when the service sent one, else by its serial among the service's CAs. Empty when
+// there is no hash, no such certificate, or it could not be signed.
 std::string SignPreparedHash(const PreparedRenewalInputs& inputs) {
   if (inputs.hashList.empty()) {
     WriteLog("hashList {DDK} is NULL");

@@ -48,12 +48,14 @@ struct PreparedRenewalInputs {
   int orgIdType = ORG_ID_MDV;
   // The hash that the replaced certificate signs first (base64; empty: none).
   std::wstring hashList;
-  // The replaced certificate, as the synchronisation named it (flows/certificate_meant.h): by its
-  // thumbprint, else by its serial among the service's CAs as the synchronisation learned them.
+  // The replaced certificate as the service named it (flows/certificate_meant.h): the signer of the
+  // prepared hash and the certificate removed after the installation are the one with oldThumbprint
+  // alone when one was sent (empty: none), else the one of oldSerial among the service's CAs as the
+  // synchronisation learned them.
   std::wstring oldThumbprint;
   std::wstring oldSerial;
   IssuersMeant serviceCas;
-  std::wstring oldContainer;  // its key, requested for when no new key pair is made
+  std::wstring oldContainer;  // the key of the certificate the page showed, requested for when no new key pair is made
   bool deleteOldCert = false;
   // The key.
   bool newKeyPair = false;
@@ -82,8 +84,9 @@ PreparedRenewalRun IssuePreparedRenewal(const PreparedRenewalInputs& inputs, Ren
 struct CompensationInputs {
   std::string endpoint;
   SecretText pin;
-  // The certificate renewed (flows/certificate_meant.h): by its thumbprint, else by oldSerial among the
-  // service's CAs as the synchronisation learned them.
+  // The certificate renewed and then removed (flows/certificate_meant.h): the one with the thumbprint
+  // alone when one was sent, else the one of oldSerial among the service's CAs as the synchronisation
+  // learned them.
   std::wstring thumbprint;
   std::wstring oldSerial;
   IssuersMeant serviceCas;

@@ -54,6 +54,18 @@ class WipedCopy {
   std::string m_text;
 };
 
+// A C_Sign that fails ends its signing operation, as PKCS#11 has it; a module that keeps the operation
+// going would refuse every later search and signature on the session (CKR_OPERATION_ACTIVE), so that
+// nothing could be cleaned up after the failure. One more C_Sign with room for the largest signature
+// ends what is left, whatever it answers (only "buffer too small" or a length query would keep it
+// going); what it answers, and signs, is not used.
+void EndSigning(CK_SESSION_HANDLE session, std::string& input) {
+  constexpr CK_ULONG kLargestSignature = 2048;  // bytes: RSA keys of 16384 bits
+  std::string scratch(kLargestSignature, '\0');
+  CK_ULONG length = Length(scratch);
+  (void)Call<&CK_FUNCTION_LIST::C_Sign>("C_Sign", session, Bytes(input), Length(input), Bytes(scratch), &length);
+}
+
 }  // namespace
 
 CK_RV Result::LogAs(const char* name) const {
@@ -264,10 +276,12 @@ Result Sign(CK_SESSION_HANDLE session, CK_OBJECT_HANDLE key, CK_MECHANISM_TYPE t
   result = Call<&CK_FUNCTION_LIST::C_Sign>("C_Sign", session, Bytes(input), Length(input), CK_BYTE_PTR{nullptr},
                                            &length);
   if (result.ok() && length == 0) result.rv = CKR_FUNCTION_FAILED;
-  if (!result.ok()) return result;
-  signature.assign(length, '\0');
-  result = Call<&CK_FUNCTION_LIST::C_Sign>("C_Sign", session, Bytes(input), Length(input), Bytes(signature), &length);
+  if (result.ok()) {
+    signature.assign(length, '\0');
+    result = Call<&CK_FUNCTION_LIST::C_Sign>("C_Sign", session, Bytes(input), Length(input), Bytes(signature), &length);
+  }
   signature.resize(result.ok() ? length : 0);
+  if (!result.ok()) EndSigning(session, input);
   return result;
 }
 

@@ -15,14 +15,8 @@
 #include "flows/hash_list_signing.h"
 #include "flows/status_report.h"
 #include "platform/text_convert.h"
-#include "token/cert_lookup.h"
-#include "token/cert_names.h"
 
 namespace {
-
-std::wstring ThumbprintOf(const TokenCertificate& entry) {
-  return Utf8ToWide(GetCertThumbprint(entry.certificate->der()));
-}
 
 // The re-signing's signer is named once: the certificate the holder confirms is the one that signs.
 void ResignDocuments(SyncRun& run, const ws::CertificateRequest& request, RequestType code) {
@@ -56,47 +50,35 @@ void ResignDocuments(SyncRun& run, const ws::CertificateRequest& request, Reques
   }
 }
 
-// The certificate a prepared renewal or a compensation names, among those the run started with: by its
-// thumbprint, else by its serial among the service's CAs (flows/certificate_meant.h). The serial goes to
-// the service with the request: a certificate that the thumbprint names with another serial is not the
-// one the request means. Null, logged, when it names none: no page opens, and the request is left for a
-// later synchronisation.
-const TokenCertificate* NamedCertificate(SyncRun& run, const ws::OptionalText& thumbprint,
-                                         const std::wstring& serial) {
-  const CertificateNaming naming{thumbprint.value_or(std::wstring()), serial};
-  const TokenCertificate* named = CertificateMeant(run.inputs.certificates, naming, ServiceCasWhenNeeded(run));
-  if (named == nullptr) {
-    WriteLog("The request is left for a later synchronisation: it names no certificate to renew");
-    return nullptr;
-  }
-  if (!serial.empty() && !MatchSerial(serial)(*named->certificate)) {
-    WriteLog("The request is left for a later synchronisation: its thumbprint names a certificate whose serial "
-             "number is not %s",
-             WideToUtf8(serial).c_str());
-    return nullptr;
-  }
+// A request that names no certificate of the token (flows/certificate_meant.h) opens no page: it is left
+// for a later synchronisation.
+const TokenCertificate* Named(const TokenCertificate* named) {
+  if (named == nullptr) WriteLog("The request is left for a later synchronisation: it names no certificate to renew");
   return named;
 }
 
-// The page, and the renewal it runs, name the certificate by its thumbprint, with the service's CAs the
-// run learned.
+// The page matches the request by its old serial, a thumbprint on the token picking that certificate
+// (CertificateToRenew). The page, and the renewal it runs, get the names as the service sent them, with
+// the service's CAs the run learned: what the service names by thumbprint goes by that thumbprint alone.
 void RunPreparedRenewal(SyncRun& run, const ws::CertificateRequest& request, RequestType code) {
   std::optional<PreparedRenewal> values = PreparedRenewalOf(request, code, run.inputs.endpoint);
   if (!values) return;
-  const TokenCertificate* old = NamedCertificate(run, values->thumbprintOldCert, values->oldSerialNumber);
-  if (old == nullptr) return;
-  values->thumbprintOldCert = ThumbprintOf(*old);
+  const CertificateNaming naming{values->thumbprintOldCert.value_or(std::wstring()), values->oldSerialNumber};
+  if (Named(CertificateToRenew(run.inputs.certificates, naming, ServiceCasWhenNeeded(run))) == nullptr) return;
   values->serviceCas = ServiceCasLearned(run);
   if (run.pages.RunPreparedRenewal(*values) == IDOK) run.host.SetTokenState(kTokenStateReady);
 }
 
+// The compensation renews the certificate of the thumbprint alone, else of the serial among the
+// service's CAs; its prompt gets the names as the service sent them.
 void RunCompensation(SyncRun& run, const ws::CertificateRequest& request) {
   std::optional<CompensationRenewal> values = CompensationOf(request, run.inputs.endpoint);
   if (!values) return;
-  const TokenCertificate* renewed = NamedCertificate(run, request.thumbprint, values->oldSerialNumber);
+  const CertificateNaming naming{values->thumbprint, values->oldSerialNumber};
+  const TokenCertificate* renewed =
+      Named(CertificateMeant(run.inputs.certificates, naming, ServiceCasWhenNeeded(run)));
   if (renewed == nullptr) return;
   values->message = CompensationPrompt(renewed->commonName, values->oldSerialNumber, *renewed->certificate);
-  values->thumbprint = ThumbprintOf(*renewed);
   values->serviceCas = ServiceCasLearned(run);
   if (run.pages.RunCompensation(*values) == IDOK) run.host.SetTokenState(kTokenStateReady);
 }

@@ -57,6 +57,7 @@ std::optional<CompensationRenewal> CompensationOf(const ws::CertificateRequest& 
   values.oldSerialNumber = *request.oldSerialNumber;
   values.sessionId = *request.sessionId;
   values.endpoint = endpoint;
+  values.thumbprint = request.thumbprint.value_or(std::wstring());
   values.requestId = request.requestId;
   values.profileId = request.certificationProfileId;
   values.generateNewKeyPair = request.generateNewKeyPair;

@@ -17,8 +17,9 @@
 namespace {
 
 // The certificates of the run's list that the request names (flows/certificate_meant.h): by thumbprint
-// that one, by serial number every certificate with it from the one service CA that has any. None when
-// it names no certificate of the token that may be taken.
+// that one alone, when it carries the serial number sent beside it; only without a thumbprint, by serial
+// number every certificate with it from the one service CA that has any. None when it names no
+// certificate of the token that may be taken: the certificate it meant is gone, or is not known for sure.
 std::vector<const TokenCertificate*> RevokedCertificates(SyncRun& run, const ws::CertificateRequest& request) {
   const CertificateNaming naming{request.thumbprint.value_or(std::wstring()),
                                  request.serialNumber.value_or(std::wstring())};

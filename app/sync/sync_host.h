@@ -64,10 +64,6 @@ class TokenSyncHost : public FlowHost {
   // GetCertificationProfilesAndCAs on this thread when m_provinces is empty or m_pDefaultProfiles is
   // absent; nothing otherwise. True when the main window then holds both.
   virtual bool EnsureCertificationProfiles() = 0;
-  // The caName of each profile set the main window holds (m_pProfilesAndCAs), asked for as
-  // EnsureCertificationProfiles does but silently (the holder did not ask: no wait window, a failure or
-  // refusal only logged): how the service names its CAs. Empty when it named none or could not be asked.
-  virtual std::vector<std::wstring> ServiceCaNames() = 0;
 
   // True once the token the worker serves has been removed (or another one accepted in its place): what
   // it still has queued for that token is dropped.

@@ -60,9 +60,9 @@ struct PreparedRenewal {
   std::optional<int> profileId;
   std::wstring customerType;
   std::optional<std::wstring> profileName;
-  // The certificate to be replaced: its thumbprint as the synchronisation named it
-  // (flows/certificate_meant.h) by the request's thumbprint or by oldSerialNumber among the service's
-  // CAs it learned (none learned: the thumbprint named it).
+  // The certificate to be replaced as the service named it (flows/certificate_meant.h,
+  // CertificateToRenew), with the service's CAs the synchronisation learned (none learned: a thumbprint
+  // named it).
   std::optional<std::wstring> thumbprintOldCert;
   std::wstring oldSerialNumber;
   IssuersMeant serviceCas;
@@ -79,7 +79,8 @@ struct PreparedRenewal {
 // A COMPENSATION: the renewal of a certificate about to expire (CAutoRenew).
 struct CompensationRenewal {
   std::wstring message;  // the five-line prompt
-  // The certificate renewed, as for PreparedRenewal.
+  // The certificate renewed as the service named it (flows/certificate_meant.h): thumbprint empty when
+  // it sent none; and the service's CAs as for PreparedRenewal.
   std::wstring oldSerialNumber;
   std::wstring thumbprint;
   IssuersMeant serviceCas;

@@ -1,12 +1,13 @@
 #include "app/sync/sync_run.h"
 
+#include "flows/service_records.h"
+
 namespace {
 
 const IssuersMeant& ServiceCasOf(SyncRun& run) {
   if (!run.serviceCas) {
-    IssuersMeant learned{IssuersOfDelivered(run.queued), {}};
-    if (learned.names.empty()) learned.caNames = run.host.ServiceCaNames();
-    run.serviceCas = std::move(learned);
+    const std::vector<ws::CertificateInfo> records = AskServiceRecords(run.service, run.inputs.certificates);
+    run.serviceCas = ServiceCasShown(run.queued, run.inputs.certificates, records);
   }
   return *run.serviceCas;
 }

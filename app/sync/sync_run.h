@@ -27,9 +27,10 @@ struct SyncRun {
 };
 
 // The service's CAs for the one rule (flows/certificate_meant.h), learned only when a serial has to name
-// a certificate, then kept for the run: the issuers of the certificates the answer delivers, by their
-// exact names, which a caName never widens; only without them the caNames of the service's profile sets
-// (asked for, silently, when the main window holds none).
+// a certificate, then kept for the run: exact issuer names as the service's answers show them, from the
+// certificates the answer delivers and from the run's certificates that the service's own records list
+// (getCertificateTypes, asked for on the run's context silently: the holder did not ask, so a failure or
+// a refusal is only logged). Every run asks anew: a request left for later is tried again.
 IssuersMeantSource ServiceCasWhenNeeded(SyncRun& run);
 // What the run has learned of them so far: nothing when no serial had to name a certificate yet.
 IssuersMeant ServiceCasLearned(const SyncRun& run);

@@ -96,6 +96,16 @@ IssuedCertificate CertificateDesk::Record(ossl::X509Ptr certificate, int request
   return issued;
 }
 
+ws::TokenWsResponse CertificateRecords(std::initializer_list<const X509*> certificates) {
+  ws::TokenWsResponse answer;
+  for (const X509* certificate : certificates) {
+    ws::CertificateInfo& record = answer.certificateInfos.emplace_back();
+    record.serialNumber = Utf8ToWide(SerialHex(certificate));
+    record.thumbprint = Utf8ToWide(Thumbprint(testpki::ToDer(certificate)));
+  }
+  return answer;
+}
+
 ws::CertificateRequest CertificateDesk::ToAnswer(const IssuedCertificate& issued) {
   ws::CertificateRequest answer;
   answer.certificate = Utf8ToWide(Base64EncodeStd(issued.der));

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <initializer_list>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -31,6 +32,10 @@ struct SignatureCheck {
 // A signature the client made over a base64 hash, checked with the certificate's key (PKCS#1 v1.5, SHA-1
 // for 20 bytes and SHA-256 for 32, as the client signs).
 bool VerifyHashSignature(const std::string& der, const std::string& hashBase64, const std::wstring& signature);
+
+// getCertificateTypes' answer with the service's record of each certificate (its serial number and
+// thumbprint): the certificates the service knows, having issued them.
+ws::TokenWsResponse CertificateRecords(std::initializer_list<const X509*> certificates);
 
 class CertificateDesk {
  public:

@@ -20,7 +20,6 @@
 #include "testbed/pki/test_pki.h"
 #include "testbed/service/certificate_desk.h"
 #include "tests/app/main_window_fixture.h"
-#include "tests/app/profile_sets.h"
 #include "tests/gui_support/event_pump.h"
 #include "tests/gui_support/input.h"
 #include "tests/gui_support/modal_answerer.h"
@@ -101,16 +100,17 @@ class PreparedRenewalWindowTest : public MainWindowTest {
  protected:
   PreparedRenewalWindowTest() : MainWindowTest(DemoCaPem()) {}
 
-  // The token with the key pairs of A and B, certified by the service's CA, which renews them and which
-  // its profile sets name; left out until the test inserts it.
+  // The token with the key pairs of A and B, certified by the service's CA, which renews them and whose
+  // records list them; left out until the test inserts it.
   void MakeTokenWithAAndB() {
-    world.service.SetDefault(ws::Operation::GetCertificationProfilesAndCAs,
-                             testsvc::Answer::Accepted(ProfilesNaming(Utf8ToWide(demo::kDemoCaName).c_str())));
     token = world.bed.CreateToken({.inserted = false});
     a = world.bed.AddKeyPair(token, {.subject = {{"CN", "Holder A"}}, .certificateSerialHex = "0A1B2C",
                                      .containerName = "holder-a", .keyBits = 1024, .issuer = &world.service.ca()});
     b = world.bed.AddKeyPair(token, {.subject = {{"CN", "Holder B"}}, .certificateSerialHex = "3D4E5F",
                                      .containerName = "holder-b", .keyBits = 1024, .issuer = &world.service.ca()});
+    world.service.SetDefault(
+        ws::Operation::GetCertificateTypes,
+        testsvc::Answer::Accepted(testsvc::CertificateRecords({a.certificate.get(), b.certificate.get()})));
   }
 
   // getTokenInfo answered once with these prepared requests.

@@ -11,8 +11,8 @@
 #include "core/lang_text.h"
 #include "platform/text_convert.h"
 #include "testbed/pki/test_pki.h"
+#include "testbed/service/certificate_desk.h"
 #include "tests/app/main_window_fixture.h"
-#include "tests/app/profile_sets.h"
 #include "tests/gui_support/event_pump.h"
 #include "tests/gui_support/modal_answerer.h"
 #include "token/p11_pin.h"
@@ -191,9 +191,9 @@ TEST_F(RenewalPagesTest, TheRenewalPromptRenewsWithThePinTypedAndStaysOpenAfterA
   ws::TokenWsResponse answer;
   answer.certificateRequests = {compensation};
   world.service.Enqueue(ws::Operation::GetTokenInfo, testsvc::Answer::Accepted(answer));
-  // The profiles name the service's CA: the serial alone names the certificate among its certificates.
-  world.service.SetDefault(ws::Operation::GetCertificationProfilesAndCAs,
-                           testsvc::Answer::Accepted(ProfilesNaming(L"ZEL Test Service CA")));
+  // The service's records list the certificate: the serial alone names it among its CA's certificates.
+  world.service.SetDefault(ws::Operation::GetCertificateTypes,
+                           testsvc::Answer::Accepted(testsvc::CertificateRecords({old.certificate.get()})));
 
   bool stillOpenAfterWrongPin = false;
   int loggedInAfterWrongPin = -1;

@@ -17,7 +17,7 @@
 #include "platform/temp_folder.h"
 #include "platform/text_convert.h"
 #include "tests/app/app_world.h"
-#include "tests/app/profile_sets.h"
+#include "testbed/service/certificate_desk.h"
 #include "tests/gui_support/event_pump.h"
 #include "tests/gui_support/input.h"
 #include "tests/gui_support/modal_answerer.h"
@@ -53,11 +53,12 @@ class ShutdownTest : public testing::Test {
   // the exit's cut-off can end the call.
   void QueueARenewalWhoseRequestStalls() {
     SetTimeoutsBeyondTheTest();
-    // Certified by the service's CA, which its profile sets name: the serial alone names the certificate.
-    world.bed.AddKeyPair(token, {.subject = {{"CN", "Holder"}}, .certificateSerialHex = "0A1B2C",
-                                 .containerName = "holder", .keyBits = 1024, .issuer = &world.service.ca()});
-    world.service.SetDefault(ws::Operation::GetCertificationProfilesAndCAs,
-                             testsvc::Answer::Accepted(ProfilesNaming(L"ZEL Test Service CA")));
+    // Certified by the service's CA, whose records list it: the serial alone names the certificate.
+    const tokenbed::KeyPairOnToken holder =
+        world.bed.AddKeyPair(token, {.subject = {{"CN", "Holder"}}, .certificateSerialHex = "0A1B2C",
+                                     .containerName = "holder", .keyBits = 1024, .issuer = &world.service.ca()});
+    world.service.SetDefault(ws::Operation::GetCertificateTypes,
+                             testsvc::Answer::Accepted(testsvc::CertificateRecords({holder.certificate.get()})));
     ws::CertificateRequest renewal;
     renewal.type = L"RENEWAL";
     renewal.sessionId = L"S-1";

@@ -17,6 +17,7 @@
 #include "core/lang_text.h"
 #include "platform/text_convert.h"
 #include "testbed/pki/test_pki.h"
+#include "testbed/service/certificate_desk.h"
 #include "testbed/service/pin_transport.h"
 #include "tests/app/profile_sets.h"
 #include "tests/app/main_window_fixture.h"
@@ -214,10 +215,10 @@ TEST_F(TokenSyncWiringTest, AnAuthenticationCodeFetchesItsPreparedRequest) {
   EXPECT_TRUE(PumpUntil([] { return ui::RunningWorkerCount() == 1; }));
 }
 
-// A revocation by serial alone takes only certificates of the service's CAs, which the window learns
-// from the profiles answer (its caNames): another issuer's certificate with the same serial stays with
-// its keys.
-TEST_F(TokenSyncWiringTest, ARevocationBySerialAloneLearnsTheServicesCasFromTheProfiles) {
+// A revocation by serial alone takes only certificates of the service's CAs, which the synchronisation
+// learns from the service's records of the token's certificates: another issuer's certificate with the
+// same serial stays with its keys. The profile sets are not asked for: their caName names no CA.
+TEST_F(TokenSyncWiringTest, ARevocationBySerialAloneLearnsTheServicesCasFromItsRecords) {
   const testpki::TestCa otherCa("KW Other CA", 1024);
   const auto holders = [&](const char* container, const testpki::TestCa& issuer) {
     return world.bed.AddKeyPair(token, {.subject = {{"CN", container}}, .certificateSerialHex = "0B0B",
@@ -226,15 +227,14 @@ TEST_F(TokenSyncWiringTest, ARevocationBySerialAloneLearnsTheServicesCasFromTheP
   const auto revoked = holders("revoked", world.service.ca());
   const auto stranger = holders("stranger", otherCa);
   world.service.Enqueue(ws::Operation::GetTokenInfo, testsvc::Answer::Accepted(RevocationBySerial(L"0b0b")));
-  world.service.Enqueue(ws::Operation::GetCertificationProfilesAndCAs,
-                        testsvc::Answer::Accepted(ProfilesNaming(L"ZEL Test Service CA")));
+  world.service.SetDefault(ws::Operation::GetCertificateTypes,
+                           testsvc::Answer::Accepted(testsvc::CertificateRecords({revoked.certificate.get()})));
 
   Open();
   world.bed.Insert(token.serial);
   ASSERT_TRUE(WaitForToken());
 
-  EXPECT_EQ(world.service.requests(ws::Operation::GetCertificationProfilesAndCAs).size(), 1u);
-  ASSERT_TRUE(dlg->m_pProfilesAndCAs);
+  EXPECT_TRUE(world.service.requests(ws::Operation::GetCertificationProfilesAndCAs).empty());
   token.userPin = "97531975";
   EXPECT_EQ(world.bed.KeyObjectsOf(token, revoked), 0);
   EXPECT_EQ(world.bed.KeyObjectsOf(token, stranger), 2);
@@ -273,27 +273,31 @@ class WaitWatch : public wxEventFilter {
   const wxWindow* m_main;
 };
 
-// When the service's CAs cannot be learned (the profiles call refused, dropped, or answered without a
-// caName), a revocation by serial takes nothing, even the one certificate of the service's CA that has
-// it: it is left for a later synchronisation, nothing reset or reported. The profiles are asked for
-// silently, as the holder did not ask: from that call to the run's end no wait window shows and the main
-// window never stops taking input, and no refusal box opens (any modal window fails the test). What the
-// window keeps of an accepted answer it keeps.
-TEST_F(TokenSyncWiringTest, WhenTheServicesCasCannotBeLearnedARevocationBySerialTakesNothing) {
+// When the service's CAs cannot be learned (its records refused, dropped, or listing no certificate of
+// the token), a revocation by serial takes nothing, even the one certificate of the service's CA that
+// has it: it is left for a later synchronisation, nothing reset or reported, whatever the main window
+// keeps of a profiles answer (here one without a caName). The records are asked for silently, as the
+// holder did not ask: from that call to the run's end no wait window shows and the main window never
+// stops taking input, and no refusal box opens (any modal window fails the test). The next
+// synchronisation asks again, and once the records list the certificate the revocation goes ahead.
+TEST_F(TokenSyncWiringTest, WhenTheServicesCasCannotBeLearnedARevocationBySerialWaitsForTheNextSynchronisation) {
   const auto holders = world.bed.AddKeyPair(token, {.subject = {{"CN", "holders"}}, .certificateSerialHex = "0B0C",
                                                     .containerName = "holders", .keyBits = 1024,
                                                     .issuer = &world.service.ca()});
   const ws::TokenWsResponse answer = RevocationBySerial(L"0b0c");
   ws::TokenWsResponse withoutCaName = ProfilesNaming(L"  ");
   withoutCaName.certificationProfilesAndCAs->certificationProfiles.front().caName.reset();
+  world.service.SetDefault(ws::Operation::GetCertificationProfilesAndCAs, testsvc::Answer::Accepted(withoutCaName));
   const struct {
     const char* name;
-    testsvc::Answer profiles;
-    bool kept;  // the window keeps the answer's profile sets
+    testsvc::Answer records;
+    bool revoked;
   } cases[] = {
       {"refused", testsvc::Answer::Refused(5, L"Not for this token"), false},
       {"dropped", testsvc::Answer::Drop(), false},
-      {"answered without a caName", testsvc::Answer::Accepted(withoutCaName), true},
+      {"listing no certificate of the token", testsvc::Answer::Accepted(), false},
+      {"listing the certificate", testsvc::Answer::Accepted(testsvc::CertificateRecords({holders.certificate.get()})),
+       true},
   };
   const auto CertificateCount = [this] {
     const std::vector<tokenbed::ObjectView> objects = world.bed.Objects(token);
@@ -306,38 +310,41 @@ TEST_F(TokenSyncWiringTest, WhenTheServicesCasCannotBeLearnedARevocationBySerial
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     world.service.Enqueue(ws::Operation::GetTokenInfo, testsvc::Answer::Accepted(answer));
-    world.service.Enqueue(ws::Operation::GetCertificationProfilesAndCAs, c.profiles);
-    world.service.Hold(ws::Operation::GetCertificationProfilesAndCAs);
-    const std::size_t asked = world.service.requests(ws::Operation::GetCertificationProfilesAndCAs).size();
+    world.service.Enqueue(ws::Operation::GetCertificateTypes, c.records);
+    world.service.Hold(ws::Operation::GetCertificateTypes);
+    const std::size_t asked = world.service.requests(ws::Operation::GetCertificateTypes).size();
     world.bed.Insert(token.serial);
-    ASSERT_TRUE(PumpUntil([&] {
-      return world.service.requests(ws::Operation::GetCertificationProfilesAndCAs).size() > asked;
-    }));
+    ASSERT_TRUE(PumpUntil([&] { return world.service.requests(ws::Operation::GetCertificateTypes).size() > asked; }));
     {
-      // Watched from the profiles call on to the run's end (the token's reading before it has waits of its
+      // Watched from the records call on to the run's end (the token's reading before it has waits of its
       // own). A wait the call began under was handed to the UI thread before the call reached the service:
       // it has been handled once something handed over after it has, and the call is answered only then.
       const WaitWatch watch(dlg->GetWindow());
       const auto caughtUp = std::make_shared<bool>(false);
       ui::RunOnUi([caughtUp] { *caughtUp = true; });
       ASSERT_TRUE(PumpUntil([caughtUp] { return *caughtUp; }));
-      world.service.Release(ws::Operation::GetCertificationProfilesAndCAs);
+      world.service.Release(ws::Operation::GetCertificateTypes);
       ASSERT_TRUE(WaitForToken());
-      EXPECT_FALSE(watch.waitShown) << "a wait window showed";
-      EXPECT_FALSE(watch.mainHeld) << "the main window's input was held back, as under a wait window";
+      // A revocation that goes ahead rebuilds the tree, as its own step: only a run left for later is
+      // watched to its end.
+      if (!c.revoked) {
+        EXPECT_FALSE(watch.waitShown) << "a wait window showed";
+        EXPECT_FALSE(watch.mainHeld) << "the main window's input was held back, as under a wait window";
+      }
     }
-    EXPECT_EQ(world.service.requests(ws::Operation::GetCertificationProfilesAndCAs).size(), asked + 1);
+    EXPECT_EQ(world.service.requests(ws::Operation::GetCertificateTypes).size(), asked + 1);
 
-    EXPECT_EQ(dlg->m_pProfilesAndCAs != nullptr, c.kept);
-    EXPECT_EQ(world.bed.KeyObjectsOf(token, holders), 2) << "the user PIN was reset or the keys went";
-    EXPECT_EQ(CertificateCount(), certificates);
-    EXPECT_TRUE(world.service.requests(ws::Operation::SetStatusInfo).empty());
+    if (c.revoked) token.userPin = "97531975";
+    EXPECT_EQ(world.bed.KeyObjectsOf(token, holders), c.revoked ? 0 : 2);
+    EXPECT_EQ(CertificateCount(), c.revoked ? certificates - 1 : certificates);
+    EXPECT_EQ(world.service.requests(ws::Operation::SetStatusInfo).size(), c.revoked ? 1u : 0u);
     world.bed.Remove(token.serial);
     ASSERT_TRUE(WaitForNoToken());
   }
   EXPECT_EQ(world.LogCount("The revocation is left for a later synchronisation: it names no certificate to take"), 3);
   EXPECT_EQ(world.LogCount("Serial number 0b0c names no certificate: the service's CAs are not known"), 3);
-  EXPECT_EQ(world.LogCount("getCertificationProfilesAndCAs refused: Not for this token"), 1);
+  EXPECT_EQ(world.LogCount("getCertificateTypes refused: Not for this token"), 1);
+  EXPECT_TRUE(world.service.requests(ws::Operation::GetCertificationProfilesAndCAs).empty());
   EXPECT_TRUE(answerer.Seen().empty());
 }
 

@@ -1,5 +1,8 @@
-// The certificate the service means, for each kind of caller: by thumbprint, else by serial among the
-// issuers meant; and how the service's caName names an issuer. Certificates made here; no token.
+// The certificate the service means, for each kind of caller: by thumbprint alone, else by serial among
+// the issuers meant; the renewal page's match by the old serial; and the service's CAs as its answers
+// show them. Certificates made here; no token.
+#include <cwctype>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -15,14 +18,31 @@
 
 namespace {
 
+constexpr wchar_t kStaleThumbprint[] = L"00112233445566778899AABBCCDDEEFF00112233";
+
 class CertificateMeantTest : public testing::Test {
  protected:
+  struct Holding {
+    const testpki::TestCa* issuer;
+    std::string serialHex;
+    std::string name;
+  };
+  // How a row names the certificate besides the serial "0a01".
+  enum class Thumbprint { None, Stale, OfTheFirst };
+
   // A certificate of the issuer with that serial, told apart from others by its common name.
   TokenCertificate Certificate(const testpki::TestCa& issuer, const std::string& serialHex, const std::string& name) {
     testpki::CertificateOptions options;
     options.serialHex = serialHex;
     const std::string der = testpki::ToDer(issuer.Issue(key.get(), {{"CN", name}}, options).get());
     return TokenCertificate{std::wstring(name.begin(), name.end()), CertContext::FromEncoded(der), L""};
+  }
+  std::vector<TokenCertificate> Certificates(const std::vector<Holding>& holdings) {
+    std::vector<TokenCertificate> onToken;
+    for (const Holding& holding : holdings) {
+      onToken.push_back(Certificate(*holding.issuer, holding.serialHex, holding.name));
+    }
+    return onToken;
   }
   static TokenCertificate Copy(const TokenCertificate& entry) {
     return TokenCertificate{entry.commonName, entry.certificate->Share(), entry.containerName};
@@ -32,11 +52,28 @@ class CertificateMeantTest : public testing::Test {
     for (const TokenCertificate* entry : named) names.push_back(entry->commonName);
     return names;
   }
+  static std::wstring NameOf(const TokenCertificate* named) { return named != nullptr ? named->commonName : L""; }
   static IssuersMeantSource Given(const IssuersMeant& meant) {
     return [meant] { return meant; };
   }
   static std::wstring ThumbprintOf(const TokenCertificate& entry) {
     return Utf8ToWide(GetCertThumbprint(entry.certificate->der()));
+  }
+  static CertificateNaming Naming(const std::vector<TokenCertificate>& onToken, Thumbprint thumbprint) {
+    switch (thumbprint) {
+      case Thumbprint::None:
+        return {L"", L"0a01"};
+      case Thumbprint::Stale:
+        return {kStaleThumbprint, L"0a01"};
+      case Thumbprint::OfTheFirst:
+        return {ThumbprintOf(onToken.front()), L"0a01"};
+    }
+    return {};
+  }
+  IssuersMeant Exactly(std::initializer_list<const testpki::TestCa*> issuers) const {
+    IssuersMeant meant;
+    for (const testpki::TestCa* issuer : issuers) meant.Add(X509_get_subject_name(issuer->certificate()));
+    return meant;
   }
 
   testing_support::TestEnvironment environment;  // a log of the test's own
@@ -48,71 +85,66 @@ class CertificateMeantTest : public testing::Test {
   testpki::TestCa namesakeCa{{{"C", "XX"}, {"O", "Other"}, {"CN", "ZEL Demo CA"}}, 1024};
 };
 
-// Each row: the token's certificates, the issuers meant, and what a renewal (one certificate) and a
-// revocation (every certificate of the one issuer meant) take by the serial "0a01", named alone or with
-// a thumbprint that no certificate has.
+// Each row: the token's certificates, the issuers meant, how the certificate is named besides its
+// serial "0a01", and what a renewal (one certificate) and a revocation (every certificate of the one
+// issuer meant) take.
 TEST_F(CertificateMeantTest, TheCertificateTheServiceMeansForARenewalAndARevocation) {
-  struct Holding {
-    const testpki::TestCa* issuer;
-    std::string serialHex;
-    std::string name;
-  };
-  enum class Meant { Unknown, CaNames, ExactIssuerAndCaNames };
+  enum class Meant { Unknown, TheServicesCa, TwoServiceCas };
   struct Case {
     const char* name;
     std::vector<Holding> holdings;
     Meant meant;
+    Thumbprint thumbprint;
     std::wstring renewed;  // empty: none
     std::vector<std::wstring> revoked;
-    bool staleThumbprint = false;  // named by a thumbprint no certificate has too
   };
   const Case cases[] = {
-      {"one certificate of the issuer meant", {{&serviceCa, "0a01", "A"}, {&serviceCa, "0b01", "B"}}, Meant::CaNames,
-       L"A", {L"A"}},
-      {"in upper case too", {{&serviceCa, "0A01", "A"}}, Meant::CaNames, L"A", {L"A"}},
-      {"one certificate of another issuer only", {{&otherCa, "0a01", "S"}}, Meant::CaNames, L"", {}},
+      {"one certificate of the issuer meant", {{&serviceCa, "0a01", "A"}, {&serviceCa, "0b01", "B"}},
+       Meant::TheServicesCa, Thumbprint::None, L"A", {L"A"}},
+      {"in upper case too", {{&serviceCa, "0A01", "A"}}, Meant::TheServicesCa, Thumbprint::None, L"A", {L"A"}},
+      {"one certificate of another issuer only", {{&otherCa, "0a01", "S"}}, Meant::TheServicesCa, Thumbprint::None,
+       L"", {}},
       {"certificates of two issuers, one meant",
-       {{&otherCa, "0a01", "S"}, {&serviceCa, "0a01", "A"}, {&otherCa, "0a02", "T"}}, Meant::CaNames, L"A", {L"A"}},
+       {{&otherCa, "0a01", "S"}, {&serviceCa, "0a01", "A"}, {&otherCa, "0a02", "T"}}, Meant::TheServicesCa,
+       Thumbprint::None, L"A", {L"A"}},
       {"two different certificates of the issuer meant", {{&serviceCa, "0a01", "A"}, {&serviceCa, "0a01", "A2"}},
-       Meant::CaNames, L"", {L"A", L"A2"}},
+       Meant::TheServicesCa, Thumbprint::None, L"", {L"A", L"A2"}},
       {"certificates of two issuers meant", {{&serviceCa, "0a01", "A"}, {&secondServiceCa, "0a01", "D"}},
-       Meant::CaNames, L"", {}},
-      {"on no certificate", {{&serviceCa, "0b01", "B"}}, Meant::CaNames, L"", {}},
-      {"the service's CAs not learned, two issuers", {{&otherCa, "0a01", "S"}, {&serviceCa, "0a01", "A"}},
-       Meant::Unknown, L"", {}},
-      {"the service's CAs not learned, two of one issuer", {{&serviceCa, "0a01", "A"}, {&serviceCa, "0a01", "A2"}},
-       Meant::Unknown, L"", {}},
+       Meant::TwoServiceCas, Thumbprint::None, L"", {}},
+      {"on no certificate", {{&serviceCa, "0b01", "B"}}, Meant::TheServicesCa, Thumbprint::None, L"", {}},
       // A serial names nothing on a guess: not even the one certificate that carries it.
-      {"the service's CAs not learned, one certificate", {{&otherCa, "0a01", "S"}, {&serviceCa, "0b01", "B"}},
-       Meant::Unknown, L"", {}},
+      {"the service's CAs not learned, two issuers", {{&otherCa, "0a01", "S"}, {&serviceCa, "0a01", "A"}},
+       Meant::Unknown, Thumbprint::None, L"", {}},
       {"the service's CAs not learned, one certificate of the service's CA", {{&serviceCa, "0a01", "A"}},
-       Meant::Unknown, L"", {}},
-      // An exact issuer before a name: a CA of another authority with the service CA's common name.
-      {"a namesake CA's certificate, the exact issuer and the caNames known", {{&namesakeCa, "0a01", "N"}},
-       Meant::ExactIssuerAndCaNames, L"", {}},
-      {"the service's CA's certificate beside a namesake's, the exact issuer and the caNames known",
-       {{&namesakeCa, "0a01", "N"}, {&serviceCa, "0a01", "A"}}, Meant::ExactIssuerAndCaNames, L"A", {L"A"}},
-      // Only caNames known: a caName that names two different issuers of the token names neither.
-      {"a namesake CA's certificate beside the service's CA's, caNames alone",
-       {{&serviceCa, "0b01", "B"}, {&namesakeCa, "0a01", "N"}}, Meant::CaNames, L"", {}},
-      // A thumbprint no certificate has leaves the serial to name it, by the same rule.
-      {"a stale thumbprint", {{&otherCa, "0a01", "S"}, {&serviceCa, "0a01", "A"}}, Meant::CaNames, L"A", {L"A"}, true},
+       Meant::Unknown, Thumbprint::None, L"", {}},
+      // An issuer is its exact name: a CA of another authority with the service CA's common name is another.
+      {"a namesake CA's certificate alone", {{&namesakeCa, "0a01", "N"}}, Meant::TheServicesCa, Thumbprint::None, L"",
+       {}},
+      {"a namesake CA's certificate beside the service's CA's", {{&namesakeCa, "0a01", "N"}, {&serviceCa, "0a01", "A"}},
+       Meant::TheServicesCa, Thumbprint::None, L"A", {L"A"}},
+      // A thumbprint is the certificate's exact name: the serial never stands in for it.
+      {"a stale thumbprint beside the service's certificate with the serial",
+       {{&otherCa, "0a01", "S"}, {&serviceCa, "0a01", "A"}}, Meant::TheServicesCa, Thumbprint::Stale, L"", {}},
+      // A renewal that kept the serial left certificate B with the issuer and the serial of the one gone.
+      {"a stale thumbprint beside a certificate that kept the serial", {{&serviceCa, "0a01", "B"}},
+       Meant::TheServicesCa, Thumbprint::Stale, L"", {}},
+      {"the thumbprint of a certificate with another serial", {{&serviceCa, "0b01", "B"}, {&serviceCa, "0a01", "A"}},
+       Meant::TheServicesCa, Thumbprint::OfTheFirst, L"", {}},
+      {"the thumbprint picks one of two certificates of the issuer with the serial",
+       {{&serviceCa, "0a01", "A"}, {&serviceCa, "0a01", "A2"}}, Meant::TheServicesCa, Thumbprint::OfTheFirst, L"A",
+       {L"A"}},
+      {"the thumbprint of another issuer's certificate, the service's CAs not learned",
+       {{&otherCa, "0a01", "S"}, {&serviceCa, "0a01", "A"}}, Meant::Unknown, Thumbprint::OfTheFirst, L"S", {L"S"}},
   };
-  const std::vector<std::wstring> caNames = {L"ZEL Demo CA", L"ZEL Second CA"};
-  const std::string serviceCaName = IssuersMeant::IssuerOf(serviceCa.certificate()).names.front();
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    std::vector<TokenCertificate> onToken;
-    for (const Holding& holding : c.holdings) {
-      onToken.push_back(Certificate(*holding.issuer, holding.serialHex, holding.name));
-    }
-    const CertificateNaming naming{c.staleThumbprint ? L"00112233445566778899AABBCCDDEEFF00112233" : L"", L"0a01"};
-    IssuersMeant meant;
-    if (c.meant == Meant::CaNames || c.meant == Meant::ExactIssuerAndCaNames) meant.caNames = caNames;
-    if (c.meant == Meant::ExactIssuerAndCaNames) meant.names = {serviceCaName};
+    const std::vector<TokenCertificate> onToken = Certificates(c.holdings);
+    const CertificateNaming naming = Naming(onToken, c.thumbprint);
+    const IssuersMeant meant = c.meant == Meant::Unknown       ? IssuersMeant{}
+                               : c.meant == Meant::TheServicesCa ? Exactly({&serviceCa})
+                                                                 : Exactly({&serviceCa, &secondServiceCa});
 
-    const TokenCertificate* renewed = CertificateMeant(onToken, naming, Given(meant));
-    EXPECT_EQ(renewed != nullptr ? renewed->commonName : L"", c.renewed);
+    EXPECT_EQ(NameOf(CertificateMeant(onToken, naming, Given(meant))), c.renewed);
     EXPECT_EQ(Names(CertificatesMeant(onToken, naming, Given(meant), SerialReach::EveryCertificateOfTheIssuer)),
               c.revoked);
   }
@@ -122,65 +154,64 @@ TEST_F(CertificateMeantTest, TheCertificateTheServiceMeansForARenewalAndARevocat
 // meant, and the one line that says why, for a renewal (one certificate) and a revocation alike unless
 // the row says otherwise.
 TEST_F(CertificateMeantTest, TheLogSaysWhyANameNamesNothing) {
-  struct Holding {
-    const testpki::TestCa* issuer;
-    std::string serialHex;
-    std::string name;
-  };
   struct Case {
     const char* name;
     std::vector<Holding> holdings;
     CertificateNaming naming;
-    IssuersMeant meant;
+    bool meant;  // the service's CA known
     std::string why;
     bool revocationToo = true;  // a revocation takes nothing either, for the same reason
   };
-  const IssuersMeant byCaNames{{}, {L"ZEL Demo CA", L"ZEL Second CA"}};
   const Case cases[] = {
-      {"the service's CAs not learned", {{&serviceCa, "0a01", "A"}}, {L"", L"0a01"}, IssuersMeant{},
+      {"the service's CAs not learned", {{&serviceCa, "0a01", "A"}}, {L"", L"0a01"}, false,
        "Serial number 0a01 names no certificate: the service's CAs are not known"},
-      {"a caName that names two issuers", {{&serviceCa, "0b01", "B"}, {&namesakeCa, "0a01", "N"}}, {L"", L"0a01"},
-       IssuersMeant{{}, {L"ZEL Demo CA"}},
-       "The service's CA name \"ZEL Demo CA\" names 2 different issuers of the certificates at hand: it names none"},
-      {"another issuer's certificate alone", {{&otherCa, "0a01", "S"}}, {L"", L"0a01"}, byCaNames,
+      {"another issuer's certificate alone", {{&otherCa, "0a01", "S"}}, {L"", L"0a01"}, true,
        "Serial number 0a01 is on no certificate of the issuer meant: none is taken"},
-      {"on no certificate", {{&serviceCa, "0b01", "B"}}, {L"", L"0a01"}, byCaNames,
+      {"a namesake CA's certificate alone", {{&namesakeCa, "0a01", "N"}}, {L"", L"0a01"}, true,
+       "Serial number 0a01 is on no certificate of the issuer meant: none is taken"},
+      {"on no certificate", {{&serviceCa, "0b01", "B"}}, {L"", L"0a01"}, true,
        "Serial number 0a01 is on no certificate of the token"},
-      {"certificates of two issuers meant", {{&serviceCa, "0a01", "A"}, {&secondServiceCa, "0a01", "D"}},
-       {L"", L"0a01"}, byCaNames, "Serial number 0a01 is on certificates of 2 issuers meant: none is taken"},
       {"two different certificates of the issuer meant", {{&serviceCa, "0a01", "A"}, {&serviceCa, "0a01", "A2"}},
-       {L"", L"0a01"}, byCaNames, "Serial number 0a01 is on 2 different certificates of the issuer meant: none is taken",
+       {L"", L"0a01"}, true, "Serial number 0a01 is on 2 different certificates of the issuer meant: none is taken",
        false},
-      {"a thumbprint on no certificate, no serial", {{&serviceCa, "0a01", "A"}}, {L"AA11", L""}, IssuersMeant{},
-       "Thumbprint AA11 is on no certificate of the token"},
+      {"a thumbprint on no certificate, no serial", {{&serviceCa, "0a01", "A"}}, {L"AA11", L""}, true,
+       "Thumbprint AA11 is on no certificate of the token: none is taken"},
+      {"a thumbprint on no certificate beside the serial", {{&serviceCa, "0a01", "A"}}, {L"AA11", L"0a01"}, true,
+       "Thumbprint AA11 is on no certificate of the token: none is taken"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    std::vector<TokenCertificate> onToken;
-    for (const Holding& holding : c.holdings) {
-      onToken.push_back(Certificate(*holding.issuer, holding.serialHex, holding.name));
-    }
+    const std::vector<TokenCertificate> onToken = Certificates(c.holdings);
+    const IssuersMeant meant = c.meant ? Exactly({&serviceCa}) : IssuersMeant{};
     const std::size_t logStart = testing_support::TodayLogSize();
-    EXPECT_EQ(CertificateMeant(onToken, c.naming, Given(c.meant)), nullptr);
+    EXPECT_EQ(CertificateMeant(onToken, c.naming, Given(meant)), nullptr);
     const std::string said = testing_support::TodayLogTextFrom(logStart);
     EXPECT_NE(said.find(c.why), std::string::npos) << said;
     EXPECT_EQ(said.find("none is taken"), said.rfind("none is taken")) << "one reason given: " << said;
     if (c.revocationToo) {
-      EXPECT_TRUE(CertificatesMeant(onToken, c.naming, Given(c.meant), SerialReach::EveryCertificateOfTheIssuer).empty());
+      EXPECT_TRUE(CertificatesMeant(onToken, c.naming, Given(meant), SerialReach::EveryCertificateOfTheIssuer).empty());
     }
   }
+
+  const std::vector<TokenCertificate> onToken = Certificates({{&serviceCa, "0b01", "B"}});
+  const std::size_t logStart = testing_support::TodayLogSize();
+  EXPECT_EQ(CertificateMeant(onToken, {ThumbprintOf(onToken[0]), L"0a01"}, Given(IssuersMeant{})), nullptr);
+  EXPECT_NE(testing_support::TodayLogTextFrom(logStart)
+                .find("names a certificate whose serial number is not 0a01: none is taken"),
+            std::string::npos);
 }
 
-// The service's CAs are learned only when a serial has to name the certificate.
+// The service's CAs are learned only when a serial has to name the certificate: never beside a
+// thumbprint, which names alone.
 TEST_F(CertificateMeantTest, TheIssuersMeantAreAskedForOnlyWhenASerialHasToNameTheCertificate) {
-  std::vector<TokenCertificate> onToken;
-  onToken.push_back(Certificate(serviceCa, "0a01", "A"));
+  const std::vector<TokenCertificate> onToken = Certificates({{&serviceCa, "0a01", "A"}});
   int asked = 0;
-  const IssuersMeantSource counting = [&asked] {
+  const IssuersMeantSource counting = [this, &asked] {
     ++asked;
-    return IssuersMeant{{}, {L"ZEL Demo CA"}};
+    return Exactly({&serviceCa});
   };
   EXPECT_EQ(CertificateMeant(onToken, {ThumbprintOf(onToken[0]), L"0a01"}, counting), &onToken[0]);
+  EXPECT_EQ(CertificateMeant(onToken, {kStaleThumbprint, L"0a01"}, counting), nullptr);
   EXPECT_EQ(CertificateMeant(onToken, {L"", L"0c01"}, counting), nullptr);
   EXPECT_EQ(asked, 0);
   EXPECT_EQ(CertificateMeant(onToken, {L"", L"0a01"}, counting), &onToken[0]);
@@ -189,62 +220,66 @@ TEST_F(CertificateMeantTest, TheIssuersMeantAreAskedForOnlyWhenASerialHasToNameT
 
 // The same certificate stored twice is one certificate: a renewal takes it, a revocation names it once.
 TEST_F(CertificateMeantTest, TheSameCertificateStoredTwiceIsOne) {
-  std::vector<TokenCertificate> onToken;
-  onToken.push_back(Certificate(serviceCa, "0a01", "A"));
+  std::vector<TokenCertificate> onToken = Certificates({{&serviceCa, "0a01", "A"}});
   onToken.push_back(Copy(onToken[0]));
-  const IssuersMeant meant{{}, {L"ZEL Demo CA"}};
+  const IssuersMeant meant = Exactly({&serviceCa});
   EXPECT_EQ(CertificateMeant(onToken, {L"", L"0a01"}, Given(meant)), &onToken[0]);
   EXPECT_EQ(CertificatesMeant(onToken, {L"", L"0a01"}, Given(meant), SerialReach::EveryCertificateOfTheIssuer),
             std::vector<const TokenCertificate*>{&onToken[0]});
 }
 
-TEST_F(CertificateMeantTest, ACaNameNamesAnIssuerByItsCommonNameOrItsWholeNameText) {
-  const ossl::X509NamePtr issuer = testpki::MakeName({{"C", "VN"}, {"O", "ZEL"}, {"CN", "ZEL Demo CA"}});
+// The renewal page matches its request by the old serial among the issuers meant; a thumbprint that a
+// certificate of the token has picks that one (with the serial), one that none has leaves the serial to
+// match.
+TEST_F(CertificateMeantTest, TheRenewalPageMatchesItsRequestByTheOldSerial) {
   struct Case {
-    const wchar_t* caName;
-    bool names;
+    const char* name;
+    std::vector<Holding> holdings;
+    Thumbprint thumbprint;
+    bool meant;  // the service's CA known
+    std::wstring renewed;
   };
   const Case cases[] = {
-      {L"ZEL Demo CA", true},
-      {L"  zel demo ca\t", true},
-      {L"CN=ZEL Demo CA, O=ZEL, C=VN", true},
-      {L" cn=zel demo CA, o=zel, c=vn ", true},
-      {L"C=VN, O=ZEL, CN=ZEL Demo CA", false},  // the encoded order is not the text form
-      {L"ZEL", false},                          // another attribute
-      {L"ZEL Demo", false},
-      {L"ZEL Demo CA 2", false},
-      {L"", false},
-      {L"   ", false},
+      {"by the serial", {{&otherCa, "0a01", "S"}, {&serviceCa, "0a01", "A"}}, Thumbprint::None, true, L"A"},
+      {"a stale thumbprint", {{&otherCa, "0a01", "S"}, {&serviceCa, "0a01", "A"}}, Thumbprint::Stale, true, L"A"},
+      {"a stale thumbprint, the service's CAs not learned", {{&serviceCa, "0a01", "A"}}, Thumbprint::Stale, false, L""},
+      {"the thumbprint of one of two with the serial", {{&serviceCa, "0a01", "A2"}, {&serviceCa, "0a01", "A"}},
+       Thumbprint::OfTheFirst, false, L"A2"},
+      {"the thumbprint of a certificate with another serial", {{&serviceCa, "0b01", "B"}, {&serviceCa, "0a01", "A"}},
+       Thumbprint::OfTheFirst, true, L""},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(CaNameNamesIssuer(c.caName, issuer.get()), c.names) << "\"" << c.caName << "\"";
+    SCOPED_TRACE(c.name);
+    const std::vector<TokenCertificate> onToken = Certificates(c.holdings);
+    const IssuersMeant meant = c.meant ? Exactly({&serviceCa}) : IssuersMeant{};
+    EXPECT_EQ(NameOf(CertificateToRenew(onToken, Naming(onToken, c.thumbprint), Given(meant))), c.renewed);
   }
 }
 
-TEST_F(CertificateMeantTest, TheServicesCasComeFromItsProfileSetsAndItsDeliveredCertificates) {
-  ws::CertificationProfilesAndCAs profiles;
-  profiles.certificationProfiles.resize(4);
-  profiles.certificationProfiles[0].caName = L"ZEL Demo CA";
-  profiles.certificationProfiles[1].caName = L"  ";
-  profiles.certificationProfiles[3].caName = L"ZEL Second CA";
-  EXPECT_EQ(CaNamesOf(profiles), (std::vector<std::wstring>{L"ZEL Demo CA", L"ZEL Second CA"}));
-
+// The service's CAs are the exact issuers of what it delivers and of what its own records list; the
+// caName of its profile sets, which a CA of another authority may share, names none of them.
+TEST_F(CertificateMeantTest, TheServicesCasAreTheIssuersOfWhatItDeliversAndOfWhatItsRecordsList) {
   const auto pem = [this](const testpki::TestCa& issuer, const std::string& name) {
     const std::string text = testpki::ToPem(issuer.Issue(key.get(), {{"CN", name}}).get());
     return std::wstring(text.begin(), text.end());
   };
-  std::vector<ws::CertificateRequest> requests(4);
-  requests[0].certificate = pem(serviceCa, "A");
-  requests[1].certificate = L" \r\n";
-  requests[2].certificate = pem(serviceCa, "B");
-  const IssuersMeant delivered{IssuersOfDelivered(requests), {L"ZEL Demo CA"}};
-  EXPECT_EQ(delivered.names.size(), 1u);
-  const X509_NAME* service = X509_get_subject_name(serviceCa.certificate());
-  const X509_NAME* namesake = X509_get_subject_name(namesakeCa.certificate());
-  const X509_NAME* other = X509_get_subject_name(otherCa.certificate());
-  const std::vector<const X509_NAME*> issuers = {namesake, other, service};
-  // The exact name alone: the caName widens nothing.
-  EXPECT_EQ(delivered.AmongIssuers(issuers), std::vector<const X509_NAME*>{service});
+  std::vector<ws::CertificateRequest> queued(4);
+  queued[0].certificate = pem(serviceCa, "A");
+  queued[1].certificate = L" \r\n";
+  queued[2].certificate = pem(serviceCa, "B");
+  const std::vector<TokenCertificate> atHand =
+      Certificates({{&namesakeCa, "0a01", "N"}, {&secondServiceCa, "0a02", "D"}, {&otherCa, "0a03", "S"}});
+  std::vector<ws::CertificateInfo> records(3);
+  records[0].thumbprint = ThumbprintOf(atHand[1]);
+  for (wchar_t& c : *records[0].thumbprint) c = static_cast<wchar_t>(std::towlower(c));
+  records[1].serialNumber = L"0a01";  // a record without a thumbprint names no certificate
+  records[2].thumbprint = kStaleThumbprint;
+
+  const IssuersMeant shown = ServiceCasShown(queued, atHand, records);
+
+  EXPECT_EQ(shown, Exactly({&serviceCa, &secondServiceCa}));
+  EXPECT_FALSE(shown.Includes(X509_get_subject_name(namesakeCa.certificate())));
+  EXPECT_FALSE(ServiceCasShown({}, atHand, {}).Known());
 }
 
 }  // namespace

@@ -156,8 +156,8 @@ TEST_F(CertificateRequestsTest, ReSigningSignsBothDocumentsWithSignaturesTheServ
 }
 
 TEST_F(CertificateRequestsTest, ReSigningBySerialSignsTheDocumentsItHasHashesFor) {
-  ProfilesNameTheServicesCa();
   const testsvc::IssuedCertificate signer = ServiceCertifiedKey("C1", 77);
+  ServiceRecordsList({testpki::CertificateFromDer(signer.der).get()});
 
   Synchronise(Requests({ReSigningBySerial(signer, 77)}));
 
@@ -172,14 +172,15 @@ TEST_F(CertificateRequestsTest, ReSigningBySerialSignsTheDocumentsItHasHashesFor
 }
 
 // certSnToSign names the signer by the rule of every certificate the service names: a serial only
-// among the service's CAs, and none while those are not known. Each row, on a token of its own: how the
+// among the service's CAs, known by their exact names, and none while those are not known; the caName by
+// which the service's profile sets name its CA names none. Each row, on a token of its own: how the
 // service's CAs are learned, the certificates with the serial besides the service's signer, a certificate
 // of the service's CA with another serial beside them, and whether the re-signing is confirmed, signed by
 // the signer and reported; no other certificate's key ever signs.
 TEST_F(CertificateRequestsTest, ReSigningBySerialSignsOnlyWithTheCertificateOfTheServicesCa) {
   const testpki::TestCa otherCa("KW Other CA", 1024);
   const testpki::TestCa namesakeCa({{"C", "XX"}, {"O", "Other"}, {"CN", WideToUtf8(kServiceCaName)}}, 1024);
-  enum class Learned { No, FromTheProfiles, FromADeliveredCertificateAndTheProfiles };
+  enum class Learned { No, FromTheRecords, FromADeliveredCertificate };
   struct Case {
     const char* name;
     Learned learned;
@@ -190,23 +191,23 @@ TEST_F(CertificateRequestsTest, ReSigningBySerialSignsOnlyWithTheCertificateOfTh
     bool signs;
   };
   const Case cases[] = {
-      {"another CA's certificate shares the serial, listed first", Learned::FromTheProfiles, &otherCa, true, false,
+      {"another CA's certificate shares the serial, listed first", Learned::FromTheRecords, &otherCa, true, false,
        tokenbed::ListOrder::kByIdAscending, true},
-      {"another CA's certificate shares the serial, listed last", Learned::FromTheProfiles, &otherCa, true, false,
+      {"another CA's certificate shares the serial, listed last", Learned::FromTheRecords, &otherCa, true, false,
        tokenbed::ListOrder::kByIdDescending, true},
       {"the service's CAs not learned", Learned::No, nullptr, true, false, tokenbed::ListOrder::kSoftHsm, false},
-      // The caName names the service's CA and the namesake alike: it names neither.
-      {"a namesake CA's certificate alone has the serial, beside one of the service's CA", Learned::FromTheProfiles,
+      {"a namesake CA's certificate alone has the serial, beside one of the service's CA", Learned::FromTheRecords,
        &namesakeCa, false, true, tokenbed::ListOrder::kSoftHsm, false},
-      {"a namesake CA's certificate alone has it, the service's exact issuer known",
-       Learned::FromADeliveredCertificateAndTheProfiles, &namesakeCa, false, false, tokenbed::ListOrder::kSoftHsm,
-       false},
+      {"a namesake CA's certificate alone has it, the service's exact issuer known", Learned::FromADeliveredCertificate,
+       &namesakeCa, false, false, tokenbed::ListOrder::kSoftHsm, false},
+      {"a namesake CA's certificate alone on the token", Learned::No, &namesakeCa, false, false,
+       tokenbed::ListOrder::kSoftHsm, false},
   };
   int requestId = 700;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     StartCaseAfresh();
-    if (c.learned != Learned::No) ProfilesNameTheServicesCa();
+    ProfilesNameTheServicesCa();
     ++requestId;
     const std::string number = std::to_string(requestId);
     const std::string container = "S" + number;
@@ -216,18 +217,23 @@ TEST_F(CertificateRequestsTest, ReSigningBySerialSignsOnlyWithTheCertificateOfTh
                                                   .keyBits = 1024, .withCertificate = false});
     const testsvc::IssuedCertificate signer =
         service.certificates().IssueForKey(signerKey.key.get(), {{"CN", "KW Signer"}}, requestId);
+    const ossl::X509Ptr signerCertificate = testpki::CertificateFromDer(signer.der);
     if (c.signerOnToken) {
-      bed.AddCertificate(token, testpki::CertificateFromDer(signer.der).get(),
-                         {.containerName = container, .id = "\x01" + container});
+      bed.AddCertificate(token, signerCertificate.get(), {.containerName = container, .id = "\x01" + container});
     }
     if (c.sharing != nullptr) {
       bed.AddKeyPair(token, {.subject = {{"CN", "KW Sharing"}}, .certificateSerialHex = signer.serialHex,
                              .containerName = "O" + container, .id = std::string(1, '\x02') + container,
                              .keyBits = 1024, .issuer = c.sharing});
     }
-    if (c.serviceCaBeside) AddCertifiedKeyPair("B" + container, "0B01");
+    if (c.serviceCaBeside) {
+      const auto beside = AddCertifiedKeyPair("B" + container, "0B01");
+      ServiceRecordsList({beside.certificate.get()});
+    } else if (c.learned == Learned::FromTheRecords) {
+      ServiceRecordsList({signerCertificate.get()});
+    }
     std::vector<ws::CertificateRequest> queued = {ReSigningBySerial(signer, requestId)};
-    if (c.learned == Learned::FromADeliveredCertificateAndTheProfiles) {  // confirmed and installed
+    if (c.learned == Learned::FromADeliveredCertificate) {  // confirmed and installed
       const auto waiting =
           bed.AddKeyPair(token, {.containerName = "W" + container, .keyBits = 1024, .withCertificate = false});
       ws::CertificateRequest delivered = testsvc::CertificateDesk::ToAnswer(IssueFor(waiting, requestId + 50));
@@ -239,14 +245,14 @@ TEST_F(CertificateRequestsTest, ReSigningBySerialSignsOnlyWithTheCertificateOfTh
     Synchronise(Requests(queued));
     bed.ListInOrder(tokenbed::ListOrder::kSoftHsm);
 
-    const bool delivers = c.learned == Learned::FromADeliveredCertificateAndTheProfiles;
+    const bool delivers = c.learned == Learned::FromADeliveredCertificate;
     EXPECT_EQ(ui.confirmations.size(), (c.signs ? 1u : 0u) + (delivers ? 1u : 0u));
     std::vector<testsvc::SignatureCheck> checks = service.certificates().signatureChecks();
     std::erase_if(checks, [requestId](const testsvc::SignatureCheck& check) { return check.requestId != requestId; });
     EXPECT_EQ(checks.size(), c.signs ? 1u : 0u);
     for (const testsvc::SignatureCheck& check : checks) EXPECT_TRUE(check.valid) << "another key signed";
   }
-  EXPECT_EQ(LogCount("names no certificate: the service's CAs are not known"), 1);
+  EXPECT_EQ(LogCount("names no certificate: the service's CAs are not known"), 2);
 }
 
 // The signer is named once: the certificate the holder confirms is the one that signs, whatever the
@@ -268,10 +274,10 @@ TEST_F(CertificateRequestsTest, ReSigningSignsWithTheCertificateTheHolderConfirm
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     StartCaseAfresh();
-    ProfilesNameTheServicesCa();
     ++requestId;
     const std::string number = std::to_string(requestId);
     const testsvc::IssuedCertificate signer = ServiceCertifiedKey("S" + number, requestId);
+    ServiceRecordsList({testpki::CertificateFromDer(signer.der).get()});
     const std::string newcomer = "T" + number;
     ui.onEvent = [&] {
       if (ui.events.back().kind != "page:confirm-certificate") return;
@@ -293,9 +299,10 @@ TEST_F(CertificateRequestsTest, ReSigningSignsWithTheCertificateTheHolderConfirm
 }
 
 // A signer that the "MY" store holds signs through the key container of its key, also where only the
-// store has it.
+// store has it (the service's records of the token's other certificate show its CA).
 TEST_F(CertificateRequestsTest, ReSigningBySerialSignsWithACertificateOfTheStoreThroughItsKeyContainer) {
-  ProfilesNameTheServicesCa();
+  const auto onRecord = AddCertifiedKeyPair("C2", "0C02");
+  ServiceRecordsList({onRecord.certificate.get()});
   const auto key = bed.AddKeyPair(token, {.containerName = "C1", .keyBits = 1024, .withCertificate = false});
   const testsvc::IssuedCertificate signer =
       service.certificates().IssueForKey(key.key.get(), {{"CN", "KW Signer"}}, 78);
@@ -338,6 +345,70 @@ TEST_F(CertificateRequestsTest, ReSigningThatCannotCompleteReportsNothing) {
 
   EXPECT_TRUE(ReportedRequests().empty());
   EXPECT_TRUE(ui.Of("message").empty());
+}
+
+// --- Certificates named by serial -------------------------------------------------------------------
+
+// A CA of another authority that took the service CA's common name, alone on the token with the serial the
+// service names: the service's profile sets name its CA by that common name, and its records list no
+// certificate of the token, so the service's CAs are not known and the serial names nothing. The
+// certificate is not revoked, renewed or signed with, no page opens and no key is used; each request is
+// left for a later synchronisation. Each row, on a token of its own: the request queued.
+TEST_F(CertificateRequestsTest, ANamesakeCasCertificateAloneOnTheTokenIsNeverTheServices) {
+  const testpki::TestCa namesakeCa({{"C", "XX"}, {"O", "Other"}, {"CN", WideToUtf8(kServiceCaName)}}, 1024);
+  constexpr wchar_t kSerial[] = L"0D0D";
+  const auto prepared = [&kSerial](const wchar_t* type) {
+    ws::CertificateRequest request;
+    request.type = type;
+    request.requestId = 90;
+    request.sessionId = L"S-90";
+    request.certType = L"PERSONAL";
+    request.subjectDn = L"CN=KW Namesake, ST=HN, C=VN";
+    request.oldSerialNumber = kSerial;
+    request.certificationProfileId = 5;
+    request.keysize = 1024;
+    request.generateNewKeyPair = true;
+    request.deleteOldCertficate = true;
+    request.hashList = L"q83vEjRWeJASNFZ4kBI0VniQEjRWeJASNFZ4kBI0Vng=";
+    return request;
+  };
+  ws::CertificateRequest revocation;
+  revocation.type = L"REVOKE";
+  revocation.requestId = 91;
+  revocation.serialNumber = kSerial;
+  ws::CertificateRequest resigning;
+  resigning.type = L"RENEWAL";
+  resigning.requestId = 92;
+  resigning.resigningConfirmationPaperEnabled = true;
+  resigning.certSnToSign = kSerial;
+  resigning.hashList = L"q83vEjRWeJASNFZ4kBI0VniQEjRWeJASNFZ4kBI0Vng=";
+  const struct {
+    const char* name;
+    ws::CertificateRequest request;
+  } cases[] = {
+      {"a revocation", revocation},
+      {"a compensation", prepared(L"COMPENSATION")},
+      {"a prepared renewal with its hash, replacing the old certificate", prepared(L"RENEWAL")},
+      {"a prepared change of subscriber information", prepared(L"CHANGE_INFO")},
+      {"a re-signing", resigning},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    StartCaseAfresh();
+    ProfilesNameTheServicesCa();
+    const auto namesake = AddCertifiedKeyPair("N", "0D0D", {{"CN", "KW Namesake"}}, &namesakeCa);
+
+    Synchronise(Requests({c.request}, {Behavior(L"DELETE_REVOKED_CERT", token.soPin, "97531975")}));
+
+    EXPECT_EQ(ui.Kinds(), Kinds{"state"}) << "a page opened, or the PIN was reset";
+    EXPECT_TRUE(OnToken(testpki::ToDer(namesake.certificate.get())));
+    EXPECT_TRUE(KeysKept("N"));
+    EXPECT_EQ(KeyContainersOnToken(CKO_PRIVATE_KEY).size(), 1u);
+    EXPECT_TRUE(Received(ws::Operation::SetStatusInfo).empty());
+    EXPECT_TRUE(Received(ws::Operation::SendCsr).empty());
+    EXPECT_EQ(Received(ws::Operation::GetCertificateTypes).size(), 1u);
+  }
+  EXPECT_EQ(LogCount("Serial number 0D0D names no certificate: the service's CAs are not known"), 5);
 }
 
 // --- Delivered certificates -----------------------------------------------------------------------

@@ -85,6 +85,23 @@ std::vector<std::string> AddTwins(tokenbed::TokenBed& bed, const tokenbed::Token
           twin(SharedKeys().twinSecond.get(), "KW Twin 2", "\x10")};
 }
 
+std::vector<std::string> AddPublicKeyOfAsModulusWithAnotherExponent(tokenbed::TokenBed& bed,
+                                                                    const tokenbed::Token& token,
+                                                                    const testpki::TestCa&) {
+  bed.AddKeyPair(token, {.id = "\x13", .key = SharedKeys().aWithExponent3.get(), .withPrivateKey = false,
+                         .withCertificate = false});
+  return {};
+}
+
+std::vector<std::string> AddCertificateThatKeptTheSerial(tokenbed::TokenBed& bed, const tokenbed::Token& token,
+                                                         const testpki::TestCa& holdersCa) {
+  const tokenbed::KeyPairOnToken certified =
+      bed.AddKeyPair(token, {.subject = {{"CN", "KW Renewed Keeping The Serial"}},
+                             .certificateSerialHex = WideToUtf8(kSerialKeptByARenewal), .id = "\x12",
+                             .key = SharedKeys().keeper.get(), .issuer = &holdersCa});
+  return {testpki::ToDer(certified.certificate.get())};
+}
+
 std::vector<std::string> AddNamesakeCasCertificate(tokenbed::TokenBed& bed, const tokenbed::Token& token,
                                                    const testpki::TestCa&) {
   const tokenbed::KeyPairOnToken certified =

@@ -7,6 +7,8 @@
 #include "platform/text_convert.h"
 #include "testbed/pki/test_pki.h"
 #include "testbed/token/fixture/token_bed.h"
+#include "testbed/token/fixture/token_objects.h"
+#include "token/token_keys.h"
 
 // The tokens the fault matrix runs its flows on: one the program filled, and one another tool filled (no
 // container names, CKA_IDs of the tool's choosing shared by several keys, EC and Ed25519 keys beside the
@@ -37,6 +39,7 @@ struct Keys {
   // A CA of another authority that took the service CA's common name, and a key it certified.
   testpki::TestCa namesakeCa{{{"C", "XX"}, {"O", "Other"}, {"CN", WideToUtf8(kServicesCaName)}}, 1024};
   ossl::PKey namesakes = testpki::MakeRsaKey(1024);
+  ossl::PKey keeper = testpki::MakeRsaKey(1024);  // certified again by the service's CA with the serial it had
   ossl::PKey twinFirst = testpki::MakeRsaKey(1024);  // two certificates of the service's CA with one serial
   ossl::PKey twinSecond = testpki::MakeRsaKey(1024);
   ossl::PKey waiting = testpki::MakeRsaKey(1024);
@@ -44,6 +47,8 @@ struct Keys {
   ossl::PKey restoredFirst = testpki::MakeRsaKey(1024);
   ossl::PKey restoredSecond = testpki::MakeRsaKey(1024);
   ossl::PKey aAsPss = testpki::AsRsaPssPublicKey(a.get());  // A's key as an RSA-PSS certificate states it
+  // A's modulus with another public exponent: another key.
+  ossl::PKey aWithExponent3 = RsaPublicKey(tokenbed::RsaModulus(a.get()), "\x03");
   ossl::PKey client = testpki::MakeRsaKey(2048);
   // The service's certificate for the client key, as the key backups are enciphered to it.
   ossl::X509Ptr serviceCertificate = testpki::TestCa("KW Service CA", 1024).Issue(client.get(), {{"CN", "service"}});
@@ -74,6 +79,9 @@ Filled Fill(tokenbed::TokenBed& bed, const tokenbed::Token& token, Filling filli
 inline constexpr wchar_t kSerialOnlyAnotherIssuerHas[] = L"0E01";
 inline constexpr wchar_t kSerialOfTwins[] = L"0F01";
 inline constexpr wchar_t kSerialOfTheNamesakeCas[] = L"0E02";
+// The serial of a certificate that a renewal keeping the serial replaced: the certificate it left has
+// the same issuer and serial, and another thumbprint.
+inline constexpr wchar_t kSerialKeptByARenewal[] = L"0E03";
 
 // Objects besides a filling, each put there by another tool (holdersCa is the service's CA): the
 // certificates' DER.
@@ -84,6 +92,14 @@ std::vector<std::string> AddOtherIssuersCertificate(tokenbed::TokenBed& bed, con
 // Two certificates of the service's CA with one serial (a CA's error), each with its key pair.
 std::vector<std::string> AddTwins(tokenbed::TokenBed& bed, const tokenbed::Token& token,
                                   const testpki::TestCa& holdersCa);
+// A public key object of another tool for A's modulus with another public exponent: another key.
+std::vector<std::string> AddPublicKeyOfAsModulusWithAnotherExponent(tokenbed::TokenBed& bed,
+                                                                    const tokenbed::Token& token,
+                                                                    const testpki::TestCa&);
+// The certificate a renewal that kept the serial left (kSerialKeptByARenewal, the service's CA), with its
+// key pair.
+std::vector<std::string> AddCertificateThatKeptTheSerial(tokenbed::TokenBed& bed, const tokenbed::Token& token,
+                                                         const testpki::TestCa& holdersCa);
 // A certificate of the CA that took the service CA's common name, with its key pair.
 std::vector<std::string> AddNamesakeCasCertificate(tokenbed::TokenBed& bed, const tokenbed::Token& token,
                                                    const testpki::TestCa&);

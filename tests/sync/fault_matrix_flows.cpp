@@ -14,7 +14,6 @@
 #include "flows/subject_text.h"
 #include "token/p11_pin.h"
 #include "testbed/service/certificate_desk.h"
-#include "ws/service_context.h"
 
 namespace faultmatrix {
 namespace {
@@ -61,6 +60,16 @@ WorkCheck SignsTheHashWithA(ws::Operation operation) {
           }};
 }
 
+// The last request of the operation carries no signature: nothing the service named signed.
+WorkCheck SignsNothing(ws::Operation operation) {
+  return {"sign nothing", [operation](const holder_rules::RunFacts& f) {
+            const auto sent = std::find_if(f.exchanges.rbegin(), f.exchanges.rend(),
+                                           [operation](const auto& e) { return e.operation == operation; });
+            return sent != f.exchanges.rend() && !sent->request.certificateRequests.empty() &&
+                   !sent->request.certificateRequests.front().signature;
+          }};
+}
+
 // No request for a certificate reached the service: no key was used for one.
 WorkCheck SendsNoRequest() {
   return {"send no request", [](const holder_rules::RunFacts& f) {
@@ -101,8 +110,9 @@ std::function<RunClaims(FlowContext&)> Deleting(std::function<const X509*(const 
 }
 
 // How the service names certificate A: by its thumbprint, or by its serial number alone (which another
-// issuer's certificate on the token shares).
-enum class Naming { ByThumbprint, BySerialAlone };
+// issuer's certificate on the token shares), or by its serial number beside a thumbprint that no
+// certificate has.
+enum class Naming { ByThumbprint, BySerialAlone, ByAStaleThumbprint };
 constexpr wchar_t kSerialOfA[] = L"0A01";
 using Answers = std::map<ws::Operation, testsvc::Answer>;
 
@@ -131,7 +141,8 @@ std::function<Answers(FlowContext&)> Delivering(std::function<EVP_PKEY*(const Fi
   };
 }
 
-// The synchronisation brings the revocation of certificate A (or of the serial given).
+// The synchronisation brings the revocation of certificate A (or of the serial given): by A's thumbprint,
+// by the serial alone, or by the serial and a thumbprint no certificate has.
 std::function<Answers(FlowContext&)> Revoking(Naming naming, const wchar_t* serial = kSerialOfA) {
   return [naming, serial](FlowContext& context) -> Answers {
     ws::CertificateRequest revoked;
@@ -142,6 +153,7 @@ std::function<Answers(FlowContext&)> Revoking(Naming naming, const wchar_t* seri
     } else {
       revoked.serialNumber = serial;
     }
+    if (naming == Naming::ByAStaleThumbprint) revoked.thumbprint = kStaleThumbprint;
     return {{ws::Operation::GetTokenInfo,
              testsvc::Answer::Accepted(
                  Queued({revoked}, {synctest::Behavior(L"DELETE_REVOKED_CERT", context.token.soPin, kNewUserPin)}))}};
@@ -199,10 +211,31 @@ std::function<Answers(FlowContext&)> PreparingARenewalOf(const wchar_t* serial) 
   };
 }
 
-// The same answers, and the service's profile sets name its CA (which issued the holder's certificates).
-std::function<Answers(FlowContext&)> WithTheServicesCaInItsProfiles(std::function<Answers(FlowContext&)> accepted) {
+// The synchronisation brings a compensation of the serial given, by a thumbprint no certificate has.
+std::function<Answers(FlowContext&)> CompensatingByAStaleThumbprintOf(const wchar_t* serial) {
+  return [serial](FlowContext&) -> Answers {
+    ws::CertificateRequest compensation;
+    compensation.type = L"COMPENSATION";
+    compensation.requestId = 83;
+    compensation.sessionId = L"S-83";
+    compensation.oldSerialNumber = serial;
+    compensation.thumbprint = kStaleThumbprint;
+    compensation.certificationProfileId = 6;
+    compensation.keysize = 1024;
+    compensation.generateNewKeyPair = true;
+    compensation.deleteOldCertficate = true;
+    return {{ws::Operation::GetTokenInfo, testsvc::Answer::Accepted(Queued({compensation}))},
+            {ws::Operation::SendCsr, Issuing()}};
+  };
+}
+
+// The same answers, and the service's own records list certificate A, which its CA issued; its profile
+// sets name that CA by its common name, which names no issuer.
+std::function<Answers(FlowContext&)> WithTheServicesRecordOfA(std::function<Answers(FlowContext&)> accepted) {
   return [accepted](FlowContext& context) {
     Answers answers = accepted(context);
+    answers[ws::Operation::GetCertificateTypes] =
+        testsvc::Answer::Accepted(testsvc::CertificateRecords({context.filled.a.certificate.get()}));
     ws::TokenWsResponse profiles;
     profiles.certificationProfilesAndCAs.emplace();
     profiles.certificationProfilesAndCAs->certificationProfiles.emplace_back().caName = kServicesCaName;
@@ -252,6 +285,28 @@ RunClaims SynchroniseRenewingOnThePageNamingNothing(FlowContext& context) {
     inputs.requestType = values.requestType;
     inputs.sessionId = values.sessionId;
     done |= IssuePreparedRenewal(inputs, context.host, context.kept).end == RenewalRunEnd::Done;
+  }
+  return {.endedWithSuccess = done};
+}
+
+// The same, with the compensation prompt that the synchronisation opens confirmed with the holder's PIN.
+RunClaims SynchroniseCompensatingOnThePromptNamingNothing(FlowContext& context) {
+  context.Synchronise();
+  bool done = false;
+  for (const CompensationRenewal& values : context.ui.compensations) {
+    CompensationInputs inputs;
+    inputs.endpoint = values.endpoint;
+    inputs.pin = SecretText(Utf8ToWide(context.token.userPin));
+    inputs.thumbprint = values.thumbprint;
+    inputs.oldSerial = values.oldSerialNumber;
+    inputs.serviceCas = values.serviceCas;
+    inputs.deleteOldCert = values.deleteOldCert;
+    inputs.newKeyPair = values.generateNewKeyPair;
+    inputs.keySize = values.keySize;
+    inputs.requestId = values.requestId;
+    inputs.profileId = values.profileId;
+    inputs.sessionId = values.sessionId;
+    done |= IssueCompensationRenewal(inputs, context.host, context.kept).end == RenewalRunEnd::Done;
   }
   return {.endedWithSuccess = done};
 }
@@ -306,15 +361,16 @@ std::function<RunClaims(FlowContext&)> RenewingPrepared(bool newKeyPair, int run
   };
 }
 
-// A prepared renewal on a new key whose request names certificate A by a thumbprint no certificate has
-// and A's serial, the service's CA learned from its profile sets: A signs the prepared hash and goes.
+// A prepared renewal on a new key whose page the synchronisation matched by A's serial, the service's CA
+// known, while the old thumbprint the service sent is on no certificate: the certificate it names is
+// gone, so nothing signs the prepared hash and nothing is replaced.
 RunClaims RenewingPreparedByAStaleThumbprint(FlowContext& context) {
   PreparedRenewalInputs inputs = PreparedRenewal(context, true);
   inputs.hashList = Utf8ToWide(kHashToSign);
   inputs.oldThumbprint = kStaleThumbprint;
-  inputs.serviceCas.caNames = {kServicesCaName};
+  inputs.serviceCas = IssuersMeant::IssuerOf(context.filled.a.certificate.get());
   const PreparedRenewalRun run = IssuePreparedRenewal(inputs, context.host, context.kept);
-  return RunClaims{.endedWithSuccess = run.end == RenewalRunEnd::Done, .replaced = {context.ADer()}};
+  return RunClaims{.endedWithSuccess = run.end == RenewalRunEnd::Done};
 }
 
 // A compensation named by A's serial alone while the service's CAs are not known: it names nothing.
@@ -375,6 +431,13 @@ std::vector<Flow> MakeFlows() {
       {.name = "deletion",
        .run = Deleting([](const Filled& f) { return f.a.certificate.get(); }),
        .work = {kTakesTheCertificateOff, Shows(L"811=")}},
+      // A key is its modulus and its exponent: a public key object of A's modulus with another exponent
+      // is not A's, and stays.
+      {.name = "deletion beside a key of the same modulus and another exponent",
+       .run = Deleting([](const Filled& f) { return f.a.certificate.get(); }),
+       .work = {kTakesTheCertificateOff, Shows(L"811=")},
+       .only = Filling::ByTheProgram,
+       .alsoOnToken = AddPublicKeyOfAsModulusWithAnotherExponent},
       {.name = "deletion of a certificate without its key",
        .run = Deleting([](const Filled& f) { return f.withoutKey.get(); }),
        .work = {kTakesTheCertificateOff, Shows(L"811=")},
@@ -396,38 +459,47 @@ std::vector<Flow> MakeFlows() {
        .work = {kTakesTheCertificateOff},
        .fromAPage = false},
       // A revocation by serial alone takes the certificates of the one service CA that has it. While the
-      // service's CAs are not known (no profile sets, nothing delivered), a serial names nothing: certificate
-      // A stays, also where it alone has the serial, and the rules see that nothing goes.
+      // service's CAs are not known (its records list nothing of the token, nothing delivered), a serial
+      // names nothing: certificate A stays, also where it alone has the serial, and the rules see that
+      // nothing goes.
       {.name = "revocation by serial, service CAs not learned",
        .accepted = Revoking(Naming::BySerialAlone),
        .run = SynchroniseNamingNothing,
        .fromAPage = false},
-      {.name = "revocation named by serial alone, service CA in the profiles",
-       .accepted = WithTheServicesCaInItsProfiles(Revoking(Naming::BySerialAlone)),
+      {.name = "revocation named by serial alone, A in the service's records",
+       .accepted = WithTheServicesRecordOfA(Revoking(Naming::BySerialAlone)),
        .run = SynchroniseRevokingA,
        .work = {kTakesTheCertificateOff},
        .fromAPage = false},
       // The serial of a certificate that is not on the token, which another issuer's certificate has.
       {.name = "revocation by a serial only another issuer has",
-       .accepted = WithTheServicesCaInItsProfiles(Revoking(Naming::BySerialAlone, kSerialOnlyAnotherIssuerHas)),
+       .accepted = WithTheServicesRecordOfA(Revoking(Naming::BySerialAlone, kSerialOnlyAnotherIssuerHas)),
        .run = SynchroniseNamingNothing,
        .fromAPage = false,
        .alsoOnToken = AddOtherIssuersCertificate},
       // A CA of another authority took the service CA's common name: its certificate is not the service's,
-      // by that name alone while the service's CA's certificates are on the token too, nor beside the
-      // exact issuer name that a delivered certificate shows.
+      // whatever the profile sets call the service's CA, beside the exact issuer name that the service's
+      // records or a delivered certificate show.
       {.name = "revocation by a serial of a namesake CA",
-       .accepted = WithTheServicesCaInItsProfiles(Revoking(Naming::BySerialAlone, kSerialOfTheNamesakeCas)),
+       .accepted = WithTheServicesRecordOfA(Revoking(Naming::BySerialAlone, kSerialOfTheNamesakeCas)),
        .run = SynchroniseNamingNothing,
        .fromAPage = false,
        .alsoOnToken = AddNamesakeCasCertificate,
        .namesNothing = true},
       {.name = "revocation by a serial of a namesake CA beside a delivered certificate",
-       .accepted = WithTheServicesCaInItsProfiles(RevokingBesideADelivery(kSerialOfTheNamesakeCas)),
+       .accepted = WithTheServicesRecordOfA(RevokingBesideADelivery(kSerialOfTheNamesakeCas)),
        .run = SynchroniseNamingNothing,
        .work = {kInstallsTheIssued},
        .fromAPage = false,
        .alsoOnToken = AddNamesakeCasCertificate},
+      // A thumbprint is the certificate's exact name: one that no certificate has names none, also beside
+      // a certificate that a renewal keeping the serial left with the serial sent beside it.
+      {.name = "revocation by a stale thumbprint beside a certificate that kept the serial",
+       .accepted = WithTheServicesRecordOfA(Revoking(Naming::ByAStaleThumbprint, kSerialKeptByARenewal)),
+       .run = SynchroniseNamingNothing,
+       .fromAPage = false,
+       .alsoOnToken = AddCertificateThatKeptTheSerial,
+       .namesNothing = true},
       {.name = "delivered certificate for a waiting key",
        .accepted = Delivering([](const Filled& f) { return f.waiting.key.get(); }),
        .run = SynchroniseReplacingA,
@@ -520,11 +592,12 @@ std::vector<Flow> MakeFlows() {
        .run = RenewingPrepared(true, 2),
        .work = kRenewal,
        .twoAttempts = true},
-      // A thumbprint that no certificate has leaves A's serial to name it among the service's CAs.
-      {.name = "prepared renewal named by a stale thumbprint",
+      // The old thumbprint is on no certificate: the page matched A by its serial, but nothing signs the
+      // prepared hash and A stays, wherever the token lists another issuer's certificate with its serial.
+      {.name = "prepared renewal whose old thumbprint is stale",
        .accepted = IssuingSendCsr,
        .run = RenewingPreparedByAStaleThumbprint,
-       .work = {kInstallsTheIssued, kRemovesTheReplaced, Shows(L"58="), SignsTheHashWithA(ws::Operation::SendCsr)},
+       .work = {kInstallsTheIssued, Shows(L"58="), SignsNothing(ws::Operation::SendCsr)},
        .listedBothWays = true},
       // A renewal named by serial alone while the service's CAs are not learned, or by the serial of the
       // namesake CA's certificate: no page opens, no key is used, no hash signed, nothing replaced.
@@ -535,7 +608,7 @@ std::vector<Flow> MakeFlows() {
        .fromAPage = false,
        .namesNothing = true},
       {.name = "prepared renewal by a serial of a namesake CA",
-       .accepted = WithTheServicesCaInItsProfiles(PreparingARenewalOf(kSerialOfTheNamesakeCas)),
+       .accepted = WithTheServicesRecordOfA(PreparingARenewalOf(kSerialOfTheNamesakeCas)),
        .run = SynchroniseRenewingOnThePageNamingNothing,
        .work = {SendsNoRequest()},
        .fromAPage = false,
@@ -547,6 +620,13 @@ std::vector<Flow> MakeFlows() {
        .run = Compensating(false),
        .work = {kInstallsTheIssued, kRemovesTheReplaced, Shows(L"58="), LastRequestFor(SharedKeys().a.get())},
        .needsContainerNames = true},
+      {.name = "compensation by a stale thumbprint beside a certificate that kept the serial",
+       .accepted = WithTheServicesRecordOfA(CompensatingByAStaleThumbprintOf(kSerialKeptByARenewal)),
+       .run = SynchroniseCompensatingOnThePromptNamingNothing,
+       .work = {SendsNoRequest()},
+       .fromAPage = false,
+       .alsoOnToken = AddCertificateThatKeptTheSerial,
+       .namesNothing = true},
       {.name = "compensation by serial, service CAs not learned",
        .accepted = IssuingSendCsr,
        .run = CompensatingBySerialWithoutTheServicesCas,
@@ -568,14 +648,6 @@ std::vector<Flow> MakeFlows() {
 }
 
 }  // namespace
-
-std::vector<std::wstring> CaNamesOfTheServicesProfiles(FlowContext& context) {
-  ws::ServiceContext service(context.service.endpoint(), context.Serial());
-  const ws::CallResult result = service.Call(ws::Operation::GetCertificationProfilesAndCAs, ws::TokenWsRequest{},
-                                             ws::Reporting{.logFailure = true, .showRefusal = false});
-  if (!result.accepted() || !result.response->certificationProfilesAndCAs) return {};
-  return CaNamesOf(*result.response->certificationProfilesAndCAs);
-}
 
 std::span<const Flow> MatrixFlows() {
   static const std::vector<Flow> flows = MakeFlows();

@@ -90,9 +90,6 @@ struct Flow {
   bool namesNothing = false;
 };
 
-// The caNames the main window holds once it has asked the service for its profile sets.
-std::vector<std::wstring> CaNamesOfTheServicesProfiles(FlowContext& context);
-
 // The table of the flows, each run on both fillings unless it names one.
 std::span<const Flow> MatrixFlows();
 

@@ -210,7 +210,6 @@ class FaultMatrixTest : public testing::Test {
     };
     KeptRequestKey kept;
     FlowContext context{service, token, filled, host, ui, kept};
-    ui.serviceCaNames = [&context] { return CaNamesOfTheServicesProfiles(context); };
     if (fault.kind == Fault::Kind::Swap) {
       // As the main window meets another token: a fresh session on it, logged in at the next prompt. The
       // first open fails on the slot of the token taken out and forgets the slots, the next looks again.

@@ -19,11 +19,6 @@
 namespace holder_rules {
 namespace {
 
-std::string WithoutLeadingZeros(std::string number) {
-  number.erase(0, std::min(number.find_first_not_of('\0'), number.size()));
-  return number;
-}
-
 std::string CommonName(const X509* certificate) {
   char name[256] = {};
   X509_NAME_get_text_by_NID(X509_get_subject_name(certificate), NID_commonName, name, sizeof name);
@@ -296,7 +291,7 @@ TokenObjects ReadTokenObjects(const tokenbed::TokenBed& bed, tokenbed::Token tok
                                         PublicValueOfKey(X509_get0_pubkey(certificate.get())),
                                         CommonName(certificate.get())});
       } else if (view.objectClass == CKO_PRIVATE_KEY || view.objectClass == CKO_PUBLIC_KEY) {
-        objects.keys.push_back({view.objectClass, WithoutLeadingZeros(view.publicValue), view.id});
+        objects.keys.push_back({view.objectClass, view.publicValue, view.id});
       }
     }
     return objects;

@@ -28,8 +28,8 @@
 //    deletion failed.
 namespace holder_rules {
 
-// The token's objects as the rules see them: keys by their public value (an RSA key's modulus, an EC
-// key's point), certificates by their value.
+// The token's objects as the rules see them: keys by their whole public value (an RSA key's modulus and
+// exponent, an EC key's point), certificates by their value.
 struct TokenObjects {
   struct Certificate {
     std::string der;
@@ -94,8 +94,8 @@ struct RunFacts {
   TokenObjects swappedIn;          // after the run, the token another was swapped for (also in after)
 };
 
-// The public value of a key as the rules compare keys: an RSA key's modulus, big-endian without leading
-// zeros; an EC key's uncompressed point.
+// The public value of a key as the rules compare keys, whole: an RSA key's modulus and exponent, an EC
+// key's uncompressed point (tokenbed::PublicValue).
 std::string PublicValueOfKey(EVP_PKEY* key);
 // The public value of the key a sendCsr request was made for; empty when it carries no readable request.
 std::string RequestedKeyValue(const ws::TokenWsRequest& request);

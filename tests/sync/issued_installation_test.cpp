@@ -179,8 +179,9 @@ TEST_F(IssuedInstallationTest, EveryRecordWithACertificateIsCheckedInstalledAndR
   EXPECT_EQ(Messages(), (std::vector<std::wstring>{LangText(L"58="), LangText(L"58=")}));
 }
 
-// The caller's thumbprint names the replaced certificate when it has one, even beside a serial that
-// names another; without one the serial does, in either case of its digits.
+// The caller's thumbprint names the replaced certificate when it has one, beside its own serial; beside
+// a serial that another certificate carries the two names disagree, and none goes. Without a thumbprint
+// the serial names it, in either case of its digits.
 TEST_F(IssuedInstallationTest, TheReplacedCertificateIsFoundByThumbprintElseBySerial) {
   const auto byThumbprint = AddCertifiedKeyPair("C1", "0a01");
   const auto bySerial = AddCertifiedKeyPair("C3", "0a03");
@@ -191,14 +192,20 @@ TEST_F(IssuedInstallationTest, TheReplacedCertificateIsFoundByThumbprintElseBySe
   options.replaced = {ThumbprintOf(byThumbprint.certificate.get()), L"0a03", true};
   const testsvc::IssuedCertificate first = IssueFor(FreshKey("C2"), 67);
   ASSERT_TRUE(Install({testsvc::CertificateDesk::ToAnswer(first)}, options));
+  EXPECT_TRUE(OnToken(testpki::ToDer(byThumbprint.certificate.get())));
+  EXPECT_TRUE(OnToken(testpki::ToDer(bySerial.certificate.get())));
+
+  options.replaced = {ThumbprintOf(byThumbprint.certificate.get()), L"0A01", true};
+  const testsvc::IssuedCertificate second = IssueFor(FreshKey("C4"), 68);
+  ASSERT_TRUE(Install({testsvc::CertificateDesk::ToAnswer(second)}, options));
   EXPECT_FALSE(OnToken(testpki::ToDer(byThumbprint.certificate.get())));
   EXPECT_TRUE(OnToken(testpki::ToDer(bySerial.certificate.get())));
 
   options.replaced = {L"", L"0A03", true};
-  const testsvc::IssuedCertificate second = IssueFor(FreshKey("C4"), 68);
-  ASSERT_TRUE(Install({testsvc::CertificateDesk::ToAnswer(second)}, options));
+  const testsvc::IssuedCertificate third = IssueFor(FreshKey("C5"), 69);
+  ASSERT_TRUE(Install({testsvc::CertificateDesk::ToAnswer(third)}, options));
   EXPECT_FALSE(OnToken(testpki::ToDer(bySerial.certificate.get())));
-  EXPECT_EQ(CertificatesOnToken().size(), 2u);
+  EXPECT_EQ(CertificatesOnToken().size(), 3u);
 }
 
 // A serial names a certificate only with its issuer. Named by serial alone, the replaced certificate is

@@ -158,11 +158,12 @@ TEST_F(PreparedPagesTest, WithoutProfilesAPreparedIssueShows305AndAReissueStillO
   EXPECT_EQ(ui.enrolments[0].requestType, 11);
 }
 
-// A thumbprint that no certificate of the token has leaves the serial to name the certificate among the
-// service's CAs; the page gets the thumbprint of the one named, and those CAs.
+// A RENEWAL or CHANGE_INFO page matches its request by the old serial among the service's CAs (here the
+// issuer of the certificate its records list), also where the old thumbprint is on no certificate of the
+// token; the page gets the names as the service sent them, and those CAs.
 TEST_F(PreparedPagesTest, ARenewalOpensOnlyForACertificateOnTheToken) {
-  ProfilesNameTheServicesCa();
   const auto old = AddCertifiedKeyPair("C1", "0A0B");
+  ServiceRecordsList({old.certificate.get()});
   ws::CertificateRequest renewal = PreparedIssue();
   renewal.type = L"change_info";
   renewal.oldSerialNumber = L"0A0B";
@@ -175,22 +176,27 @@ TEST_F(PreparedPagesTest, ARenewalOpensOnlyForACertificateOnTheToken) {
 
   Synchronise(Requests({elsewhere, renewal}));
 
-  EXPECT_EQ(ui.Kinds(), (Kinds{"state", "ca-names", "page:renewal", "state"}));
+  EXPECT_EQ(ui.Kinds(), (Kinds{"state", "page:renewal", "state"}));
   ASSERT_EQ(ui.renewals.size(), 1u);
   const PreparedRenewal& values = ui.renewals[0];
   EXPECT_EQ(values.requestType, 10);
   EXPECT_EQ(values.oldSerialNumber, L"0A0B");
-  EXPECT_EQ(values.thumbprintOldCert, ThumbprintOf(old.certificate.get()));
-  EXPECT_EQ(values.serviceCas.caNames, std::vector<std::wstring>{kServiceCaName});
+  EXPECT_EQ(values.thumbprintOldCert, L"ABCD");
+  EXPECT_TRUE(values.serviceCas.Includes(X509_get_issuer_name(old.certificate.get())));
   EXPECT_EQ(values.hashList, L"");
   EXPECT_EQ(values.email, L"a@example.vn");
   EXPECT_FALSE(values.phone);
   EXPECT_EQ(values.endpoint, service.endpoint());
+  // The service's records were asked for once, for the token's certificate.
+  const auto asked = Received(ws::Operation::GetCertificateTypes);
+  ASSERT_EQ(asked.size(), 1u);
+  ASSERT_EQ(asked[0].certificateRequests.size(), 1u);
+  EXPECT_EQ(asked[0].certificateRequests[0].thumbprint, ThumbprintOf(old.certificate.get()));
 }
 
 TEST_F(PreparedPagesTest, ACompensationNamesTheExpiringCertificateInItsPrompt) {
-  ProfilesNameTheServicesCa();
   const auto renewed = AddCertifiedKeyPair("C1", "0E0F", {{"CN", "Công ty A & B"}});
+  ServiceRecordsList({renewed.certificate.get()});
   ws::CertificateRequest compensation;
   compensation.type = L"COMPENSATION";
   compensation.sessionId = L"S-9";
@@ -204,7 +210,7 @@ TEST_F(PreparedPagesTest, ACompensationNamesTheExpiringCertificateInItsPrompt) {
 
   ASSERT_EQ(ui.compensations.size(), 1u);
   const CompensationRenewal& values = ui.compensations[0];
-  EXPECT_EQ(values.thumbprint, ThumbprintOf(renewed.certificate.get()));
+  EXPECT_EQ(values.thumbprint, L"");
   EXPECT_EQ(values.sessionId, L"S-9");
   EXPECT_TRUE(values.deleteOldCert);
   const std::wstring& prompt = values.message;
@@ -217,8 +223,8 @@ TEST_F(PreparedPagesTest, ACompensationNamesTheExpiringCertificateInItsPrompt) {
 }
 
 // Without its thumbprint a COMPENSATION names its certificate by serial alone: the one of the service's
-// CAs with it, and the page gets its thumbprint and those CAs for its renewal. While they are not known,
-// a serial names none: no prompt then, as for a certificate not on the token.
+// CAs with it, which the service's records show. While they are not known, a serial names none: no
+// prompt then, as for a certificate not on the token, and the next synchronisation asks again.
 TEST_F(PreparedPagesTest, ACompensationBySerialAloneNamesTheCertificateOfTheServicesCa) {
   const testpki::TestCa otherCa("KW Other CA", 1024);
   const auto own = AddCertifiedKeyPair("C1", "0E0F", {{"CN", "KW One"}});
@@ -236,27 +242,28 @@ TEST_F(PreparedPagesTest, ACompensationBySerialAloneNamesTheCertificateOfTheServ
   Synchronise(Requests({compensation}));
   EXPECT_TRUE(ui.compensations.empty());
 
-  const std::vector<std::wstring> serviceCas = {L"ZEL Test Service CA"};
-  ui.serviceCaNames = [&serviceCas] { return serviceCas; };
+  ServiceRecordsList({own.certificate.get()});
   Synchronise(Requests({compensation}));
   ASSERT_EQ(ui.compensations.size(), 1u);
   EXPECT_TRUE(named(L"KW One"));
-  EXPECT_EQ(ui.compensations[0].thumbprint, ThumbprintOf(own.certificate.get()));
-  EXPECT_EQ(ui.compensations[0].serviceCas.caNames, serviceCas);
+  EXPECT_EQ(ui.compensations[0].thumbprint, L"");
+  EXPECT_TRUE(ui.compensations[0].serviceCas.Includes(X509_get_issuer_name(own.certificate.get())));
 
-  // A thumbprint names any certificate of the token, and needs no CA.
+  // A thumbprint names its certificate of the token, and needs no CA.
   compensation.thumbprint = ThumbprintOf(other.certificate.get());
   Synchronise(Requests({compensation}));
   ASSERT_EQ(ui.compensations.size(), 2u);
   EXPECT_TRUE(named(L"KW Two"));
+  EXPECT_EQ(ui.compensations[1].thumbprint, compensation.thumbprint);
   EXPECT_FALSE(ui.compensations[1].serviceCas.Known());
-  EXPECT_EQ(ui.Of("ca-names").size(), 2u);
+  EXPECT_EQ(Received(ws::Operation::GetCertificateTypes).size(), 2u);
 }
 
-// Without the old certificate's thumbprint a RENEWAL names it by serial alone, as a COMPENSATION does:
-// the page gets the thumbprint of the one certificate of the service's CAs with it, which names its key,
-// its signature and its removal; without one, no page opens.
-TEST_F(PreparedPagesTest, ARenewalBySerialAloneNamesTheCertificateOfTheServicesCaByItsThumbprint) {
+// Without the old certificate's thumbprint a RENEWAL is matched by serial alone, as a COMPENSATION is:
+// to the one certificate of the service's CAs with it; without one, no page opens. Its thumbprint, when
+// the token holds it, names the certificate whatever its issuer; one that the token does not hold leaves
+// the serial to match the page.
+TEST_F(PreparedPagesTest, ARenewalBySerialAloneMatchesTheCertificateOfTheServicesCa) {
   const testpki::TestCa otherCa("KW Other CA", 1024);
   const auto own = AddCertifiedKeyPair("C1", "0E0F", {{"CN", "KW One"}});
   const auto other = AddCertifiedKeyPair("C2", "0E0F", {{"CN", "KW Two"}}, &otherCa);
@@ -272,36 +279,33 @@ TEST_F(PreparedPagesTest, ARenewalBySerialAloneNamesTheCertificateOfTheServicesC
   Synchronise(Requests({renewal}));
   EXPECT_TRUE(ui.renewals.empty());
 
-  const std::vector<std::wstring> serviceCas = {L"ZEL Test Service CA"};
-  ui.serviceCaNames = [&serviceCas] { return serviceCas; };
+  ServiceRecordsList({own.certificate.get()});
   Synchronise(Requests({renewal, onlyAnotherIssuers}));
   ASSERT_EQ(ui.renewals.size(), 1u);
   EXPECT_EQ(ui.renewals[0].oldSerialNumber, L"0e0f");
-  EXPECT_EQ(ui.renewals[0].thumbprintOldCert, ThumbprintOf(own.certificate.get()));
+  EXPECT_FALSE(ui.renewals[0].thumbprintOldCert);
 
-  // A thumbprint on the token names its certificate, whatever its issuer; one that no certificate has
-  // leaves the serial to name it.
   renewal.thumbprintOldCert = ThumbprintOf(other.certificate.get());
   ws::CertificateRequest stale = renewal;
   stale.thumbprintOldCert = L"ABCD";
   Synchronise(Requests({renewal, stale}));
   ASSERT_EQ(ui.renewals.size(), 3u);
   EXPECT_EQ(ui.renewals[1].thumbprintOldCert, ThumbprintOf(other.certificate.get()));
-  EXPECT_EQ(ui.renewals[2].thumbprintOldCert, ThumbprintOf(own.certificate.get()));
+  EXPECT_EQ(ui.renewals[2].thumbprintOldCert, L"ABCD");
 }
 
-// A RENEWAL and a COMPENSATION open their page only for the certificate the service means, by the one
-// rule: a thumbprint on the token, else the serial among the service's CAs; and a certificate that the
-// thumbprint names with another serial than the request's is not the one it means. Each row: how the
-// service's CAs are learned, the certificates with the serial, the request's thumbprint, whether the
-// service's profiles are asked for (not when a thumbprint names the certificate, nor when a delivered
-// certificate shows the service's CA by its exact name), and which certificate the page opens for (none:
-// no page, and the request is left for a later synchronisation).
+// A RENEWAL and a COMPENSATION open their page only for a certificate the service means: a COMPENSATION
+// by its thumbprint alone, else by the serial among the service's CAs; a RENEWAL's page by the serial,
+// a thumbprint that the token holds picking its certificate; a certificate that the thumbprint names
+// with another serial than the request's is not the one it means. Each row: how the service's CAs are
+// learned, the certificates with the serial, the request's thumbprint, whether the service's records
+// are asked for when a serial has to name the certificate, and whether each page opens (no page: the
+// request is left for a later synchronisation).
 TEST_F(PreparedPagesTest, ARenewalOrACompensationOpensOnlyForTheCertificateTheServiceMeans) {
   const testpki::TestCa otherCa("KW Other CA", 1024);
   const testpki::TestCa namesakeCa({{"C", "XX"}, {"O", "Other"}, {"CN", WideToUtf8(kServiceCaName)}}, 1024);
   const auto holdersB = AddCertifiedKeyPair("B1", "0B01", {{"CN", "KW Holder B"}});  // of the service's CA
-  enum class Learned { No, FromTheProfiles, FromADeliveredCertificateAndTheProfiles };
+  enum class Learned { No, FromTheRecords, FromADeliveredCertificate };
   enum class Thumbprint { None, Stale, OfACertificateWithAnotherSerial };
   struct Case {
     const char* name;
@@ -309,21 +313,25 @@ TEST_F(PreparedPagesTest, ARenewalOrACompensationOpensOnlyForTheCertificateTheSe
     std::string serialHex;
     std::vector<const testpki::TestCa*> carrying;  // null: the service's CA
     Thumbprint thumbprint;
-    bool asksTheProfiles;
-    int opensFor;  // the index in carrying; -1: none
+    bool asksTheRecords;
+    bool renewalOpens;
+    bool compensationOpens;
   };
   // In this order: the namesake's certificates stay on the token for the rows after theirs.
   const Case cases[] = {
-      {"a stale thumbprint, another CA's certificate beside the service's", Learned::FromTheProfiles, "0C01",
-       {&otherCa, nullptr}, Thumbprint::Stale, true, 1},
+      {"a stale thumbprint, another CA's certificate beside the service's", Learned::FromTheRecords, "0C01",
+       {&otherCa, nullptr}, Thumbprint::Stale, true, true, false},
+      // A renewal that kept the serial left a certificate with the issuer and the serial of the one gone.
+      {"a stale thumbprint beside a certificate that kept the serial", Learned::FromTheRecords, "0C06", {nullptr},
+       Thumbprint::Stale, true, true, false},
       {"the service's CAs not learned, one certificate of the service's CA", Learned::No, "0C02", {nullptr},
-       Thumbprint::None, true, -1},
-      {"the thumbprint of a certificate with another serial", Learned::FromTheProfiles, "0C05", {nullptr},
-       Thumbprint::OfACertificateWithAnotherSerial, false, -1},
-      {"a namesake CA's certificate alone", Learned::FromTheProfiles, "0C03", {&namesakeCa}, Thumbprint::None, true,
-       -1},
-      {"a namesake CA's certificate alone, the service's exact issuer known",
-       Learned::FromADeliveredCertificateAndTheProfiles, "0C04", {&namesakeCa}, Thumbprint::None, false, -1},
+       Thumbprint::None, true, false, false},
+      {"the thumbprint of a certificate with another serial", Learned::FromTheRecords, "0C05", {nullptr},
+       Thumbprint::OfACertificateWithAnotherSerial, false, false, false},
+      {"a namesake CA's certificate alone with the serial", Learned::FromTheRecords, "0C03", {&namesakeCa},
+       Thumbprint::None, true, false, false},
+      {"a namesake CA's certificate alone with the serial, the service's CA delivering",
+       Learned::FromADeliveredCertificate, "0C04", {&namesakeCa}, Thumbprint::None, true, false, false},
   };
   int row = 0;
   const auto nextName = [&row](char prefix) {
@@ -331,15 +339,17 @@ TEST_F(PreparedPagesTest, ARenewalOrACompensationOpensOnlyForTheCertificateTheSe
     name += std::to_string(++row);
     return name;
   };
+  ProfilesNameTheServicesCa();
+  int leftForLater = 0;
   for (const Case& c : cases) {
-    std::vector<tokenbed::KeyPairOnToken> carrying;
     for (const testpki::TestCa* issuer : c.carrying) {
-      carrying.push_back(AddCertifiedKeyPair(nextName('C'), c.serialHex, {{"CN", "KW Carrying"}}, issuer));
+      AddCertifiedKeyPair(nextName('C'), c.serialHex, {{"CN", "KW Carrying"}}, issuer);
     }
     for (const wchar_t* type : {L"RENEWAL", L"COMPENSATION"}) {
       SCOPED_TRACE(std::string(c.name) + ", " + WideToUtf8(type));
       ui = RecordingUi();
-      if (c.learned != Learned::No) ProfilesNameTheServicesCa();
+      service.SetDefault(ws::Operation::GetCertificateTypes, testsvc::Answer::Accepted());
+      if (c.learned == Learned::FromTheRecords) ServiceRecordsList({holdersB.certificate.get()});
       ws::CertificateRequest request = PreparedIssue();
       request.type = type;
       request.oldSerialNumber = Utf8ToWide(c.serialHex);
@@ -348,7 +358,7 @@ TEST_F(PreparedPagesTest, ARenewalOrACompensationOpensOnlyForTheCertificateTheSe
         request.thumbprintOldCert = request.thumbprint = ThumbprintOf(holdersB.certificate.get());
       }
       std::vector<ws::CertificateRequest> queued = {request};
-      if (c.learned == Learned::FromADeliveredCertificateAndTheProfiles) {
+      if (c.learned == Learned::FromADeliveredCertificate) {
         const auto waiting =
             bed.AddKeyPair(token, {.containerName = nextName('W'), .keyBits = 1024, .withCertificate = false});
         ws::CertificateRequest delivered = testsvc::CertificateDesk::ToAnswer(
@@ -356,24 +366,23 @@ TEST_F(PreparedPagesTest, ARenewalOrACompensationOpensOnlyForTheCertificateTheSe
         delivered.type = L"ISSUE";
         queued.push_back(delivered);
       }
+      const std::size_t askedBefore = Received(ws::Operation::GetCertificateTypes).size();
 
       Synchronise(Requests(queued));
 
-      std::vector<std::wstring> thumbprints;
-      for (const PreparedRenewal& values : ui.renewals) thumbprints.push_back(values.thumbprintOldCert.value_or(L""));
-      for (const CompensationRenewal& values : ui.compensations) thumbprints.push_back(values.thumbprint);
-      if (c.opensFor < 0) {
-        EXPECT_TRUE(thumbprints.empty());
-      } else {
-        EXPECT_EQ(thumbprints, std::vector<std::wstring>{ThumbprintOf(carrying[c.opensFor].certificate.get())});
-      }
-      EXPECT_EQ(ui.Of("ca-names").size(), c.asksTheProfiles ? 1u : 0u);
+      const bool opens = std::wstring(type) == L"RENEWAL" ? c.renewalOpens : c.compensationOpens;
+      EXPECT_EQ(ui.renewals.size() + ui.compensations.size(), opens ? 1u : 0u);
+      leftForLater += opens ? 0 : 1;
+      // Beside a COMPENSATION's thumbprint no serial names anything.
+      const bool asks = c.asksTheRecords && (std::wstring(type) == L"RENEWAL" || c.thumbprint == Thumbprint::None);
+      EXPECT_EQ(Received(ws::Operation::GetCertificateTypes).size() - askedBefore, asks ? 1u : 0u);
+      EXPECT_TRUE(Received(ws::Operation::GetCertificationProfilesAndCAs).empty()) << "a caName names no CA";
     }
   }
-  EXPECT_EQ(LogCount("The request is left for a later synchronisation: it names no certificate to renew"), 6);
-  EXPECT_EQ(LogCount("The request is left for a later synchronisation: its thumbprint names a certificate whose "
-                     "serial number is not 0C05"),
-            2);
+  EXPECT_EQ(LogCount("The request is left for a later synchronisation: it names no certificate to renew"),
+            leftForLater);
+  EXPECT_EQ(LogCount("names a certificate whose serial number is not 0C05: none is taken"), 2);
+  EXPECT_EQ(LogCount("Thumbprint ABCD is on no certificate of the token: none is taken"), 2);
 }
 
 }  // namespace

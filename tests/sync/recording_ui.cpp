@@ -82,11 +82,6 @@ bool RecordingUi::EnsureCertificationProfiles() {
   return profilesHeld;
 }
 
-std::vector<std::wstring> RecordingUi::ServiceCaNames() {
-  Record("ca-names");
-  return serviceCaNames ? serviceCaNames() : std::vector<std::wstring>{};
-}
-
 bool RecordingUi::TokenRemoved() { return tokenRemoved && tokenRemoved(); }
 
 void RecordingUi::ShowMessage(const std::wstring& text, unsigned icon) { Record("message", text, icon); }

@@ -32,7 +32,6 @@ class RecordingUi : public TokenSyncHost, public SyncPages {
   void SessionLoggedOut() override;
   std::vector<ws::CertificateInfo> RefreshCertificateInfos() override;
   bool EnsureCertificationProfiles() override;
-  std::vector<std::wstring> ServiceCaNames() override;
   bool TokenRemoved() override;
   void ShowMessage(const std::wstring& text, unsigned icon) override;
   void ShowNotice(const std::wstring& html) override;
@@ -79,8 +78,6 @@ class RecordingUi : public TokenSyncHost, public SyncPages {
   std::function<bool()> tokenRemoved;
   // Whether the main window holds the provinces and the profiles once asked to fetch them.
   bool profilesHeld = true;
-  // The caNames of the profile sets the main window holds once asked (ServiceCaNames); unset: none.
-  std::function<std::vector<std::wstring>()> serviceCaNames;
   // Set by the host calls.
   int tokenState = 0;
   bool noCertificate = false;

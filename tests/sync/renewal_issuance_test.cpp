@@ -14,6 +14,7 @@
 #include "core/base64.h"
 #include "core/key_backup.h"
 #include "core/lang_text.h"
+#include "flows/issuers_meant.h"
 #include "flows/renewal_issuance.h"
 #include "platform/text_convert.h"
 #include "tests/support/service_keys.h"
@@ -331,6 +332,13 @@ TEST_F(RenewalIssuanceTest, RunsThatStopBeforeTheRequestLeaveNoKeyAndSendNothing
          inputs.oldContainer.clear();
        },
        LangText(L"184=")},
+      // The token's first two C_Sign calls sign the prepared hash, the next two the request.
+      {"the token refuses the request's signature at the length",
+       [this](PreparedRenewalInputs&) { bed.InjectFailure({.call = "C_Sign", .code = CKR_DEVICE_ERROR, .after = 2}); },
+       LangText(L"184=")},
+      {"the token refuses the request's signature itself",
+       [this](PreparedRenewalInputs&) { bed.InjectFailure({.call = "C_Sign", .code = CKR_DEVICE_ERROR, .after = 3}); },
+       LangText(L"184=")},
   };
   const std::size_t keysBefore = KeyObjectCount();
   for (const Case& c : cases) {
@@ -349,6 +357,64 @@ TEST_F(RenewalIssuanceTest, RunsThatStopBeforeTheRequestLeaveNoKeyAndSendNothing
     EXPECT_TRUE(kept.empty());
   }
   EXPECT_TRUE(Sent(ws::Operation::SendCsr).empty());
+}
+
+// The page matched the request by the old serial, but the old thumbprint the service sent is on no
+// certificate of the token: the certificate it names is gone. Nothing signs the prepared hash and
+// nothing is removed after the installation, also where a certificate of the service's CA carries the
+// serial sent beside it.
+TEST_F(RenewalIssuanceTest, AStaleOldThumbprintSignsNothingAndRemovesNothing) {
+  PreparedRenewalInputs inputs = Prepared();
+  inputs.oldThumbprint = L"00112233445566778899AABBCCDDEEFF00112233";
+  inputs.serviceCas = IssuersMeant::IssuerOf(old.certificate.get());
+
+  EXPECT_EQ(RunPrepared(inputs).end, RenewalRunEnd::Done);
+
+  const auto sent = Sent(ws::Operation::SendCsr);
+  ASSERT_EQ(sent.size(), 1u);
+  EXPECT_FALSE(sent[0].signature) << "a certificate the thumbprint does not name signed the prepared hash";
+  const auto issued = service.certificates().issued();
+  ASSERT_EQ(issued.size(), 1u);
+  EXPECT_EQ(CertificatesOnToken(), (std::vector<std::string>{testpki::ToDer(old.certificate.get()), issued[0].der}));
+  EXPECT_EQ(KeyObjectsIn("C1"), 2);
+  EXPECT_EQ(LogCount("Thumbprint 00112233445566778899AABBCCDDEEFF00112233 is on no certificate of the token: none is "
+                     "taken"),
+            2);
+}
+
+// A prepared hash that the token refuses to sign is not signed, and the renewal goes on without its
+// signature, at either of the signature's two calls; the token's session is left fit for the request's
+// own signature.
+TEST_F(RenewalIssuanceTest, APreparedHashTheTokenRefusesToSignGoesOutWithoutItsSignature) {
+  struct Case {
+    const char* name;
+    unsigned after;  // C_Sign calls that pass first
+    const char* container;
+    const char* serialHex;
+  };
+  for (const Case& c : {Case{"the length", 0, "R1", "0b01"}, Case{"the signature itself", 1, "R2", "0b02"}}) {
+    SCOPED_TRACE(c.name);
+    service.Reset();
+    service.SetDefault(ws::Operation::SendCsr, IssuingAnswer());
+    host.shown.clear();
+    const auto renewed = AddCertifiedKeyPair(c.container, c.serialHex, {{"CN", "KW Renewed"}});
+    PreparedRenewalInputs inputs = Prepared();
+    inputs.oldThumbprint = ThumbprintOf(renewed.certificate.get());
+    inputs.oldSerial = Utf8ToWide(c.serialHex);
+    inputs.oldContainer = Utf8ToWide(c.container);
+    bed.InjectFailure({.call = "C_Sign", .code = CKR_DEVICE_ERROR, .after = c.after});
+
+    const PreparedRenewalRun run = RunPrepared(inputs);
+    bed.ClearFailures();
+
+    EXPECT_EQ(run.end, RenewalRunEnd::Done);
+    const auto sent = Sent(ws::Operation::SendCsr);
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_FALSE(sent[0].signature);
+    EXPECT_TRUE(OnToken(service.certificates().issued().at(0).der));
+    EXPECT_FALSE(OnToken(testpki::ToDer(renewed.certificate.get())));
+    EXPECT_EQ(host.shown, Shown({{"information", LangText(L"58=")}}));
+  }
 }
 
 // A request lost in transport may still be issued: its key stays and the next Confirm uses it again.
@@ -424,7 +490,7 @@ TEST_F(RenewalIssuanceTest, ACompensationRenewsTheCertificateWithItsOwnSubject) 
     CompensationInputs inputs = Compensation(token.userPin);
     inputs.thumbprint = c.byThumbprint ? ThumbprintOf(renewed.certificate.get()) : L"";
     inputs.oldSerial = c.serialSent;
-    inputs.serviceCas.caNames = {kServiceCaName};
+    inputs.serviceCas = IssuersMeant::IssuerOf(service.ca().certificate());
 
     const CompensationRun run = IssueCompensationRenewal(inputs, host, kept);
 
@@ -507,27 +573,43 @@ TEST_F(RenewalIssuanceTest, ACompensationStopsAtAPinTheTokenRefuses) {
 }
 
 // Named by serial alone, the certificate to renew is the one of the service's CAs with that serial: a
-// serial that only another issuer's certificate has names none, nor does any serial while the service's
-// CAs are not known, not even one that a single certificate has: no key is used on a guess.
+// serial that only another issuer's certificate has names none (a CA of another authority with the
+// service CA's common name is another issuer), nor does any serial while the service's CAs are not known,
+// not even one that a single certificate has: no key is used on a guess. A thumbprint that no certificate
+// has names none either, whatever certificate carries the serial sent beside it.
 TEST_F(RenewalIssuanceTest, ACompensationRefusedOrForNoCertificateLeavesThePromptOpen) {
   const testpki::TestCa otherCa("KW Other CA", 1024);
+  const testpki::TestCa namesakeCa({{"C", "XX"}, {"O", "Other"}, {"CN", WideToUtf8(kServiceCaName)}}, 1024);
   const auto namesake = AddCertifiedKeyPair("C2", "0a01", {{"CN", "KW Other"}}, &otherCa);
   const auto stranger = AddCertifiedKeyPair("C3", "0b0b", {{"CN", "KW Stranger"}}, &otherCa);
+  const auto namesakeCas = AddCertifiedKeyPair("C4", "0c0c", {{"CN", "KW Namesake"}}, &namesakeCa);
   struct Case {
+    const char* name;
+    std::wstring thumbprint;
     std::wstring serial;
-    std::vector<std::wstring> caNames;
+    bool serviceCaKnown;
   };
-  for (const Case& c : {Case{L"ffff", {}}, Case{L"0a01", {}}, Case{L"0b0b", {kServiceCaName}}, Case{L"0b0b", {}}}) {
-    SCOPED_TRACE(WideToUtf8(c.serial));
-    CompensationInputs bySerial = Compensation(token.userPin);
-    bySerial.thumbprint.clear();
-    bySerial.oldSerial = c.serial;
-    bySerial.serviceCas.caNames = c.caNames;
-    EXPECT_EQ(IssueCompensationRenewal(bySerial, host, kept).end, RenewalRunEnd::StayOpen);
+  const Case cases[] = {
+      {"a serial on no certificate", L"", L"ffff", false},
+      {"the service's CAs not known", L"", L"0a01", false},
+      {"another issuer's serial", L"", L"0b0b", true},
+      {"another issuer's serial, the service's CAs not known", L"", L"0b0b", false},
+      {"a namesake CA's serial", L"", L"0c0c", true},
+      {"a stale thumbprint beside the serial of the service's certificate", L"00112233445566778899AABBCCDDEEFF00112233",
+       L"0a01", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    CompensationInputs named = Compensation(token.userPin);
+    named.thumbprint = c.thumbprint;
+    named.oldSerial = c.serial;
+    if (c.serviceCaKnown) named.serviceCas = IssuersMeant::IssuerOf(service.ca().certificate());
+    EXPECT_EQ(IssueCompensationRenewal(named, host, kept).end, RenewalRunEnd::StayOpen);
     EXPECT_TRUE(host.shown.empty());
   }
-  EXPECT_EQ(LogCount("The certificate to renew is not on the token"), 4);
+  EXPECT_EQ(LogCount("The certificate to renew is not on the token"), 6);
   EXPECT_TRUE(OnToken(testpki::ToDer(stranger.certificate.get())));
+  EXPECT_TRUE(OnToken(testpki::ToDer(namesakeCas.certificate.get())));
   EXPECT_TRUE(Sent(ws::Operation::SendCsr).empty());
   EXPECT_TRUE(OnToken(testpki::ToDer(old.certificate.get())) && OnToken(testpki::ToDer(namesake.certificate.get())));
 

@@ -14,6 +14,9 @@
 #include <wx/listctrl.h>
 
 #include "app/sync/sync_page_runner.h"
+#include "app/sync/token_sync.h"
+#include "flows/issuers_meant.h"
+#include "flows/token_certificates.h"
 #include "core/lang_format.h"
 #include "core/lang_format_keys.h"
 #include "core/lang_text.h"
@@ -24,11 +27,14 @@
 #include "pages/renewal/confirm_req.h"
 #include "pages/subscriber/cus_info.h"
 #include "platform/text_convert.h"
+#include "testbed/service/loopback_service.h"
 #include "tests/gui_support/event_pump.h"
 #include "tests/gui_support/input.h"
 #include "tests/gui_support/modal_answerer.h"
 #include "tests/gui_support/scratch_window.h"
 #include "tests/gui_support/window_capture.h"
+#include "tests/support/temp_dir.h"
+#include "tests/sync/recording_ui.h"
 #include "tests/token/token_layer_test.h"
 #include "token/cert_names.h"
 #include "token/p11_session.h"
@@ -60,22 +66,6 @@ Rows ListRows(const CConfirmReq& page) {
   return rows;
 }
 
-PreparedRenewal Renewal(int requestType, const std::wstring& certType, const std::wstring& subjectDn,
-                        const std::wstring& oldSerial) {
-  PreparedRenewal values;
-  values.requestType = requestType;
-  values.endpoint = "https://ws.example/TokenService/TokenWS";
-  values.sessionId = L"S-1";
-  values.requestId = 601;
-  values.profileId = 5;
-  values.customerType = certType;
-  values.subjectDn = subjectDn;
-  values.oldSerialNumber = oldSerial;
-  values.serviceCas.caNames = {L"ZEL Test CA"};  // the bed's CA, which issued A and B
-  values.keySize = 2048;
-  return values;
-}
-
 // Two certified key pairs on a fresh token, A and B, with the session open as the synchronisation
 // has it; the main window's pages run through the runner from a worker thread.
 class RenewalPagesTest : public TokenLayerTest {
@@ -100,6 +90,24 @@ class RenewalPagesTest : public TokenLayerTest {
     EXPECT_TRUE(gui_test::PumpUntil([&] { return done.load(); }));
     worker.join();
     return *result;
+  }
+
+  // A prepared request as the synchronisation hands it over, the service's CA (the bed's, which issued A
+  // and B) learned by its exact name.
+  PreparedRenewal Renewal(int requestType, const std::wstring& certType, const std::wstring& subjectDn,
+                          const std::wstring& oldSerial) {
+    PreparedRenewal values;
+    values.requestType = requestType;
+    values.endpoint = "https://ws.example/TokenService/TokenWS";
+    values.sessionId = L"S-1";
+    values.requestId = 601;
+    values.profileId = 5;
+    values.customerType = certType;
+    values.subjectDn = subjectDn;
+    values.oldSerialNumber = oldSerial;
+    values.serviceCas = IssuersMeant::IssuerOf(bed.ca().certificate());
+    values.keySize = 2048;
+    return values;
   }
 
   int RunRenewal(const PreparedRenewal& values) {
@@ -536,6 +544,70 @@ TEST_F(RenewalPagesTest, OkWithAnEmptyPinStartsTheRunThatAsksForAPinOfTheTokensL
   ASSERT_EQ(answerer.Seen().size(), 2u);
   EXPECT_EQ(answerer.Seen()[1].text, LangFormat(lang_format::kPinLengthBounds, static_cast<int>(info.ulMinPinLen),
                                                 static_cast<int>(info.ulMaxPinLen)));
+}
+
+// The synchronisation with the main window's pages, on a token that holds one certificate only: one of a
+// CA of another authority that took the service CA's common name, with the serial that the service's
+// queued renewal and compensation name. The service's profile sets name its CA by that common name; its
+// records list no certificate of the token. Its CAs are not known, so the serial names nothing, however
+// the token lists its objects: no page opens to name the certificate or request on its key, and nothing
+// is sent.
+class NamesakeOnlyTest : public RenewalPagesTest {
+ protected:
+  void SetUp() override {
+    token = bed.CreateToken();
+    namesake = bed.AddKeyPair(token, {.subject = {{"CN", "Namesake"}}, .certificateSerialHex = "0C0D0F",
+                                      .containerName = "namesake", .issuer = &namesakeCa});
+    LoadAndOpenSession();
+    environment.Set("ServiceNamespace", service.serviceNamespace());
+    const auto caBundle = environment.dir() / "service-ca.pem";
+    testing_support::WriteFile(caBundle, service.caCertificatePem());
+    environment.Set("CaBundlePath", caBundle.string());
+  }
+
+  const testpki::TestCa namesakeCa{{{"C", "XX"}, {"O", "Other"}, {"CN", "ZEL Test CA"}}, 1024};
+  tokenbed::KeyPairOnToken namesake;
+  testsvc::LoopbackService service{testsvc::LoopbackService::Options{"http://tokenws.namesake.test/"}};
+};
+
+TEST_F(NamesakeOnlyTest, TheSynchronisationOpensNoPageForIt) {
+  ws::CertificateRequest renewal;
+  renewal.type = L"RENEWAL";
+  renewal.requestId = 611;
+  renewal.sessionId = L"S-611";
+  renewal.certType = L"PERSONAL";
+  renewal.subjectDn = L"CN=A, 0.9.2342.19200300.100.1.1=CMND:012345678, ST=HN, C=VN";
+  renewal.oldSerialNumber = L"0c0d0f";
+  renewal.certificationProfileId = 5;
+  renewal.keysize = 2048;
+  ws::CertificateRequest compensation = renewal;
+  compensation.type = L"COMPENSATION";
+  compensation.requestId = 612;
+  ws::TokenWsResponse queued;
+  queued.certificateRequests = {renewal, compensation};
+  ws::TokenWsResponse profiles;
+  profiles.certificationProfilesAndCAs.emplace().certificationProfiles.emplace_back().caName = L"ZEL Test CA";
+  service.SetDefault(ws::Operation::GetCertificationProfilesAndCAs, testsvc::Answer::Accepted(profiles));
+  const std::pair<const char*, tokenbed::ListOrder> orders[] = {
+      {"as SoftHSM2 lists", tokenbed::ListOrder::kSoftHsm},
+      {"by CKA_ID", tokenbed::ListOrder::kByIdAscending},
+      {"by CKA_ID descending", tokenbed::ListOrder::kByIdDescending}};
+  for (const auto& [orderName, order] : orders) {
+    SCOPED_TRACE(orderName);
+    bed.ListInOrder(order);
+    service.Enqueue(ws::Operation::GetTokenInfo, testsvc::Answer::Accepted(queued));
+    synctest::RecordingUi host;
+    const ModalAnswerer answerer;  // any page that opens fails the test
+    const TokenSyncInputs inputs{Utf8ToWide(token.serial), service.endpoint(), ReadTokenCertificateList()};
+
+    FromWorker([&] { return RunTokenSync(inputs, host, runner); });
+
+    EXPECT_TRUE(answerer.Seen().empty());
+  }
+  EXPECT_EQ(bed.KeyObjectsOf(token, namesake), 2);
+  EXPECT_TRUE(service.requests(ws::Operation::SendCsr).empty());
+  EXPECT_TRUE(service.requests(ws::Operation::SetStatusInfo).empty());
+  EXPECT_EQ(service.requests(ws::Operation::GetCertificateTypes).size(), 3u);  // once a run
 }
 
 }  // namespace

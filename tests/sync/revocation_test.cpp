@@ -94,7 +94,33 @@ TEST_F(RevocationTest, ByThumbprintOnlyTheNamedCertificateGoesWithItsKeys) {
   EXPECT_TRUE(ui.Of("message").empty());
   EXPECT_TRUE(ui.Of("mark-no-certificate").empty());
   EXPECT_EQ(ui.Of("logged-out").size(), 1u);  // the PIN reset logged the window's session out
-  EXPECT_TRUE(ui.Of("ca-names").empty());     // a thumbprint names its certificate without them
+  // A thumbprint names its certificate without the service's CAs.
+  EXPECT_TRUE(Received(ws::Operation::GetCertificateTypes).empty());
+}
+
+// A thumbprint is the certificate's exact name: one that no certificate of the token has names none, also
+// beside a certificate that a renewal left with the serial sent beside it (same issuer, same serial); and
+// one that names a certificate of another serial than the one sent names none either. Nothing is reset,
+// taken or reported: the request is left for a later synchronisation.
+TEST_F(RevocationTest, AThumbprintOnNoCertificateOrOnOneOfAnotherSerialTakesNothing) {
+  const auto keptTheSerial = AddCertifiedKeyPair("B1", "0781", {{"CN", "KW Renewed Keeping The Serial"}});
+  const auto other = AddCertifiedKeyPair("C1", "0782");
+  ServiceRecordsList({keptTheSerial.certificate.get(), other.certificate.get()});
+  ws::CertificateRequest stale = BySerial(L"0781");
+  stale.thumbprint = L"00112233445566778899AABBCCDDEEFF00112233";
+  ws::CertificateRequest ofAnotherSerial = BySerial(L"0781");
+  ofAnotherSerial.thumbprint = ThumbprintOf(other.certificate.get());
+
+  Synchronise(Revoke(stale));
+  Synchronise(Revoke(ofAnotherSerial));
+
+  std::vector<std::string> remaining = KeyContainersOnToken(CKO_PRIVATE_KEY);
+  std::sort(remaining.begin(), remaining.end());
+  EXPECT_EQ(remaining, (std::vector<std::string>{"B1", "C1"}));
+  EXPECT_EQ(CertificatesOnToken().size(), 2u);
+  EXPECT_TRUE(ui.Of("logged-out").empty()) << "the PIN was reset";
+  EXPECT_TRUE(Received(ws::Operation::SetStatusInfo).empty());
+  EXPECT_EQ(LogCount("The revocation is left for a later synchronisation: it names no certificate to take"), 2);
 }
 
 TEST_F(RevocationTest, WithoutContainerNamesExactlyTheRevokedCertificateAndItsKeysGo) {
@@ -132,45 +158,55 @@ TEST_F(RevocationTest, KeysThatAnotherCertificateIsForStay) {
 }
 
 // A serial names a certificate only with its issuer, and a revocation by serial carries none: it
-// revokes the certificates with that serial of the one service CA that has any (as the profiles answer
-// names the service's CAs), all of them, and nothing when certificates of several service CAs have it,
-// or only those of other issuers, or when the service's CAs cannot be learned: nothing is taken on a
-// guess. A CA of another authority that took the service CA's common name is not the service's CA
-// while the service's own certificates are on the token too. A request that names nothing is left for
-// a later synchronisation: no PIN reset, no report.
+// revokes the certificates with that serial of the one service CA that has any (as the service's own
+// records of the token's certificates show its CAs), all of them, and nothing when certificates of
+// several service CAs have it, or only those of other issuers, or when the service's CAs cannot be
+// learned: nothing is taken on a guess. A CA of another authority that took the service CA's common name
+// is not the service's CA. A request that names nothing is left for a later synchronisation: no PIN
+// reset, no report.
 TEST_F(RevocationTest, BySerialNumberAloneTheCertificatesOfTheOneServiceCaWithItGo) {
   const testpki::TestCa otherCa("KW Other CA", 1024);
   const testpki::TestCa namesakeCa({{"C", "XX"}, {"O", "Other"}, {"CN", WideToUtf8(kServiceCaName)}}, 1024);
-  const std::wstring serviceCa = kServiceCaName;
+  // A certificate of the service's CA that no row revokes: the one its records list.
+  const auto onRecord = AddCertifiedKeyPair("K0", "07FF");
   struct Holding {
     std::string container;
     const testpki::TestCa* issuer;  // null: the service's CA
   };
+  enum class Learned { No, TheServicesCa, TheServicesCaAndTheOther };
   struct Case {
     const char* name;
-    std::vector<std::wstring> caNames;  // as the profiles answer names the service's CAs
+    Learned learned;  // which CAs the service's records show
     std::string serialHex;
     std::vector<Holding> holdings;
     std::vector<std::string> revoked;
   };
   const Case cases[] = {
-      {"the service's CA and another issuer", {serviceCa}, "0701", {{"A1", nullptr}, {"A2", &otherCa}}, {"A1"}},
-      {"another issuer's certificate alone", {serviceCa}, "0702", {{"B1", &otherCa}}, {}},
-      {"two certificates of the service's CA", {serviceCa}, "0703", {{"C1", nullptr}, {"C2", nullptr}}, {"C1", "C2"}},
-      {"two service CAs", {serviceCa, L" kw other ca "}, "0704", {{"D1", nullptr}, {"D2", &otherCa}}, {}},
-      {"the service's CAs not known, one certificate", {}, "0705", {{"E1", &otherCa}}, {}},
-      {"the service's CAs not known, two certificates", {}, "0706", {{"F1", nullptr}, {"F2", &otherCa}}, {}},
-      {"the service's CAs not known, one certificate of the service's CA", {}, "0707", {{"G1", nullptr}}, {}},
-      {"a namesake CA's certificate beside the service's", {serviceCa}, "0708", {{"H1", &namesakeCa}}, {}},
+      {"the service's CA and another issuer", Learned::TheServicesCa, "0701", {{"A1", nullptr}, {"A2", &otherCa}},
+       {"A1"}},
+      {"another issuer's certificate alone", Learned::TheServicesCa, "0702", {{"B1", &otherCa}}, {}},
+      {"two certificates of the service's CA", Learned::TheServicesCa, "0703", {{"C1", nullptr}, {"C2", nullptr}},
+       {"C1", "C2"}},
+      {"two service CAs", Learned::TheServicesCaAndTheOther, "0704", {{"D1", nullptr}, {"D2", &otherCa}}, {}},
+      {"the service's CAs not known, one certificate", Learned::No, "0705", {{"E1", &otherCa}}, {}},
+      {"the service's CAs not known, two certificates", Learned::No, "0706", {{"F1", nullptr}, {"F2", &otherCa}}, {}},
+      {"the service's CAs not known, one certificate of the service's CA", Learned::No, "0707", {{"G1", nullptr}}, {}},
+      {"a namesake CA's certificate beside the service's", Learned::TheServicesCa, "0708", {{"H1", &namesakeCa}}, {}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     service.Reset();
-    ui.serviceCaNames = [&c] { return c.caNames; };
+    ProfilesNameTheServicesCa();
     std::vector<std::string> before = KeyContainersOnToken(CKO_PRIVATE_KEY);
+    std::vector<tokenbed::KeyPairOnToken> holdings;
     for (const Holding& holding : c.holdings) {
-      AddCertifiedKeyPair(holding.container, c.serialHex, {{"CN", "KW Sync Holder"}}, holding.issuer);
+      holdings.push_back(
+          AddCertifiedKeyPair(holding.container, c.serialHex, {{"CN", "KW Sync Holder"}}, holding.issuer));
       before.push_back(holding.container);
+    }
+    if (c.learned == Learned::TheServicesCa) ServiceRecordsList({onRecord.certificate.get()});
+    if (c.learned == Learned::TheServicesCaAndTheOther) {
+      ServiceRecordsList({onRecord.certificate.get(), holdings.back().certificate.get()});
     }
     const std::size_t logOutsBefore = ui.Of("logged-out").size();
 
@@ -192,19 +228,18 @@ TEST_F(RevocationTest, BySerialNumberAloneTheCertificatesOfTheOneServiceCaWithIt
     }
     EXPECT_EQ(CertificatesOnToken().size(), staying.size());
     EXPECT_EQ(Received(ws::Operation::SetStatusInfo).size(), c.revoked.empty() ? 0u : 1u);
+    EXPECT_EQ(Received(ws::Operation::GetCertificateTypes).size(), 1u);
   }
   EXPECT_EQ(LogCount("Serial number 0702 is on no certificate of the issuer meant: none is taken"), 1);
   EXPECT_EQ(LogCount("Serial number 0704 is on certificates of 2 issuers meant: none is taken"), 1);
   EXPECT_EQ(LogCount("Serial number 0705 names no certificate: the service's CAs are not known"), 1);
-  EXPECT_EQ(LogCount("The service's CA name \"ZEL Test Service CA\" names 2 different issuers of the certificates "
-                     "at hand: it names none"),
-            1);
+  EXPECT_EQ(LogCount("Serial number 0708 is on no certificate of the issuer meant: none is taken"), 1);
   EXPECT_EQ(LogCount("The revocation is left for a later synchronisation: it names no certificate to take"), 6);
   EXPECT_TRUE(ui.Of("message").empty());
 }
 
-// The certificates the service delivers in the same answer show its CA by its exact name, which a caName
-// never widens: the profiles are not asked for.
+// The certificates the service delivers in the same answer show its CA by its exact name, also where its
+// records list no certificate of the token.
 TEST_F(RevocationTest, TheAnswersDeliveredCertificatesShowTheServicesCa) {
   const testpki::TestCa otherCa("KW Other CA", 1024);
   AddCertifiedKeyPair("C1", "0777");
@@ -221,7 +256,6 @@ TEST_F(RevocationTest, TheAnswersDeliveredCertificatesShowTheServicesCa) {
   std::vector<std::string> remaining = Remaining();
   std::sort(remaining.begin(), remaining.end());
   EXPECT_EQ(remaining, (std::vector<std::string>{"C2", "C3"}));
-  EXPECT_TRUE(ui.Of("ca-names").empty());
 }
 
 TEST_F(RevocationTest, ACertificateThatCouldNotBeRemovedIsNotReportedAsRevoked) {
@@ -249,8 +283,8 @@ TEST_F(RevocationTest, KeysThatCouldNotBeDestroyedDoNotHoldBackTheReportOnceTheC
 }
 
 TEST_F(RevocationTest, TheLastCertificateGoneLeavesTheTokenWithoutCertificates) {
-  ProfilesNameTheServicesCa();
-  AddCertifiedKeyPair("C1", "0777");
+  const auto last = AddCertifiedKeyPair("C1", "0777");
+  ServiceRecordsList({last.certificate.get()});
   Synchronise(Revoke(BySerial(L"0777")));
   EXPECT_TRUE(Remaining().empty());
   EXPECT_EQ(ui.Of("mark-no-certificate").size(), 1u);

@@ -6,6 +6,7 @@
 #include "app/sync/token_sync.h"
 #include "flows/token_certificates.h"
 #include "platform/text_convert.h"
+#include "testbed/service/certificate_desk.h"
 #include "testbed/service/pin_transport.h"
 #include "token/p11_session.h"
 #include "token/user_pin_prompt.h"
@@ -47,8 +48,16 @@ tokenbed::KeyPairOnToken SyncTest::AddCertifiedKeyPair(const std::string& contai
                                 .issuer = issuer != nullptr ? issuer : &service.ca()});
 }
 
+void SyncTest::ServiceRecordsList(std::initializer_list<const X509*> certificates) {
+  service.SetDefault(ws::Operation::GetCertificateTypes,
+                     testsvc::Answer::Accepted(testsvc::CertificateRecords(certificates)));
+}
+
 void SyncTest::ProfilesNameTheServicesCa() {
-  ui.serviceCaNames = [] { return std::vector<std::wstring>{kServiceCaName}; };
+  ws::TokenWsResponse profiles;
+  profiles.certificationProfilesAndCAs.emplace();
+  profiles.certificationProfilesAndCAs->certificationProfiles.emplace_back().caName = kServiceCaName;
+  service.SetDefault(ws::Operation::GetCertificationProfilesAndCAs, testsvc::Answer::Accepted(profiles));
 }
 
 TokenSyncInputs SyncTest::Inputs() const {

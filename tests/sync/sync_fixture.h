@@ -1,5 +1,6 @@
 #pragma once
 
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -17,7 +18,8 @@
 namespace synctest {
 
 inline constexpr char kServiceNamespace[] = "http://tokenws.sync.test/";
-// The caName by which the service's profile sets name its CA, which issues the holder's certificates.
+// The common name of the service's CA, which issues the holder's certificates: the caName by which its
+// profile sets name it, which another authority's CA may take too.
 inline constexpr wchar_t kServiceCaName[] = L"ZEL Test Service CA";
 
 class SyncTest : public TokenLayerTest {
@@ -36,7 +38,11 @@ class SyncTest : public TokenLayerTest {
                                                const testpki::NameEntries& subject = {{"CN", "KW Sync Holder"}},
                                                const testpki::TestCa* issuer = nullptr);
 
-  // From now on the main window, asked for the service's CAs, holds profile sets that name its CA.
+  // From now on the service's own records of the token's certificates (getCertificateTypes) list these:
+  // the service issued them.
+  void ServiceRecordsList(std::initializer_list<const X509*> certificates);
+  // From now on the service's profile sets name its CA by its common name (kServiceCaName), which names
+  // no issuer.
   void ProfilesNameTheServicesCa();
 
   // The run's inputs as the main window would hand them over now.

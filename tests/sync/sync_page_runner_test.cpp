@@ -192,7 +192,7 @@ TEST_F(SyncPageRunnerTest, ACompensationSetsTheRenewalPrompt) {
   values.message = L"The certificate of A && B\n...";
   values.oldSerialNumber = L"0e0f";
   values.thumbprint = L"BB22";
-  values.serviceCas.caNames = {L"ZEL Demo CA"};
+  values.serviceCas.names = {"the service CA's name (DER)"};
   values.sessionId = L"S-3";
   values.endpoint = "https://ws.example/TokenService/TokenWS";
   values.requestId = 9;
@@ -252,7 +252,6 @@ class ScreenOnlyHost : public UiTokenSyncHost {
   void SessionLoggedOut() override {}
   std::vector<ws::CertificateInfo> RefreshCertificateInfos() override { return {}; }
   bool EnsureCertificationProfiles() override { return true; }
-  std::vector<std::wstring> ServiceCaNames() override { return {}; }
   bool TokenRemoved() override { return false; }
 };
 

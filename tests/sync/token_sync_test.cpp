@@ -219,7 +219,7 @@ TEST_F(TokenSyncTest, EveryCallAfterTheRunsFirstResumesItsTlsSession) {
 // Once the token has gone nothing more is done for it: what is still queued, behaviours and certificate
 // requests alike, is dropped, and no page opens for it.
 TEST_F(TokenSyncTest, WhatIsStillQueuedForARemovedTokenIsDropped) {
-  AddCertifiedKeyPair("C1", "0A0B");
+  const auto renewed = AddCertifiedKeyPair("C1", "0A0B");
   ws::CertificateRequest renewal;
   renewal.type = L"RENEWAL";
   renewal.sessionId = L"S-1";
@@ -244,7 +244,7 @@ TEST_F(TokenSyncTest, WhatIsStillQueuedForARemovedTokenIsDropped) {
     SCOPED_TRACE(c.name);
     service.Reset();
     ui = RecordingUi();
-    ProfilesNameTheServicesCa();
+    ServiceRecordsList({renewed.certificate.get()});
     ui.tokenRemoved = c.removed;
     const int droppedBefore = LogCount("queued operations dropped");
     Synchronise(answer);

@@ -15,6 +15,7 @@
 #include "testbed/token/fixture/token_objects.h"
 #include "tests/token/token_layer_test.h"
 #include "token/certificate_keys.h"
+#include "token/token_keys.h"
 
 namespace {
 
@@ -24,6 +25,7 @@ constexpr char kIdZ[] = "\x03";
 // Keys made once for the file: making them takes longer than a test.
 struct Keys {
   ossl::PKey rsaB = testpki::MakeRsaKey(1024);
+  ossl::PKey rsaBWithExponent3 = RsaPublicKey(tokenbed::RsaModulus(rsaB.get()), "\x03");  // public half only
   ossl::PKey rsaY = testpki::MakeRsaKey(1024);
   ossl::PKey ecZ = testpki::MakeEcKey();
   ossl::PKey ecZ2 = testpki::MakeEcKey();
@@ -236,6 +238,9 @@ class WrittenKeysTest : public CertificateKeysTest, public ::testing::WithParamI
     Keep(std::move(certificate), kIdB);
   }
 
+  // A public key object alone, as one left from another key.
+  void AddPublicKey(EVP_PKEY* key, const std::string& id) { Write(tokenbed::PublicKeyTemplate(key, {id, ""}, "")); }
+
   // Z2's key pair and certificate with CKA_ID 06.
   void AddZ2() {
     AddPair(SharedKeys().ecZ2.get(), "\x06", "Z2", std::nullopt);
@@ -258,11 +263,17 @@ class WrittenKeysTest : public CertificateKeysTest, public ::testing::WithParamI
     AddCertificate(b, kIdB, "B");
   }
 
+  // The keys by name: B, its modulus with the exponent 3 (B3), B as an object without its exponent shows it
+  // (B-), Z and Z2.
   std::multiset<std::string> Values(const std::multiset<std::string>& names) const {
-    const std::map<std::string, const ossl::PKey*> keys{
-        {"B", &SharedKeys().rsaB}, {"Z", &SharedKeys().ecZ}, {"Z2", &SharedKeys().ecZ2}};
+    const std::map<std::string, std::string> keys{
+        {"B", Value(SharedKeys().rsaB)},
+        {"B3", Value(SharedKeys().rsaBWithExponent3)},
+        {"B-", tokenbed::RsaPublicValue(tokenbed::RsaModulus(SharedKeys().rsaB.get()), "")},
+        {"Z", Value(SharedKeys().ecZ)},
+        {"Z2", Value(SharedKeys().ecZ2)}};
     std::multiset<std::string> values;
-    for (const std::string& name : names) values.insert(Value(*keys.at(name)));
+    for (const std::string& name : names) values.insert(keys.at(name));
     return values;
   }
 
@@ -348,8 +359,23 @@ INSTANTIATE_TEST_SUITE_P(
                         },
                         "Z", {}, {}, {}, nullptr},
         WrittenKeysCase{"CertificateOfAnRsaPrivateKeyWithAnEmptyPublicExponent",
-                        [](WrittenKeysTest& t) { t.AddBWithoutPublicExponent(); }, "B", {"B"}, {}, {},
-                        "The private key with CKA_ID 02 stays: its public exponent is empty"}),
+                        [](WrittenKeysTest& t) { t.AddBWithoutPublicExponent(); }, "B", {"B-"}, {}, {},
+                        "The private key with CKA_ID 02 stays: its public exponent is empty"},
+        // A key is its modulus and its exponent: B's key pair is not the key of a certificate for B's
+        // modulus with another exponent, nor is a public key object of that other key B's.
+        WrittenKeysCase{"CertificateOfTheSameModulusWithAnotherExponent",
+                        [](WrittenKeysTest& t) {
+                          t.AddB();
+                          t.AddCertificate(SharedKeys().rsaBWithExponent3.get(), kIdB, "B3");
+                        },
+                        "B3", {"B"}, {"B"}, {}, nullptr},
+        WrittenKeysCase{"PublicKeyObjectOfTheSameModulusWithAnotherExponent",
+                        [](WrittenKeysTest& t) {
+                          t.AddB();
+                          t.AddCertificate(SharedKeys().rsaB.get(), kIdB, "B");
+                          t.AddPublicKey(SharedKeys().rsaBWithExponent3.get(), kIdB);
+                        },
+                        "B", {}, {"B3"}, {}, nullptr}),
     [](const ::testing::TestParamInfo<WrittenKeysCase>& info) { return std::string(info.param.name); });
 
 }  // namespace
