@@ -6,19 +6,6 @@
 #include "bench/support/bound_check.h"
 
 namespace uibench {
-namespace {
-
-std::string Joined(const std::vector<double>& values) {
-  std::string text;
-  for (const double value : values) {
-    char figure[32];
-    std::snprintf(figure, sizeof figure, "%s%.2f", text.empty() ? "" : ", ", value);
-    text += figure;
-  }
-  return text;
-}
-
-}  // namespace
 
 std::optional<double> InWitnessRuns(const Silence& round, SilenceMeasure measure, const WitnessRuns& witness) {
   const std::optional<double> run = witness.MedianAround(round.from, round.to);
@@ -65,8 +52,8 @@ bool StepRounds::Report(const WitnessRuns& witness) const {
     std::printf("check: UI-thread check: %s: no round: FAIL\n", m_what.c_str());
     return false;
   }
-  bench::Figure("%s, each round as it counts: %s witness runs (%s ms)", m_what.c_str(), Joined(counted).c_str(),
-                Joined(countedMs).c_str());
+  bench::Figure("%s, each round as it counts: %s witness runs (%s ms)", m_what.c_str(),
+                bench::Joined(counted, 2).c_str(), bench::Joined(countedMs, 2).c_str());
   return bench::CheckBound("UI-thread check: " + m_what + ", the largest of " + std::to_string(counted.size()) +
                                " rounds as they count (a round over the goal run again, at most " +
                                std::to_string(kTries) + " tries, the last counting), in runs of the witness's fixed "

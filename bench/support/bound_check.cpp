@@ -61,6 +61,16 @@ std::vector<double> PairRatios(const std::vector<double>& program, const std::ve
   return ratios;
 }
 
+std::string Joined(const std::vector<double>& values, int decimals) {
+  std::string text;
+  for (const double value : values) {
+    char figure[32];
+    std::snprintf(figure, sizeof figure, "%s%.*f", text.empty() ? "" : ", ", decimals, value);
+    text += figure;
+  }
+  return text;
+}
+
 std::string LoadAverage() {
   std::ifstream file("/proc/loadavg");
   std::string oneMinute;

@@ -43,6 +43,9 @@ std::vector<double> PairRatios(const std::vector<double>& program, const std::ve
 // The median of the values (the upper one of an even count); the values must not be empty.
 double Median(std::vector<double> values);
 
+// The values as "a, b, c", each with the given number of decimals.
+std::string Joined(const std::vector<double>& values, int decimals);
+
 // The machine's load average over the last minute, as /proc/loadavg gives it.
 std::string LoadAverage();
 

@@ -46,16 +46,6 @@ CallgrindRun::Dump ReadDump(const std::filesystem::path& file) {
   return dump;
 }
 
-std::string Joined(const std::vector<double>& values) {
-  std::string text;
-  for (const double value : values) {
-    char figure[32];
-    std::snprintf(figure, sizeof figure, "%s%.3f", text.empty() ? "" : ", ", value);
-    text += figure;
-  }
-  return text;
-}
-
 }  // namespace
 
 CallgrindRun::CallgrindRun(std::vector<std::string> options)
@@ -205,7 +195,7 @@ void InstructionFigure(const std::string& what, const std::vector<double>& count
   std::vector<double> scaled;
   for (const double count : counts) scaled.push_back(count / size);
   Figure("%s: %.3f %s instructions (runs: %s)", what.c_str(), Median(scaled),
-         unit == CountUnit::kMillions ? "million" : "thousand", Joined(scaled).c_str());
+         unit == CountUnit::kMillions ? "million" : "thousand", Joined(scaled, 3).c_str());
 }
 
 bool CheckInstructions(const std::string& what, const std::vector<double>& program, const std::vector<double>& floor,
@@ -216,7 +206,7 @@ bool CheckInstructions(const std::string& what, const std::vector<double>& progr
     std::printf("check: %s: no count: FAIL\n", what.c_str());
     return false;
   }
-  Figure("%s: the runs' ratios %s, lowest %.4f, highest %.4f", what.c_str(), Joined(ratios).c_str(),
+  Figure("%s: the runs' ratios %s, lowest %.4f, highest %.4f", what.c_str(), Joined(ratios, 3).c_str(),
          *std::ranges::min_element(ratios), *std::ranges::max_element(ratios));
   return CheckBound(what + ", median of the runs", Median(program) / Median(floor), bound);
 }
