@@ -1,9 +1,7 @@
 #include "app/request_frame.h"
 
 #include "app/service_requests.h"
-#include "core/log.h"
 #include "pages/service_request.h"
-#include "platform/text_convert.h"
 #include "ws/refusal_notice.h"
 #include "ws/shown_message.h"
 
@@ -16,21 +14,6 @@ ws::CallResult CallInFrame(const std::string& endpoint, const std::wstring& toke
   return result;
 }
 
-namespace {
-
-ws::CallResult CallSilently(const std::string& endpoint, const std::wstring& tokenSerial, ws::Operation operation,
-                            const ws::TokenWsRequest& request) {
-  ws::ServiceContext service(endpoint, tokenSerial);
-  ws::CallResult result = service.Call(operation, request, {.logFailure = true, .showRefusal = false});
-  if (result.refused()) {
-    WriteLog("%s refused: %s", std::string(ws::OperationName(operation)).c_str(),
-             WideToUtf8(ws::ShownMessage(*result.response)).c_str());
-  }
-  return result;
-}
-
-}  // namespace
-
 CertificateTypesAnswer FetchCertificateTypes(const std::string& endpoint, const std::wstring& tokenSerial) {
   CertificateTypesAnswer answer;
   answer.certificates = ReadTokenCertificates();
@@ -41,12 +24,9 @@ CertificateTypesAnswer FetchCertificateTypes(const std::string& endpoint, const 
 }
 
 std::optional<ws::CertificationProfilesAndCAs> FetchCertificationProfiles(const std::string& endpoint,
-                                                                          const std::wstring& tokenSerial,
-                                                                          RequestShown shown) {
-  constexpr ws::Operation kOperation = ws::Operation::GetCertificationProfilesAndCAs;
-  const ws::CallResult result = shown == RequestShown::InFrame
-                                    ? CallInFrame(endpoint, tokenSerial, kOperation, ws::TokenWsRequest{})
-                                    : CallSilently(endpoint, tokenSerial, kOperation, ws::TokenWsRequest{});
+                                                                          const std::wstring& tokenSerial) {
+  const ws::CallResult result = CallInFrame(endpoint, tokenSerial, ws::Operation::GetCertificationProfilesAndCAs,
+                                            ws::TokenWsRequest{});
   if (!result.accepted()) return std::nullopt;
   return result.response->certificationProfilesAndCAs;
 }

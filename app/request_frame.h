@@ -23,11 +23,6 @@ struct CertificateTypesAnswer {
 };
 CertificateTypesAnswer FetchCertificateTypes(const std::string& endpoint, const std::wstring& tokenSerial);
 
-// How a request shows itself: in the frame above, or silently, for a call the holder did not make (the
-// synchronisation learning the service's CAs): no wait window, a failure or refusal only logged.
-enum class RequestShown { InFrame, Silently };
-
 // getCertificationProfilesAndCAs: the record of an accepted answer that holds one.
 std::optional<ws::CertificationProfilesAndCAs> FetchCertificationProfiles(const std::string& endpoint,
-                                                                          const std::wstring& tokenSerial,
-                                                                          RequestShown shown = RequestShown::InFrame);
+                                                                          const std::wstring& tokenSerial);
