@@ -100,15 +100,3 @@ const TokenCertificate* CertificateMeant(const std::vector<TokenCertificate>& ce
       CertificatesMeant(certificates, naming, issuers, SerialReach::OneCertificate);
   return named.empty() ? nullptr : named.front();
 }
-
-const TokenCertificate* CertificateToRenew(const std::vector<TokenCertificate>& certificates,
-                                           const CertificateNaming& naming, const IssuersMeantSource& issuers) {
-  const bool thumbprintOnOne =
-      !naming.thumbprint.empty() && !Matching(certificates, MatchThumbprint(naming.thumbprint)).empty();
-  if (thumbprintOnOne) return CertificateMeant(certificates, naming, issuers);
-  if (!naming.thumbprint.empty()) {
-    WriteLog("Thumbprint %s is on no certificate of the token: the old serial number matches the renewal",
-             WideToUtf8(naming.thumbprint).c_str());
-  }
-  return CertificateMeant(certificates, {L"", naming.serialHex}, issuers);
-}

@@ -49,11 +49,3 @@ std::vector<const TokenCertificate*> CertificatesMeant(const std::vector<TokenCe
 // The one certificate meant (SerialReach::OneCertificate); null when none is.
 const TokenCertificate* CertificateMeant(const std::vector<TokenCertificate>& certificates,
                                          const CertificateNaming& naming, const IssuersMeantSource& issuers);
-
-// The certificate a prepared renewal or change of subscriber information shows the holder and renews: its
-// page matches its request by the old serial, among the issuers meant; a thumbprint that a certificate
-// at hand has picks that one (with the serial). A thumbprint that none has leaves the serial to match
-// the page; what the thumbprint alone names (the signer of the prepared hash, the certificate removed
-// after the installation) is then none.
-const TokenCertificate* CertificateToRenew(const std::vector<TokenCertificate>& certificates,
-                                           const CertificateNaming& naming, const IssuersMeantSource& issuers);

@@ -57,14 +57,15 @@ const TokenCertificate* Named(const TokenCertificate* named) {
   return named;
 }
 
-// The page matches the request by its old serial, a thumbprint on the token picking that certificate
-// (CertificateToRenew). The page, and the renewal it runs, get the names as the service sent them, with
-// the service's CAs the run learned: what the service names by thumbprint goes by that thumbprint alone.
+// The page opens only for the certificate the service means, named as every request names it: by its old
+// thumbprint where the service sent one (gone from the token: no page, no key used), else by its old
+// serial among the service's CAs. The page, and the renewal it runs, get the names as the service sent
+// them, with the service's CAs the run learned.
 void RunPreparedRenewal(SyncRun& run, const ws::CertificateRequest& request, RequestType code) {
   std::optional<PreparedRenewal> values = PreparedRenewalOf(request, code, run.inputs.endpoint);
   if (!values) return;
   const CertificateNaming naming{values->thumbprintOldCert.value_or(std::wstring()), values->oldSerialNumber};
-  if (Named(CertificateToRenew(run.inputs.certificates, naming, ServiceCasWhenNeeded(run))) == nullptr) return;
+  if (Named(CertificateMeant(run.inputs.certificates, naming, ServiceCasWhenNeeded(run))) == nullptr) return;
   values->serviceCas = ServiceCasLearned(run);
   if (run.pages.RunPreparedRenewal(*values) == IDOK) run.host.SetTokenState(kTokenStateReady);
 }

@@ -60,9 +60,8 @@ struct PreparedRenewal {
   std::optional<int> profileId;
   std::wstring customerType;
   std::optional<std::wstring> profileName;
-  // The certificate to be replaced as the service named it (flows/certificate_meant.h,
-  // CertificateToRenew), with the service's CAs the synchronisation learned (none learned: a thumbprint
-  // named it).
+  // The certificate to be replaced as the service named it (flows/certificate_meant.h), with the
+  // service's CAs the synchronisation learned (none learned: a thumbprint named it).
   std::optional<std::wstring> thumbprintOldCert;
   std::wstring oldSerialNumber;
   IssuersMeant serviceCas;

@@ -93,7 +93,7 @@ void CConfirmReq::ReadOldCertificate() {
     return;
   }
   const TokenCertificate* old =
-      CertificateToRenew(m_certificates, {m_strOldThumbprint, m_strOldSerial}, [this] { return m_serviceCas; });
+      CertificateMeant(m_certificates, {m_strOldThumbprint, m_strOldSerial}, [this] { return m_serviceCas; });
   if (old == nullptr) return;
   m_oldCertificate = old->certificate->Share();
   m_strOldContainer = old->containerName;

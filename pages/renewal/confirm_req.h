@@ -73,9 +73,9 @@ class CConfirmReq : public CPopupDialog {
   int m_nOrgIdType = ORG_ID_MDV;
   // The token's certificates, read whole on every show; empty when they could not all be read.
   std::vector<TokenCertificate> m_certificates;
-  // The token certificate to be replaced, named on every read of the token (flows/certificate_meant.h,
-  // CertificateToRenew): by m_strOldSerial among m_serviceCas, the one with m_strOldThumbprint when the
-  // token holds it; null and empty when none is.
+  // The token certificate to be replaced, named on every read of the token (flows/certificate_meant.h):
+  // the one with m_strOldThumbprint where the service sent one (none when it is gone), else by
+  // m_strOldSerial among m_serviceCas; null and empty when none is.
   CertContextPtr m_oldCertificate;
   std::wstring m_strOldContainer;
   // The token's serial number, read on every show.

@@ -5,7 +5,7 @@
 #include "app/service_requests.h"
 #include "platform/text_convert.h"
 #include "testbed/pki/test_pki.h"
-#include "tests/app/profile_sets.h"
+#include "tests/support/profile_sets.h"
 #include "token/cert_names.h"
 
 namespace {

@@ -1,6 +1,5 @@
 // The certificate the service means, for each kind of caller: by thumbprint alone, else by serial among
-// the issuers meant; the renewal page's match by the old serial; and the service's CAs as its answers
-// show them. Certificates made here; no token.
+// the issuers meant; and the service's CAs as its answers show them. Certificates made here; no token.
 #include <cwctype>
 #include <initializer_list>
 #include <string>
@@ -226,34 +225,6 @@ TEST_F(CertificateMeantTest, TheSameCertificateStoredTwiceIsOne) {
   EXPECT_EQ(CertificateMeant(onToken, {L"", L"0a01"}, Given(meant)), &onToken[0]);
   EXPECT_EQ(CertificatesMeant(onToken, {L"", L"0a01"}, Given(meant), SerialReach::EveryCertificateOfTheIssuer),
             std::vector<const TokenCertificate*>{&onToken[0]});
-}
-
-// The renewal page matches its request by the old serial among the issuers meant; a thumbprint that a
-// certificate of the token has picks that one (with the serial), one that none has leaves the serial to
-// match.
-TEST_F(CertificateMeantTest, TheRenewalPageMatchesItsRequestByTheOldSerial) {
-  struct Case {
-    const char* name;
-    std::vector<Holding> holdings;
-    Thumbprint thumbprint;
-    bool meant;  // the service's CA known
-    std::wstring renewed;
-  };
-  const Case cases[] = {
-      {"by the serial", {{&otherCa, "0a01", "S"}, {&serviceCa, "0a01", "A"}}, Thumbprint::None, true, L"A"},
-      {"a stale thumbprint", {{&otherCa, "0a01", "S"}, {&serviceCa, "0a01", "A"}}, Thumbprint::Stale, true, L"A"},
-      {"a stale thumbprint, the service's CAs not learned", {{&serviceCa, "0a01", "A"}}, Thumbprint::Stale, false, L""},
-      {"the thumbprint of one of two with the serial", {{&serviceCa, "0a01", "A2"}, {&serviceCa, "0a01", "A"}},
-       Thumbprint::OfTheFirst, false, L"A2"},
-      {"the thumbprint of a certificate with another serial", {{&serviceCa, "0b01", "B"}, {&serviceCa, "0a01", "A"}},
-       Thumbprint::OfTheFirst, true, L""},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    const std::vector<TokenCertificate> onToken = Certificates(c.holdings);
-    const IssuersMeant meant = c.meant ? Exactly({&serviceCa}) : IssuersMeant{};
-    EXPECT_EQ(NameOf(CertificateToRenew(onToken, Naming(onToken, c.thumbprint), Given(meant))), c.renewed);
-  }
 }
 
 // The service's CAs are the exact issuers of what it delivers and of what its own records list; the

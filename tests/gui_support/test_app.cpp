@@ -1,7 +1,8 @@
 #include "tests/gui_support/test_app.h"
 
+#include <gtest/gtest.h>
+
 #include <condition_variable>
-#include <cstdio>
 #include <memory>
 #include <mutex>
 
@@ -57,7 +58,7 @@ void TestApp::QueueEvent(wxEvent* event) {
   if (!t_postsHandledFirst || wxIsMainThread()) return;
   const auto reached = std::make_shared<Signal>();
   wxApp::QueueEvent(new QueuePlace(this, reached));
-  if (!reached->WaitSet()) std::fprintf(stderr, "the UI thread did not handle a post within the condition limit\n");
+  if (!reached->WaitSet()) ADD_FAILURE() << "the UI thread did not handle a post within the condition limit";
 }
 
 }  // namespace gui_test

@@ -15,7 +15,7 @@
 #include "tests/support/condition_wait.h"
 
 // Last: the X headers define short macros (None, Status, ...) that other headers must not see.
-#include <X11/Xlib.h>
+#include "tests/gui_support/display_connection.h"  // Xlib first, as Xutil needs it
 #include <X11/Xutil.h>
 #include <gdk/gdkx.h>
 
@@ -46,7 +46,7 @@ wxImage CaptureAsMapped(wxWindow& window) {
   GdkWindow* native = gtk_widget_get_window(wxGetTopLevelParent(&window)->GetHandle());
   if (!native) return {};
   gdk_display_flush(gdk_window_get_display(native));  // what the toolkit asked of the server reaches it
-  const std::unique_ptr<Display, int (*)(Display*)> display(XOpenDisplay(nullptr), XCloseDisplay);
+  const DisplayPtr display = OpenDisplay();
   if (!display) return {};
   const Window shown = GDK_WINDOW_XID(native);
   XWindowAttributes attributes{};

@@ -19,19 +19,12 @@
 
 // Last: the X headers define short macros (None, Status, ...) that other headers must not see.
 #include <X11/Xatom.h>
-#include <X11/Xlib.h>
 #include <gdk/gdkx.h>
+
+#include "tests/gui_support/display_connection.h"
 
 namespace gui_test {
 namespace {
-
-struct CloseDisplay {
-  void operator()(Display* display) const { XCloseDisplay(display); }
-};
-using DisplayPtr = std::unique_ptr<Display, CloseDisplay>;
-
-// A connection of the test's own to the display, so that what it reads never disturbs the toolkit's.
-DisplayPtr OpenDisplay() { return DisplayPtr(XOpenDisplay(nullptr)); }
 
 // A property of a window as a list of 32-bit items (windows, atoms); empty when it is not set.
 std::vector<unsigned long> ListProperty(Display* display, Window window, const char* name, Atom type) {

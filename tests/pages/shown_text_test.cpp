@@ -519,8 +519,9 @@ TEST_F(ShownTextTest, TheFileChoosersFollowTheLanguage) {
     std::set<std::string> shown;
     ModalAnswerer files;
     const auto seeChooser = [&](wxDialog& dialog) {
-      // The places come once the chooser has read its folders.
-      gui_test::PumpEvents(std::chrono::milliseconds(300));
+      // The places come once the chooser has read its folders; "Other Locations" ends their list.
+      const std::string lastPlace = g_dgettext("gtk30", "Other Locations");
+      EXPECT_TRUE(gui_test::PumpUntil([&] { return ToolkitTexts(dialog).contains(lastPlace); }));
       title = Utf8ToWide(gtk_window_get_title(GTK_WINDOW(dialog.GetHandle())));
       if (auto* fileDialog = dynamic_cast<wxFileDialog*>(&dialog)) filter = fileDialog->GetWildcard().ToStdWstring();
       filterNames = FilterNames(dialog);

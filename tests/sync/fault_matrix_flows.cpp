@@ -361,9 +361,10 @@ std::function<RunClaims(FlowContext&)> RenewingPrepared(bool newKeyPair, int run
   };
 }
 
-// A prepared renewal on a new key whose page the synchronisation matched by A's serial, the service's CA
-// known, while the old thumbprint the service sent is on no certificate: the certificate it names is
-// gone, so nothing signs the prepared hash and nothing is replaced.
+// A prepared renewal on a new key run with A's serial, the service's CA known, while the old thumbprint
+// the service sent is on no certificate (the synchronisation opens no page for it; a run handed it anyway
+// names nothing): the certificate it names is gone, so nothing signs the prepared hash and nothing is
+// replaced.
 RunClaims RenewingPreparedByAStaleThumbprint(FlowContext& context) {
   PreparedRenewalInputs inputs = PreparedRenewal(context, true);
   inputs.hashList = Utf8ToWide(kHashToSign);
@@ -592,7 +593,7 @@ std::vector<Flow> MakeFlows() {
        .run = RenewingPrepared(true, 2),
        .work = kRenewal,
        .twoAttempts = true},
-      // The old thumbprint is on no certificate: the page matched A by its serial, but nothing signs the
+      // The old thumbprint is on no certificate: a run given A's serial beside it signs nothing with the
       // prepared hash and A stays, wherever the token lists another issuer's certificate with its serial.
       {.name = "prepared renewal whose old thumbprint is stale",
        .accepted = IssuingSendCsr,

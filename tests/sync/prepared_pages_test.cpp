@@ -158,16 +158,15 @@ TEST_F(PreparedPagesTest, WithoutProfilesAPreparedIssueShows305AndAReissueStillO
   EXPECT_EQ(ui.enrolments[0].requestType, 11);
 }
 
-// A RENEWAL or CHANGE_INFO page matches its request by the old serial among the service's CAs (here the
-// issuer of the certificate its records list), also where the old thumbprint is on no certificate of the
-// token; the page gets the names as the service sent them, and those CAs.
+// A RENEWAL or CHANGE_INFO page sent without the old certificate's thumbprint matches its request by the
+// old serial among the service's CAs (here the issuer of the certificate its records list); the page
+// gets the names as the service sent them, and those CAs.
 TEST_F(PreparedPagesTest, ARenewalOpensOnlyForACertificateOnTheToken) {
   const auto old = AddCertifiedKeyPair("C1", "0A0B");
   ServiceRecordsList({old.certificate.get()});
   ws::CertificateRequest renewal = PreparedIssue();
   renewal.type = L"change_info";
   renewal.oldSerialNumber = L"0A0B";
-  renewal.thumbprintOldCert = L"ABCD";
   renewal.hashList.reset();
   renewal.phoneContract.reset();
   ws::CertificateRequest elsewhere = renewal;
@@ -181,7 +180,7 @@ TEST_F(PreparedPagesTest, ARenewalOpensOnlyForACertificateOnTheToken) {
   const PreparedRenewal& values = ui.renewals[0];
   EXPECT_EQ(values.requestType, 10);
   EXPECT_EQ(values.oldSerialNumber, L"0A0B");
-  EXPECT_EQ(values.thumbprintOldCert, L"ABCD");
+  EXPECT_FALSE(values.thumbprintOldCert);
   EXPECT_TRUE(values.serviceCas.Includes(X509_get_issuer_name(old.certificate.get())));
   EXPECT_EQ(values.hashList, L"");
   EXPECT_EQ(values.email, L"a@example.vn");
@@ -261,8 +260,8 @@ TEST_F(PreparedPagesTest, ACompensationBySerialAloneNamesTheCertificateOfTheServ
 
 // Without the old certificate's thumbprint a RENEWAL is matched by serial alone, as a COMPENSATION is:
 // to the one certificate of the service's CAs with it; without one, no page opens. Its thumbprint, when
-// the token holds it, names the certificate whatever its issuer; one that the token does not hold leaves
-// the serial to match the page.
+// the token holds it, names the certificate whatever its issuer; one that the token does not hold opens
+// no page.
 TEST_F(PreparedPagesTest, ARenewalBySerialAloneMatchesTheCertificateOfTheServicesCa) {
   const testpki::TestCa otherCa("KW Other CA", 1024);
   const auto own = AddCertifiedKeyPair("C1", "0E0F", {{"CN", "KW One"}});
@@ -285,22 +284,22 @@ TEST_F(PreparedPagesTest, ARenewalBySerialAloneMatchesTheCertificateOfTheService
   EXPECT_EQ(ui.renewals[0].oldSerialNumber, L"0e0f");
   EXPECT_FALSE(ui.renewals[0].thumbprintOldCert);
 
+  // A thumbprint names its certificate alone: one on no certificate of the token opens no page.
   renewal.thumbprintOldCert = ThumbprintOf(other.certificate.get());
   ws::CertificateRequest stale = renewal;
   stale.thumbprintOldCert = L"ABCD";
   Synchronise(Requests({renewal, stale}));
-  ASSERT_EQ(ui.renewals.size(), 3u);
+  ASSERT_EQ(ui.renewals.size(), 2u);
   EXPECT_EQ(ui.renewals[1].thumbprintOldCert, ThumbprintOf(other.certificate.get()));
-  EXPECT_EQ(ui.renewals[2].thumbprintOldCert, L"ABCD");
+  EXPECT_EQ(LogCount("Thumbprint ABCD is on no certificate of the token: none is taken"), 1);
 }
 
-// A RENEWAL and a COMPENSATION open their page only for a certificate the service means: a COMPENSATION
-// by its thumbprint alone, else by the serial among the service's CAs; a RENEWAL's page by the serial,
-// a thumbprint that the token holds picking its certificate; a certificate that the thumbprint names
-// with another serial than the request's is not the one it means. Each row: how the service's CAs are
-// learned, the certificates with the serial, the request's thumbprint, whether the service's records
-// are asked for when a serial has to name the certificate, and whether each page opens (no page: the
-// request is left for a later synchronisation).
+// A RENEWAL and a COMPENSATION open their page only for a certificate the service means: by its
+// thumbprint alone (one on no certificate of the token names none, whatever carries the serial), else by
+// the serial among the service's CAs; a certificate that the thumbprint names with another serial than
+// the request's is not the one it means. Each row: how the service's CAs are learned, the certificates
+// with the serial, the request's thumbprint, whether the service's records are asked for (only a serial
+// needs them), and whether each page opens (no page: the request is left for a later synchronisation).
 TEST_F(PreparedPagesTest, ARenewalOrACompensationOpensOnlyForTheCertificateTheServiceMeans) {
   const testpki::TestCa otherCa("KW Other CA", 1024);
   const testpki::TestCa namesakeCa({{"C", "XX"}, {"O", "Other"}, {"CN", WideToUtf8(kServiceCaName)}}, 1024);
@@ -320,10 +319,10 @@ TEST_F(PreparedPagesTest, ARenewalOrACompensationOpensOnlyForTheCertificateTheSe
   // In this order: the namesake's certificates stay on the token for the rows after theirs.
   const Case cases[] = {
       {"a stale thumbprint, another CA's certificate beside the service's", Learned::FromTheRecords, "0C01",
-       {&otherCa, nullptr}, Thumbprint::Stale, true, true, false},
+       {&otherCa, nullptr}, Thumbprint::Stale, false, false, false},
       // A renewal that kept the serial left a certificate with the issuer and the serial of the one gone.
       {"a stale thumbprint beside a certificate that kept the serial", Learned::FromTheRecords, "0C06", {nullptr},
-       Thumbprint::Stale, true, true, false},
+       Thumbprint::Stale, false, false, false},
       {"the service's CAs not learned, one certificate of the service's CA", Learned::No, "0C02", {nullptr},
        Thumbprint::None, true, false, false},
       {"the thumbprint of a certificate with another serial", Learned::FromTheRecords, "0C05", {nullptr},
@@ -373,16 +372,14 @@ TEST_F(PreparedPagesTest, ARenewalOrACompensationOpensOnlyForTheCertificateTheSe
       const bool opens = std::wstring(type) == L"RENEWAL" ? c.renewalOpens : c.compensationOpens;
       EXPECT_EQ(ui.renewals.size() + ui.compensations.size(), opens ? 1u : 0u);
       leftForLater += opens ? 0 : 1;
-      // Beside a COMPENSATION's thumbprint no serial names anything.
-      const bool asks = c.asksTheRecords && (std::wstring(type) == L"RENEWAL" || c.thumbprint == Thumbprint::None);
-      EXPECT_EQ(Received(ws::Operation::GetCertificateTypes).size() - askedBefore, asks ? 1u : 0u);
+      EXPECT_EQ(Received(ws::Operation::GetCertificateTypes).size() - askedBefore, c.asksTheRecords ? 1u : 0u);
       EXPECT_TRUE(Received(ws::Operation::GetCertificationProfilesAndCAs).empty()) << "a caName names no CA";
     }
   }
   EXPECT_EQ(LogCount("The request is left for a later synchronisation: it names no certificate to renew"),
             leftForLater);
   EXPECT_EQ(LogCount("names a certificate whose serial number is not 0C05: none is taken"), 2);
-  EXPECT_EQ(LogCount("Thumbprint ABCD is on no certificate of the token: none is taken"), 2);
+  EXPECT_EQ(LogCount("Thumbprint ABCD is on no certificate of the token: none is taken"), 4);
 }
 
 }  // namespace

@@ -359,10 +359,10 @@ TEST_F(RenewalIssuanceTest, RunsThatStopBeforeTheRequestLeaveNoKeyAndSendNothing
   EXPECT_TRUE(Sent(ws::Operation::SendCsr).empty());
 }
 
-// The page matched the request by the old serial, but the old thumbprint the service sent is on no
-// certificate of the token: the certificate it names is gone. Nothing signs the prepared hash and
-// nothing is removed after the installation, also where a certificate of the service's CA carries the
-// serial sent beside it.
+// A run given the old serial beside an old thumbprint that is on no certificate of the token (no page
+// opens for one; a run handed it anyway names nothing): the certificate it names is gone. Nothing signs
+// the prepared hash and nothing is removed after the installation, also where a certificate of the
+// service's CA carries the serial sent beside it.
 TEST_F(RenewalIssuanceTest, AStaleOldThumbprintSignsNothingAndRemovesNothing) {
   PreparedRenewalInputs inputs = Prepared();
   inputs.oldThumbprint = L"00112233445566778899AABBCCDDEEFF00112233";

@@ -249,8 +249,7 @@ TEST_F(RenewalPagesTest, AnUpperCaseOldSerialFindsTheCertificateAndItsViewerOpen
 }
 
 // Where another issuer's certificate carries the same serial, the thumbprint names the one to replace,
-// whichever the token lists last; a thumbprint no certificate of the token has leaves the serial to name
-// it among the service's CAs.
+// whichever the token lists last; a thumbprint no certificate of the token has names none.
 TEST_F(RenewalPagesTest, TheOldThumbprintNamesTheCertificateWhereTwoIssuersShareItsSerial) {
   const testpki::TestCa otherCa("KW Other CA", 1024);
   const tokenbed::KeyPairOnToken namesake =
@@ -264,7 +263,7 @@ TEST_F(RenewalPagesTest, TheOldThumbprintNamesTheCertificateWhereTwoIssuersShare
     std::vector<std::wstring> containers;  // any of them
   } cases[] = {{thumbprintOf(a.certificate.get()), {L"holder-a"}},
                {thumbprintOf(namesake.certificate.get()), {L"namesake"}},
-               {L"AA11", {L"holder-a"}}};
+               {L"AA11", {L""}}};
   for (const auto& c : cases) {
     SCOPED_TRACE(WideToUtf8(c.thumbprint));
     PreparedRenewal renewal = Renewal(RENEWAL, L"PERSONAL", L"CN=A, ST=HN", L"0a1b2c");
@@ -281,12 +280,13 @@ TEST_F(RenewalPagesTest, TheOldThumbprintNamesTheCertificateWhereTwoIssuersShare
   }
 }
 
-// The certificate the service named is gone from the token, and a certificate of another CA carries its
-// serial: of another authority, or of one that took the service CA's common name. Neither is the one to
-// replace, however the token lists its objects: the page names none, no key is kept for its request
-// (the container is empty), and its view button opens nothing. Confirmed all the same, with a new key
-// pair or the old key, the request does not start: "184=", and no key is made or used.
-TEST_F(RenewalPagesTest, ACertificateOfAnotherCaWithTheSerialOfOneGoneIsNotTheOneToReplace) {
+// The certificate the service named by thumbprint is gone from the token, and another certificate carries
+// its serial: of another authority, of one that took the service CA's common name, or of the service's
+// own CA (a renewal that kept the serial). None is the one to replace, however the token lists its
+// objects: the page names none, no key is kept for its request (the container is empty), and its view
+// button opens nothing. Confirmed all the same, with a new key pair or the old key, the request does not
+// start: "184=", and no key is made or used.
+TEST_F(RenewalPagesTest, ACertificateWithTheSerialOfOneGoneIsNotTheOneToReplace) {
   const testpki::TestCa otherCa("KW Other CA", 1024);
   const testpki::TestCa namesakeCa({{"C", "XX"}, {"O", "Other"}, {"CN", "ZEL Test CA"}}, 1024);
   const ossl::PKey goneKey = testpki::MakeRsaKey(1024);
@@ -294,7 +294,9 @@ TEST_F(RenewalPagesTest, ACertificateOfAnotherCaWithTheSerialOfOneGoneIsNotTheOn
     const char* name;
     const testpki::TestCa* issuer;
     std::string serialHex;
-  } strangers[] = {{"another CA", &otherCa, "0C0D0E"}, {"a namesake CA", &namesakeCa, "0C0D0F"}};
+  } strangers[] = {{"another CA", &otherCa, "0C0D0E"},
+                   {"a namesake CA", &namesakeCa, "0C0D0F"},
+                   {"the service's CA", &bed.ca(), "0C0D10"}};
   const std::pair<const char*, tokenbed::ListOrder> orders[] = {
       {"as SoftHSM2 lists", tokenbed::ListOrder::kSoftHsm},
       {"by CKA_ID", tokenbed::ListOrder::kByIdAscending},
@@ -346,13 +348,13 @@ TEST_F(RenewalPagesTest, ACertificateOfAnotherCaWithTheSerialOfOneGoneIsNotTheOn
       }
     }
   }
-  EXPECT_EQ(LogCount("The prepared request does not start: the certificate to be replaced is not on the token"), 12);
+  EXPECT_EQ(LogCount("The prepared request does not start: the certificate to be replaced is not on the token"), 18);
 }
 
 TEST_F(RenewalPagesTest, EveryShowTakesItsRequestAloneAndAnUnmatchedSerialOpensNothing) {
   PreparedRenewal first = Renewal(RENEWAL, L"PERSONAL", L"CN=A, ST=HN", L"0a1b2c");
   first.profileName = L"Profile A";
-  first.thumbprintOldCert = L"AA11";
+  first.thumbprintOldCert = Utf8ToWide(GetCertThumbprint(testpki::ToDer(a.certificate.get())));
   first.email = L"a@example.vn";
   first.phone = L"0901";
   ModalAnswerer answerer;

@@ -8,6 +8,7 @@
 #include "platform/text_convert.h"
 #include "testbed/service/certificate_desk.h"
 #include "testbed/service/pin_transport.h"
+#include "tests/support/profile_sets.h"
 #include "token/p11_session.h"
 #include "token/user_pin_prompt.h"
 
@@ -54,10 +55,8 @@ void SyncTest::ServiceRecordsList(std::initializer_list<const X509*> certificate
 }
 
 void SyncTest::ProfilesNameTheServicesCa() {
-  ws::TokenWsResponse profiles;
-  profiles.certificationProfilesAndCAs.emplace();
-  profiles.certificationProfilesAndCAs->certificationProfiles.emplace_back().caName = kServiceCaName;
-  service.SetDefault(ws::Operation::GetCertificationProfilesAndCAs, testsvc::Answer::Accepted(profiles));
+  service.SetDefault(ws::Operation::GetCertificationProfilesAndCAs,
+                     testsvc::Answer::Accepted(ProfilesNaming(kServiceCaName)));
 }
 
 TokenSyncInputs SyncTest::Inputs() const {

@@ -15,7 +15,7 @@
 #include "ui/dialog.h"
 
 // Last: the X headers define short macros (None, Status, ...) that other headers must not see.
-#include <X11/Xlib.h>
+#include "tests/gui_support/display_connection.h"  // Xlib first, as Xutil needs it
 #include <X11/Xutil.h>
 
 namespace {
@@ -27,14 +27,10 @@ constexpr long kMwmFuncResize = 1L << 1;
 constexpr long kMwmFuncMinimize = 1L << 3;
 constexpr long kMwmFuncMaximize = 1L << 4;
 
-struct DisplayCloser {
-  void operator()(Display* display) const { XCloseDisplay(display); }
-};
-
 // What the X server holds about the top-level window of a title.
 class XFrame {
  public:
-  explicit XFrame(const std::string& title) : m_display(XOpenDisplay(std::getenv("DISPLAY"))) {
+  explicit XFrame(const std::string& title) : m_display(gui_test::OpenDisplay()) {
     if (m_display) m_window = Find(DefaultRootWindow(m_display.get()), title);
   }
 
@@ -87,7 +83,7 @@ class XFrame {
     return found;
   }
 
-  std::unique_ptr<Display, DisplayCloser> m_display;
+  gui_test::DisplayPtr m_display;
   Window m_window = 0;
 };
 

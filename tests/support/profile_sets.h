@@ -2,7 +2,7 @@
 
 #include "ws/service_values.h"
 
-// A certification authority's profile set as the service sends it, for the profile tests.
+// A certification authority's profile set as the service sends it.
 inline ws::CertificationProfiles ProfileSet(const wchar_t* caName, bool usedAsDefault) {
   ws::CertificationProfiles set;
   set.caName = caName;
