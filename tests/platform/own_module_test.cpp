@@ -1,13 +1,9 @@
-#include <fcntl.h>
 #include <pwd.h>
-#include <sched.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <functional>
@@ -22,6 +18,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/own_module.h"
+#include "tests/support/own_mount_namespace.h"
 #include "tests/support/temp_dir.h"
 
 namespace {
@@ -279,77 +276,22 @@ const GroupPlanting kGroupPlantings[] = {
 
 void PrintTo(const GroupPlanting& planting, std::ostream* out) { *out << planting.name; }
 
-// What a program printed and its exit status.
-struct Ran {
-  std::string output;
-  int status = -1;
-};
-
-std::string ReadAll(int fd) {
-  std::string read;
-  char buffer[4096];
-  for (ssize_t got; (got = ::read(fd, buffer, sizeof buffer)) != 0;) {
-    if (got > 0) read.append(buffer, static_cast<std::size_t>(got));
-    else if (errno != EINTR) break;
-  }
-  return read;
-}
-
-constexpr int kNoNamespace = 120;  // the child's exit status when it could not have a mount namespace
-constexpr int kNoAccounts = 121;   // when the databases could not be put in place
-
-// Runs argv (its output and errors together) in a child process of its own mount namespace, in which the
-// account databases (and the name service's choice of them) are the files in accounts, after prepare
-// (what else the test mounts there; an error text when it failed) has run there. Nothing outside the
-// child sees them, and they go with it. Nothing, and why in skipped, when the child cannot have them: a
-// mount namespace takes root's privilege to make.
-std::optional<Ran> RunSeeingAccounts(const fs::path& accounts, const std::vector<std::string>& argv,
-                                     std::string& skipped, const std::function<std::string()>& prepare = {}) {
-  std::vector<char*> arguments;
-  for (const std::string& argument : argv) arguments.push_back(const_cast<char*>(argument.c_str()));
-  arguments.push_back(nullptr);
-  int ends[2];
-  if (pipe2(ends, O_CLOEXEC) != 0) throw std::system_error(LastError(), "pipe2");
-  const pid_t child = fork();
-  if (child < 0) throw std::system_error(LastError(), "fork");
-  if (child == 0) {
-    dup2(ends[1], STDOUT_FILENO);
-    dup2(ends[1], STDERR_FILENO);
-    if (unshare(CLONE_NEWNS) != 0 || mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0) {
-      std::fprintf(stderr, "no mount namespace of its own: %s", std::strerror(errno));
-      _exit(kNoNamespace);
-    }
+// Runs argv in a child process of its own mount namespace, in which the account databases (and the name
+// service's choice of them) are the files in accounts, after prepare (what else the test mounts there)
+// has run there. Nothing, and why in skipped, when the child cannot have them.
+std::optional<testing_support::ProgramRun> RunSeeingAccounts(const fs::path& accounts,
+                                                             const std::vector<std::string>& argv, std::string& skipped,
+                                                             const std::function<std::string()>& prepare = {}) {
+  const auto seeAccounts = [&]() -> std::string {
     for (const char* file : {"passwd", "group", "nsswitch.conf"}) {
       const std::string target = std::string("/etc/") + file;
       if (mount((accounts / file).c_str(), target.c_str(), nullptr, MS_BIND, nullptr) != 0) {
-        std::fprintf(stderr, "%s could not be replaced: %s", target.c_str(), std::strerror(errno));
-        _exit(kNoAccounts);
+        return target + " could not be replaced: " + std::strerror(errno);
       }
     }
-    if (prepare) {
-      if (const std::string failed = prepare(); !failed.empty()) {
-        std::fprintf(stderr, "%s", failed.c_str());
-        _exit(kNoAccounts);
-      }
-    }
-    execv(arguments[0], arguments.data());
-    std::fprintf(stderr, "%s could not be started: %s", arguments[0], std::strerror(errno));
-    _exit(kNoAccounts);
-  }
-  close(ends[1]);
-  Ran ran;
-  ran.output = ReadAll(ends[0]);
-  close(ends[0]);
-  int status = 0;
-  while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
-  }
-  ran.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-  if (ran.status == kNoNamespace) {
-    skipped = ran.output;
-    return std::nullopt;
-  }
-  if (ran.status == kNoAccounts) throw std::runtime_error(ran.output);
-  return ran;
+    return prepare ? prepare() : std::string();
+  };
+  return testing_support::RunInOwnMountNamespace(argv, seeAccounts, skipped);
 }
 
 // The loader's outcome for each step (kw-test-module-loader's "load:PATH" or "bind:FILE:TARGET"), in one
@@ -358,7 +300,7 @@ std::optional<std::vector<Loaded>> LoadSeeingAccounts(const fs::path& accounts, 
                                                       std::string& skipped) {
   std::vector<std::string> argv{KW_TEST_MODULE_LOADER};
   argv.insert(argv.end(), steps.begin(), steps.end());
-  const std::optional<Ran> ran = RunSeeingAccounts(accounts, argv, skipped);
+  const std::optional<testing_support::ProgramRun> ran = RunSeeingAccounts(accounts, argv, skipped);
   if (!ran) return std::nullopt;
   if (ran->status != 0) throw std::runtime_error("the loader ended with " + std::to_string(ran->status) + ": " + ran->output);
   std::vector<Loaded> loaded;
@@ -452,7 +394,7 @@ TEST_P(ModuleCheckTest, SaysWhyTheHoldersGroupCannotBeTrusted) {
   };
 
   std::string skipped;
-  const std::optional<Ran> ran =
+  const std::optional<testing_support::ProgramRun> ran =
       RunSeeingAccounts(PlantAccounts(base.path(), checked.accounts), {KW_MODULE_CHECK, "/nonexistent"}, skipped, cover);
   if (!ran) GTEST_SKIP() << skipped;
   EXPECT_EQ(ran->status, 1) << ran->output;
