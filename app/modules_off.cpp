@@ -26,7 +26,8 @@ std::wstring ModulesOffNotice(const std::vector<RefusedModule>& refused) {
   std::vector<std::string> places;  // each once, in the order met
   bool holderOwnsAll = true;
   for (const RefusedModule& module : refused) {
-    if (std::ranges::find(places, module.place.path.string()) == places.end()) places.push_back(module.place.path.string());
+    const std::string place = module.place.path.string();
+    if (std::ranges::find(places, place) == places.end()) places.push_back(place);
     holderOwnsAll = holderOwnsAll && module.place.holderOwnsIt;
   }
   std::string listed;
@@ -35,7 +36,6 @@ std::wstring ModulesOffNotice(const std::vector<RefusedModule>& refused) {
     listed += (listed.empty() ? "" : ", ") + place;
     arguments += (arguments.empty() ? "" : " ") + place;
   }
-  const std::wstring mend =
-      holderOwnsAll ? LangFormat(lang_format::kModulesMendByMode, arguments) : LangText(L"875=");
+  const std::wstring mend = holderOwnsAll ? LangFormat(lang_format::kModulesMendByMode, arguments) : LangText(L"875=");
   return LangFormat(lang_format::kModulesUntrusted, off, listed, mend);
 }

@@ -35,7 +35,8 @@ const TransferModule& Module() {
   static const TransferModule module = [] {
     OwnModuleSymbol loaded = LoadOwnModuleSymbol(KW_DOWNLOAD_MODULE, kTransferSymbol);
     if (!loaded.address) {
-      return TransferModule{nullptr, {"the download module could not be loaded: " + loaded.error, std::move(loaded.exposed)}};
+      ModuleOff off{"the download module could not be loaded: " + loaded.error, std::move(loaded.exposed)};
+      return TransferModule{nullptr, std::move(off)};
     }
     return TransferModule{reinterpret_cast<TransferFunction>(loaded.address), {}};
   }();

@@ -107,7 +107,9 @@ std::optional<std::string> WhyNotTheHoldersAlone(gid_t group, const std::string&
         if (entry.gr_gid != group) return 0;
         known = true;
         for (char** member = entry.gr_mem; member != nullptr && *member != nullptr && !against; ++member) {
-          if (holder != *member) against = "its entry " + std::string(entry.gr_name) + " lists another member, " + *member;
+          if (holder != *member) {
+            against = "its entry " + std::string(entry.gr_name) + " lists another member, " + *member;
+          }
         }
         return 0;
       });

@@ -126,7 +126,9 @@ class TrustedWalk {
     const PrivateGroup& holders = HoldersPrivateGroup();
     const std::string itsGroup = "its group (gid " + std::to_string(group) + ")";
     if (holders.group == group) return {};
-    if (holders.group) return itsGroup + ", not the holder's own private group (gid " + std::to_string(*holders.group) + ")";
+    if (holders.group) {
+      return itsGroup + ", not the holder's own private group (gid " + std::to_string(*holders.group) + ")";
+    }
     return itsGroup + ", and the holder has no private group that can be trusted: " + holders.whyNone;
   }
 

@@ -30,7 +30,9 @@ struct Found {
 
 std::vector<Found> FoundOf(const std::vector<RefusedModule>& refused) {
   std::vector<Found> found;
-  for (const RefusedModule& module : refused) found.push_back({module.use, module.place.path.string(), module.place.holderOwnsIt});
+  for (const RefusedModule& module : refused) {
+    found.push_back({module.use, module.place.path.string(), module.place.holderOwnsIt});
+  }
   return found;
 }
 

@@ -187,7 +187,9 @@ const std::string kPrivateGroupEntries = Group("kwholder", kHoldersGroup) + Grou
 const Accounts kPrivateGroups{kHolder + kOther, kPrivateGroupEntries};
 
 // The private groups, with the sources the name service names for them.
-Accounts WithNameService(std::string nameService) { return {kPrivateGroups.passwd, kPrivateGroups.group, std::move(nameService)}; }
+Accounts WithNameService(std::string nameService) {
+  return {kPrivateGroups.passwd, kPrivateGroups.group, std::move(nameService)};
+}
 
 fs::path OfGroup(const fs::path& path, gid_t group) {
   if (lchown(path.c_str(), static_cast<uid_t>(-1), group) != 0) throw fs::filesystem_error("lchown", path, LastError());
@@ -270,7 +272,8 @@ const GroupPlanting kGroupPlantings[] = {
     {"WhenTheNameServiceNamesNoSourceForTheGroups", WithNameService("passwd: files\n"), InAFolderOfTheHoldersGroup,
      "names no source for group"},
     {"WhenTheNameServiceNamesLocalFilesWithActionsAndComments",
-     WithNameService("# local files only\npasswd:\tfiles [NOTFOUND=return]  # no other\ngroup: files\nhosts: files dns\n"),
+     WithNameService("# local files only\npasswd:\tfiles [NOTFOUND=return]  # no other\n"
+                     "group: files\nhosts: files dns\n"),
      InAFolderOfTheHoldersGroup, nullptr},
 };
 
@@ -302,7 +305,9 @@ std::optional<std::vector<Loaded>> LoadSeeingAccounts(const fs::path& accounts, 
   argv.insert(argv.end(), steps.begin(), steps.end());
   const std::optional<testing_support::ProgramRun> ran = RunSeeingAccounts(accounts, argv, skipped);
   if (!ran) return std::nullopt;
-  if (ran->status != 0) throw std::runtime_error("the loader ended with " + std::to_string(ran->status) + ": " + ran->output);
+  if (ran->status != 0) {
+    throw std::runtime_error("the loader ended with " + std::to_string(ran->status) + ": " + ran->output);
+  }
   std::vector<Loaded> loaded;
   std::istringstream lines(ran->output);
   for (std::string line; std::getline(lines, line);) {
@@ -323,7 +328,8 @@ TEST_P(GroupWritableModuleTest, LoadsWhatOnlyTheHoldersOwnPrivateGroupMayWriteBe
   const fs::path path = planting.plant(base.path());
 
   std::string skipped;
-  const auto loaded = LoadSeeingAccounts(PlantAccounts(base.path(), planting.accounts), {"load:" + path.string()}, skipped);
+  const fs::path accounts = PlantAccounts(base.path(), planting.accounts);
+  const auto loaded = LoadSeeingAccounts(accounts, {"load:" + path.string()}, skipped);
   if (!loaded) GTEST_SKIP() << skipped;
   ASSERT_EQ(loaded->size(), 1u);
   ExpectLoadedAsPlanted(loaded->front(), planting.refusal);
@@ -386,7 +392,9 @@ TEST_P(ModuleCheckTest, SaysWhyTheHoldersGroupCannotBeTrusted) {
   // The download module's folder one that the holder's group may write: a memory file system over it,
   // holding a copy of the module.
   const auto cover = [&]() -> std::string {
-    if (mount("kw-group", folder.c_str(), "tmpfs", 0, "mode=0775") != 0) return std::string("tmpfs: ") + std::strerror(errno);
+    if (mount("kw-group", folder.c_str(), "tmpfs", 0, "mode=0775") != 0) {
+      return std::string("tmpfs: ") + std::strerror(errno);
+    }
     std::error_code error;
     fs::copy_file(copy, folder / copy.filename(), error);
     if (error || chown(folder.c_str(), 0, kHoldersGroup) != 0) return "the copy could not be made: " + error.message();
@@ -394,18 +402,22 @@ TEST_P(ModuleCheckTest, SaysWhyTheHoldersGroupCannotBeTrusted) {
   };
 
   std::string skipped;
+  const fs::path accounts = PlantAccounts(base.path(), checked.accounts);
   const std::optional<testing_support::ProgramRun> ran =
-      RunSeeingAccounts(PlantAccounts(base.path(), checked.accounts), {KW_MODULE_CHECK, "/nonexistent"}, skipped, cover);
+      RunSeeingAccounts(accounts, {KW_MODULE_CHECK, "/nonexistent"}, skipped, cover);
   if (!ran) GTEST_SKIP() << skipped;
   EXPECT_EQ(ran->status, 1) << ran->output;
-  EXPECT_NE(ran->output.find("the folder " + folder.string() + " may be written by others than its owner: by its group (gid " +
-                             std::to_string(kHoldersGroup) + "), and the holder has no private group that can be trusted: "),
-            std::string::npos)
-      << ran->output;
+  const std::string refusal = "the folder " + folder.string() +
+                              " may be written by others than its owner: by its group (gid " +
+                              std::to_string(kHoldersGroup) +
+                              "), and the holder has no private group that can be trusted: ";
+  EXPECT_NE(ran->output.find(refusal), std::string::npos) << ran->output;
   EXPECT_NE(ran->output.find(checked.why), std::string::npos) << ran->output;
 }
 
 INSTANTIATE_TEST_SUITE_P(CheckedGroups, ModuleCheckTest, ::testing::ValuesIn(kCheckedGroups),
-                         [](const ::testing::TestParamInfo<CheckedGroup>& info) { return std::string(info.param.name); });
+                         [](const ::testing::TestParamInfo<CheckedGroup>& info) {
+                           return std::string(info.param.name);
+                         });
 
 }  // namespace
