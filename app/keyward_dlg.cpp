@@ -15,7 +15,7 @@
 #include "core/web_address.h"
 #include "platform/install_settings.h"
 #include "platform/online_check.h"
-#include "platform/own_module.h"
+#include "platform/download.h"
 #include "platform/process_start.h"
 #include "platform/text_convert.h"
 #include "token/p11_session.h"
@@ -34,6 +34,7 @@
 #include "ui/input_block.h"
 #include "ui/modal_stack.h"
 #include "ui/wait_dialog.h"
+#include "ui/web_view.h"
 #include "ui/window_frame.h"
 #include "ui/worker_threads.h"
 #include "update/updater_file.h"
@@ -53,6 +54,7 @@ constexpr int kTicksBeforeStartWithoutFrame = 3;
 
 CKeywardDlg::CKeywardDlg()
     : CPopupDialog(102),
+      m_ownModules{{ModuleUse::kWebPages, ui::WebViewModulePath()}, {ModuleUse::kDownloads, download::ModulePath()}},
       m_syncPages({m_confirmCertInfo, m_cusInfo, m_regCert, m_reIssueCert, m_confirmReq, m_autoRenew},
                   [this] { return EnrolmentProfiles{m_provinces, m_pDefaultProfiles, m_pProfilesAndCAs}; }) {
   OnNotify(kTreeId, Notify::TVN_SELCHANGING, [this] { OnTvnSelchangingTree(); });
@@ -105,7 +107,6 @@ CKeywardDlg::~CKeywardDlg() {
   m_bRunSlotThread->store(false);
   SetUserPinPrompt({});
   ws::SetRefusalHandler({});
-  SetUntrustedModuleListener({});
   ui::SetHeldCloseListener({});
   DestroyWindow();
 }
@@ -139,10 +140,6 @@ bool CKeywardDlg::OnInitDialog() {
   });
   ws::SetRefusalHandler(
       [](const std::wstring& message) { ui::MessageBox(nullptr, message, LangText(L"90="), MB_ICONERROR); });
-  // The configuration worker loads the download module, the web panel the web view's.
-  SetUntrustedModuleListener([self = WeakSelf()](const std::string& exposedPlace) {
-    PostTo(self, [exposedPlace](CKeywardDlg& dlg) { dlg.OnModuleUntrusted(exposedPlace); });
-  });
   SetUserPinPrompt([self = WeakSelf()]() {
     return ui::RunOnUiAndWait([&self]() -> std::optional<std::wstring> {
       const auto alive = self.lock();
@@ -231,11 +228,15 @@ void CKeywardDlg::PlaceEmbeddedPages() {
   m_changeTokenName.CreateWhenShown(m_host, place({2138, 2133}));
 }
 
-// Without its modules the program has no web panel and no downloads: the holder is told so once, and
-// what to change, rather than left with a log line.
-void CKeywardDlg::OnModuleUntrusted(const std::string& exposedPlace) {
-  if (std::exchange(m_bModulesNoticeShown, true)) return;
-  MessageBox(LangFormat(lang_format::kModulesUntrusted, exposedPlace), LangText(L"90="), MB_ICONWARNING);
+// Without its modules the program has no web panel or no downloads: the holder is told so, and what to
+// change, rather than left with a log line. The notice stands over the window alone: the token's work,
+// whose pages would open over it, begins once it has gone.
+void CKeywardDlg::OnModulesChecked(const std::vector<RefusedModule>& refused) {
+  if (refused.empty()) return;
+  m_bModulesNoticeStanding = true;
+  MessageBox(ModulesOffNotice(refused), LangText(L"90="), MB_ICONWARNING);
+  m_bModulesNoticeStanding = false;
+  if (std::exchange(m_bWatcherWaitsForNotice, false)) StartSlotWatcher();
 }
 
 void CKeywardDlg::StartCompanionProgram() {

@@ -17,6 +17,7 @@
 #include "app/about_page.h"
 #include "app/help_key.h"
 #include "app/inserted_token.h"
+#include "app/modules_off.h"
 #include "app/request_frame.h"
 #include "app/sync/sync_page_runner.h"
 #include "pages/certs/cert_delete.h"
@@ -179,7 +180,13 @@ class CKeywardDlg : public CPopupDialog {
   // What the start sets going has begun (the configuration worker first): after the window's first
   // frame, or without it once the window has drawn none for a while.
   bool m_bStartWorkBegun = false;
-  bool m_bModulesNoticeShown = false;  // the holder has been told that a module of the program was refused
+  // The program's own modules, checked by the configuration worker before anything loads them (the tests
+  // plant others).
+  std::vector<OwnModule> m_ownModules;
+  // The holder reads which of them were refused: the slot watcher, whose token work opens pages over
+  // the window, waits for the notice to go, as does the configuration that would start it meanwhile.
+  bool m_bModulesNoticeStanding = false;
+  bool m_bWatcherWaitsForNotice = false;
   // Set while the slot watcher may go on waiting; the watcher holds it too.
   std::shared_ptr<std::atomic<bool>> m_bRunSlotThread = std::make_shared<std::atomic<bool>>(true);
   std::wstring m_strTokenSerial;
@@ -248,8 +255,9 @@ class CKeywardDlg : public CPopupDialog {
  private:
   void DoDataExchange();
   void StartCompanionProgram();
-  // A module of the program was refused, as another user could change it at exposedPlace.
-  void OnModuleUntrusted(const std::string& exposedPlace);
+  // What the configuration worker found of the program's own modules: the refused ones are told to the
+  // holder before the token is watched.
+  void OnModulesChecked(const std::vector<RefusedModule>& refused);
   void PlaceEmbeddedPages();
   // Makes the next embedded page not made yet, draws it off-screen on the next turn and goes on with
   // the page after it on the turn after that; stops while token work runs (the next tick goes on).

@@ -9,7 +9,10 @@
 #include "ui/worker_threads.h"
 
 void CKeywardDlg::StartConfigThread() {
-  ui::StartWorker("configuration", [self = WeakSelf(), base = WideToUtf8(m_strDownloadBaseUrl), stop = m_stopDownloads] {
+  ui::StartWorker("configuration", [self = WeakSelf(), base = WideToUtf8(m_strDownloadBaseUrl), stop = m_stopDownloads,
+                                    modules = m_ownModules] {
+    // Before the first download loads its module: the holder hears of what is off before the token's pages.
+    PostTo(self, [refused = RefusedModules(modules)](CKeywardDlg& dlg) { dlg.OnModulesChecked(refused); });
     std::optional<std::wstring> text = DownloadRemoteConfig(base, stop.get());
     const bool online = text && IsOnline();
     PostTo(self, [text = std::move(text), online](CKeywardDlg& dlg) { dlg.OnConfigDownloaded(text, online); });
@@ -46,7 +49,11 @@ void CKeywardDlg::OnConfigDownloaded(const std::optional<std::wstring>& text, bo
     }
   }
   ApplyTicker();
-  StartSlotWatcher();
+  if (m_bModulesNoticeStanding) {
+    m_bWatcherWaitsForNotice = true;
+  } else {
+    StartSlotWatcher();
+  }
   if (text && online) {
     // What the check finds shows in the page, and its window's making would reset the page's state.
     m_update.MakeDeferredWindow();

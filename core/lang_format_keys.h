@@ -33,7 +33,10 @@ inline constexpr LangFormatKey<kText> kRenewalPromptSerial{L"285="};      // its
 inline constexpr LangFormatKey<kText> kRenewalPromptExpiry{L"286="};      // its expiry time text
 inline constexpr LangFormatKey<kText> kContactNoteOrganisation{L"292="};  // the subscriber's name
 inline constexpr LangFormatKey<kText> kContactNotePersonal{L"293="};      // the subscriber's name
-inline constexpr LangFormatKey<kText> kModulesUntrusted{L"870="};         // the place others may change
+// What is off ("871=" to "873="), the places others may change, the mend ("874=" or "875=").
+inline constexpr LangFormatKey<kText, kText, kText> kModulesUntrusted{L"870="};
+inline constexpr LangFormatKey<kText> kModulesMendByMode{L"874="};   // the places, as chmod's arguments
+inline constexpr LangFormatKey<kText> kDownloadsOffUpdate{L"876="};  // the place others may change
 
 // One row of the table: a key and its argument kinds.
 struct Entry {
@@ -58,6 +61,8 @@ inline constexpr auto kAll = std::to_array<Entry>({
     kContactNoteOrganisation,
     kContactNotePersonal,
     kModulesUntrusted,
+    kModulesMendByMode,
+    kDownloadsOffUpdate,
 });
 
 }  // namespace lang_format

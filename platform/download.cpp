@@ -27,13 +27,20 @@ long TimeoutSeconds(long requested, std::string_view setting, long fallback) {
 
 struct TransferModule {
   TransferFunction transfer = nullptr;
-  std::string error;  // why there is none
+  ModuleOff off;  // why there is none
 };
 
-TransferModule LoadTransferModule() {
-  const OwnModuleSymbol loaded = LoadOwnModuleSymbol(KW_DOWNLOAD_MODULE, kTransferSymbol);
-  if (!loaded.address) return {nullptr, "the download module could not be loaded: " + loaded.error};
-  return {reinterpret_cast<TransferFunction>(loaded.address), ""};
+// Loaded once a process, by the first that needs it.
+const TransferModule& Module() {
+  static const TransferModule module = [] {
+    OwnModuleSymbol loaded = LoadOwnModuleSymbol(KW_DOWNLOAD_MODULE, kTransferSymbol);
+    if (!loaded.address) {
+      ModuleOff off{"the download module could not be loaded: " + loaded.error, std::move(loaded.exposed)};
+      return TransferModule{nullptr, std::move(off)};
+    }
+    return TransferModule{reinterpret_cast<TransferFunction>(loaded.address), {}};
+  }();
+  return module;
 }
 
 bool IsCancelled(const Request& request) { return request.cancel != nullptr && request.cancel->load(); }
@@ -48,8 +55,8 @@ Outcome Failure(Result result, std::string error) {
 // One GET of the request's address, through the download module. The sink's own stop counts as success.
 TransferResult Get(const Request& request, const Sink& sink) {
   if (IsCancelled(request)) return {Failure(Result::kCancelled, "cancelled before the transfer began")};
-  static const TransferModule module = LoadTransferModule();
-  if (!module.transfer) return {Failure(Result::kNoAnswer, module.error)};
+  const TransferModule& module = Module();
+  if (!module.transfer) return {Failure(Result::kNoAnswer, module.off.error)};
   const Transfer transfer{
       .url = request.url,
       .agent = request.agent,
@@ -138,6 +145,14 @@ class PrivateFile {
 };
 
 }  // namespace
+
+std::optional<ModuleOff> WhyDownloadsAreOff() {
+  const TransferModule& module = Module();
+  if (module.transfer) return std::nullopt;
+  return module.off;
+}
+
+std::string ModulePath() { return KW_DOWNLOAD_MODULE; }
 
 SizeOutcome QuerySize(const Request& request) {
   const TransferResult got = Get(request, [](std::string_view) { return false; });

@@ -5,8 +5,11 @@
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
+
+#include "platform/own_module.h"
 
 // HTTP(S) downloads (libcurl, in a module of its own loaded by the first download:
 // platform/download_transfer.h). Every transfer verifies the server's certificate and host name against
@@ -53,6 +56,17 @@ struct BodyOutcome : Outcome {
   std::string body;
   bool cut = false;  // the body was longer than the limit: the rest was not fetched
 };
+
+// Why no download can be made in this process: the download module could not be loaded. It is loaded
+// by the first call, of this or of a transfer; nothing when it was.
+struct ModuleOff {
+  std::string error;                    // for the log
+  std::optional<ExposedPlace> exposed;  // when refused because another user could have put it there or changed it
+};
+std::optional<ModuleOff> WhyDownloadsAreOff();
+
+// The download module's file as the build made it, for a check of it before any download.
+std::string ModulePath();
 
 // The Content-Length of a GET of the address; the body is not fetched.
 SizeOutcome QuerySize(const Request& request);

@@ -2,10 +2,7 @@
 
 #include <dlfcn.h>
 
-#include <filesystem>
-#include <mutex>
 #include <system_error>
-#include <utility>
 #include <vector>
 
 #include "platform/trusted_file.h"
@@ -17,26 +14,31 @@ std::string LoaderError() {
   return reason ? reason : "not found";
 }
 
-std::mutex g_listenerLock;
-UntrustedModuleListener g_listener;
+// Where the module is looked for, in order: beside the program, then where the build put it.
+std::vector<std::filesystem::path> Candidates(const std::string& builtPath) {
+  const std::filesystem::path built(builtPath);
+  std::vector<std::filesystem::path> candidates;
+  std::error_code error;
+  const std::filesystem::path program = std::filesystem::read_symlink("/proc/self/exe", error);
+  // Without the program's own folder the bare name would go to the loader's search path.
+  if (!error) candidates.push_back(program.parent_path() / built.filename());
+  candidates.push_back(built);
+  return candidates;
+}
 
-void TellUntrusted(const std::string& exposedPlace) {
-  UntrustedModuleListener listener;
-  {
-    const std::lock_guard lock(g_listenerLock);
-    listener = g_listener;
-  }
-  if (listener) listener(exposedPlace);
+std::optional<ExposedPlace> ExposureOf(const TrustedFile& checked) {
+  if (checked.exposure == Exposure::kNone) return std::nullopt;
+  return ExposedPlace{checked.exposedPlace, checked.holderOwnsExposedPlace};
 }
 
 // The symbol from the module at path when the module can be trusted; else null, with why in reason and,
-// when another user could have put it there or changed it, the place that lets them in exposedPlace.
+// when another user could have put it there or changed it, the place that lets them in exposed.
 void* LoadTrustedSymbol(const std::filesystem::path& path, const char* symbol, std::string& reason,
-                        std::string& exposedPlace) {
+                        std::optional<ExposedPlace>& exposed) {
   TrustedFile checked = OpenTrustedFile(path);
   if (!checked.file.valid()) {
     reason = checked.refusal;
-    if (checked.exposure != Exposure::kNone) exposedPlace = checked.exposedPlace.string();
+    exposed = ExposureOf(checked);
     return nullptr;
   }
   // The loader opens the very file checked, through its descriptor. The descriptor stays open for the
@@ -60,27 +62,23 @@ void* LoadTrustedSymbol(const std::filesystem::path& path, const char* symbol, s
 }  // namespace
 
 OwnModuleSymbol LoadOwnModuleSymbol(const std::string& builtPath, const char* symbol) {
-  const std::filesystem::path built(builtPath);
-  std::vector<std::filesystem::path> candidates;
-  std::error_code error;
-  const std::filesystem::path program = std::filesystem::read_symlink("/proc/self/exe", error);
-  // Without the program's own folder the bare name would go to the loader's search path.
-  if (!error) candidates.push_back(program.parent_path() / built.filename());
-  candidates.push_back(built);
-  std::string reasons;
-  std::string exposedPlace;
-  for (const std::filesystem::path& path : candidates) {
+  OwnModuleSymbol refused;
+  for (const std::filesystem::path& path : Candidates(builtPath)) {
     std::string reason;
-    std::string exposed;
-    if (void* address = LoadTrustedSymbol(path, symbol, reason, exposed)) return {address, ""};
-    reasons += (reasons.empty() ? "" : "; ") + reason;
-    if (exposedPlace.empty()) exposedPlace = exposed;
+    std::optional<ExposedPlace> exposed;
+    if (void* address = LoadTrustedSymbol(path, symbol, reason, exposed)) return {address, "", std::nullopt};
+    refused.error += (refused.error.empty() ? "" : "; ") + reason;
+    if (!refused.exposed) refused.exposed = std::move(exposed);
   }
-  if (!exposedPlace.empty()) TellUntrusted(exposedPlace);
-  return {nullptr, reasons};
+  return refused;
 }
 
-void SetUntrustedModuleListener(UntrustedModuleListener listener) {
-  const std::lock_guard lock(g_listenerLock);
-  g_listener = std::move(listener);
+std::optional<ExposedPlace> OwnModuleExposure(const std::string& builtPath) {
+  std::optional<ExposedPlace> first;
+  for (const std::filesystem::path& path : Candidates(builtPath)) {
+    const TrustedFile checked = OpenTrustedFile(path);
+    if (checked.file.valid()) return std::nullopt;
+    if (!first) first = ExposureOf(checked);
+  }
+  return first;
 }

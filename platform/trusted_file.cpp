@@ -20,8 +20,9 @@ constexpr int kMostLinks = 40;
 
 bool IsStickyFolder(const struct stat& status) { return S_ISDIR(status.st_mode) && (status.st_mode & S_ISVTX) != 0; }
 
-TrustedFile Refused(std::string why, Exposure exposure = Exposure::kNone, std::string place = {}) {
-  return {UniqueFd(), std::move(why), exposure, std::move(place)};
+TrustedFile Refused(std::string why, Exposure exposure = Exposure::kNone, std::string place = {},
+                    bool holderOwnsPlace = false) {
+  return {UniqueFd(), std::move(why), exposure, std::move(place), holderOwnsPlace};
 }
 
 // A refusal, or nothing when the place checked can be trusted.
@@ -104,27 +105,31 @@ class TrustedWalk {
   // Refused when what lies at place cannot be trusted: it must belong to the holder or root, and no one
   // else may write it. A sticky folder (such as /tmp) lets no one rename or remove what is not theirs,
   // so it may lie on the way when stickyWillDo, but never holds the file itself: anyone could add to it.
-  Doubt Distrust(const struct stat& status, const std::string& what, const std::string& place, bool stickyWillDo) {
+  static Doubt Distrust(const struct stat& status, const std::string& what, const std::string& place,
+                        bool stickyWillDo) {
     if (Doubt refused = ForeignOwner(status, what, place)) return refused;
     if (stickyWillDo && IsStickyFolder(status)) return std::nullopt;
     std::string writers;
     if ((status.st_mode & S_IWOTH) != 0) {
       writers = "anyone";
-    } else if ((status.st_mode & S_IWGRP) != 0 && status.st_gid != HoldersGroup()) {
-      writers = "its group (gid " + std::to_string(status.st_gid) + "), not the holder's own private group";
+    } else if ((status.st_mode & S_IWGRP) != 0) {
+      writers = GroupWriters(status.st_gid);
     }
     if (writers.empty()) return std::nullopt;
     return Refused(what + " " + place + " may be written by others than its owner: by " + writers,
-                   Exposure::kOthersMayWrite, place);
+                   Exposure::kOthersMayWrite, place, status.st_uid == geteuid());
   }
 
-  // The holder's private group, read once a walk and only when a place that a group may write is met.
-  std::optional<gid_t> HoldersGroup() {
-    if (!m_holdersGroupRead) {
-      m_holdersGroup = HoldersPrivateGroup();
-      m_holdersGroupRead = true;
+  // Who may write besides the owner what this group may write: nobody else when it is the holder's own
+  // private group (learnt once a process, and only when such a place is met).
+  static std::string GroupWriters(gid_t group) {
+    const PrivateGroup& holders = HoldersPrivateGroup();
+    const std::string itsGroup = "its group (gid " + std::to_string(group) + ")";
+    if (holders.group == group) return {};
+    if (holders.group) {
+      return itsGroup + ", not the holder's own private group (gid " + std::to_string(*holders.group) + ")";
     }
-    return m_holdersGroup;
+    return itsGroup + ", and the holder has no private group that can be trusted: " + holders.whyNone;
   }
 
   void Leave() {
@@ -150,8 +155,6 @@ class TrustedWalk {
 
   std::vector<UniqueFd> m_folders;   // from "/" down, each trusted
   std::vector<std::string> m_names;  // the names of m_folders below "/"
-  bool m_holdersGroupRead = false;
-  std::optional<gid_t> m_holdersGroup;
 };
 
 }  // namespace

@@ -23,6 +23,7 @@ struct TrustedFile {
   std::string refusal;  // else why not
   Exposure exposure = Exposure::kNone;
   std::filesystem::path exposedPlace;  // the folder, link or file that exposure is about
+  bool holderOwnsExposedPlace = false;  // the holder's own: they can let no one else write it
 };
 
 // path: absolute.

@@ -2,10 +2,11 @@
 // view's and the download module), which it refuses where another user could have put them or changed
 // them. The scripts run it before they start the program or the tests; for a module it would refuse it
 // says why and what to change, naming the place and the command, and ends with 1.
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
-#include <set>
 #include <string>
+#include <vector>
 
 #include "platform/trusted_file.h"
 
@@ -23,6 +24,9 @@ std::string WhatToChange(const TrustedFile& refused, const fs::path& checkout) {
   const std::string place = refused.exposedPlace.string();
   switch (refused.exposure) {
     case Exposure::kOthersMayWrite:
+      if (!refused.holderOwnsExposedPlace) {
+        return "It is not yours to change: clone the checkout into a folder of your own, and start there.\n";
+      }
       if (IsWithin(refused.exposedPlace, checkout)) {
         return "Let no one but you write the checkout, then start again:\n  chmod -R go-w " + checkout.string() + "\n";
       }
@@ -44,14 +48,33 @@ int main(int argc, char** argv) {
     return 2;
   }
   const fs::path checkout = fs::path(argv[1]).lexically_normal();
-  std::set<std::string> told;  // a place both modules lie behind is named once
-  for (const char* module : {KW_WEB_VIEW_MODULE, KW_DOWNLOAD_MODULE}) {
-    const TrustedFile checked = OpenTrustedFile(module);
-    if (checked.file.valid() || !told.insert(checked.refusal).second) continue;
-    std::fprintf(stderr,
-                 "The program would not load its module %s, so its web panel and every download (its "
-                 "configuration, the update check, the updates) would be off:\n  %s\n%s",
-                 module, checked.refusal.c_str(), WhatToChange(checked, checkout).c_str());
+  const struct {
+    const char* path;
+    const char* serves;  // what is off without it
+  } modules[] = {{KW_WEB_VIEW_MODULE, "its web panel"},
+                 {KW_DOWNLOAD_MODULE, "every download (its configuration, the update check, the updates)"}};
+  // Each refusal once, with the modules it keeps out: a place both lie behind is named once.
+  struct Refusal {
+    TrustedFile checked;
+    std::string modules;
+    std::string off;
+  };
+  std::vector<Refusal> refusals;
+  for (const auto& module : modules) {
+    TrustedFile checked = OpenTrustedFile(module.path);
+    if (checked.file.valid()) continue;
+    auto same = std::find_if(refusals.begin(), refusals.end(),
+                             [&checked](const Refusal& refusal) { return refusal.checked.refusal == checked.refusal; });
+    if (same == refusals.end()) {
+      refusals.push_back({std::move(checked), module.path, module.serves});
+    } else {
+      same->modules += std::string(" and ") + module.path;
+      same->off += std::string(" and ") + module.serves;
+    }
   }
-  return told.empty() ? 0 : 1;
+  for (const Refusal& refusal : refusals) {
+    std::fprintf(stderr, "The program would not load %s, so %s would be off:\n  %s\n%s", refusal.modules.c_str(),
+                 refusal.off.c_str(), refusal.checked.refusal.c_str(), WhatToChange(refusal.checked, checkout).c_str());
+  }
+  return refusals.empty() ? 0 : 1;
 }

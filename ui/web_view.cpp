@@ -27,4 +27,6 @@ wxWebView* MakeWebView(wxWindow* parent, int id, const wxString& url, const wxPo
   return make ? make(parent, id, url, position, size) : nullptr;
 }
 
+std::string WebViewModulePath() { return KW_WEB_VIEW_MODULE; }
+
 }  // namespace ui

@@ -2,6 +2,8 @@
 
 #include <wx/webview.h>
 
+#include <string>
+
 namespace ui {
 
 // Sets the web engine up as lightly as it still shows a page: it composites nothing with GL and draws
@@ -15,5 +17,8 @@ void PrepareWebEngine();
 // window shows web content. An empty address opens the engine's blank page. nullptr when the module or
 // the engine is missing (logged). UI thread only.
 wxWebView* MakeWebView(wxWindow* parent, int id, const wxString& url, const wxPoint& position, const wxSize& size);
+
+// The web-view module's file as the build made it, for a check of it before any web view is made.
+std::string WebViewModulePath();
 
 }  // namespace ui

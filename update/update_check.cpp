@@ -43,7 +43,12 @@ CheckResult Check(DownloadSession& session, const CheckInputs& inputs, UpdateVie
 }  // namespace
 
 SizeResult QueryUpdateSize(const DownloadSession& session, const std::string& baseUrl, UpdateView& view) {
-  if (!session.IsOpen() || !IsOnline() || baseUrl.empty()) return SizeResult::kNotOpened;
+  if (!session.IsOpen()) return SizeResult::kNotOpened;
+  if (const std::optional<download::ModuleOff> off = download::WhyDownloadsAreOff()) {
+    WriteLog("Update: no update can be looked for: %s", off->error.c_str());
+    return SizeResult::kDownloadsOff;
+  }
+  if (!IsOnline() || baseUrl.empty()) return SizeResult::kNotOpened;
   view.ShowStatus(LangText(L"24="));
   const std::string url = SizeQueryUrl(baseUrl);
   const download::SizeOutcome size = download::QuerySize(session.RequestFor(url));

@@ -13,6 +13,7 @@ enum class SizeResult : int {
   kNotOpened = 1,  // session closed, offline, or the server not reachable
   kNoLength = 7,   // the server named no length
   kNotPublished,   // the server answered, but has no updater (an HTTP error such as 404)
+  kDownloadsOff,   // the download module could not be loaded: nothing was asked
 };
 
 enum class CheckResult : int {
@@ -29,7 +30,8 @@ struct CheckInputs {
   std::string ownVersion;  // GetOwnVersionText() in the program
 };
 
-// Asks for the updater's length and shows it in the size field ("24=" in the status field meanwhile).
+// Asks for the updater's length and shows it in the size field ("24=" in the status field meanwhile);
+// first of all, whether downloads can be made at all.
 SizeResult QueryUpdateSize(const DownloadSession& session, const std::string& baseUrl, UpdateView& view);
 
 // The automatic check: asks nothing; "22=" and "19=" in the fields when there is no update.

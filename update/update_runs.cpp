@@ -1,8 +1,19 @@
 #include "update/update_runs.h"
 
+#include "core/lang_format_keys.h"
 #include "core/lang_text.h"
 
 namespace update {
+namespace {
+
+// Downloads are off, and why: the place that lets others change the download module, when that is why.
+std::wstring DownloadsOffText() {
+  const std::optional<download::ModuleOff> off = download::WhyDownloadsAreOff();
+  if (off && off->exposed) return LangFormat(lang_format::kDownloadsOffUpdate, off->exposed->path.string());
+  return LangText(L"877=");
+}
+
+}  // namespace
 
 CheckResult RunAutomaticCheck(DownloadSession& session, const CheckInputs& inputs, UpdateView& view,
                               std::atomic<bool>& updateReady) {
@@ -18,6 +29,11 @@ ManualResult RunManualCheck(DownloadSession& session, const CheckInputs& inputs,
   if (outcome.size == SizeResult::kNotPublished) {
     // The server works: the update is what is missing, as when the check cannot have it.
     view.ShowMessage(LangText(L"62="), MessageIcon::kWarning);
+    view.ShowStatus(LangText(L"23="));
+    return outcome;
+  }
+  if (outcome.size == SizeResult::kDownloadsOff) {
+    view.ShowMessage(DownloadsOffText(), MessageIcon::kError);
     view.ShowStatus(LangText(L"23="));
     return outcome;
   }

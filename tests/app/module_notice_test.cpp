@@ -1,20 +1,16 @@
-// The main window tells the holder once why the web panel and the downloads are off when a module of
-// the program is refused because another user could change it.
+// The main window's start tells the holder once what is off when the program refuses a module of its own
+// because another user could change it, and what mends it; the token is watched once the notice has gone.
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 
 #include <filesystem>
 #include <string>
-#include <thread>
 
-#include "core/lang_format_keys.h"
-#include "core/lang_text.h"
-#include "platform/own_module.h"
+#include "platform/text_convert.h"
 #include "tests/app/main_window_fixture.h"
+#include "tests/app/planted_modules.h"
 #include "tests/gui_support/event_pump.h"
 #include "tests/gui_support/modal_answerer.h"
-#include "tests/support/temp_dir.h"
-#include "ui/ui_bridge.h"
+#include "token/p11_session.h"
 #include "ui/win_types.h"
 
 namespace {
@@ -22,44 +18,37 @@ namespace {
 namespace fs = std::filesystem;
 using gui_test::ModalAnswerer;
 using gui_test::PumpUntil;
+using testing_support::ModulePlace;
+using testing_support::PlantModule;
 
-// A module file in a folder of its own that others may write; the folder is what the loader names.
-fs::path PlantInAFolderOthersMayWrite(const fs::path& base, const char* folder) {
-  const fs::path open = base / folder;
-  fs::create_directory(open);
-  fs::permissions(open, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec | fs::perms::others_all);
-  testing_support::WriteFile(open / "module.so", "not looked at: the folder is refused first");
-  return open / "module.so";
-}
-
-// As the configuration worker asks for the download module: on a thread of its own.
-void LoadOnAWorker(const fs::path& module) {
-  std::thread([&module] { LoadOwnModuleSymbol(module.string(), "KwMakeWebView"); }).join();
-}
-
-TEST_F(MainWindowTest, AModuleOthersCouldChangeIsToldToTheHolderOnceWithThePlace) {
-  Open();
+TEST_F(MainWindowTest, TheStartTellsWhatIsOffAndWatchesTheTokenOnceTheNoticeHasGone) {
+  world.env.SetProduct("InstallLanguageId", "1033");
   const testing_support::TempDir base;
-  const fs::path first = PlantInAFolderOthersMayWrite(base.path(), "open");
-  const fs::path second = PlantInAFolderOthersMayWrite(base.path(), "also-open");
+  const fs::path own = PlantModule(base.path(), "own", ModulePlace::kOwn);
+  const fs::path open = PlantModule(base.path(), "open", ModulePlace::kOpenToOthers);
+  const std::string folder = fs::canonical(open.parent_path()).string();
 
+  bool watchedUnderTheNotice = false;
   ModalAnswerer answerer;
-  answerer.Answer(IDOK);
-  LoadOnAWorker(first);
-  ASSERT_TRUE(PumpUntil([&answerer] { return answerer.Pending() == 0 && !answerer.Seen().empty(); }))
-      << "the holder was not told";
-  ASSERT_EQ(answerer.Seen().size(), 1u);
-  EXPECT_EQ(answerer.Seen()[0].title, LangText(L"90="));
-  EXPECT_EQ(answerer.Seen()[0].text,
-            LangFormat(lang_format::kModulesUntrusted, fs::canonical(first.parent_path()).string()));
+  answerer.Then([&](wxDialog&) {
+    watchedUnderTheNotice = dlg->m_bSlotThreadStarted;
+    return IDOK;
+  });
+  ASSERT_EQ(P11LoadModule(), 1);
+  dlg = std::make_unique<CKeywardDlg>();
+  dlg->m_ownModules = {{ModuleUse::kWebPages, own.string()}, {ModuleUse::kDownloads, open.string()}};
+  ASSERT_TRUE(dlg->Create(nullptr, true));
+  ASSERT_TRUE(PumpUntil([this] { return dlg->m_bSlotThreadStarted; }));
 
-  // The other module refused too (the web view's after the downloads'): nothing more is shown. The
-  // notice goes to the UI thread before the mark posted after it.
-  LoadOnAWorker(second);
-  bool marked = false;
-  ui::RunOnUi([&marked] { marked = true; });
-  ASSERT_TRUE(PumpUntil([&marked] { return marked; }));
-  EXPECT_EQ(answerer.Seen().size(), 1u) << "told again";
+  ASSERT_EQ(answerer.Seen().size(), 1u) << "told once";
+  EXPECT_EQ(answerer.Seen()[0].title, L"ZEL Keyward");
+  EXPECT_EQ(answerer.Seen()[0].text,
+            Utf8ToWide("Every download (the program's configuration, the update check and the updates) is off: " +
+                       folder +
+                       " may be changed by users other than you, so the program does not load its own modules from "
+                       "there. Let no one but you write there, then start the program again: chmod -R go-w " +
+                       folder));
+  EXPECT_FALSE(watchedUnderTheNotice) << "the token was watched while the notice stood";
 }
 
 }  // namespace

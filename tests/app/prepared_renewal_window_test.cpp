@@ -20,6 +20,7 @@
 #include "testbed/pki/test_pki.h"
 #include "testbed/service/certificate_desk.h"
 #include "tests/app/main_window_fixture.h"
+#include "tests/app/planted_modules.h"
 #include "tests/gui_support/event_pump.h"
 #include "tests/gui_support/input.h"
 #include "tests/gui_support/modal_answerer.h"
@@ -28,6 +29,7 @@
 #include "tests/support/demo_scenario.h"
 #include "token/cert_names.h"
 #include "token/p11_pin.h"
+#include "token/p11_session.h"
 #include "token/token_lock.h"
 #include "ui/certificate_viewer.h"
 #include "ui/combo_box.h"
@@ -542,6 +544,55 @@ TEST_F(PreparedRenewalWindowTest, TheCompensationPromptTakesAPinTypedAtOnce) {
   ASSERT_TRUE(PumpUntil([&] { return answerer.Pending() == 0 && dlg->m_nTokenState == 3; }))
       << "the token's synchronisation did not end";
   EXPECT_EQ(typed, L"4711");
+}
+
+// At a first start with the demo's token in and a module of the program refused, the notice stands above
+// the window alone: the three pages the start opens come once the holder has read it, never over it. The
+// notice is held until the start has gone as far as it goes meanwhile: its pages open, or its configuration
+// is in and the token's watch waits for the notice to go.
+TEST_F(PreparedRenewalWindowTest, TheModulesNoticeStandsAboveThePagesTheStartOpens) {
+  const gui_test::WindowManager windowManager;
+  ASSERT_TRUE(windowManager.running());
+  const tokenbed::KeyPairOnToken demo = MakeDemoToken();
+  world.service.Load(testing_support::DemoScenario(GetCertThumbprint(testpki::ToDer(demo.certificate.get()))));
+  world.bed.Insert(token.serial);
+  const testing_support::TempDir base;
+  const std::filesystem::path open =
+      testing_support::PlantModule(base.path(), "open", testing_support::ModulePlace::kOpenToOthers);
+
+  bool noticeStanding = false;
+  std::vector<std::wstring> openedOverTheNotice;
+  std::vector<std::wstring> shownAtTheNotice;
+  const auto page = [&](wxDialog& dialog) {
+    if (noticeStanding) openedOverTheNotice.push_back(dialog.GetName().ToStdWstring());
+    return IDCANCEL;
+  };
+  ModalAnswerer answerer;
+  answerer
+      .Then([&](wxDialog&) {
+        noticeStanding = true;
+        EXPECT_TRUE(PumpUntil([&] { return dlg->m_bWatcherWaitsForNotice || !openedOverTheNotice.empty(); }));
+        EXPECT_TRUE(gui_test::SyncWithWindowManager());
+        shownAtTheNotice = gui_test::ShownWindowsBottomToTop();
+        noticeStanding = false;
+        return IDOK;
+      })
+      .Then(page)
+      .Then(page)
+      .Then(page);
+  ASSERT_EQ(P11LoadModule(), 1);
+  dlg = std::make_unique<CKeywardDlg>();
+  dlg->m_ownModules = {{ModuleUse::kWebPages, open.string()}, {ModuleUse::kDownloads, open.string()}};
+  ASSERT_TRUE(dlg->Create(nullptr, true));
+  ASSERT_TRUE(PumpUntil([&] { return answerer.Pending() == 0 && dlg->m_nTokenState == 3; }, std::chrono::seconds(120)))
+      << "the first start's synchronisation did not end";
+
+  ASSERT_EQ(answerer.Seen().size(), 4u) << "the notice and the start's three pages";
+  EXPECT_EQ(answerer.Seen()[0].name, L"MessageBox");
+  EXPECT_EQ(answerer.Seen()[0].title, LangText(L"90="));
+  EXPECT_EQ(openedOverTheNotice, std::vector<std::wstring>{}) << "pages opened over the notice";
+  ASSERT_FALSE(shownAtTheNotice.empty());
+  EXPECT_EQ(shownAtTheNotice.back(), LangText(L"90=")) << "the notice is not shown above every other window";
 }
 
 // Two prepared renewals in one synchronisation: the second takes nothing of the first (its profile

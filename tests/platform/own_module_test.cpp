@@ -1,9 +1,6 @@
-#include <fcntl.h>
 #include <pwd.h>
-#include <sched.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -12,13 +9,16 @@
 #include <functional>
 #include <optional>
 #include <ostream>
+#include <sstream>
 #include <stdexcept>
 #include <string>
 #include <system_error>
+#include <vector>
 
 #include <gtest/gtest.h>
 
 #include "platform/own_module.h"
+#include "tests/support/own_mount_namespace.h"
 #include "tests/support/temp_dir.h"
 
 namespace {
@@ -155,12 +155,17 @@ INSTANTIATE_TEST_SUITE_P(Plantings, PlantedModuleTest, ::testing::ValuesIn(kPlan
                          [](const ::testing::TestParamInfo<Planting>& info) { return std::string(info.param.name); });
 
 // --- What a group may write besides its owner: only the holder's own private group (the holder's primary
-// group, which no other account lists as a member or has as its primary group) may.
+// group, which no entry of it lists another member of and no other account has as its primary group,
+// read from databases that can be read whole: local files alone) may.
 
-// The account databases the loader reads: the holder's (root's) account and the others.
+constexpr const char* kLocalFilesOnly = "passwd: files\ngroup: files\n";
+
+// The account databases the loader reads: the holder's (root's) account and the others, and the name
+// service's choice of their sources.
 struct Accounts {
   std::string passwd;
   std::string group;
+  std::string nameService = kLocalFilesOnly;
 };
 
 constexpr uid_t kOtherUser = 42101;
@@ -178,11 +183,30 @@ std::string Group(const char* name, gid_t group, const char* members = "") {
 const std::string kHolder = Account("root", 0, kHoldersGroup);
 const std::string kOther = Account("kwother", kOtherUser, kOthersGroup);
 // Each user with a group of their own, as systems that give every user one set them up.
-const Accounts kPrivateGroups{kHolder + kOther, Group("kwholder", kHoldersGroup) + Group("kwother", kOthersGroup)};
+const std::string kPrivateGroupEntries = Group("kwholder", kHoldersGroup) + Group("kwother", kOthersGroup);
+const Accounts kPrivateGroups{kHolder + kOther, kPrivateGroupEntries};
+
+// The private groups, with the sources the name service names for them.
+Accounts WithNameService(std::string nameService) {
+  return {kPrivateGroups.passwd, kPrivateGroups.group, std::move(nameService)};
+}
 
 fs::path OfGroup(const fs::path& path, gid_t group) {
   if (lchown(path.c_str(), static_cast<uid_t>(-1), group) != 0) throw fs::filesystem_error("lchown", path, LastError());
   return path;
+}
+
+fs::path InAFolderOfTheHoldersGroup(const fs::path& base) {
+  return Module(OfGroup(Folder(base / "own", 0775), kHoldersGroup));
+}
+
+// Writes the databases into a folder of their own under base.
+fs::path PlantAccounts(const fs::path& base, const Accounts& accounts) {
+  const fs::path folder = Folder(base / "accounts", 0755);
+  testing_support::WriteFile(folder / "passwd", accounts.passwd);
+  testing_support::WriteFile(folder / "group", accounts.group);
+  testing_support::WriteFile(folder / "nsswitch.conf", accounts.nameService);
+  return folder;
 }
 
 struct GroupPlanting {
@@ -193,8 +217,7 @@ struct GroupPlanting {
 };
 
 const GroupPlanting kGroupPlantings[] = {
-    {"InAFolderOnlyTheHoldersOwnGroupMayWrite", kPrivateGroups,
-     [](const fs::path& base) { return Module(OfGroup(Folder(base / "own", 0775), kHoldersGroup)); }, nullptr},
+    {"InAFolderOnlyTheHoldersOwnGroupMayWrite", kPrivateGroups, InAFolderOfTheHoldersGroup, nullptr},
     {"UnderAFolderOnlyTheHoldersOwnGroupMayWrite", kPrivateGroups,
      [](const fs::path& base) {
        return Module(Folder(OfGroup(Folder(base / "own", 0775), kHoldersGroup) / "sub", 0755));
@@ -204,18 +227,20 @@ const GroupPlanting kGroupPlantings[] = {
      [](const fs::path& base) { return OfGroup(Module(Folder(base / "own", 0755), 0664), kHoldersGroup); }, nullptr},
     {"InAFolderOfTheHoldersOwnGroupThatListsTheHolder",
      {kHolder + kOther, Group("kwholder", kHoldersGroup, "root") + Group("kwother", kOthersGroup)},
-     [](const fs::path& base) { return Module(OfGroup(Folder(base / "own", 0775), kHoldersGroup)); }, nullptr},
+     InAFolderOfTheHoldersGroup, nullptr},
     {"InAFolderOfTheHoldersGroupThatListsAnotherMember",
      {kHolder + kOther, Group("kwholder", kHoldersGroup, "root,kwother") + Group("kwother", kOthersGroup)},
-     [](const fs::path& base) { return Module(OfGroup(Folder(base / "own", 0775), kHoldersGroup)); },
-     kOthersMayWrite},
+     InAFolderOfTheHoldersGroup, "its entry kwholder lists another member, kwother"},
+    // A second entry of the group's number (groupadd -o), after the first one, that lists another user.
+    {"InAFolderOfTheHoldersGroupThatASecondEntryOfItsNumberListsAnotherMember",
+     {kHolder + kOther, kPrivateGroupEntries + Group("kwshared", kHoldersGroup, "kwother")},
+     InAFolderOfTheHoldersGroup, "its entry kwshared lists another member, kwother"},
     {"InAFolderOfTheHoldersGroupThatIsAnotherUsersPrimaryGroup",
      {kHolder + Account("kwother", kOtherUser, kHoldersGroup), Group("kwholder", kHoldersGroup)},
-     [](const fs::path& base) { return Module(OfGroup(Folder(base / "own", 0775), kHoldersGroup)); },
-     kOthersMayWrite},
+     InAFolderOfTheHoldersGroup, "the account kwother has it as its primary group too"},
     {"InAFolderOfAnotherUsersGroup", kPrivateGroups,
      [](const fs::path& base) { return Module(OfGroup(Folder(base / "group", 0775), kOthersGroup)); },
-     kOthersMayWrite},
+     "not the holder's own private group"},
     {"UnderAFolderOfAnotherUsersGroup", kPrivateGroups,
      [](const fs::path& base) {
        return Module(Folder(OfGroup(Folder(base / "group", 0775), kOthersGroup) / "own", 0755));
@@ -225,92 +250,173 @@ const GroupPlanting kGroupPlantings[] = {
      [](const fs::path& base) { return OfGroup(Module(Folder(base / "own", 0755), 0664), kOthersGroup); },
      kOthersMayWrite},
     {"InAFolderOfTheHoldersGroupThatTheGroupsDoNotKnow", {kHolder + kOther, Group("kwother", kOthersGroup)},
-     [](const fs::path& base) { return Module(OfGroup(Folder(base / "own", 0775), kHoldersGroup)); },
-     kOthersMayWrite},
+     InAFolderOfTheHoldersGroup, "the group database has no entry of it"},
     {"InAFolderOfTheHoldersGroupWhenTheHolderHasNoAccount", {kOther, kPrivateGroups.group},
-     [](const fs::path& base) { return Module(OfGroup(Folder(base / "own", 0775), kHoldersGroup)); },
-     kOthersMayWrite},
+     InAFolderOfTheHoldersGroup, "the account database has no account of uid 0"},
     {"InAFolderOfTheHoldersOwnGroupThatOthersMayWriteToo", kPrivateGroups,
      [](const fs::path& base) { return Module(OfGroup(Folder(base / "open", 0777), kHoldersGroup)); },
      kOthersMayWrite},
+    // Local files alone can be read whole: a directory service answers for the accounts it is asked
+    // about, but need not list them, and another may have the group as its primary one or be listed in it.
+    {"WhenTheAccountsComeFromADirectoryToo", WithNameService("passwd: files ldap\ngroup: files\n"),
+     InAFolderOfTheHoldersGroup, "names \"files ldap\" for passwd"},
+    {"WhenTheGroupsComeFromADirectoryToo", WithNameService("passwd: files\ngroup: files [SUCCESS=merge] sss\n"),
+     InAFolderOfTheHoldersGroup, "names \"files sss\" for group"},
+    {"WhenTheSupplementaryGroupsComeFromADirectory",
+     WithNameService("passwd: files\ngroup: files\ninitgroups: files ldap\n"), InAFolderOfTheHoldersGroup,
+     "names \"files ldap\" for initgroups"},
+    {"WhenTheAccountsComeFromTheServiceManagerToo", WithNameService("passwd: files systemd\ngroup: files systemd\n"),
+     InAFolderOfTheHoldersGroup, "names \"files systemd\" for passwd"},
+    {"WhenTheAccountsMayNameNetworkEntries", WithNameService("passwd: compat\ngroup: compat\n"),
+     InAFolderOfTheHoldersGroup, "names \"compat\" for passwd"},
+    {"WhenTheNameServiceNamesNoSourceForTheGroups", WithNameService("passwd: files\n"), InAFolderOfTheHoldersGroup,
+     "names no source for group"},
+    {"WhenTheNameServiceNamesLocalFilesWithActionsAndComments",
+     WithNameService("# local files only\npasswd:\tfiles [NOTFOUND=return]  # no other\n"
+                     "group: files\nhosts: files dns\n"),
+     InAFolderOfTheHoldersGroup, nullptr},
 };
 
 void PrintTo(const GroupPlanting& planting, std::ostream* out) { *out << planting.name; }
 
-// The loader's outcome for path in a child process of its own mount namespace, in which the account
-// databases (and the name service's choice of them) are the files in folder: nothing outside the child
-// sees them, and they go with it. Nothing, and why in skipped, when the child cannot have them: a mount
-// namespace takes root's privilege to make.
-std::optional<Loaded> LoadSeeingAccounts(const fs::path& folder, const fs::path& path, std::string& skipped) {
-  int ends[2];
-  if (pipe2(ends, O_CLOEXEC) != 0) throw std::system_error(LastError(), "pipe2");
-  const pid_t child = fork();
-  if (child < 0) throw std::system_error(LastError(), "fork");
-  if (child == 0) {
-    std::string report;
-    if (unshare(CLONE_NEWNS) != 0 || mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0) {
-      report = std::string("Sno mount namespace of its own: ") + std::strerror(errno);
-    } else {
-      for (const char* file : {"passwd", "group", "nsswitch.conf"}) {
-        const std::string target = std::string("/etc/") + file;
-        if (report.empty() && mount((folder / file).c_str(), target.c_str(), nullptr, MS_BIND, nullptr) != 0) {
-          report = "F" + target + " could not be replaced: " + std::strerror(errno);
-        }
-      }
-      if (report.empty()) {
-        const Loaded loaded = Load(path);
-        report = loaded.mark ? "L" + std::to_string(*loaded.mark) : "R" + loaded.error;
+// Runs argv in a child process of its own mount namespace, in which the account databases (and the name
+// service's choice of them) are the files in accounts, after prepare (what else the test mounts there)
+// has run there. Nothing, and why in skipped, when the child cannot have them.
+std::optional<testing_support::ProgramRun> RunSeeingAccounts(const fs::path& accounts,
+                                                             const std::vector<std::string>& argv, std::string& skipped,
+                                                             const std::function<std::string()>& prepare = {}) {
+  const auto seeAccounts = [&]() -> std::string {
+    for (const char* file : {"passwd", "group", "nsswitch.conf"}) {
+      const std::string target = std::string("/etc/") + file;
+      if (mount((accounts / file).c_str(), target.c_str(), nullptr, MS_BIND, nullptr) != 0) {
+        return target + " could not be replaced: " + std::strerror(errno);
       }
     }
-    const ssize_t written = write(ends[1], report.data(), report.size());
-    _exit(written == static_cast<ssize_t>(report.size()) ? 0 : 1);
-  }
-  close(ends[1]);
-  std::string report;
-  char buffer[4096];
-  for (ssize_t got; (got = read(ends[0], buffer, sizeof buffer)) != 0;) {
-    if (got > 0) report.append(buffer, static_cast<std::size_t>(got));
-    else if (errno != EINTR) break;
-  }
-  close(ends[0]);
-  int status = 0;
-  while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
-  }
-  if (report.empty()) throw std::runtime_error("the child reported nothing (status " + std::to_string(status) + ")");
-  const std::string rest = report.substr(1);
-  switch (report.front()) {
-    case 'S':
-      skipped = rest;
-      return std::nullopt;
-    case 'L':
-      return Loaded{std::stoi(rest), ""};
-    case 'R':
-      return Loaded{std::nullopt, rest};
-    default:
-      throw std::runtime_error(rest);
-  }
+    return prepare ? prepare() : std::string();
+  };
+  return testing_support::RunInOwnMountNamespace(argv, seeAccounts, skipped);
 }
+
+// The loader's outcome for each step (kw-test-module-loader's "load:PATH" or "bind:FILE:TARGET"), in one
+// process that sees the accounts.
+std::optional<std::vector<Loaded>> LoadSeeingAccounts(const fs::path& accounts, const std::vector<std::string>& steps,
+                                                      std::string& skipped) {
+  std::vector<std::string> argv{KW_TEST_MODULE_LOADER};
+  argv.insert(argv.end(), steps.begin(), steps.end());
+  const std::optional<testing_support::ProgramRun> ran = RunSeeingAccounts(accounts, argv, skipped);
+  if (!ran) return std::nullopt;
+  if (ran->status != 0) {
+    throw std::runtime_error("the loader ended with " + std::to_string(ran->status) + ": " + ran->output);
+  }
+  std::vector<Loaded> loaded;
+  std::istringstream lines(ran->output);
+  for (std::string line; std::getline(lines, line);) {
+    if (line.starts_with("L")) loaded.push_back({std::stoi(line.substr(1)), ""});
+    else loaded.push_back({std::nullopt, line.substr(1)});
+  }
+  return loaded;
+}
+
+const char* const kOnlyRoot = "only root can give a file to any group and have account databases of its own";
 
 class GroupWritableModuleTest : public ::testing::TestWithParam<GroupPlanting> {};
 
 TEST_P(GroupWritableModuleTest, LoadsWhatOnlyTheHoldersOwnPrivateGroupMayWriteBesidesItsOwner) {
   const GroupPlanting& planting = GetParam();
-  if (geteuid() != 0) GTEST_SKIP() << "only root can give a file to any group and have account databases of its own";
+  if (geteuid() != 0) GTEST_SKIP() << kOnlyRoot;
   const testing_support::TempDir base;
   const fs::path path = planting.plant(base.path());
-  const fs::path accounts = Folder(base / "accounts", 0755);
-  testing_support::WriteFile(accounts / "passwd", planting.accounts.passwd);
-  testing_support::WriteFile(accounts / "group", planting.accounts.group);
-  testing_support::WriteFile(accounts / "nsswitch.conf", "passwd: files\ngroup: files\n");
 
   std::string skipped;
-  const std::optional<Loaded> loaded = LoadSeeingAccounts(accounts, path, skipped);
+  const fs::path accounts = PlantAccounts(base.path(), planting.accounts);
+  const auto loaded = LoadSeeingAccounts(accounts, {"load:" + path.string()}, skipped);
   if (!loaded) GTEST_SKIP() << skipped;
-  ExpectLoadedAsPlanted(*loaded, planting.refusal);
+  ASSERT_EQ(loaded->size(), 1u);
+  ExpectLoadedAsPlanted(loaded->front(), planting.refusal);
+  if (planting.refusal != nullptr) ExpectLoadedAsPlanted(loaded->front(), kOthersMayWrite);
 }
 
 INSTANTIATE_TEST_SUITE_P(GroupPlantings, GroupWritableModuleTest, ::testing::ValuesIn(kGroupPlantings),
                          [](const ::testing::TestParamInfo<GroupPlanting>& info) {
+                           return std::string(info.param.name);
+                         });
+
+// The private group is learnt once a process, as the first place a group may write is met: a later
+// module's check reads no database again, also when they have changed since.
+TEST(PrivateGroupTest, IsLearntOnceAProcess) {
+  if (geteuid() != 0) GTEST_SKIP() << kOnlyRoot;
+  const testing_support::TempDir base;
+  const fs::path first = InAFolderOfTheHoldersGroup(base / "first");
+  const fs::path second = InAFolderOfTheHoldersGroup(base / "second");
+  const fs::path shared = base / "shared-group";
+  testing_support::WriteFile(shared, kPrivateGroupEntries + Group("kwshared", kHoldersGroup, "kwother"));
+
+  std::string skipped;
+  const auto loaded = LoadSeeingAccounts(PlantAccounts(base.path(), kPrivateGroups),
+                                         {"load:" + first.string(), "bind:" + shared.string() + ":/etc/group",
+                                          "load:" + second.string()},
+                                         skipped);
+  if (!loaded) GTEST_SKIP() << skipped;
+  ASSERT_EQ(loaded->size(), 2u);
+  ExpectLoadedAsPlanted((*loaded)[0], nullptr);
+  ExpectLoadedAsPlanted((*loaded)[1], nullptr);
+}
+
+// kw-module-check says why it would refuse the download module in a folder of the holder's group: the
+// same words as the loader's log.
+struct CheckedGroup {
+  const char* name;
+  Accounts accounts;
+  const char* why;
+};
+
+const CheckedGroup kCheckedGroups[] = {
+    {"ASecondEntryOfTheGroupsNumberListsAnotherMember",
+     {kHolder + kOther, kPrivateGroupEntries + Group("kwshared", kHoldersGroup, "kwother")},
+     "its entry kwshared lists another member, kwother"},
+    {"TheAccountsComeFromADirectoryToo", WithNameService("passwd: files ldap\ngroup: files\n"),
+     "names \"files ldap\" for passwd"},
+};
+
+void PrintTo(const CheckedGroup& checked, std::ostream* out) { *out << checked.name; }
+
+class ModuleCheckTest : public ::testing::TestWithParam<CheckedGroup> {};
+
+TEST_P(ModuleCheckTest, SaysWhyTheHoldersGroupCannotBeTrusted) {
+  const CheckedGroup& checked = GetParam();
+  if (geteuid() != 0) GTEST_SKIP() << kOnlyRoot;
+  const testing_support::TempDir base;
+  const fs::path folder = fs::path(KW_DOWNLOAD_MODULE).parent_path();
+  const fs::path copy = Folder(base / "copy", 0755) / fs::path(KW_DOWNLOAD_MODULE).filename();
+  fs::copy_file(KW_DOWNLOAD_MODULE, copy);
+  // The download module's folder one that the holder's group may write: a memory file system over it,
+  // holding a copy of the module.
+  const auto cover = [&]() -> std::string {
+    if (mount("kw-group", folder.c_str(), "tmpfs", 0, "mode=0775") != 0) {
+      return std::string("tmpfs: ") + std::strerror(errno);
+    }
+    std::error_code error;
+    fs::copy_file(copy, folder / copy.filename(), error);
+    if (error || chown(folder.c_str(), 0, kHoldersGroup) != 0) return "the copy could not be made: " + error.message();
+    return {};
+  };
+
+  std::string skipped;
+  const fs::path accounts = PlantAccounts(base.path(), checked.accounts);
+  const std::optional<testing_support::ProgramRun> ran =
+      RunSeeingAccounts(accounts, {KW_MODULE_CHECK, "/nonexistent"}, skipped, cover);
+  if (!ran) GTEST_SKIP() << skipped;
+  EXPECT_EQ(ran->status, 1) << ran->output;
+  const std::string refusal = "the folder " + folder.string() +
+                              " may be written by others than its owner: by its group (gid " +
+                              std::to_string(kHoldersGroup) +
+                              "), and the holder has no private group that can be trusted: ";
+  EXPECT_NE(ran->output.find(refusal), std::string::npos) << ran->output;
+  EXPECT_NE(ran->output.find(checked.why), std::string::npos) << ran->output;
+}
+
+INSTANTIATE_TEST_SUITE_P(CheckedGroups, ModuleCheckTest, ::testing::ValuesIn(kCheckedGroups),
+                         [](const ::testing::TestParamInfo<CheckedGroup>& info) {
                            return std::string(info.param.name);
                          });
 
