@@ -90,7 +90,8 @@ class ContentReader {
   int Next() { return soap_getchar(m_context); }
   int Peek() { return m_context->ahead ? m_context->ahead : soap_get0(m_context); }
 
-  // After "<": false at the text's end tag, which is left to be read.
+  // After "<" (which the runtime lets blanks follow): false at the text's end tag, which is left to be
+  // read.
   bool Markup() {
     while (IsBlank(Peek())) Next();
     const int c = Peek();
@@ -175,9 +176,8 @@ class ContentReader {
   // After "&".
   void Reference() {
     std::string name;
-    while (Peek() != ';') {
-      if (!IsAsciiAlnum(Peek()) && Peek() != '#') return Keep(name, false);
-      if (name.size() == kLongestReference) return Keep(name, false);
+    for (int c = Peek(); c != ';'; c = Peek()) {
+      if ((!IsAsciiAlnum(c) && c != '#') || name.size() == kLongestReference) return Keep(name, false);
       name += static_cast<char>(Next());
     }
     Next();

@@ -12,8 +12,8 @@ struct soap;
 //   reference.
 // - A numeric character reference ("&#" decimal digits ";", "&#x" hex digits ";") is its character; one
 //   that names no Unicode scalar value (a surrogate, a value past U+10FFFF) is U+FFFD. "&lt;", "&gt;",
-//   "&amp;", "&quot;" and "&apos;" are their characters. Text that merely begins with "&" ("AT&T",
-//   "&#12a;", "&nbsp;") is kept as it stands.
+//   "&amp;", "&quot;" and "&apos;" are their characters. An "&" that begins no reference XML defines
+//   ("AT&T", "&#12a;", "&nbsp;") is kept with what follows it, as it stands.
 // - CDATA sections are their bytes as they stand; comments and processing instructions are left out;
 //   an element inside the text is kept as text, its markup included, as the runtime keeps it.
 // The runtime has read the element's start tag; the end tag is left for it to read.
