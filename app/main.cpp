@@ -3,6 +3,7 @@
 
 #include "app/keyward_app.h"
 #include "platform/file_bytes.h"
+#include "ui/toolkit_assertions.h"
 #include "ui/toolkit_language.h"
 #include "ui/web_view.h"
 
@@ -23,6 +24,7 @@ int main(int argc, char** argv) {
   // glibc has them, which POSIX does not promise: glibc never frees a locale's tables once they have been
   // the process's (setlocale marks them undeletable), so such a read finds the old tables or the new,
   // each whole.
+  ui::LogToolkitAssertions();
   ui::PrepareWebEngine();
   TreatOversizedWritesAsErrors();
   ui::UseProgramLanguageForToolkit();

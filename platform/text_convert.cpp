@@ -4,8 +4,6 @@
 
 namespace {
 
-bool IsScalarValue(char32_t c) { return c <= 0x10FFFF && (c < 0xD800 || c > 0xDFFF); }
-
 void AppendUtf8(std::string& out, char32_t c) {
   if (c < 0x80) {
     out += static_cast<char>(c);
@@ -24,43 +22,50 @@ void AppendUtf8(std::string& out, char32_t c) {
   }
 }
 
-// Decodes one UTF-8 sequence at pos, rejecting overlong forms and surrogates.
+constexpr char32_t kReplacementCharacter = 0xFFFD;
+
+// The length of the sequence a byte starts, the five- and six-byte forms of old included; 0 for a
+// continuation byte and for FE and FF, which start none.
+int AnnouncedLength(unsigned char lead) {
+  if (lead < 0x80) return 1;
+  if (lead < 0xC0) return 0;
+  if (lead < 0xE0) return 2;
+  if (lead < 0xF0) return 3;
+  if (lead < 0xF8) return 4;
+  if (lead < 0xFC) return 5;
+  if (lead < 0xFE) return 6;
+  return 0;
+}
+
+bool IsContinuation(char byte) { return (static_cast<unsigned char>(byte) & 0xC0) == 0x80; }
+
+// Decodes the sequence at pos and moves past it: its lead byte with the continuation bytes the lead
+// announces, as many as follow. Nothing for a sequence that is no UTF-8 (an overlong form, a surrogate,
+// a value past U+10FFFF, one that ends early, a byte that starts none); the byte that ended one early
+// is left to start the next.
 std::optional<char32_t> DecodeUtf8(std::string_view s, std::size_t& pos) {
-  const auto lead = static_cast<unsigned char>(s[pos]);
-  int extra = 0;
-  char32_t c = 0;
-  char32_t minimum = 0;
-  if (lead < 0x80) {
-    ++pos;
-    return lead;
-  } else if ((lead & 0xE0) == 0xC0) {
-    extra = 1, c = lead & 0x1F, minimum = 0x80;
-  } else if ((lead & 0xF0) == 0xE0) {
-    extra = 2, c = lead & 0x0F, minimum = 0x800;
-  } else if ((lead & 0xF8) == 0xF0) {
-    extra = 3, c = lead & 0x07, minimum = 0x10000;
-  } else {
-    return std::nullopt;
-  }
-  if (pos + extra >= s.size()) return std::nullopt;
-  for (int i = 1; i <= extra; ++i) {
-    const auto b = static_cast<unsigned char>(s[pos + i]);
-    if ((b & 0xC0) != 0x80) return std::nullopt;
-    c = (c << 6) | (b & 0x3F);
-  }
-  if (c < minimum || !IsScalarValue(c)) return std::nullopt;
-  pos += extra + 1;
+  const auto lead = static_cast<unsigned char>(s[pos++]);
+  const int length = AnnouncedLength(lead);
+  if (length == 1) return lead;
+  if (length == 0) return std::nullopt;
+  char32_t c = lead & (0x7F >> length);
+  int taken = 1;
+  for (; taken < length && pos < s.size() && IsContinuation(s[pos]); ++taken, ++pos) c = (c << 6) | (s[pos] & 0x3F);
+  constexpr char32_t kLeast[] = {0, 0, 0x80, 0x800, 0x10000};
+  if (taken < length || length > 4 || c < kLeast[length] || !IsUnicodeScalarValue(c)) return std::nullopt;
   return c;
 }
 
 }  // namespace
+
+bool IsUnicodeScalarValue(char32_t c) { return c <= 0x10FFFF && (c < 0xD800 || c > 0xDFFF); }
 
 std::string WideToUtf8(std::wstring_view text) {
   std::string out;
   out.reserve(text.size());
   for (wchar_t w : text) {
     const auto c = static_cast<char32_t>(w);
-    if (!IsScalarValue(c)) return {};
+    if (!IsUnicodeScalarValue(c)) return {};
     AppendUtf8(out, c);
   }
   return out;
@@ -73,6 +78,15 @@ std::wstring Utf8ToWide(std::string_view utf8) {
     const auto c = DecodeUtf8(utf8, pos);
     if (!c) return {};
     out += static_cast<wchar_t>(*c);
+  }
+  return out;
+}
+
+std::wstring Utf8ToWideReplacing(std::string_view utf8) {
+  std::wstring out;
+  out.reserve(utf8.size());
+  for (std::size_t pos = 0; pos < utf8.size();) {
+    out += static_cast<wchar_t>(DecodeUtf8(utf8, pos).value_or(kReplacementCharacter));
   }
   return out;
 }
@@ -109,7 +123,7 @@ std::string WideToUtf16Le(std::wstring_view text) {
   };
   for (wchar_t w : text) {
     const auto c = static_cast<char32_t>(w);
-    if (!IsScalarValue(c)) continue;
+    if (!IsUnicodeScalarValue(c)) continue;
     if (c >= 0x10000) {
       put(static_cast<char16_t>(0xD800 + ((c - 0x10000) >> 10)));
       put(static_cast<char16_t>(0xDC00 + ((c - 0x10000) & 0x3FF)));

@@ -88,7 +88,7 @@ struct CopyIn {
   void operator()(int& to, int from) const { to = from; }
   void operator()(std::wstring*& to, const OptionalText& from) const {
     to = nullptr;
-    if (from) *(to = Allocated(soap_new_std__wstring(context))) = *from;
+    if (from) *(to = Allocated(soap_new_xsd__string(context))) = *from;
   }
   void operator()(int*& to, const OptionalInt& from) const {
     to = nullptr;

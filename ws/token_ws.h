@@ -17,6 +17,12 @@
 #import "stlvector.h"
 
 #include <ctime>
+#include <string>
+
+// A text: an xsd:string held as wide text. Its reader and writer are the program's own
+// (ws/text_serializer.cpp), so that the characters are read from the answer's bytes by rules of its
+// own (ws/text_content.h) rather than the runtime's, which takes bytes that are no UTF-8 as they come.
+extern typedef std::wstring xsd__string;
 
 class ns1__tokenInfo;
 class ns1__certificateRequest;
@@ -44,10 +50,10 @@ class xsd__base64Binary {
 
 class ns1__tokenWSRequest {
  public:
-  std::wstring* authenticationCode 0;
+  xsd__string* authenticationCode 0;
   std::vector<ns1__certificateRequest*> certificateRequests 0;
   std::vector<ns1__customerInfo*> customerInfo 0;
-  std::wstring* otp 0;
+  xsd__string* otp 0;
   ns1__requestUnlockObject* requestUnlock 0;
   std::vector<ns1__tokenBehavior*> tokenBehaviors 0;
   ns1__tokenInfo* tokenInfo 0;
@@ -63,11 +69,11 @@ class ns1__tokenWSResponse {
   ns1__certificationProfilesAndCAs* certificationProfilesAndCAs 0;
   std::vector<ns1__customerInfo*> customerInfo 0;
   xsd__base64Binary* digitalCertification 0;
-  std::vector<std::wstring> provinces 0;
-  std::vector<std::wstring> requireCertificateData 0;
+  std::vector<xsd__string> provinces 0;
+  std::vector<xsd__string> requireCertificateData 0;
   bool requireCustomerInfo 1;
   int responseCode 1;
-  std::wstring* responseMessage 0;
+  xsd__string* responseMessage 0;
   std::vector<ns1__tmsUser*> tmsUsers 0;
   std::vector<ns1__tokenBehavior*> tokenBehaviors 0;
   ns1__tokenInfo* tokenInfo 0;
@@ -78,84 +84,84 @@ class ns1__tokenInfo {
  public:
   int* branchId 0;
   bool enableMenulink 1;
-  std::wstring* linkPushNotice 0;
-  std::wstring* menulinkName 0;
-  std::wstring* menulinkUrl 0;
+  xsd__string* linkPushNotice 0;
+  xsd__string* menulinkName 0;
+  xsd__string* menulinkUrl 0;
   int signCounter 1;
   bool signEnabled 1;
-  std::wstring* sopin 0;
+  xsd__string* sopin 0;
   bool sopinEnrypted 1;
-  std::wstring* stickerBgrColor 0;
-  std::wstring* stickerContent 0;
-  std::wstring* stickerTextColor 0;
-  std::wstring* stickerUrl 0;
-  std::wstring* textPushNotice 0;
+  xsd__string* stickerBgrColor 0;
+  xsd__string* stickerContent 0;
+  xsd__string* stickerTextColor 0;
+  xsd__string* stickerUrl 0;
+  xsd__string* textPushNotice 0;
   int* tokenId 0;
-  std::wstring* tokenSn 0;
-  std::wstring* tokenState 0;
-  std::wstring* tokenVersion 0;
+  xsd__string* tokenSn 0;
+  xsd__string* tokenState 0;
+  xsd__string* tokenVersion 0;
   bool useLanguageVN 1;
   struct soap* soap;
 };
 
 class ns1__certificateRequest {
  public:
-  std::wstring* activationCode 0;
+  xsd__string* activationCode 0;
   bool backupKeyEnabled 1;
   int branchId 1;
-  std::vector<std::wstring> caCerts 0;
-  std::wstring* caName 0;
-  std::wstring* certHashToSign 0;
-  std::wstring* certSnToSign 0;
-  std::wstring* certType 0;
-  std::wstring* certificate 0;
+  std::vector<xsd__string> caCerts 0;
+  xsd__string* caName 0;
+  xsd__string* certHashToSign 0;
+  xsd__string* certSnToSign 0;
+  xsd__string* certType 0;
+  xsd__string* certificate 0;
   int* certificationId 0;
   int* certificationProfileId 0;
-  std::wstring* certificationProfileName 0;
+  xsd__string* certificationProfileName 0;
   ns1__certificationProperties* certificationProperties 0;
   int certificationStateId 1;
-  std::wstring* csr 0;
+  xsd__string* csr 0;
   bool deleteOldCertficate 1;
   int duration 1;
-  std::wstring* emailContract 0;
+  xsd__string* emailContract 0;
   int encryptionId 1;
-  std::wstring* encryptionKey 0;
-  std::wstring* entityName 0;
+  xsd__string* encryptionKey 0;
+  xsd__string* entityName 0;
   time_t* expirationContractDt 0;
   bool generateNewKeyPair 1;
-  std::wstring* hashList 0;
-  std::wstring* hashListAgreement 0;
+  xsd__string* hashList 0;
+  xsd__string* hashListAgreement 0;
   bool keepCertificateSNEnabled 1;
-  std::wstring* keyAlgorithm 0;
+  xsd__string* keyAlgorithm 0;
   int keysize 1;
-  std::wstring* linkAgreement 0;
+  xsd__string* linkAgreement 0;
   bool notification 1;
-  std::wstring* oldSerialNumber 0;
-  std::wstring* ownerUUID 0;
+  xsd__string* oldSerialNumber 0;
+  xsd__string* ownerUUID 0;
   int* passCertificationId 0;
   time_t* pastExpirationContractDt 0;
   time_t* pastExpirationDt 0;
-  std::wstring* pastSubjectDn 0;
-  std::wstring* pdfData 0;
-  std::wstring* phoneContract 0;
-  std::wstring* pkcs8PrivateKey 0;
+  xsd__string* pastSubjectDn 0;
+  xsd__string* pdfData 0;
+  xsd__string* phoneContract 0;
+  xsd__string* pkcs8PrivateKey 0;
   int pkiFormfactorId 1;
-  std::wstring* pkiFormfactorName 0;
+  xsd__string* pkiFormfactorName 0;
   int* requestId 0;
   bool resigningAgreementPaperEnabled 1;
   bool resigningConfirmationPaperEnabled 1;
   bool revokeOldCertificate 1;
-  std::wstring* serialNumber 0;
-  std::wstring* sessionId 0;
-  std::wstring* sigAlgorithm 0;
-  std::wstring* signature 0;
-  std::wstring* signatureAgreement 0;
-  std::wstring* state 0;
-  std::wstring* subjectDn 0;
-  std::wstring* thumbprint 0;
-  std::wstring* thumbprintOldCert 0;
-  std::wstring* tokenSn 0;
-  std::wstring* type 0;
+  xsd__string* serialNumber 0;
+  xsd__string* sessionId 0;
+  xsd__string* sigAlgorithm 0;
+  xsd__string* signature 0;
+  xsd__string* signatureAgreement 0;
+  xsd__string* state 0;
+  xsd__string* subjectDn 0;
+  xsd__string* thumbprint 0;
+  xsd__string* thumbprintOldCert 0;
+  xsd__string* tokenSn 0;
+  xsd__string* type 0;
   ns1__tmsUser* userCreateRequest 0;
   time_t* validFrom 0;
   time_t* validTo 0;
@@ -164,50 +170,50 @@ class ns1__certificateRequest {
 
 class ns1__customerInfo {
  public:
-  std::wstring* certPurposeCode 0;
+  xsd__string* certPurposeCode 0;
   int certificationId 1;
   int certificationRequestId 1;
   bool collectEnabled 1;
-  std::wstring* email 0;
-  std::wstring* phone 0;
+  xsd__string* email 0;
+  xsd__string* phone 0;
   bool requireCustomerInfo 1;
   bool resigningAgreementPaperEnabled 1;
   bool resigningConfirmationPaperEnabled 1;
-  std::wstring* serialNumber 0;
-  std::wstring* serviceTypeCode 0;
-  std::wstring* subjectDn 0;
-  std::wstring* thumbprint 0;
+  xsd__string* serialNumber 0;
+  xsd__string* serviceTypeCode 0;
+  xsd__string* subjectDn 0;
+  xsd__string* thumbprint 0;
   struct soap* soap;
 };
 
 class ns1__requestUnlockObject {
  public:
-  std::wstring* customerIdentifier 0;
-  std::wstring* email 0;
+  xsd__string* customerIdentifier 0;
+  xsd__string* email 0;
   bool organizationType 1;
   bool otpAuthenticationEnabled 1;
-  std::wstring* phoneNumber 0;
+  xsd__string* phoneNumber 0;
   struct soap* soap;
 };
 
 class ns1__tokenBehavior {
  public:
-  std::wstring* newSopin 0;
-  std::wstring* sopin 0;
-  std::wstring* type 0;
-  std::wstring* userpin 0;
+  xsd__string* newSopin 0;
+  xsd__string* sopin 0;
+  xsd__string* type 0;
+  xsd__string* userpin 0;
   struct soap* soap;
 };
 
 class ns1__certificateInfo {
  public:
-  std::wstring* certType 0;
+  xsd__string* certType 0;
   int certificationId 1;
-  std::wstring* emailContract 0;
+  xsd__string* emailContract 0;
   time_t* expirationContractDt 0;
-  std::wstring* serialNumber 0;
-  std::wstring* subjectDn 0;
-  std::wstring* thumbprint 0;
+  xsd__string* serialNumber 0;
+  xsd__string* subjectDn 0;
+  xsd__string* thumbprint 0;
   time_t* validFrom 0;
   time_t* validTo 0;
   struct soap* soap;
@@ -216,7 +222,7 @@ class ns1__certificateInfo {
 class ns1__certificationProfilesAndCAs {
  public:
   std::vector<ns1__certificationProfiles*> certificationProfiles 0;
-  std::vector<std::wstring> provinces 0;
+  std::vector<xsd__string> provinces 0;
   struct soap* soap;
 };
 
@@ -258,12 +264,12 @@ class ns1__staff {
 
 class ns1__certificationProfiles {
  public:
-  std::wstring* caName 0;
+  xsd__string* caName 0;
   ns1__enterpriseGov* enterpriseGovProfile 0;
   ns1__enterprise* enterpriseProfile 0;
   ns1__personalGov* personalGovProfile 0;
   ns1__personal* personalProfile 0;
-  std::vector<std::wstring> provinces 0;
+  std::vector<xsd__string> provinces 0;
   ns1__staffGov* staffGovProfile 0;
   ns1__staff* staffProfile 0;
   bool usedAsDefault 1;
@@ -273,16 +279,16 @@ class ns1__certificationProfiles {
 class ns1__certificationProfileDetail {
  public:
   int* certificationProfileId 0;
-  std::wstring* certificationProfileName 0;
+  xsd__string* certificationProfileName 0;
   bool useForIssue 1;
   struct soap* soap;
 };
 
 class ns1__tmsUser {
  public:
-  std::wstring* fullName 0;
+  xsd__string* fullName 0;
   int* id 0;
-  std::wstring* username 0;
+  xsd__string* username 0;
   struct soap* soap;
 };
 
@@ -294,8 +300,8 @@ class ns1__certificationProperties {
 
 class ns1__attribute {
  public:
-  std::wstring* key 0;
-  std::wstring* value 0;
+  xsd__string* key 0;
+  xsd__string* value 0;
   struct soap* soap;
 };
 

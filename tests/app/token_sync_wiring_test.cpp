@@ -18,12 +18,14 @@
 #include "platform/text_convert.h"
 #include "testbed/pki/test_pki.h"
 #include "testbed/service/certificate_desk.h"
+#include "testbed/service/soap_codec.h"
 #include "testbed/service/pin_transport.h"
 #include "tests/app/main_window_fixture.h"
 #include "tests/gui_support/event_pump.h"
 #include "tests/gui_support/message_box_checks.h"
 #include "tests/gui_support/modal_answerer.h"
 #include "tests/gui_support/wait_window.h"
+#include "tests/support/bad_utf8_samples.h"
 #include "tests/support/build_values.h"
 #include "tests/support/profile_sets.h"
 #include "token/p11_session.h"
@@ -120,6 +122,33 @@ TEST_F(TokenSyncWiringTest, TheServicesAnswerReachesTheWindow) {
   EXPECT_EQ(dlg->m_strMenuLinkName, L" Dịch vụ");
   EXPECT_EQ(dlg->m_about.m_strUrl, L"https://menu.example/");
   EXPECT_EQ(SelectedText(), L" Dịch vụ");
+}
+
+// getTokenInfo refused with a text of bytes that are no UTF-8 and references to no character: the box
+// shows the text with each bad spot one U+FFFD and the rest kept, and no toolkit assertion comes up (the
+// test run fails on any).
+TEST_F(TokenSyncWiringTest, ARefusalTextThatIsNoTextShowsValidInTheBox) {
+  std::string message;
+  std::wstring read;
+  for (const test_texts::BadBytes& c : test_texts::BadUtf8()) {
+    message += c.bytes + " ";
+    read += c.read + L" ";
+  }
+  message += std::string("&#0;&#xD800;&#x110000;\0.", 24);
+  read += L"\uFFFD\uFFFD\uFFFD\uFFFD.";
+  constexpr char kPlaceholder[] = "REFUSAL-TEXT";
+  std::string xml = testsvc::EncodeResponse(ws::Operation::GetTokenInfo,
+                                            testsvc::Answer::Refused(7, Utf8ToWide(kPlaceholder)).response,
+                                            ws::NamespaceTable(world.service.serviceNamespace()));
+  xml.replace(xml.find(kPlaceholder), sizeof kPlaceholder - 1, message);
+  world.service.Enqueue(ws::Operation::GetTokenInfo, testsvc::Answer::Body(xml));
+  Open();
+  ModalAnswerer answerer;
+  answerer.Answer(IDOK);
+  world.bed.Insert(token.serial);
+  ASSERT_TRUE(WaitForToken());
+  ASSERT_EQ(answerer.Seen().size(), 1u);
+  EXPECT_TRUE(answerer.Seen()[0].text == ws::ShownMessage(read)) << WideToUtf8(answerer.Seen()[0].text);
 }
 
 // The service's pushed notice, however long, shows in the notice box as a refusal's message does: cut

@@ -18,6 +18,7 @@
 #include "platform/settings.h"
 #include "platform/temp_folder.h"
 #include "platform/text_convert.h"
+#include "tests/support/bad_utf8_samples.h"
 #include "tests/support/condition_wait.h"
 #include "tests/support/temp_dir.h"
 
@@ -35,6 +36,17 @@ TEST(TextConvertTest, Utf8RoundTripsAndRejectsBadInput) {
   EXPECT_EQ(Utf8ToWide("\xc0\xaf"), L"");        // overlong form
   EXPECT_EQ(Utf8ToWide("\xed\xa0\x80"), L"");    // surrogate
   EXPECT_EQ(WideToUtf8(std::wstring(1, static_cast<wchar_t>(0xD800))), "");
+}
+
+// Each sequence that is no UTF-8 is one U+FFFD and the text after it is kept; the strict reading still
+// refuses the whole text.
+TEST(TextConvertTest, Utf8ReadWithReplacementsKeepsTheTextAfterEachBadSequence) {
+  for (const test_texts::BadBytes& c : test_texts::BadUtf8()) {
+    SCOPED_TRACE(c.name);
+    EXPECT_TRUE(Utf8ToWideReplacing(c.bytes) == c.read) << WideToUtf8(Utf8ToWideReplacing(c.bytes));
+    EXPECT_EQ(Utf8ToWide(c.bytes), L"");
+  }
+  EXPECT_EQ(Utf8ToWideReplacing("Nguy\xE1\xBB\x85n \xF0\x9F\x94\x91"), L"Nguy\u1EC5n \U0001F511");
 }
 
 TEST(TextConvertTest, Utf16LeBothWays) {

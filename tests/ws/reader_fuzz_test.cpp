@@ -67,6 +67,7 @@ void Mutate(std::string& data, std::mt19937& random) {
   static const std::vector<std::string> kMarkup = {
       "<", ">", "</", "/>", "</return>", "<return>", "&", "&#x0;", "&#xFFFFFFFF;", "&amp", " xsi:nil=\"true\"",
       " id=\"1\"", " href=\"#1\"", " xsi:type=\"xsd:int\"", "<![CDATA[", "]]>", "<!--", "-->", "\xC4", "\xFF\xFE",
+      "\xED\xA0\x80", "\xF8\x88\x80\x80\x80", std::string(1, '\0'), "&#xD800;",
       "<SOAP-ENV:Fault>", "<faultcode>SOAP-ENV:Client</faultcode>", "=", "\"", "99999999999999999999"};
   if (data.empty()) {
     data = kMarkup[random() % kMarkup.size()];
