@@ -467,6 +467,37 @@ TEST_F(CertificateRequestsTest, AnInstallationReportsNoSignatureTheTokenCouldNot
   EXPECT_TRUE(OnToken(issued.der));
 }
 
+// The first document's signature, which the token starts or gives the length of and then fails, is left
+// out of the report; the session is left fit for the second document's signature and for the removal
+// of the certificate replaced with its keys. Each row on a token of its own.
+TEST_F(CertificateRequestsTest, AnInstallationWhoseSigningFailsHalfWayStillRemovesTheReplaced) {
+  const struct {
+    const char* name;
+    tokenbed::InjectedFailure failure;
+  } cases[] = {
+      {"the signature started", {.call = "C_SignInit", .code = CKR_DEVICE_ERROR, .perform = true}},
+      {"its length given", {.call = "C_Sign", .code = CKR_DEVICE_ERROR, .perform = true}},
+      {"the signature made", {.call = "C_Sign", .code = CKR_DEVICE_ERROR, .after = 1, .perform = true}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    StartCaseAfresh();
+    const auto [old, issued, request] = ReplaceOnANewKey(38);
+    bed.InjectFailure(c.failure);
+
+    Synchronise(Requests({request}));
+    bed.ClearFailures();
+
+    const auto reported = ReportedRequests();
+    ASSERT_EQ(reported.size(), 1u);
+    EXPECT_FALSE(reported[0].signature);
+    EXPECT_TRUE(reported[0].signatureAgreement);
+    EXPECT_EQ(CertificatesOnToken(), (std::vector<std::string>{issued.der}));
+    EXPECT_TRUE(KeysKept("C2"));
+    EXPECT_EQ(CountContainer(CKO_PRIVATE_KEY, "C1") + CountContainer(CKO_PUBLIC_KEY, "C1"), 0);
+  }
+}
+
 TEST_F(CertificateRequestsTest, ARefusedReportLeavesBothCertificates) {
   const auto [old, issued, request] = ReplaceOnANewKey(33);
   service.Enqueue(ws::Operation::SetStatusInfo, testsvc::Answer::Refused(9, L"Too late"));

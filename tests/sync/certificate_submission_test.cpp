@@ -349,6 +349,36 @@ TEST_F(CertificateSubmissionTest, AClosedPageEndsTheAttemptBeforeItsRequestAndLe
   EXPECT_EQ(PrivateKeys(), keysBefore);
 }
 
+// A request the token fails to sign is not sent, and the key made for it goes, also where the failing
+// call took effect first; the next attempt on the same session is signed and sent.
+TEST_F(CertificateSubmissionTest, ARequestTheTokenFailsToSignIsNotSentAndLeavesNoKey) {
+  const tokenbed::InjectedFailure failures[] = {
+      {.call = "C_SignInit", .code = CKR_DEVICE_ERROR},
+      {.call = "C_SignInit", .code = CKR_DEVICE_ERROR, .perform = true},
+      {.call = "C_Sign", .code = CKR_DEVICE_ERROR, .perform = true},
+      {.call = "C_Sign", .code = CKR_DEVICE_ERROR, .after = 1, .perform = true},
+  };
+  const std::size_t keysBefore = PrivateKeys();
+  for (const tokenbed::InjectedFailure& failure : failures) {
+    SCOPED_TRACE(failure.call + " at its call " + std::to_string(failure.after + 1) +
+                 (failure.perform ? ", taking effect" : ""));
+    host.messages.clear();
+    bed.InjectFailure(failure);
+
+    const SubmissionResult result = Submit(RequestKeyChoice::TokenPair(1024));
+    bed.ClearFailures();
+
+    EXPECT_EQ(result.outcome, SubmissionOutcome::Stopped);
+    EXPECT_TRUE(host.Shown('E', LangText(L"184=")));
+    EXPECT_EQ(PrivateKeys(), keysBefore);
+    EXPECT_TRUE(kept.empty());
+  }
+  EXPECT_TRUE(Received(ws::Operation::SendCsr).empty());
+  service.Enqueue(ws::Operation::SendCsr, testsvc::Answer::Accepted());
+  EXPECT_EQ(Submit(RequestKeyChoice::TokenPair(1024)).outcome, SubmissionOutcome::Accepted);
+  EXPECT_EQ(Received(ws::Operation::SendCsr).size(), 1u);
+}
+
 // The service's key backups of a re-issue, made here as the service makes them.
 class KeyRestoreTest : public CertificateSubmissionTest {
  protected:

@@ -1,11 +1,12 @@
 // One fault at a time, on every flow that creates, replaces or removes keys or certificates (the flows of
 // fault_matrix_flows.h, on the tokens of fault_matrix_fillings.h): each token call failing once at each
 // point the flow makes it (with the device's error, "no such attribute", the device removed or the
-// session gone, and for calls that write, also after taking effect), the token pulled out before each
-// token call and at each moment the holder is shown something, another token put in between two attempts
-// of a request, and each service call refused, dropped after it was sent or answered without its
-// "return". After each run the holder's rules (holder_rules.h) hold against the tokens' objects before
-// and after. Each flow on each filling is split into tests by class of faults, so that each is short.
+// session gone, and for calls that write or sign, also after taking effect), the token pulled out before
+// each token call and at each moment the holder is shown something, another token put in between two
+// attempts of a request, and each service call refused, dropped after it was sent or answered without
+// its "return". After each run the holder's rules (holder_rules.h) hold against the tokens' objects
+// before and after. Each flow on each filling is split into tests by class of faults, so that each is
+// short.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -34,10 +35,12 @@ using holder_rules::ServiceOutcome;
 // for an answer), the device gone, the session gone.
 constexpr CK_RV kFaultCodes[] = {CKR_DEVICE_ERROR, CKR_ATTRIBUTE_TYPE_INVALID, CKR_DEVICE_REMOVED,
                                  CKR_SESSION_HANDLE_INVALID};
-constexpr const char* kCallsToFail[] = {"C_FindObjectsInit", "C_FindObjects",     "C_GetAttributeValue", "C_CreateObject",
-                                        "C_DestroyObject",   "C_GenerateKeyPair", "C_Sign"};
-// Calls that may take effect and still answer with a failure.
-constexpr std::string_view kCallsThatWrite[] = {"C_CreateObject", "C_DestroyObject"};
+constexpr const char* kCallsToFail[] = {"C_FindObjectsInit", "C_FindObjects",     "C_GetAttributeValue",
+                                        "C_CreateObject",    "C_DestroyObject",   "C_GenerateKeyPair",
+                                        "C_SignInit",        "C_Sign"};
+// Calls that may take effect and still answer with a failure: those that write, and the signing calls,
+// which may leave their operation going on the session (a C_SignInit, a C_Sign for the length) or sign.
+constexpr std::string_view kCallsThatTakeEffect[] = {"C_CreateObject", "C_DestroyObject", "C_SignInit", "C_Sign"};
 constexpr unsigned kCountingAfter = 1000000;  // a failure never reached, whose countdown counts the calls
 constexpr char kClientPassword[] = "client-password";
 constexpr ServiceOutcome kOtherOutcomes[] = {ServiceOutcome::Refused, ServiceOutcome::Dropped,
@@ -111,7 +114,8 @@ struct Fault {
 // point in turn. C_GetAttributeValue, whose "no such attribute" a reading may take for an answer, answers
 // it at every other point: every reading is a call for the lengths and one for the values, so each
 // reading's first call meets it (which fails the reading as the second would), and its second call one
-// of the other codes in turn. A call that writes also takes effect before answering, at every point.
+// of the other codes in turn. A call that writes or signs also takes effect before answering, at every
+// point.
 std::vector<Fault> FaultsOfCall(const std::string& call, unsigned after, unsigned made) {
   const auto failing = [&](CK_RV code, bool perform) {
     return Fault{.kind = Fault::Kind::TokenCall, .call = call, .after = after, .code = code, .perform = perform};
@@ -126,7 +130,8 @@ std::vector<Fault> FaultsOfCall(const std::string& call, unsigned after, unsigne
   } else {
     faults.push_back(failing(kFaultCodes[after % kCodes], false));
   }
-  if (std::find(std::begin(kCallsThatWrite), std::end(kCallsThatWrite), call) != std::end(kCallsThatWrite)) {
+  if (std::find(std::begin(kCallsThatTakeEffect), std::end(kCallsThatTakeEffect), call) !=
+      std::end(kCallsThatTakeEffect)) {
     faults.push_back(failing(kFaultCodes[after % kCodes], true));
   }
   return faults;
