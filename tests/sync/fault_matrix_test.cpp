@@ -338,7 +338,15 @@ class FaultMatrixTest : public testing::Test {
   }
 
   static const char* FillingName(Filling filling) {
-    return filling == Filling::ByTheProgram ? "token filled by the program" : "token filled by another tool";
+    switch (filling) {
+      case Filling::ByTheProgram:
+        return "token filled by the program";
+      case Filling::ByAnotherTool:
+        return "token filled by another tool";
+      case Filling::Empty:
+        return "empty token";
+    }
+    return "";
   }
 
   // Every test starts with the run without a fault, which counts the fault points; the rules and the
@@ -473,7 +481,8 @@ std::string TestName(const Case& matrixCase) {
     name += upper ? static_cast<char>(std::toupper(static_cast<unsigned char>(c))) : c;
     upper = false;
   }
-  name += matrixCase.filling == Filling::ByTheProgram ? "_ByTheProgram" : "_ByAnotherTool";
+  constexpr const char* kFillingNames[] = {"_ByTheProgram", "_ByAnotherTool", "_Empty"};
+  name += kFillingNames[static_cast<int>(matrixCase.filling)];
   name += std::string("_") + matrixCase.piece->name;
   if (matrixCase.piece->parts > 1) {
     name += "_" + std::to_string(matrixCase.part + 1) + "of" + std::to_string(matrixCase.piece->parts);
@@ -483,8 +492,9 @@ std::string TestName(const Case& matrixCase) {
 
 const bool kRegistered = [] {
   for (const Flow& flow : MatrixFlows()) {
-    for (const Filling filling : {Filling::ByTheProgram, Filling::ByAnotherTool}) {
-      if (flow.only && *flow.only != filling) continue;
+    for (const Filling filling : {Filling::ByTheProgram, Filling::ByAnotherTool, Filling::Empty}) {
+      // Every flow runs on both fillings, or on the one it names (the empty token only so).
+      if (flow.only ? *flow.only != filling : filling == Filling::Empty) continue;
       for (const Piece& piece : kPieces) {
         if (flow.namesNothing && piece.faults != FaultClass::None && piece.faults != FaultClass::Service) continue;
         for (unsigned part = 0; part < piece.parts; ++part) {

@@ -266,6 +266,47 @@ TEST_F(IssuedInstallationTest, AReplacedCertificateNamedBySerialAloneIsTakenOnly
   EXPECT_EQ(LogCount("Serial number 0a08 is on 2 different certificates of the issuer meant: none is taken"), 1);
 }
 
+// A renewal that keeps the serial: the new certificate has the old one's issuer and serial. The new one
+// is never taken for the one it replaces, by that serial or by its own thumbprint: it stays with its keys,
+// and the old one goes with its keys where the serial names it alone. Each row on a key of its own.
+TEST_F(IssuedInstallationTest, ARenewalThatKeepsTheSerialNeverRemovesTheNewCertificate) {
+  struct Case {
+    const char* name;
+    bool oldOnToken;
+    bool byTheNewThumbprint;  // beside the serial, as a service in error might name it
+    bool oldGoes;
+  };
+  const Case cases[] = {
+      {"named by serial, the old certificate on the token", true, false, true},
+      {"named by serial, the old certificate gone already", false, false, false},
+      {"named by the new certificate's thumbprint", true, true, false},
+  };
+  InstallationOptions options;
+  options.holderChecks = false;
+  options.signing = DocumentSigning::Never;
+  int requestId = 80;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string number = std::to_string(++requestId);
+    const tokenbed::KeyPairOnToken fresh = FreshKey("N" + number);
+    const testsvc::IssuedCertificate issued = IssueFor(fresh, requestId);
+    const tokenbed::KeyPairOnToken old =
+        c.oldOnToken ? AddCertifiedKeyPair("O" + number, issued.serialHex) : tokenbed::KeyPairOnToken{};
+    options.replaced = {c.byTheNewThumbprint ? Utf8ToWide(issued.thumbprint) : L"", Utf8ToWide(issued.serialHex),
+                        true};
+
+    ASSERT_TRUE(Install({testsvc::CertificateDesk::ToAnswer(issued)}, options));
+
+    EXPECT_TRUE(OnToken(issued.der));
+    EXPECT_EQ(bed.KeyObjectsOf(token, fresh), 2);
+    if (c.oldOnToken) {
+      EXPECT_EQ(OnToken(testpki::ToDer(old.certificate.get())), !c.oldGoes);
+      EXPECT_EQ(bed.KeyObjectsOf(token, old), c.oldGoes ? 0 : 2);
+    }
+  }
+  EXPECT_EQ(Reported().size(), std::size(cases));
+}
+
 // The same certificate stored twice is one certificate: it is the one meant, and goes.
 TEST_F(IssuedInstallationTest, AReplacedCertificateStoredTwiceIsOneCertificate) {
   const auto old = AddCertifiedKeyPair("C1", "0a09");
