@@ -527,8 +527,8 @@ std::vector<Flow> MakeFlows() {
       // A thumbprint is the certificate's exact name: one that no certificate has names none, also beside
       // a certificate that a renewal keeping the serial left with the serial sent beside it. Naming
       // nothing, this row and the compensation's below run without a fault and under the service's
-      // faults only: they make no token call but the reading of the token's certificates that the flows
-      // beside them meet every token fault in.
+      // faults only: their one token work is the reading of the token's certificates that every flow
+      // beside them starts with, and meets every token fault in.
       {.name = "revocation by a stale thumbprint beside a certificate that kept the serial",
        .accepted = WithTheServicesRecordOfA(Revoking(Naming::ByAStaleThumbprint, kSerialKeptByARenewal)),
        .run = SynchroniseNamingNothing,

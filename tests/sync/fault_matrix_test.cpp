@@ -66,6 +66,24 @@ std::string CodeName(CK_RV code) {
   return std::to_string(code);
 }
 
+// A filling as a row's text and a test's name show it.
+struct FillingNames {
+  const char* row;
+  const char* test;
+};
+
+FillingNames NamesOf(Filling filling) {
+  switch (filling) {
+    case Filling::ByTheProgram:
+      return {"token filled by the program", "ByTheProgram"};
+    case Filling::ByAnotherTool:
+      return {"token filled by another tool", "ByAnotherTool"};
+    case Filling::Empty:
+      return {"empty token", "Empty"};
+  }
+  return {"", ""};
+}
+
 // One fault of the matrix.
 struct Fault {
   enum class Kind { None, TokenCall, PullBeforeCall, Removal, Swap, Service };
@@ -334,19 +352,7 @@ class FaultMatrixTest : public testing::Test {
   }
 
   std::string Row(const Fault& fault) const {
-    return std::string(m_case.flow->name) + ", " + FillingName(m_case.filling) + ", " + fault.Describe();
-  }
-
-  static const char* FillingName(Filling filling) {
-    switch (filling) {
-      case Filling::ByTheProgram:
-        return "token filled by the program";
-      case Filling::ByAnotherTool:
-        return "token filled by another tool";
-      case Filling::Empty:
-        return "empty token";
-    }
-    return "";
+    return std::string(m_case.flow->name) + ", " + NamesOf(m_case.filling).row + ", " + fault.Describe();
   }
 
   // Every test starts with the run without a fault, which counts the fault points; the rules and the
@@ -481,9 +487,7 @@ std::string TestName(const Case& matrixCase) {
     name += upper ? static_cast<char>(std::toupper(static_cast<unsigned char>(c))) : c;
     upper = false;
   }
-  constexpr const char* kFillingNames[] = {"_ByTheProgram", "_ByAnotherTool", "_Empty"};
-  name += kFillingNames[static_cast<int>(matrixCase.filling)];
-  name += std::string("_") + matrixCase.piece->name;
+  name += std::string("_") + NamesOf(matrixCase.filling).test + "_" + matrixCase.piece->name;
   if (matrixCase.piece->parts > 1) {
     name += "_" + std::to_string(matrixCase.part + 1) + "of" + std::to_string(matrixCase.piece->parts);
   }
@@ -493,7 +497,7 @@ std::string TestName(const Case& matrixCase) {
 const bool kRegistered = [] {
   for (const Flow& flow : MatrixFlows()) {
     for (const Filling filling : {Filling::ByTheProgram, Filling::ByAnotherTool, Filling::Empty}) {
-      // Every flow runs on both fillings, or on the one it names (the empty token only so).
+      // A flow runs on both filled tokens, or on the one filling it names: on the empty token only then.
       if (flow.only ? *flow.only != filling : filling == Filling::Empty) continue;
       for (const Piece& piece : kPieces) {
         if (flow.namesNothing && piece.faults != FaultClass::None && piece.faults != FaultClass::Service) continue;
