@@ -22,6 +22,8 @@
 
 namespace {
 
+using synctest::FailureName;
+using synctest::RequestSignatureFailures;
 using synctest::SyncTest;
 
 constexpr char kPassword[] = "client-password";
@@ -352,16 +354,9 @@ TEST_F(CertificateSubmissionTest, AClosedPageEndsTheAttemptBeforeItsRequestAndLe
 // A request the token fails to sign is not sent, and the key made for it goes, also where the failing
 // call took effect first; the next attempt on the same session is signed and sent.
 TEST_F(CertificateSubmissionTest, ARequestTheTokenFailsToSignIsNotSentAndLeavesNoKey) {
-  const tokenbed::InjectedFailure failures[] = {
-      {.call = "C_SignInit", .code = CKR_DEVICE_ERROR},
-      {.call = "C_SignInit", .code = CKR_DEVICE_ERROR, .perform = true},
-      {.call = "C_Sign", .code = CKR_DEVICE_ERROR, .perform = true},
-      {.call = "C_Sign", .code = CKR_DEVICE_ERROR, .after = 1, .perform = true},
-  };
   const std::size_t keysBefore = PrivateKeys();
-  for (const tokenbed::InjectedFailure& failure : failures) {
-    SCOPED_TRACE(failure.call + " at its call " + std::to_string(failure.after + 1) +
-                 (failure.perform ? ", taking effect" : ""));
+  for (const tokenbed::InjectedFailure& failure : RequestSignatureFailures()) {
+    SCOPED_TRACE(FailureName(failure));
     host.messages.clear();
     bed.InjectFailure(failure);
 

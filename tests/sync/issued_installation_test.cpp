@@ -58,6 +58,15 @@ class IssuedInstallationTest : public SyncTest {
   }
 };
 
+// Neither the holder's check nor the documents' signatures: the installation and the replaced
+// certificate alone.
+InstallationOptions WithoutCheckOrSigning() {
+  InstallationOptions options;
+  options.holderChecks = false;
+  options.signing = DocumentSigning::Never;
+  return options;
+}
+
 InstallationOptions RenewalOptions(const X509* old, const std::wstring& oldSerial) {
   InstallationOptions options;
   options.requestType = 9;
@@ -128,9 +137,7 @@ TEST_F(IssuedInstallationTest, NoSigningAndNoCheckReportsRequestIdAlone) {
   const auto old = AddCertifiedKeyPair("C1", "0a01");
   const auto fresh = FreshKey("C2");
   const testsvc::IssuedCertificate issued = IssueFor(fresh, 63);
-  InstallationOptions options;
-  options.holderChecks = false;
-  options.signing = DocumentSigning::Never;
+  InstallationOptions options = WithoutCheckOrSigning();
   options.replaced = {L"", L"0A01", true};
   options.requestId = 64;
 
@@ -185,9 +192,7 @@ TEST_F(IssuedInstallationTest, EveryRecordWithACertificateIsCheckedInstalledAndR
 TEST_F(IssuedInstallationTest, TheReplacedCertificateIsFoundByThumbprintElseBySerial) {
   const auto byThumbprint = AddCertifiedKeyPair("C1", "0a01");
   const auto bySerial = AddCertifiedKeyPair("C3", "0a03");
-  InstallationOptions options;
-  options.holderChecks = false;
-  options.signing = DocumentSigning::Never;
+  InstallationOptions options = WithoutCheckOrSigning();
 
   options.replaced = {ThumbprintOf(byThumbprint.certificate.get()), L"0a03", true};
   const testsvc::IssuedCertificate first = IssueFor(FreshKey("C2"), 67);
@@ -233,9 +238,7 @@ TEST_F(IssuedInstallationTest, AReplacedCertificateNamedBySerialAloneIsTakenOnly
       {"one certificate, another issuer's", "0a07", {{"D1", &otherCa}}, ""},
       {"two certificates of the new certificate's issuer", "0a08", {{"E1", nullptr}, {"E2", nullptr}}, ""},
   };
-  InstallationOptions options;
-  options.holderChecks = false;
-  options.signing = DocumentSigning::Never;
+  InstallationOptions options = WithoutCheckOrSigning();
   int requestId = 90;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -281,9 +284,7 @@ TEST_F(IssuedInstallationTest, ARenewalThatKeepsTheSerialNeverRemovesTheNewCerti
       {"named by serial, the old certificate gone already", false, false, false},
       {"named by the new certificate's thumbprint", true, true, false},
   };
-  InstallationOptions options;
-  options.holderChecks = false;
-  options.signing = DocumentSigning::Never;
+  InstallationOptions options = WithoutCheckOrSigning();
   int requestId = 80;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -311,9 +312,7 @@ TEST_F(IssuedInstallationTest, ARenewalThatKeepsTheSerialNeverRemovesTheNewCerti
 TEST_F(IssuedInstallationTest, AReplacedCertificateStoredTwiceIsOneCertificate) {
   const auto old = AddCertifiedKeyPair("C1", "0a09");
   bed.AddCertificate(token, old.certificate.get(), {.containerName = "C1", .id = old.id});
-  InstallationOptions options;
-  options.holderChecks = false;
-  options.signing = DocumentSigning::Never;
+  InstallationOptions options = WithoutCheckOrSigning();
   options.replaced = {L"", L"0a09", true};
   const testsvc::IssuedCertificate issued = IssueFor(FreshKey("C2"), 69);
 

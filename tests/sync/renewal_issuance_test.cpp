@@ -599,16 +599,9 @@ TEST_F(RenewalIssuanceTest, ACompensationStopsAtAPinTheTokenRefuses) {
 // A request the token fails to sign is not sent, and its new key goes with it, also where the failing
 // call took effect first: the session is left fit to find and remove the key.
 TEST_F(RenewalIssuanceTest, ACompensationWhoseRequestTheTokenFailsToSignLeavesNoKey) {
-  const tokenbed::InjectedFailure failures[] = {
-      {.call = "C_SignInit", .code = CKR_DEVICE_ERROR},
-      {.call = "C_SignInit", .code = CKR_DEVICE_ERROR, .perform = true},
-      {.call = "C_Sign", .code = CKR_DEVICE_ERROR, .perform = true},
-      {.call = "C_Sign", .code = CKR_DEVICE_ERROR, .after = 1, .perform = true},
-  };
   const std::size_t keysBefore = KeyObjectCount();
-  for (const tokenbed::InjectedFailure& failure : failures) {
-    SCOPED_TRACE(failure.call + " at its call " + std::to_string(failure.after + 1) +
-                 (failure.perform ? ", taking effect" : ""));
+  for (const tokenbed::InjectedFailure& failure : RequestSignatureFailures()) {
+    SCOPED_TRACE(FailureName(failure));
     host.shown.clear();
     bed.InjectFailure(failure);
 
