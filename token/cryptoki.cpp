@@ -54,11 +54,12 @@ class WipedCopy {
   std::string m_text;
 };
 
-// A C_Sign that fails ends its signing operation, as PKCS#11 has it; a module that keeps the operation
-// going would refuse every later search and signature on the session (CKR_OPERATION_ACTIVE), so that
-// nothing could be cleaned up after the failure. One more C_Sign with room for the largest signature
-// ends what is left, whatever it answers (only "buffer too small" or a length query would keep it
-// going); what it answers, and signs, is not used.
+// A C_SignInit that fails starts no signing operation, and a C_Sign that fails ends its own, as PKCS#11
+// has it. A module that starts or keeps one all the same would refuse every later search and signature on
+// the session (CKR_OPERATION_ACTIVE), so that nothing could be cleaned up after the failure. One more
+// C_Sign with room for the largest signature ends whatever the failed call left going, whatever it
+// answers (only "buffer too small" or a length query would keep it going); on a session with nothing
+// going it does nothing. What it answers, and signs, is not used.
 void EndSigning(CK_SESSION_HANDLE session, std::string& input) {
   constexpr CK_ULONG kLargestSignature = 2048;  // bytes: RSA keys of 16384 bits
   std::string scratch(kLargestSignature, '\0');
@@ -269,13 +270,14 @@ Result SignRsaPkcs(CK_SESSION_HANDLE session, CK_OBJECT_HANDLE key, std::string_
 Result Sign(CK_SESSION_HANDLE session, CK_OBJECT_HANDLE key, CK_MECHANISM_TYPE type, std::string_view data,
             std::string& signature) {
   CK_MECHANISM mechanism{type, nullptr, 0};
-  Result result = Call<&CK_FUNCTION_LIST::C_SignInit>("C_SignInit", session, &mechanism, key);
-  if (!result.ok()) return result;
   std::string input(data);
   CK_ULONG length = 0;
-  result = Call<&CK_FUNCTION_LIST::C_Sign>("C_Sign", session, Bytes(input), Length(input), CK_BYTE_PTR{nullptr},
-                                           &length);
-  if (result.ok() && length == 0) result.rv = CKR_FUNCTION_FAILED;
+  Result result = Call<&CK_FUNCTION_LIST::C_SignInit>("C_SignInit", session, &mechanism, key);
+  if (result.ok()) {
+    result = Call<&CK_FUNCTION_LIST::C_Sign>("C_Sign", session, Bytes(input), Length(input), CK_BYTE_PTR{nullptr},
+                                             &length);
+    if (result.ok() && length == 0) result.rv = CKR_FUNCTION_FAILED;
+  }
   if (result.ok()) {
     signature.assign(length, '\0');
     result = Call<&CK_FUNCTION_LIST::C_Sign>("C_Sign", session, Bytes(input), Length(input), Bytes(signature), &length);

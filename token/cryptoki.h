@@ -98,7 +98,8 @@ Result GenerateRsaKeyPair(CK_SESSION_HANDLE session, AttributeTemplate& publicKe
                           CK_OBJECT_HANDLE& publicHandle, CK_OBJECT_HANDLE& privateHandle);
 
 // CKM_RSA_PKCS over the data (a DigestInfo): C_SignInit, C_Sign for the length, C_Sign. The signature
-// comes back as the token gives it, most significant byte first.
+// comes back as the token gives it, most significant byte first. A failure leaves no signing operation
+// going on the session.
 Result SignRsaPkcs(CK_SESSION_HANDLE session, CK_OBJECT_HANDLE key, std::string_view data, std::string& signature);
 // The same with another mechanism without parameters (CKM_ECDSA, say).
 Result Sign(CK_SESSION_HANDLE session, CK_OBJECT_HANDLE key, CK_MECHANISM_TYPE mechanism, std::string_view data,

@@ -228,7 +228,9 @@ TEST_F(CertificateMeantTest, TheSameCertificateStoredTwiceIsOne) {
 }
 
 // The service's CAs are the exact issuers of what it delivers and of what its own records list; the
-// caName of its profile sets, which a CA of another authority may share, names none of them.
+// caName of its profile sets, which a CA of another authority may share, names none of them. A record
+// lists a certificate by its whole thumbprint: one without a thumbprint, or with an empty one, or with a
+// part of one, or with more digits after one, lists none.
 TEST_F(CertificateMeantTest, TheServicesCasAreTheIssuersOfWhatItDeliversAndOfWhatItsRecordsList) {
   const auto pem = [this](const testpki::TestCa& issuer, const std::string& name) {
     const std::string text = testpki::ToPem(issuer.Issue(key.get(), {{"CN", name}}).get());
@@ -240,11 +242,14 @@ TEST_F(CertificateMeantTest, TheServicesCasAreTheIssuersOfWhatItDeliversAndOfWha
   queued[2].certificate = pem(serviceCa, "B");
   const std::vector<TokenCertificate> atHand =
       Certificates({{&namesakeCa, "0a01", "N"}, {&secondServiceCa, "0a02", "D"}, {&otherCa, "0a03", "S"}});
-  std::vector<ws::CertificateInfo> records(3);
+  std::vector<ws::CertificateInfo> records(6);
   records[0].thumbprint = ThumbprintOf(atHand[1]);
   for (wchar_t& c : *records[0].thumbprint) c = static_cast<wchar_t>(std::towlower(c));
-  records[1].serialNumber = L"0a01";  // a record without a thumbprint names no certificate
+  records[1].serialNumber = L"0a01";
   records[2].thumbprint = kStaleThumbprint;
+  records[3].thumbprint = L"";
+  records[4].thumbprint = ThumbprintOf(atHand[0]).substr(0, 20);
+  records[5].thumbprint = ThumbprintOf(atHand[2]) + L"00";
 
   const IssuersMeant shown = ServiceCasShown(queued, atHand, records);
 

@@ -351,9 +351,10 @@ TEST_F(CertificateRequestsTest, ReSigningThatCannotCompleteReportsNothing) {
 
 // A CA of another authority that took the service CA's common name, alone on the token with the serial the
 // service names: the service's profile sets name its CA by that common name, and its records list no
-// certificate of the token, so the service's CAs are not known and the serial names nothing. The
-// certificate is not revoked, renewed or signed with, no page opens and no key is used; each request is
-// left for a later synchronisation. Each row, on a token of its own: the request queued.
+// certificate of the token (none at all, or records whose thumbprints are empty or only the first half of
+// the certificate's), so the service's CAs are not known and the serial names nothing. The certificate is
+// not revoked, renewed or signed with, no page opens and no key is used; each request is left for a
+// later synchronisation. Each row, on a token of its own: the request queued, and the records.
 TEST_F(CertificateRequestsTest, ANamesakeCasCertificateAloneOnTheTokenIsNeverTheServices) {
   const testpki::TestCa namesakeCa({{"C", "XX"}, {"O", "Other"}, {"CN", WideToUtf8(kServiceCaName)}}, 1024);
   constexpr wchar_t kSerial[] = L"0D0D";
@@ -392,23 +393,36 @@ TEST_F(CertificateRequestsTest, ANamesakeCasCertificateAloneOnTheTokenIsNeverThe
       {"a prepared change of subscriber information", prepared(L"CHANGE_INFO")},
       {"a re-signing", resigning},
   };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.name);
-    StartCaseAfresh();
-    ProfilesNameTheServicesCa();
-    const auto namesake = AddCertifiedKeyPair("N", "0D0D", {{"CN", "KW Namesake"}}, &namesakeCa);
+  // The records of certificates that are not the namesake's, by thumbprints that name it in part.
+  const auto partialRecords = [](const X509* namesake) {
+    ws::TokenWsResponse records;
+    records.certificateInfos.emplace_back().thumbprint = L"";
+    const std::wstring thumbprint = ThumbprintOf(namesake);
+    records.certificateInfos.emplace_back().thumbprint = thumbprint.substr(0, thumbprint.size() / 2);
+    return records;
+  };
+  for (const bool partial : {false, true}) {
+    for (const auto& c : cases) {
+      SCOPED_TRACE(std::string(c.name) + (partial ? ", records by partial thumbprints" : ", no records"));
+      StartCaseAfresh();
+      ProfilesNameTheServicesCa();
+      const auto namesake = AddCertifiedKeyPair("N", "0D0D", {{"CN", "KW Namesake"}}, &namesakeCa);
+      service.SetDefault(ws::Operation::GetCertificateTypes,
+                         testsvc::Answer::Accepted(partial ? partialRecords(namesake.certificate.get())
+                                                           : ws::TokenWsResponse()));
 
-    Synchronise(Requests({c.request}, {Behavior(L"DELETE_REVOKED_CERT", token.soPin, "97531975")}));
+      Synchronise(Requests({c.request}, {Behavior(L"DELETE_REVOKED_CERT", token.soPin, "97531975")}));
 
-    EXPECT_EQ(ui.Kinds(), Kinds{"state"}) << "a page opened, or the PIN was reset";
-    EXPECT_TRUE(OnToken(testpki::ToDer(namesake.certificate.get())));
-    EXPECT_TRUE(KeysKept("N"));
-    EXPECT_EQ(KeyContainersOnToken(CKO_PRIVATE_KEY).size(), 1u);
-    EXPECT_TRUE(Received(ws::Operation::SetStatusInfo).empty());
-    EXPECT_TRUE(Received(ws::Operation::SendCsr).empty());
-    EXPECT_EQ(Received(ws::Operation::GetCertificateTypes).size(), 1u);
+      EXPECT_EQ(ui.Kinds(), Kinds{"state"}) << "a page opened, or the PIN was reset";
+      EXPECT_TRUE(OnToken(testpki::ToDer(namesake.certificate.get())));
+      EXPECT_TRUE(KeysKept("N"));
+      EXPECT_EQ(KeyContainersOnToken(CKO_PRIVATE_KEY).size(), 1u);
+      EXPECT_TRUE(Received(ws::Operation::SetStatusInfo).empty());
+      EXPECT_TRUE(Received(ws::Operation::SendCsr).empty());
+      EXPECT_EQ(Received(ws::Operation::GetCertificateTypes).size(), 1u);
+    }
   }
-  EXPECT_EQ(LogCount("Serial number 0D0D names no certificate: the service's CAs are not known"), 5);
+  EXPECT_EQ(LogCount("Serial number 0D0D names no certificate: the service's CAs are not known"), 10);
 }
 
 // --- Delivered certificates -----------------------------------------------------------------------
@@ -465,6 +479,37 @@ TEST_F(CertificateRequestsTest, AnInstallationReportsNoSignatureTheTokenCouldNot
   EXPECT_EQ(reported[0].requestId, 37);
   EXPECT_FALSE(reported[0].signature || reported[0].signatureAgreement);
   EXPECT_TRUE(OnToken(issued.der));
+}
+
+// The first document's signature, which the token starts or gives the length of and then fails, is left
+// out of the report; the session is left fit for the second document's signature and for the removal
+// of the certificate replaced with its keys. Each row on a token of its own.
+TEST_F(CertificateRequestsTest, AnInstallationWhoseSigningFailsHalfWayStillRemovesTheReplaced) {
+  const struct {
+    const char* name;
+    tokenbed::InjectedFailure failure;
+  } cases[] = {
+      {"the signature started", {.call = "C_SignInit", .code = CKR_DEVICE_ERROR, .perform = true}},
+      {"its length given", {.call = "C_Sign", .code = CKR_DEVICE_ERROR, .perform = true}},
+      {"the signature made", {.call = "C_Sign", .code = CKR_DEVICE_ERROR, .after = 1, .perform = true}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    StartCaseAfresh();
+    const auto [old, issued, request] = ReplaceOnANewKey(38);
+    bed.InjectFailure(c.failure);
+
+    Synchronise(Requests({request}));
+    bed.ClearFailures();
+
+    const auto reported = ReportedRequests();
+    ASSERT_EQ(reported.size(), 1u);
+    EXPECT_FALSE(reported[0].signature);
+    EXPECT_TRUE(reported[0].signatureAgreement);
+    EXPECT_EQ(CertificatesOnToken(), (std::vector<std::string>{issued.der}));
+    EXPECT_TRUE(KeysKept("C2"));
+    EXPECT_EQ(CountContainer(CKO_PRIVATE_KEY, "C1") + CountContainer(CKO_PUBLIC_KEY, "C1"), 0);
+  }
 }
 
 TEST_F(CertificateRequestsTest, ARefusedReportLeavesBothCertificates) {

@@ -22,6 +22,8 @@
 
 namespace {
 
+using synctest::FailureName;
+using synctest::RequestSignatureFailures;
 using synctest::SyncTest;
 
 constexpr char kPassword[] = "client-password";
@@ -347,6 +349,29 @@ TEST_F(CertificateSubmissionTest, AClosedPageEndsTheAttemptBeforeItsRequestAndLe
   EXPECT_EQ(Submit(RequestKeyChoice::TokenPair(1024)).outcome, SubmissionOutcome::Stopped);
   EXPECT_TRUE(Received(ws::Operation::SendCsr).empty());
   EXPECT_EQ(PrivateKeys(), keysBefore);
+}
+
+// A request the token fails to sign is not sent, and the key made for it goes, also where the failing
+// call took effect first; the next attempt on the same session is signed and sent.
+TEST_F(CertificateSubmissionTest, ARequestTheTokenFailsToSignIsNotSentAndLeavesNoKey) {
+  const std::size_t keysBefore = PrivateKeys();
+  for (const tokenbed::InjectedFailure& failure : RequestSignatureFailures()) {
+    SCOPED_TRACE(FailureName(failure));
+    host.messages.clear();
+    bed.InjectFailure(failure);
+
+    const SubmissionResult result = Submit(RequestKeyChoice::TokenPair(1024));
+    bed.ClearFailures();
+
+    EXPECT_EQ(result.outcome, SubmissionOutcome::Stopped);
+    EXPECT_TRUE(host.Shown('E', LangText(L"184=")));
+    EXPECT_EQ(PrivateKeys(), keysBefore);
+    EXPECT_TRUE(kept.empty());
+  }
+  EXPECT_TRUE(Received(ws::Operation::SendCsr).empty());
+  service.Enqueue(ws::Operation::SendCsr, testsvc::Answer::Accepted());
+  EXPECT_EQ(Submit(RequestKeyChoice::TokenPair(1024)).outcome, SubmissionOutcome::Accepted);
+  EXPECT_EQ(Received(ws::Operation::SendCsr).size(), 1u);
 }
 
 // The service's key backups of a re-issue, made here as the service makes them.

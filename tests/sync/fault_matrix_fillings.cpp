@@ -12,6 +12,7 @@ const Keys& SharedKeys() {
 Filled Fill(tokenbed::TokenBed& bed, const tokenbed::Token& token, Filling filling, const testpki::TestCa& holdersCa) {
   const Keys& keys = SharedKeys();
   Filled filled;
+  if (filling == Filling::Empty) return filled;
   if (filling == Filling::ByTheProgram) {
     // As the program's own containers: one name as container name, label and CKA_ID.
     const auto named = [&](EVP_PKEY* key, const char* name, const char* cn, const char* serial, bool certified) {

@@ -15,10 +15,11 @@
 // RSA ones, EC private keys that a public key object of their CKA_ID or their own public key information
 // ties to another key, two certificates on one key, one of them written as RSA-PSS, a certificate without
 // its key, another issuer's certificate with the serial number of one of the holder's). The holder's
-// certificates are the service's CA's. Some flows add objects of their own beside the filling.
+// certificates are the service's CA's. Some flows add objects of their own beside the filling; a few
+// run on an empty token, which holds only what they add.
 namespace faultmatrix {
 
-enum class Filling { ByTheProgram, ByAnotherTool };
+enum class Filling { ByTheProgram, ByAnotherTool, Empty };
 
 // The service's CA as its profile sets name it: the common name of the CA that issues its certificates.
 inline constexpr wchar_t kServicesCaName[] = L"ZEL Test Service CA";
@@ -58,7 +59,7 @@ struct Keys {
 const Keys& SharedKeys();
 
 // What the flows name on a filled token. Certificate A is the one deleted, revoked or renewed; on a
-// token another tool filled a second certificate A2 is for A's key too.
+// token another tool filled a second certificate A2 is for A's key too. Nothing on an empty token.
 struct Filled {
   tokenbed::KeyPairOnToken a;
   std::string aContainer;            // empty on a token another tool filled

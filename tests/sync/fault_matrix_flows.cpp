@@ -12,6 +12,7 @@
 #include "flows/issuers_meant.h"
 #include "flows/renewal_issuance.h"
 #include "flows/subject_text.h"
+#include "token/cert_names.h"
 #include "token/p11_pin.h"
 #include "testbed/service/certificate_desk.h"
 
@@ -229,19 +230,39 @@ std::function<Answers(FlowContext&)> CompensatingByAStaleThumbprintOf(const wcha
   };
 }
 
-// The same answers, and the service's own records list certificate A, which its CA issued; its profile
-// sets name that CA by its common name, which names no issuer.
-std::function<Answers(FlowContext&)> WithTheServicesRecordOfA(std::function<Answers(FlowContext&)> accepted) {
-  return [accepted](FlowContext& context) {
+// The same answers, with the service's own records as given; its profile sets name the service's CA by
+// its common name, which names no issuer.
+std::function<Answers(FlowContext&)> WithTheServicesRecords(std::function<Answers(FlowContext&)> accepted,
+                                                            std::function<ws::TokenWsResponse(FlowContext&)> records) {
+  return [accepted, records](FlowContext& context) {
     Answers answers = accepted(context);
-    answers[ws::Operation::GetCertificateTypes] =
-        testsvc::Answer::Accepted(testsvc::CertificateRecords({context.filled.a.certificate.get()}));
+    answers[ws::Operation::GetCertificateTypes] = testsvc::Answer::Accepted(records(context));
     ws::TokenWsResponse profiles;
     profiles.certificationProfilesAndCAs.emplace();
     profiles.certificationProfilesAndCAs->certificationProfiles.emplace_back().caName = kServicesCaName;
     answers[ws::Operation::GetCertificationProfilesAndCAs] = testsvc::Answer::Accepted(profiles);
     return answers;
   };
+}
+
+// The records list certificate A, which the service's CA issued.
+std::function<Answers(FlowContext&)> WithTheServicesRecordOfA(std::function<Answers(FlowContext&)> accepted) {
+  return WithTheServicesRecords(std::move(accepted), [](FlowContext& context) {
+    return testsvc::CertificateRecords({context.filled.a.certificate.get()});
+  });
+}
+
+// The records list no certificate of the token: one has an empty thumbprint, one the first half of the
+// thumbprint of the certificate the flow put on the token.
+std::function<Answers(FlowContext&)> WithServiceRecordsByPartialThumbprints(
+    std::function<Answers(FlowContext&)> accepted) {
+  return WithTheServicesRecords(std::move(accepted), [](FlowContext& context) {
+    ws::TokenWsResponse records;
+    records.certificateInfos.emplace_back().thumbprint = L"";
+    const std::wstring thumbprint = Utf8ToWide(GetCertThumbprint(context.filled.besides.front()));
+    records.certificateInfos.emplace_back().thumbprint = thumbprint.substr(0, thumbprint.size() / 2);
+    return records;
+  });
 }
 
 
@@ -493,8 +514,21 @@ std::vector<Flow> MakeFlows() {
        .work = {kInstallsTheIssued},
        .fromAPage = false,
        .alsoOnToken = AddNamesakeCasCertificate},
+      // The namesake CA's certificate alone on the token, and the service's records list none of the
+      // token's certificates, though by thumbprints that name it in part: the service's CAs are not
+      // known, and the serial names nothing.
+      {.name = "revocation by a serial of a namesake CA alone, records by partial thumbprints",
+       .accepted = WithServiceRecordsByPartialThumbprints(Revoking(Naming::BySerialAlone, kSerialOfTheNamesakeCas)),
+       .run = SynchroniseNamingNothing,
+       .fromAPage = false,
+       .only = Filling::Empty,
+       .alsoOnToken = AddNamesakeCasCertificate,
+       .namesNothing = true},
       // A thumbprint is the certificate's exact name: one that no certificate has names none, also beside
-      // a certificate that a renewal keeping the serial left with the serial sent beside it.
+      // a certificate that a renewal keeping the serial left with the serial sent beside it. Naming
+      // nothing, this row and the compensation's below run without a fault and under the service's
+      // faults only: their one token work is the reading of the token's certificates that every flow
+      // beside them starts with, and meets every token fault in.
       {.name = "revocation by a stale thumbprint beside a certificate that kept the serial",
        .accepted = WithTheServicesRecordOfA(Revoking(Naming::ByAStaleThumbprint, kSerialKeptByARenewal)),
        .run = SynchroniseNamingNothing,
@@ -613,6 +647,14 @@ std::vector<Flow> MakeFlows() {
        .run = SynchroniseRenewingOnThePageNamingNothing,
        .work = {SendsNoRequest()},
        .fromAPage = false,
+       .alsoOnToken = AddNamesakeCasCertificate,
+       .namesNothing = true},
+      {.name = "prepared renewal by a serial of a namesake CA alone, records by partial thumbprints",
+       .accepted = WithServiceRecordsByPartialThumbprints(PreparingARenewalOf(kSerialOfTheNamesakeCas)),
+       .run = SynchroniseRenewingOnThePageNamingNothing,
+       .work = {SendsNoRequest()},
+       .fromAPage = false,
+       .only = Filling::Empty,
        .alsoOnToken = AddNamesakeCasCertificate,
        .namesNothing = true},
       {.name = "compensation renewal on a new key", .accepted = IssuingSendCsr, .run = Compensating(true), .work = kRenewal},

@@ -73,7 +73,8 @@ struct Flow {
   // Keeps a key the token holds by its container name: on a token another tool filled it stops at once
   // with "184=", sending nothing.
   bool needsContainerNames = false;
-  // The one filling it runs on (the certificate it names is on that one only); both when empty.
+  // The one filling it runs on (the certificate it names is on that one only, or it wants nothing of the
+  // holder's beside what it adds: Filling::Empty); both filled tokens when none is named.
   std::optional<Filling> only{};
   // Makes two attempts of one request (context.BetweenAttempts() between them): another token may be put
   // in meanwhile.
@@ -85,8 +86,10 @@ struct Flow {
   // Its run without a fault is made with the token listing its objects by CKA_ID, both ways: what a
   // serial alone names must not depend on where the token lists it.
   bool listedBothWays = false;
-  // It names no certificate of the token, so it makes no token call of its own: its runs meet the
-  // service's faults, the token's faults being those its siblings meet.
+  // It names no certificate of the token, so it makes no token call that writes or signs: only those
+  // with which the flows beside it start (the reading of the token's certificates; a compensation's
+  // log-in), where they meet every token fault. Its runs are the one without a fault and those with the
+  // service's faults (NoFault and ServiceCalls), not the token's.
   bool namesNothing = false;
 };
 

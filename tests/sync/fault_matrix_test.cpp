@@ -1,11 +1,12 @@
 // One fault at a time, on every flow that creates, replaces or removes keys or certificates (the flows of
 // fault_matrix_flows.h, on the tokens of fault_matrix_fillings.h): each token call failing once at each
 // point the flow makes it (with the device's error, "no such attribute", the device removed or the
-// session gone, and for calls that write, also after taking effect), the token pulled out before each
-// token call and at each moment the holder is shown something, another token put in between two attempts
-// of a request, and each service call refused, dropped after it was sent or answered without its
-// "return". After each run the holder's rules (holder_rules.h) hold against the tokens' objects before
-// and after. Each flow on each filling is split into tests by class of faults, so that each is short.
+// session gone, and for calls that write or sign, also after taking effect), the token pulled out before
+// each token call and at each moment the holder is shown something, another token put in between two
+// attempts of a request, and each service call refused, dropped after it was sent or answered without
+// its "return". After each run the holder's rules (holder_rules.h) hold against the tokens' objects
+// before and after. Each flow on each filling is split into tests by class of faults, so that each is
+// short.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -34,10 +35,12 @@ using holder_rules::ServiceOutcome;
 // for an answer), the device gone, the session gone.
 constexpr CK_RV kFaultCodes[] = {CKR_DEVICE_ERROR, CKR_ATTRIBUTE_TYPE_INVALID, CKR_DEVICE_REMOVED,
                                  CKR_SESSION_HANDLE_INVALID};
-constexpr const char* kCallsToFail[] = {"C_FindObjectsInit", "C_FindObjects",     "C_GetAttributeValue", "C_CreateObject",
-                                        "C_DestroyObject",   "C_GenerateKeyPair", "C_Sign"};
-// Calls that may take effect and still answer with a failure.
-constexpr std::string_view kCallsThatWrite[] = {"C_CreateObject", "C_DestroyObject"};
+constexpr const char* kCallsToFail[] = {"C_FindObjectsInit", "C_FindObjects",     "C_GetAttributeValue",
+                                        "C_CreateObject",    "C_DestroyObject",   "C_GenerateKeyPair",
+                                        "C_SignInit",        "C_Sign"};
+// Calls that may take effect and still answer with a failure: those that write, and the signing calls,
+// which may leave their operation going on the session (a C_SignInit, a C_Sign for the length) or sign.
+constexpr std::string_view kCallsThatTakeEffect[] = {"C_CreateObject", "C_DestroyObject", "C_SignInit", "C_Sign"};
 constexpr unsigned kCountingAfter = 1000000;  // a failure never reached, whose countdown counts the calls
 constexpr char kClientPassword[] = "client-password";
 constexpr ServiceOutcome kOtherOutcomes[] = {ServiceOutcome::Refused, ServiceOutcome::Dropped,
@@ -61,6 +64,24 @@ std::string CodeName(CK_RV code) {
       return "CKR_SESSION_HANDLE_INVALID";
   }
   return std::to_string(code);
+}
+
+// A filling as a row's text and a test's name show it.
+struct FillingNames {
+  const char* row;
+  const char* test;
+};
+
+FillingNames NamesOf(Filling filling) {
+  switch (filling) {
+    case Filling::ByTheProgram:
+      return {"token filled by the program", "ByTheProgram"};
+    case Filling::ByAnotherTool:
+      return {"token filled by another tool", "ByAnotherTool"};
+    case Filling::Empty:
+      return {"empty token", "Empty"};
+  }
+  return {"", ""};
 }
 
 // One fault of the matrix.
@@ -111,7 +132,8 @@ struct Fault {
 // point in turn. C_GetAttributeValue, whose "no such attribute" a reading may take for an answer, answers
 // it at every other point: every reading is a call for the lengths and one for the values, so each
 // reading's first call meets it (which fails the reading as the second would), and its second call one
-// of the other codes in turn. A call that writes also takes effect before answering, at every point.
+// of the other codes in turn. A call that writes or signs also takes effect before answering, at every
+// point.
 std::vector<Fault> FaultsOfCall(const std::string& call, unsigned after, unsigned made) {
   const auto failing = [&](CK_RV code, bool perform) {
     return Fault{.kind = Fault::Kind::TokenCall, .call = call, .after = after, .code = code, .perform = perform};
@@ -126,7 +148,8 @@ std::vector<Fault> FaultsOfCall(const std::string& call, unsigned after, unsigne
   } else {
     faults.push_back(failing(kFaultCodes[after % kCodes], false));
   }
-  if (std::find(std::begin(kCallsThatWrite), std::end(kCallsThatWrite), call) != std::end(kCallsThatWrite)) {
+  if (std::find(std::begin(kCallsThatTakeEffect), std::end(kCallsThatTakeEffect), call) !=
+      std::end(kCallsThatTakeEffect)) {
     faults.push_back(failing(kFaultCodes[after % kCodes], true));
   }
   return faults;
@@ -329,11 +352,7 @@ class FaultMatrixTest : public testing::Test {
   }
 
   std::string Row(const Fault& fault) const {
-    return std::string(m_case.flow->name) + ", " + FillingName(m_case.filling) + ", " + fault.Describe();
-  }
-
-  static const char* FillingName(Filling filling) {
-    return filling == Filling::ByTheProgram ? "token filled by the program" : "token filled by another tool";
+    return std::string(m_case.flow->name) + ", " + NamesOf(m_case.filling).row + ", " + fault.Describe();
   }
 
   // Every test starts with the run without a fault, which counts the fault points; the rules and the
@@ -468,8 +487,7 @@ std::string TestName(const Case& matrixCase) {
     name += upper ? static_cast<char>(std::toupper(static_cast<unsigned char>(c))) : c;
     upper = false;
   }
-  name += matrixCase.filling == Filling::ByTheProgram ? "_ByTheProgram" : "_ByAnotherTool";
-  name += std::string("_") + matrixCase.piece->name;
+  name += std::string("_") + NamesOf(matrixCase.filling).test + "_" + matrixCase.piece->name;
   if (matrixCase.piece->parts > 1) {
     name += "_" + std::to_string(matrixCase.part + 1) + "of" + std::to_string(matrixCase.piece->parts);
   }
@@ -478,8 +496,9 @@ std::string TestName(const Case& matrixCase) {
 
 const bool kRegistered = [] {
   for (const Flow& flow : MatrixFlows()) {
-    for (const Filling filling : {Filling::ByTheProgram, Filling::ByAnotherTool}) {
-      if (flow.only && *flow.only != filling) continue;
+    for (const Filling filling : {Filling::ByTheProgram, Filling::ByAnotherTool, Filling::Empty}) {
+      // A flow runs on both filled tokens, or on the one filling it names: on the empty token only then.
+      if (flow.only ? *flow.only != filling : filling == Filling::Empty) continue;
       for (const Piece& piece : kPieces) {
         if (flow.namesNothing && piece.faults != FaultClass::None && piece.faults != FaultClass::Service) continue;
         for (unsigned part = 0; part < piece.parts; ++part) {

@@ -53,6 +53,7 @@ class RuleCheck {
     SuccessIsClaimedOnlyForWorkDone();
     NoObjectIsMadeTwice();
     WhatIsGoneIsToldAsGone();
+    SigningFailuresStopNoCleanUp();
     return std::move(m_broken);
   }
 
@@ -238,6 +239,34 @@ class RuleCheck {
                      Count(ws::Operation::SetStatusInfo, false, [](const auto& r) { return ReportType(r) == L"REVOKE"; });
     if (told == 0) Broken("rule 7: the certificate left the token, but the service was not told");
     if (Shown(L"830=") > 0) Broken("rule 7: the certificate left the token, but the holder was told its deletion failed");
+  }
+
+  // The key of a request the service received, whatever it answered.
+  bool Requested(const std::string& publicValue) const {
+    return std::any_of(m_facts.exchanges.begin(), m_facts.exchanges.end(), [&](const ServiceExchange& e) {
+      return e.operation == ws::Operation::SendCsr && RequestedKeyValue(e.request) == publicValue;
+    });
+  }
+
+  void SigningFailuresStopNoCleanUp() {
+    const std::string& call = m_facts.failedCall;
+    if (call != "C_SignInit" && call != "C_Sign") return;
+    for (const auto& key : after().keys) {
+      if (before().HoldsKey(key.objectClass, key.publicValue) || after().Certifies(key.publicValue) ||
+          Requested(key.publicValue)) {
+        continue;
+      }
+      Broken(std::string("rule 8: a ") + KeyKind(key.objectClass) +
+             " key made for a request the service never received stays after the failed " + call);
+      return;
+    }
+    if (InstallationReports(true) == 0) return;
+    for (const auto& certificate : before().certificates) {
+      if (Contains(claims().replaced, certificate.der) && after().HoldsCertificate(certificate.der)) {
+        Broken("rule 8: the replaced certificate \"" + certificate.name +
+               "\" stays beside the one whose installation was accepted, after the failed " + call);
+      }
+    }
   }
 
   const RunFacts& m_facts;

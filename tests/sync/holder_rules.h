@@ -25,7 +25,10 @@
 //    the token more often after the run than before, or than once when it is new;
 // 7. after a destroy that took effect and then failed, what is gone is told as gone: a certificate the
 //    run was to take off, and did, is reported to the service, and the holder is not told that its
-//    deletion failed.
+//    deletion failed;
+// 8. a signing call that failed, having taken effect or not, stops no clean-up after it: no key made
+//    for a request that the service never received stays, and a certificate replaced by one whose
+//    installation the service accepted goes.
 namespace holder_rules {
 
 // The token's objects as the rules see them: keys by their whole public value (an RSA key's modulus and

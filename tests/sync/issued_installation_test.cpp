@@ -58,6 +58,15 @@ class IssuedInstallationTest : public SyncTest {
   }
 };
 
+// Neither the holder's check nor the documents' signatures: the installation and the replaced
+// certificate alone.
+InstallationOptions WithoutCheckOrSigning() {
+  InstallationOptions options;
+  options.holderChecks = false;
+  options.signing = DocumentSigning::Never;
+  return options;
+}
+
 InstallationOptions RenewalOptions(const X509* old, const std::wstring& oldSerial) {
   InstallationOptions options;
   options.requestType = 9;
@@ -128,9 +137,7 @@ TEST_F(IssuedInstallationTest, NoSigningAndNoCheckReportsRequestIdAlone) {
   const auto old = AddCertifiedKeyPair("C1", "0a01");
   const auto fresh = FreshKey("C2");
   const testsvc::IssuedCertificate issued = IssueFor(fresh, 63);
-  InstallationOptions options;
-  options.holderChecks = false;
-  options.signing = DocumentSigning::Never;
+  InstallationOptions options = WithoutCheckOrSigning();
   options.replaced = {L"", L"0A01", true};
   options.requestId = 64;
 
@@ -185,9 +192,7 @@ TEST_F(IssuedInstallationTest, EveryRecordWithACertificateIsCheckedInstalledAndR
 TEST_F(IssuedInstallationTest, TheReplacedCertificateIsFoundByThumbprintElseBySerial) {
   const auto byThumbprint = AddCertifiedKeyPair("C1", "0a01");
   const auto bySerial = AddCertifiedKeyPair("C3", "0a03");
-  InstallationOptions options;
-  options.holderChecks = false;
-  options.signing = DocumentSigning::Never;
+  InstallationOptions options = WithoutCheckOrSigning();
 
   options.replaced = {ThumbprintOf(byThumbprint.certificate.get()), L"0a03", true};
   const testsvc::IssuedCertificate first = IssueFor(FreshKey("C2"), 67);
@@ -233,9 +238,7 @@ TEST_F(IssuedInstallationTest, AReplacedCertificateNamedBySerialAloneIsTakenOnly
       {"one certificate, another issuer's", "0a07", {{"D1", &otherCa}}, ""},
       {"two certificates of the new certificate's issuer", "0a08", {{"E1", nullptr}, {"E2", nullptr}}, ""},
   };
-  InstallationOptions options;
-  options.holderChecks = false;
-  options.signing = DocumentSigning::Never;
+  InstallationOptions options = WithoutCheckOrSigning();
   int requestId = 90;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -266,13 +269,50 @@ TEST_F(IssuedInstallationTest, AReplacedCertificateNamedBySerialAloneIsTakenOnly
   EXPECT_EQ(LogCount("Serial number 0a08 is on 2 different certificates of the issuer meant: none is taken"), 1);
 }
 
+// A renewal that keeps the serial: the new certificate has the old one's issuer and serial. The new one
+// is never taken for the one it replaces, by that serial or by its own thumbprint: it stays with its keys,
+// and the old one goes with its keys where the serial names it alone. Each row on a key of its own.
+TEST_F(IssuedInstallationTest, ARenewalThatKeepsTheSerialNeverRemovesTheNewCertificate) {
+  struct Case {
+    const char* name;
+    bool oldOnToken;
+    bool byTheNewThumbprint;  // beside the serial, as a service in error might name it
+    bool oldGoes;
+  };
+  const Case cases[] = {
+      {"named by serial, the old certificate on the token", true, false, true},
+      {"named by serial, the old certificate gone already", false, false, false},
+      {"named by the new certificate's thumbprint", true, true, false},
+  };
+  InstallationOptions options = WithoutCheckOrSigning();
+  int requestId = 80;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string number = std::to_string(++requestId);
+    const tokenbed::KeyPairOnToken fresh = FreshKey("N" + number);
+    const testsvc::IssuedCertificate issued = IssueFor(fresh, requestId);
+    const tokenbed::KeyPairOnToken old =
+        c.oldOnToken ? AddCertifiedKeyPair("O" + number, issued.serialHex) : tokenbed::KeyPairOnToken{};
+    options.replaced = {c.byTheNewThumbprint ? Utf8ToWide(issued.thumbprint) : L"", Utf8ToWide(issued.serialHex),
+                        true};
+
+    ASSERT_TRUE(Install({testsvc::CertificateDesk::ToAnswer(issued)}, options));
+
+    EXPECT_TRUE(OnToken(issued.der));
+    EXPECT_EQ(bed.KeyObjectsOf(token, fresh), 2);
+    if (c.oldOnToken) {
+      EXPECT_EQ(OnToken(testpki::ToDer(old.certificate.get())), !c.oldGoes);
+      EXPECT_EQ(bed.KeyObjectsOf(token, old), c.oldGoes ? 0 : 2);
+    }
+  }
+  EXPECT_EQ(Reported().size(), std::size(cases));
+}
+
 // The same certificate stored twice is one certificate: it is the one meant, and goes.
 TEST_F(IssuedInstallationTest, AReplacedCertificateStoredTwiceIsOneCertificate) {
   const auto old = AddCertifiedKeyPair("C1", "0a09");
   bed.AddCertificate(token, old.certificate.get(), {.containerName = "C1", .id = old.id});
-  InstallationOptions options;
-  options.holderChecks = false;
-  options.signing = DocumentSigning::Never;
+  InstallationOptions options = WithoutCheckOrSigning();
   options.replaced = {L"", L"0a09", true};
   const testsvc::IssuedCertificate issued = IssueFor(FreshKey("C2"), 69);
 

@@ -332,12 +332,28 @@ TEST_F(RenewalIssuanceTest, RunsThatStopBeforeTheRequestLeaveNoKeyAndSendNothing
          inputs.oldContainer.clear();
        },
        LangText(L"184=")},
-      // The token's first two C_Sign calls sign the prepared hash, the next two the request.
+      // The token's first C_SignInit and C_Sign calls sign the prepared hash (one and two), the next the
+      // request; a call that takes effect before it fails leaves the signing started or done.
       {"the token refuses the request's signature at the length",
        [this](PreparedRenewalInputs&) { bed.InjectFailure({.call = "C_Sign", .code = CKR_DEVICE_ERROR, .after = 2}); },
        LangText(L"184=")},
       {"the token refuses the request's signature itself",
        [this](PreparedRenewalInputs&) { bed.InjectFailure({.call = "C_Sign", .code = CKR_DEVICE_ERROR, .after = 3}); },
+       LangText(L"184=")},
+      {"the token starts the request's signature, then fails",
+       [this](PreparedRenewalInputs&) {
+         bed.InjectFailure({.call = "C_SignInit", .code = CKR_DEVICE_ERROR, .after = 1, .perform = true});
+       },
+       LangText(L"184=")},
+      {"the token gives the request's signature length, then fails",
+       [this](PreparedRenewalInputs&) {
+         bed.InjectFailure({.call = "C_Sign", .code = CKR_DEVICE_ERROR, .after = 2, .perform = true});
+       },
+       LangText(L"184=")},
+      {"the token signs the request, then fails",
+       [this](PreparedRenewalInputs&) {
+         bed.InjectFailure({.call = "C_Sign", .code = CKR_DEVICE_ERROR, .after = 3, .perform = true});
+       },
        LangText(L"184=")},
   };
   const std::size_t keysBefore = KeyObjectCount();
@@ -383,16 +399,24 @@ TEST_F(RenewalIssuanceTest, AStaleOldThumbprintSignsNothingAndRemovesNothing) {
 }
 
 // A prepared hash that the token refuses to sign is not signed, and the renewal goes on without its
-// signature, at either of the signature's two calls; the token's session is left fit for the request's
-// own signature.
+// signature, at any of the signature's calls, also one that took effect before it failed; the token's
+// session is left fit for the request's own signature.
 TEST_F(RenewalIssuanceTest, APreparedHashTheTokenRefusesToSignGoesOutWithoutItsSignature) {
   struct Case {
     const char* name;
-    unsigned after;  // C_Sign calls that pass first
+    tokenbed::InjectedFailure failure;
     const char* container;
     const char* serialHex;
   };
-  for (const Case& c : {Case{"the length", 0, "R1", "0b01"}, Case{"the signature itself", 1, "R2", "0b02"}}) {
+  const Case cases[] = {
+      {"the length", {.call = "C_Sign", .code = CKR_DEVICE_ERROR}, "R1", "0b01"},
+      {"the signature itself", {.call = "C_Sign", .code = CKR_DEVICE_ERROR, .after = 1}, "R2", "0b02"},
+      {"the start, made", {.call = "C_SignInit", .code = CKR_DEVICE_ERROR, .perform = true}, "R3", "0b03"},
+      {"the length, given", {.call = "C_Sign", .code = CKR_DEVICE_ERROR, .perform = true}, "R4", "0b04"},
+      {"the signature itself, made", {.call = "C_Sign", .code = CKR_DEVICE_ERROR, .after = 1, .perform = true}, "R5",
+       "0b05"},
+  };
+  for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     service.Reset();
     service.SetDefault(ws::Operation::SendCsr, IssuingAnswer());
@@ -402,7 +426,7 @@ TEST_F(RenewalIssuanceTest, APreparedHashTheTokenRefusesToSignGoesOutWithoutItsS
     inputs.oldThumbprint = ThumbprintOf(renewed.certificate.get());
     inputs.oldSerial = Utf8ToWide(c.serialHex);
     inputs.oldContainer = Utf8ToWide(c.container);
-    bed.InjectFailure({.call = "C_Sign", .code = CKR_DEVICE_ERROR, .after = c.after});
+    bed.InjectFailure(c.failure);
 
     const PreparedRenewalRun run = RunPrepared(inputs);
     bed.ClearFailures();
@@ -570,6 +594,27 @@ TEST_F(RenewalIssuanceTest, ACompensationStopsAtAPinTheTokenRefuses) {
     EXPECT_EQ(host.loggedOut > 0, c.loggedOut);
   }
   EXPECT_TRUE(Sent(ws::Operation::SendCsr).empty());
+}
+
+// A request the token fails to sign is not sent, and its new key goes with it, also where the failing
+// call took effect first: the session is left fit to find and remove the key.
+TEST_F(RenewalIssuanceTest, ACompensationWhoseRequestTheTokenFailsToSignLeavesNoKey) {
+  const std::size_t keysBefore = KeyObjectCount();
+  for (const tokenbed::InjectedFailure& failure : RequestSignatureFailures()) {
+    SCOPED_TRACE(FailureName(failure));
+    host.shown.clear();
+    bed.InjectFailure(failure);
+
+    const CompensationRun run = IssueCompensationRenewal(Compensation(token.userPin), host, kept);
+    bed.ClearFailures();
+
+    EXPECT_EQ(run.end, RenewalRunEnd::StayOpen);
+    EXPECT_EQ(host.shown, Shown({{"error", LangText(L"184=")}}));
+    EXPECT_EQ(KeyObjectCount(), keysBefore);
+    EXPECT_TRUE(kept.empty());
+  }
+  EXPECT_TRUE(Sent(ws::Operation::SendCsr).empty());
+  EXPECT_TRUE(OnToken(testpki::ToDer(old.certificate.get())));
 }
 
 // Named by serial alone, the certificate to renew is the one of the service's CAs with that serial: a

@@ -143,4 +143,16 @@ PreparedRenewalInputs QueuedRenewal(const std::string& endpoint, const std::wstr
   return inputs;
 }
 
+std::vector<tokenbed::InjectedFailure> RequestSignatureFailures() {
+  return {{.call = "C_SignInit", .code = CKR_DEVICE_ERROR},
+          {.call = "C_SignInit", .code = CKR_DEVICE_ERROR, .perform = true},
+          {.call = "C_Sign", .code = CKR_DEVICE_ERROR, .perform = true},
+          {.call = "C_Sign", .code = CKR_DEVICE_ERROR, .after = 1, .perform = true}};
+}
+
+std::string FailureName(const tokenbed::InjectedFailure& failure) {
+  return failure.call + " at its call " + std::to_string(failure.after + 1) +
+         (failure.perform ? ", taking effect" : "");
+}
+
 }  // namespace synctest

@@ -72,6 +72,12 @@ ws::TokenBehavior Behavior(const std::wstring& type, const std::string& soPin = 
 // The SHA-1 thumbprint of a certificate as the service writes it.
 std::wstring ThumbprintOf(const X509* certificate);
 
+// The token failing the signature of a run's one request, once at each of its calls: C_SignInit refused,
+// and refused after it started the signing; C_Sign refused after it gave the length, and after it signed.
+std::vector<tokenbed::InjectedFailure> RequestSignatureFailures();
+// The failure as a row's trace names it.
+std::string FailureName(const tokenbed::InjectedFailure& failure);
+
 // A prepared RENEWAL of the certificate with serial 0A01 as the service queues it (request 71, profile
 // 5, session "S-71", a PERSONAL subscriber in HN, a 1024-bit key, the old certificate deleted after the
 // installation): the certificate's thumbprint and container, the holder's name and the hash to sign are

@@ -73,6 +73,47 @@ TEST_F(FailureInjectionTest, FailureOnEveryCallLastsUntilCleared) {
   EXPECT_EQ(Login(session, CKU_USER, token.userPin), CKR_OK);
 }
 
+// A signing call told to take effect and then fail does in the token what it would have done: a
+// C_SignInit leaves its operation going, so that the session cannot search until a C_Sign ends it; a
+// C_Sign for the length leaves it going too; a C_Sign with room for the signature signs and ends it.
+TEST_F(FailureInjectionTest, SigningCallsTakeEffectThenFailAsTold) {
+  bed.AddKeyPair(token, {.keyBits = 1024, .withCertificate = false});
+  const auto keys = Find(session, tokenbed::AttributeTemplate().Ulong(CKA_CLASS, CKO_PRIVATE_KEY));
+  ASSERT_EQ(keys.size(), 1u);
+  CK_MECHANISM mechanism{CKM_SHA256_RSA_PKCS, nullptr, 0};
+  std::string data = "confirmation document";
+  std::string signature(256, '\0');
+  const auto sign = [&](bool withRoom) {
+    CK_ULONG length = signature.size();
+    return f().C_Sign(session, reinterpret_cast<CK_BYTE*>(data.data()), data.size(),
+                      withRoom ? reinterpret_cast<CK_BYTE*>(signature.data()) : nullptr, &length);
+  };
+  const auto searchAnswers = [&] {
+    tokenbed::AttributeTemplate search;
+    search.Ulong(CKA_CLASS, CKO_PRIVATE_KEY);
+    const CK_RV rv = f().C_FindObjectsInit(session, search.data(), search.size());
+    if (rv == CKR_OK) {
+      EXPECT_EQ(f().C_FindObjectsFinal(session), CKR_OK);
+    }
+    return rv;
+  };
+
+  bed.InjectFailure({.call = "C_SignInit", .code = CKR_DEVICE_ERROR, .perform = true});
+  EXPECT_EQ(f().C_SignInit(session, &mechanism, keys[0]), CKR_DEVICE_ERROR);
+  EXPECT_EQ(searchAnswers(), CKR_OPERATION_ACTIVE);
+  EXPECT_EQ(sign(true), CKR_OK);
+  EXPECT_EQ(searchAnswers(), CKR_OK);
+
+  ASSERT_EQ(f().C_SignInit(session, &mechanism, keys[0]), CKR_OK);
+  bed.InjectFailure({.call = "C_Sign", .code = CKR_DEVICE_ERROR, .perform = true});
+  EXPECT_EQ(sign(false), CKR_DEVICE_ERROR);
+  EXPECT_EQ(searchAnswers(), CKR_OPERATION_ACTIVE);
+  bed.InjectFailure({.call = "C_Sign", .code = CKR_DEVICE_ERROR, .perform = true});
+  EXPECT_EQ(sign(true), CKR_DEVICE_ERROR);
+  EXPECT_EQ(searchAnswers(), CKR_OK);
+  EXPECT_EQ(sign(true), CKR_OPERATION_NOT_INITIALIZED);
+}
+
 TEST_F(FailureInjectionTest, InitializeReportsAlreadyInitializedWithOrWithoutInitialising) {
   ASSERT_EQ(f().C_Finalize(nullptr), CKR_OK);
   CK_ULONG count = 0;
