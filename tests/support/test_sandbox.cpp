@@ -1,4 +1,5 @@
-// Linked into every test program (kw_add_test). Before main runs, the program's temporary folder, home
+// Linked into every test program (kw_add_test) and into the sandbox of the other tests' commands
+// (sandboxed_command.cpp, kw_add_command_test). Before main runs, the program's temporary folder, home
 // and XDG folders are pointed into a fresh folder of its own, removed when the program ends: no test
 // reads or writes the user's private folder (daily log, temp.lng, downloads), settings or caches, and
 // test programs running side by side never share a private folder.
