@@ -30,8 +30,10 @@ LetterBounds::LetterBounds(std::wstring_view text) : m_starts(text.size() + 1, t
   // The library counts in int: a text past that is no text shown to anyone.
   if (utf8.size() > INT_MAX) throw std::length_error("text too long to find its letters");
   std::vector<PangoLogAttr> attrs(m_starts.size());
-  // No embedding level known, and no language: the grapheme clusters are the same in every language.
-  pango_get_log_attrs(utf8.data(), static_cast<int>(utf8.size()), -1, nullptr, attrs.data(),
+  // Unicode's rules alone, with no script's tailoring on top: the Indic tailoring takes a line break
+  // after a virama and a joiner into the letter before it, and the Thai one shares between threads a
+  // word breaker that it makes without a lock.
+  pango_default_break(utf8.data(), static_cast<int>(utf8.size()), nullptr, attrs.data(),
                       static_cast<int>(attrs.size()));
   for (std::size_t pos = 0; pos < attrs.size(); ++pos) m_starts[pos] = attrs[pos].is_cursor_position;
 }
