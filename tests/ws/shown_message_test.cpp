@@ -91,6 +91,41 @@ TEST(ShownMessageTest, ALongMessageIsCutAfterAWholeWordOrALineAndNeverInsideALet
   for (const Case& c : cases) ExpectShown(c);
 }
 
+// A line break counts as a line wherever it stands: after a half form (a virama and a joiner), which
+// holds nothing after it, as after any letter.
+TEST(ShownMessageTest, ALineBreakAfterAViramaAndAJoinerCountsAsALine) {
+  std::vector<Case> cases;
+  for (const std::wstring_view joiner : {L"\u200D", L"\u200C"}) {
+    const std::string joinerName = joiner == L"\u200D" ? "zero-width joiner" : "zero-width non-joiner";
+    const std::wstring halfForm = L"\u0915\u094D" + std::wstring(joiner);
+    for (const std::wstring_view lineBreak : {L"\n", L"\r\n"}) {
+      const std::string breakName = lineBreak == L"\n" ? "LF" : "CR LF";
+      std::wstring fifteen = halfForm;
+      for (std::size_t line = 2; line <= ws::kMostShownLines; ++line) fifteen += std::wstring(lineBreak) + halfForm;
+      cases.push_back({"299 lines of a virama and a " + joinerName + " by " + breakName,
+                       Repeated(halfForm + std::wstring(lineBreak), 299), fifteen + kEllipsis});
+    }
+  }
+  for (const Case& c : cases) ExpectShown(c);
+}
+
+// A blank after a Prepend character is part of its letter: the cut after a whole word never parts
+// them, nor does dropping the blanks a cut ends with.
+TEST(ShownMessageTest, ABlankAfterAPrependCharacterStaysWithIt) {
+  // Letters a, b, a blank, U+0600 with the blank after it, c, d: the last blank before the box's end is
+  // U+0600's, so the cut falls at the blank before it.
+  const std::wstring words = L"ab \u0600 cd";
+  const Case cases[] = {
+      {"words with a Prepend character before a blank", Repeated(words, 60), Repeated(words, 49) + L"ab" + kEllipsis},
+      // No blank parts words: the cut falls after the box's last whole letter.
+      {"a run of Prepend characters each before a blank", Repeated(L"m\u00E3\u0600 ", 120),
+       Repeated(L"m\u00E3\u0600 ", 99) + L"m\u00E3" + kEllipsis},
+      {"16 lines ended by a Prepend character and a blank", Repeated(L"x\u0600 \n", 16),
+       Repeated(L"x\u0600 \n", 14) + L"x\u0600 " + kEllipsis},
+  };
+  for (const Case& c : cases) ExpectShown(c);
+}
+
 // A run of letters of several characters each is cut after a whole one, and a box holds as many of
 // them as of letters of one character.
 TEST(ShownMessageTest, ARunOfLettersOfSeveralCharactersIsCutBetweenThem) {
