@@ -54,16 +54,27 @@ std::size_t FittingLength(wxDC& dc, const std::wstring& text, const LetterBounds
   return length;
 }
 
+// The first blank at or after `pos` that is a letter of its own (npos: none): where a line may break
+// and the blank go. A blank after a Prepend character, or with a mark on it, is part of a letter.
+std::size_t NextLoneBlank(const std::wstring& line, const LetterBounds& letters, std::size_t pos) {
+  pos = line.find(L' ', pos);
+  while (pos != std::wstring::npos && !(letters.IsLetterStart(pos) && letters.IsLetterStart(pos + 1))) {
+    pos = line.find(L' ', pos + 1);
+  }
+  return pos;
+}
+
 // Breaks one line at blanks so that each segment fits the width; a word wider than the width stands
 // alone or is broken where it must be.
 std::vector<std::wstring> BreakAtWords(wxDC& dc, const std::wstring& line, int width, LongWords longWords) {
   // Most lines fit: measured once, not word by word (a leading blank, which the breaking drops, aside).
   if (!line.starts_with(L' ') && dc.GetTextExtent(line).x <= width) return {line};
+  const LetterBounds lineLetters(line);
   std::vector<std::wstring> segments;
   std::wstring current;
   std::size_t pos = 0;
   while (pos < line.size()) {
-    const std::size_t wordEnd = line.find(L' ', pos);
+    const std::size_t wordEnd = NextLoneBlank(line, lineLetters, pos);
     const std::wstring word = line.substr(pos, wordEnd == std::wstring::npos ? std::wstring::npos : wordEnd - pos);
     const std::wstring candidate = current.empty() ? word : current + L" " + word;
     if (!current.empty() && dc.GetTextExtent(candidate).x > width) {

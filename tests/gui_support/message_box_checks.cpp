@@ -39,6 +39,15 @@ std::vector<ServiceMessageCase> ServiceMessageCases() {
   // As many lines as a box holds, the last ended by a line break: nothing to read is left out.
   std::wstring boxOfLines;
   for (int line = 1; line <= 15; ++line) boxOfLines += L"Dòng " + std::to_wstring(line) + L"\n";
+  // Lines that end in a half form (a virama and a joiner): each line break counts as any other.
+  std::wstring halfFormLines;
+  for (int line = 1; line <= 299; ++line) halfFormLines += L"\u0915\u094D\u200D\n";
+  // Words with blanks that are parts of letters, which no break may part from them: the blank after a
+  // Prepend character, and a blank with a mark on it.
+  std::wstring prependWords;
+  while (prependWords.size() < 1000) prependWords += L"Số \u0600 2024 ";
+  std::wstring markedBlanks;
+  for (int i = 1; markedBlanks.size() < 1000; ++i) markedBlanks += L"Dấu \u0301chữ " + std::to_wstring(i) + L" ";
   return {
       {"a run of X", std::wstring(5000, L'X'), true},
       {"a Vietnamese run", vietnameseRun, true},
@@ -48,6 +57,9 @@ std::vector<ServiceMessageCase> ServiceMessageCases() {
       {"English words", englishWords, true},
       {"Vietnamese words", words, true},
       {"300 short lines", shortLines, true},
+      {"299 lines ending in a virama and a joiner", halfFormLines, true},
+      {"words with a Prepend character before a blank", prependWords, true},
+      {"words with a mark on a blank", markedBlanks, true},
       {"a box of lines ended by a line break", boxOfLines, false},
       {"a short message", L"Mã OTP không đúng", false},
       {"an ampersand", L"Lỗi R&D: hồ sơ <b>chưa</b> đủ", false},

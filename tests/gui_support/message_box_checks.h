@@ -19,8 +19,9 @@ struct ServiceMessageCase {
 };
 
 // Long runs without blanks (English, Vietnamese, with its marks apart, of letters of several characters,
-// of markup characters), long texts of words in English and Vietnamese, many short lines, as many lines
-// as a box holds, and short texts.
+// of markup characters), long texts of words in English and Vietnamese, of words with blanks inside
+// letters, many short lines (some ending in a virama and a joiner), as many lines as a box holds, and
+// short texts.
 std::vector<ServiceMessageCase> ServiceMessageCases();
 
 // The box's first child of this kind; a failure when it has none.
