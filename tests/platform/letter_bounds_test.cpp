@@ -92,7 +92,8 @@ TEST(LetterBoundsTest, ALetterIsWhatTheTextsScriptMakesOne) {
 }
 
 // Workers cut the service's texts while the UI thread breaks the drawn ones: two threads find the
-// letters of Thai texts at once, each as it would alone (and, under ThreadSanitizer, with no race).
+// letters of Thai texts at once, each as it would alone (and, under ThreadSanitizer and Helgrind, with
+// no race).
 TEST(LetterBoundsTest, TwoThreadsFindTheLettersOfThaiTextsAtOnce) {
   // "ที่การประเทศ ": a consonant with its vowel and tone mark, then consonants and vowels of their own.
   const std::vector<std::wstring> word = {L"\u0E17\u0E35\u0E48", L"\u0E01", L"\u0E32", L"\u0E23", L"\u0E1B",
