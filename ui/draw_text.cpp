@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/letter_bounds.h"
+#include "platform/text_lines.h"
 
 namespace ui {
 namespace {
@@ -17,23 +18,11 @@ std::wstring ExpandTabs(const std::wstring& text) {
       out += c;
       continue;
     }
-    const std::size_t lineStart = out.find_last_of(L'\n') == std::wstring::npos ? 0 : out.find_last_of(L'\n') + 1;
+    const std::size_t lastBreak = out.find_last_of(kLineBreaks);
+    const std::size_t lineStart = lastBreak == std::wstring::npos ? 0 : lastBreak + 1;
     out.append(8 - (out.size() - lineStart) % 8, L' ');
   }
   return out;
-}
-
-std::vector<std::wstring> SplitLines(const std::wstring& text) {
-  std::vector<std::wstring> lines(1);
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    if (text[i] == L'\r' && i + 1 < text.size() && text[i + 1] == L'\n') continue;
-    if (text[i] == L'\n' || text[i] == L'\r') {
-      lines.emplace_back();
-    } else {
-      lines.back() += text[i];
-    }
-  }
-  return lines;
 }
 
 // What a word wider than a line becomes.
@@ -113,8 +102,8 @@ int AlignedX(wxDC& dc, const std::wstring& text, const wxRect& rect, unsigned fo
 
 std::wstring BreakText(wxDC& dc, const std::wstring& text, int width, LongWords longWords) {
   std::wstring out;
-  for (const std::wstring& line : SplitLines(text)) {
-    for (const std::wstring& segment : BreakAtWords(dc, line, width, longWords)) {
+  for (const std::wstring_view line : SplitLines(text)) {
+    for (const std::wstring& segment : BreakAtWords(dc, std::wstring(line), width, longWords)) {
       if (!out.empty()) out += L'\n';
       out += segment;
     }
@@ -141,16 +130,16 @@ std::vector<std::wstring> LayOutText(wxDC& dc, const std::wstring& text, int wid
   std::wstring shown = (format & DT_NOPREFIX) ? text : RemovePrefixMarks(text);
   if (format & DT_EXPANDTABS) shown = ExpandTabs(shown);
   if (format & DT_SINGLELINE) {
-    std::erase_if(shown, [](wchar_t c) { return c == L'\r' || c == L'\n'; });
+    std::erase_if(shown, IsLineBreak);
     return {(format & DT_END_ELLIPSIS) ? EndEllipsis(dc, shown, width) : shown};
   }
   std::vector<std::wstring> lines;
-  for (std::wstring& line : SplitLines(shown)) {
+  for (const std::wstring_view line : SplitLines(shown)) {
     if (!(format & DT_WORDBREAK)) {
-      lines.push_back(std::move(line));
+      lines.emplace_back(line);
       continue;
     }
-    for (std::wstring& segment : BreakAtWords(dc, line, width, LongWords::StandAlone)) {
+    for (std::wstring& segment : BreakAtWords(dc, std::wstring(line), width, LongWords::StandAlone)) {
       lines.push_back(std::move(segment));
     }
   }

@@ -4,15 +4,14 @@
 #include <cwctype>
 
 #include "platform/letter_bounds.h"
+#include "platform/text_lines.h"
 
 namespace ws {
 namespace {
 
 constexpr std::size_t kNone = std::wstring_view::npos;
 
-bool IsLineBreak(wchar_t c) { return c == L'\n' || c == L'\r'; }
-
-bool IsBlank(wchar_t c) { return std::iswspace(c) != 0; }
+bool IsBlank(wchar_t c) { return std::iswspace(c) != 0 || IsLineBreak(c); }
 
 // Where a box's room for the message ends, as positions in it (kNone: the message ends first).
 struct Room {

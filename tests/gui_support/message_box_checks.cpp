@@ -39,9 +39,14 @@ std::vector<ServiceMessageCase> ServiceMessageCases() {
   // As many lines as a box holds, the last ended by a line break: nothing to read is left out.
   std::wstring boxOfLines;
   for (int line = 1; line <= 15; ++line) boxOfLines += L"Dòng " + std::to_wstring(line) + L"\n";
-  // Lines that end in a half form (a virama and a joiner): each line break counts as any other.
+  // Lines that end in a half form (a virama and a joiner), and lines by Unicode's separators: each line
+  // break counts as any other.
   std::wstring halfFormLines;
-  for (int line = 1; line <= 299; ++line) halfFormLines += L"\u0915\u094D\u200D\n";
+  std::wstring separatedLines;
+  for (int line = 1; line <= 299; ++line) {
+    halfFormLines += L"\u0915\u094D\u200D\n";
+    separatedLines += std::to_wstring(line) + (line % 2 == 0 ? L"\u2028" : L"\u2029");
+  }
   // Words with blanks that are parts of letters, which no break may part from them: the blank after a
   // Prepend character, and a blank with a mark on it.
   std::wstring prependWords;
@@ -58,6 +63,7 @@ std::vector<ServiceMessageCase> ServiceMessageCases() {
       {"Vietnamese words", words, true},
       {"300 short lines", shortLines, true},
       {"299 lines ending in a virama and a joiner", halfFormLines, true},
+      {"299 lines by line and paragraph separators", separatedLines, true},
       {"words with a Prepend character before a blank", prependWords, true},
       {"words with a mark on a blank", markedBlanks, true},
       {"a box of lines ended by a line break", boxOfLines, false},
@@ -106,11 +112,12 @@ ShownNotice CheckNoticeBox(const wxDialog& box) {
 
 std::wstring WithLineBreaksAs(const std::wstring& text, std::wstring_view joint) {
   std::wstring out;
-  for (const wchar_t c : text) {
-    if (c == L'\n') {
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == L'\r' && i + 1 < text.size() && text[i + 1] == L'\n') continue;
+    if (text[i] == L'\n' || text[i] == L'\r' || text[i] == L'\u2028' || text[i] == L'\u2029') {
       out += joint;
     } else {
-      out += c;
+      out += text[i];
     }
   }
   return out;
