@@ -10,16 +10,40 @@
 
 namespace {
 
+bool IsScalarValue(wchar_t c) {
+  const auto value = static_cast<char32_t>(c);
+  return value <= 0x10FFFF && (value < 0xD800 || value > 0xDFFF);
+}
+
 // The text as the library reads it: UTF-8 of one character for each wide one, so that the library's
 // positions are the text's. NUL would end the text for the library, and what is no scalar value has no
 // UTF-8: both go as SUBSTITUTE, a control as they are, which stands alone as a letter.
 std::string LibraryText(std::wstring_view text) {
   std::wstring readable(text);
   for (wchar_t& c : readable) {
-    const auto value = static_cast<char32_t>(c);
-    if (value == 0 || value > 0x10FFFF || (value >= 0xD800 && value <= 0xDFFF)) c = L'\x1A';
+    if (c == L'\0' || !IsScalarValue(c)) c = L'\x1A';
   }
   return WideToUtf8(readable);
+}
+
+// Characters the library's rules leave alone that Unicode joins to a neighbour: the Thai and Lao AM are
+// spacing marks of the letter before them (their category says letter), and the Arabic pound and
+// piastre marks above, newer than the library's list, prepend to the letter after them.
+bool IsSpacingMarkTakenForALetter(wchar_t c) { return c == L'\u0E33' || c == L'\u0EB3'; }
+bool IsPrependMissed(wchar_t c) { return c == L'\u0890' || c == L'\u0891'; }
+
+// Whether Unicode breaks before and after the character: a control, a line break, a format character
+// other than a joiner, and what is no scalar value. (A Prepend character is a format character too:
+// the library's rules join it to the next, and the missed ones are joined below.)
+bool StandsAlone(wchar_t c) {
+  if (!IsScalarValue(c)) return true;
+  switch (g_unichar_type(static_cast<gunichar>(c))) {
+    case G_UNICODE_CONTROL:
+    case G_UNICODE_LINE_SEPARATOR:
+    case G_UNICODE_PARAGRAPH_SEPARATOR: return true;
+    case G_UNICODE_FORMAT: return c != L'\u200C' && c != L'\u200D';
+    default: return false;
+  }
 }
 
 }  // namespace
@@ -36,6 +60,13 @@ LetterBounds::LetterBounds(std::wstring_view text) : m_starts(text.size() + 1, t
   pango_default_break(utf8.data(), static_cast<int>(utf8.size()), nullptr, attrs.data(),
                       static_cast<int>(attrs.size()));
   for (std::size_t pos = 0; pos < attrs.size(); ++pos) m_starts[pos] = attrs[pos].is_cursor_position;
+  // The joins the library misses, where no control stands on the other side.
+  for (std::size_t pos = 1; pos < text.size(); ++pos) {
+    if ((IsSpacingMarkTakenForALetter(text[pos]) && !StandsAlone(text[pos - 1])) ||
+        (IsPrependMissed(text[pos - 1]) && !StandsAlone(text[pos]))) {
+      m_starts[pos] = false;
+    }
+  }
 }
 
 bool LetterBounds::IsLetterStart(std::size_t pos) const { return pos < m_starts.size() && m_starts[pos]; }

@@ -9,9 +9,9 @@
 // emoji with its skin tone or its variation selector, emoji joined into one, a flag's two regional
 // indicators, a keycap, a Prepend character with the character after it. A control stands alone, and
 // so do CR, LF and CR LF: every line break starts a letter and ends one, whatever comes before it.
-// They come from Unicode's default rules in the text library the toolkit lays its text out with, without
-// the tailoring of any script, and so without the word breaker a tailoring shares between threads: any
-// thread may find letters while others do. A character that is no Unicode scalar value (a lone
+// They come from Unicode's default rules in the text library the toolkit lays its text out with (with the
+// few joins its rules miss), without the tailoring of any script, and so without the word breaker a
+// tailoring shares between threads: any thread may find letters while others do. A character that is no Unicode scalar value (a lone
 // surrogate, a value past U+10FFFF) is a letter of its own, as a control is.
 class LetterBounds {
  public:

@@ -61,6 +61,12 @@ TEST(LetterBoundsTest, ALetterIsWhatTheTextsScriptMakesOne) {
   // A Prepend character holds what follows it, a blank too.
   cases.push_back({"a Prepend character before a blank", {L"\u0600 ", L"1"}});
   cases.push_back({"a Prepend character before a digit", {L"\u0600\u0661", L"\u0662"}});
+  // Characters whose category says otherwise: the Thai and Lao AM are spacing marks, and the Arabic
+  // pound mark above prepends; a line break still stands alone beside them.
+  cases.push_back({"Lao AM on a consonant", {L"\u0E81\u0EB3", L"\u0E81\u0EB3"}});
+  cases.push_back({"the Arabic pound mark above before digits", {L"\u0890\u0661", L"\u0662"}});
+  cases.push_back({"Thai SARA AM after a line break", {L"\u0E19", L"\n", L"\u0E33"}});
+  cases.push_back({"the Arabic pound mark above before a line break", {L"\u0890", L"\r\n", L"\u0661"}});
   // What is no text stands alone, and the letters after it are found still.
   cases.push_back({"NUL, a lone surrogate and a value past Unicode",
                    {std::wstring(1, L'\0'), L"o\u0302", L"\xD800", L"\u0301",
