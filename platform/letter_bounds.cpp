@@ -32,16 +32,23 @@ std::string LibraryText(std::wstring_view text) {
 bool IsSpacingMarkTakenForALetter(wchar_t c) { return c == L'\u0E33' || c == L'\u0EB3'; }
 bool IsPrependMissed(wchar_t c) { return c == L'\u0890' || c == L'\u0891'; }
 
-// Whether Unicode breaks before and after the character: a control, a line break, a format character
-// other than a joiner, and what is no scalar value. (A Prepend character is a format character too:
-// the library's rules join it to the next, and the missed ones are joined below.)
-bool StandsAlone(wchar_t c) {
+// A control as Unicode's letters know it, before and after which they always part: a control character,
+// a line or paragraph separator, a format character other than the joiners, the tags of an emoji's
+// sequence and the Prepend characters; and what is no scalar value.
+bool IsControl(wchar_t c) {
   if (!IsScalarValue(c)) return true;
   switch (g_unichar_type(static_cast<gunichar>(c))) {
     case G_UNICODE_CONTROL:
     case G_UNICODE_LINE_SEPARATOR:
     case G_UNICODE_PARAGRAPH_SEPARATOR: return true;
-    case G_UNICODE_FORMAT: return c != L'\u200C' && c != L'\u200D';
+    case G_UNICODE_FORMAT: {
+      const bool joiner = c == L'\u200C' || c == L'\u200D';
+      const bool tag = c >= L'\U000E0020' && c <= L'\U000E007F';
+      const bool prepend = (c >= L'\u0600' && c <= L'\u0605') || c == L'\u06DD' || c == L'\u070F' ||
+                           c == L'\u0890' || c == L'\u0891' || c == L'\u08E2' || c == L'\U000110BD' ||
+                           c == L'\U000110CD';
+      return !joiner && !tag && !prepend;
+    }
     default: return false;
   }
 }
@@ -62,8 +69,8 @@ LetterBounds::LetterBounds(std::wstring_view text) : m_starts(text.size() + 1, t
   for (std::size_t pos = 0; pos < attrs.size(); ++pos) m_starts[pos] = attrs[pos].is_cursor_position;
   // The joins the library misses, where no control stands on the other side.
   for (std::size_t pos = 1; pos < text.size(); ++pos) {
-    if ((IsSpacingMarkTakenForALetter(text[pos]) && !StandsAlone(text[pos - 1])) ||
-        (IsPrependMissed(text[pos - 1]) && !StandsAlone(text[pos]))) {
+    if ((IsSpacingMarkTakenForALetter(text[pos]) && !IsControl(text[pos - 1])) ||
+        (IsPrependMissed(text[pos - 1]) && !IsControl(text[pos]))) {
       m_starts[pos] = false;
     }
   }

@@ -67,6 +67,8 @@ TEST(LetterBoundsTest, ALetterIsWhatTheTextsScriptMakesOne) {
   cases.push_back({"the Arabic pound mark above before digits", {L"\u0890\u0661", L"\u0662"}});
   cases.push_back({"Thai SARA AM after a line break", {L"\u0E19", L"\n", L"\u0E33"}});
   cases.push_back({"the Arabic pound mark above before a line break", {L"\u0890", L"\r\n", L"\u0661"}});
+  cases.push_back({"the Arabic pound mark above before a Prepend character", {L"\u0890\u0600\u0661", L"\u0662"}});
+  cases.push_back({"Thai SARA AM after a zero-width space", {L"\u0E19", L"\u200B", L"\u0E33"}});
   // What is no text stands alone, and the letters after it are found still.
   cases.push_back({"NUL, a lone surrogate and a value past Unicode",
                    {std::wstring(1, L'\0'), L"o\u0302", L"\xD800", L"\u0301",
