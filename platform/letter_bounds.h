@@ -11,8 +11,9 @@
 // so do CR, LF and CR LF: every line break starts a letter and ends one, whatever comes before it.
 // They come from Unicode's default rules in the text library the toolkit lays its text out with (with the
 // few joins its rules miss), without the tailoring of any script, and so without the word breaker a
-// tailoring shares between threads: any thread may find letters while others do. A character that is no Unicode scalar value (a lone
-// surrogate, a value past U+10FFFF) is a letter of its own, as a control is.
+// tailoring shares between threads: any thread may find letters while others do. A character that is
+// no Unicode scalar value (a lone surrogate, a value past U+10FFFF) is a letter of its own, as a control
+// is.
 class LetterBounds {
  public:
   explicit LetterBounds(std::wstring_view text);
