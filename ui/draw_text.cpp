@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/letter_bounds.h"
+#include "platform/text_lines.h"
 
 namespace ui {
 namespace {
@@ -17,23 +18,11 @@ std::wstring ExpandTabs(const std::wstring& text) {
       out += c;
       continue;
     }
-    const std::size_t lineStart = out.find_last_of(L'\n') == std::wstring::npos ? 0 : out.find_last_of(L'\n') + 1;
+    const std::size_t lastBreak = out.find_last_of(kLineBreaks);
+    const std::size_t lineStart = lastBreak == std::wstring::npos ? 0 : lastBreak + 1;
     out.append(8 - (out.size() - lineStart) % 8, L' ');
   }
   return out;
-}
-
-std::vector<std::wstring> SplitLines(const std::wstring& text) {
-  std::vector<std::wstring> lines(1);
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    if (text[i] == L'\r' && i + 1 < text.size() && text[i + 1] == L'\n') continue;
-    if (text[i] == L'\n' || text[i] == L'\r') {
-      lines.emplace_back();
-    } else {
-      lines.back() += text[i];
-    }
-  }
-  return lines;
 }
 
 // What a word wider than a line becomes.
@@ -54,16 +43,27 @@ std::size_t FittingLength(wxDC& dc, const std::wstring& text, const LetterBounds
   return length;
 }
 
+// The first blank at or after `pos` that is a letter of its own (npos: none): where a line may break
+// and the blank go. A blank after a Prepend character, or with a mark on it, is part of a letter.
+std::size_t NextLoneBlank(const std::wstring& line, const LetterBounds& letters, std::size_t pos) {
+  pos = line.find(L' ', pos);
+  while (pos != std::wstring::npos && !(letters.IsLetterStart(pos) && letters.IsLetterStart(pos + 1))) {
+    pos = line.find(L' ', pos + 1);
+  }
+  return pos;
+}
+
 // Breaks one line at blanks so that each segment fits the width; a word wider than the width stands
 // alone or is broken where it must be.
 std::vector<std::wstring> BreakAtWords(wxDC& dc, const std::wstring& line, int width, LongWords longWords) {
   // Most lines fit: measured once, not word by word (a leading blank, which the breaking drops, aside).
   if (!line.starts_with(L' ') && dc.GetTextExtent(line).x <= width) return {line};
+  const LetterBounds lineLetters(line);
   std::vector<std::wstring> segments;
   std::wstring current;
   std::size_t pos = 0;
   while (pos < line.size()) {
-    const std::size_t wordEnd = line.find(L' ', pos);
+    const std::size_t wordEnd = NextLoneBlank(line, lineLetters, pos);
     const std::wstring word = line.substr(pos, wordEnd == std::wstring::npos ? std::wstring::npos : wordEnd - pos);
     const std::wstring candidate = current.empty() ? word : current + L" " + word;
     if (!current.empty() && dc.GetTextExtent(candidate).x > width) {
@@ -102,8 +102,8 @@ int AlignedX(wxDC& dc, const std::wstring& text, const wxRect& rect, unsigned fo
 
 std::wstring BreakText(wxDC& dc, const std::wstring& text, int width, LongWords longWords) {
   std::wstring out;
-  for (const std::wstring& line : SplitLines(text)) {
-    for (const std::wstring& segment : BreakAtWords(dc, line, width, longWords)) {
+  for (const std::wstring_view line : SplitLines(text)) {
+    for (const std::wstring& segment : BreakAtWords(dc, std::wstring(line), width, longWords)) {
       if (!out.empty()) out += L'\n';
       out += segment;
     }
@@ -130,16 +130,16 @@ std::vector<std::wstring> LayOutText(wxDC& dc, const std::wstring& text, int wid
   std::wstring shown = (format & DT_NOPREFIX) ? text : RemovePrefixMarks(text);
   if (format & DT_EXPANDTABS) shown = ExpandTabs(shown);
   if (format & DT_SINGLELINE) {
-    std::erase_if(shown, [](wchar_t c) { return c == L'\r' || c == L'\n'; });
+    std::erase_if(shown, IsLineBreak);
     return {(format & DT_END_ELLIPSIS) ? EndEllipsis(dc, shown, width) : shown};
   }
   std::vector<std::wstring> lines;
-  for (std::wstring& line : SplitLines(shown)) {
+  for (const std::wstring_view line : SplitLines(shown)) {
     if (!(format & DT_WORDBREAK)) {
-      lines.push_back(std::move(line));
+      lines.emplace_back(line);
       continue;
     }
-    for (std::wstring& segment : BreakAtWords(dc, line, width, LongWords::StandAlone)) {
+    for (std::wstring& segment : BreakAtWords(dc, std::wstring(line), width, LongWords::StandAlone)) {
       lines.push_back(std::move(segment));
     }
   }

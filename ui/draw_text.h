@@ -36,7 +36,8 @@ std::vector<std::wstring> LayOutText(wxDC& dc, const std::wstring& text, int wid
 std::wstring RemovePrefixMarks(const std::wstring& text);
 
 // The text with its lines broken at blanks (joined by "\n") so that each fits the width in the DC's
-// font; a word wider than the width stands on its own line.
+// font; a word wider than the width stands on its own line. A blank that is part of a letter (after a
+// Prepend character, or with a mark on it) breaks no line.
 std::wstring BreakTextAtWords(wxDC& dc, const std::wstring& text, int width);
 
 // As BreakTextAtWords, but a run wider than the width (a long word, a text without blanks) is broken

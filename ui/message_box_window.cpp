@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "core/lang_text.h"
+#include "platform/text_lines.h"
 #include "ui/draw_text.h"
 #include "ui/resources.h"
 #include "ui/win_types.h"
@@ -66,15 +67,9 @@ wxBitmap IconOf(unsigned style, int userIconId) {
 
 // The HTML-like text as a page: its line breaks become breaks.
 std::wstring HtmlPage(const std::wstring& text) {
-  std::wstring body;
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    if (text[i] == L'\r' && i + 1 < text.size() && text[i + 1] == L'\n') continue;
-    if (text[i] == L'\n' || text[i] == L'\r') {
-      body += L"<br>";
-    } else {
-      body += text[i];
-    }
-  }
+  const std::vector<std::wstring_view> lines = SplitLines(text);
+  std::wstring body(lines.front());
+  for (auto line = lines.begin() + 1; line != lines.end(); ++line) (body += L"<br>") += *line;
   return L"<html><body>" + body + L"</body></html>";
 }
 

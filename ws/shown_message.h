@@ -14,7 +14,8 @@
 // no ellipsis then. The log keeps what was shown.
 namespace ws {
 
-// Letters and lines (the text's own line breaks) a box shows at most, the ellipsis included.
+// Letters and lines (the text's own line breaks, platform/text_lines.h) a box shows at most, the ellipsis
+// included.
 inline constexpr std::size_t kLongestShownMessage = 300;
 inline constexpr std::size_t kMostShownLines = 15;
 

@@ -39,6 +39,20 @@ std::vector<ServiceMessageCase> ServiceMessageCases() {
   // As many lines as a box holds, the last ended by a line break: nothing to read is left out.
   std::wstring boxOfLines;
   for (int line = 1; line <= 15; ++line) boxOfLines += L"Dòng " + std::to_wstring(line) + L"\n";
+  // Lines that end in a half form (a virama and a joiner), and lines by Unicode's separators: each line
+  // break counts as any other.
+  std::wstring halfFormLines;
+  std::wstring separatedLines;
+  for (int line = 1; line <= 299; ++line) {
+    halfFormLines += L"\u0915\u094D\u200D\n";
+    separatedLines += std::to_wstring(line) + (line % 2 == 0 ? L"\u2028" : L"\u2029");
+  }
+  // Words with blanks that are parts of letters, which no break may part from them: the blank after a
+  // Prepend character, and a blank with a mark on it.
+  std::wstring prependWords;
+  while (prependWords.size() < 1000) prependWords += L"Số \u0600 2024 ";
+  std::wstring markedBlanks;
+  for (int i = 1; markedBlanks.size() < 1000; ++i) markedBlanks += L"Dấu \u0301chữ " + std::to_wstring(i) + L" ";
   return {
       {"a run of X", std::wstring(5000, L'X'), true},
       {"a Vietnamese run", vietnameseRun, true},
@@ -48,6 +62,10 @@ std::vector<ServiceMessageCase> ServiceMessageCases() {
       {"English words", englishWords, true},
       {"Vietnamese words", words, true},
       {"300 short lines", shortLines, true},
+      {"299 lines ending in a virama and a joiner", halfFormLines, true},
+      {"299 lines by line and paragraph separators", separatedLines, true},
+      {"words with a Prepend character before a blank", prependWords, true},
+      {"words with a mark on a blank", markedBlanks, true},
       {"a box of lines ended by a line break", boxOfLines, false},
       {"a short message", L"Mã OTP không đúng", false},
       {"an ampersand", L"Lỗi R&D: hồ sơ <b>chưa</b> đủ", false},
@@ -94,11 +112,12 @@ ShownNotice CheckNoticeBox(const wxDialog& box) {
 
 std::wstring WithLineBreaksAs(const std::wstring& text, std::wstring_view joint) {
   std::wstring out;
-  for (const wchar_t c : text) {
-    if (c == L'\n') {
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == L'\r' && i + 1 < text.size() && text[i + 1] == L'\n') continue;
+    if (text[i] == L'\n' || text[i] == L'\r' || text[i] == L'\u2028' || text[i] == L'\u2029') {
       out += joint;
     } else {
-      out += c;
+      out += text[i];
     }
   }
   return out;

@@ -19,8 +19,9 @@ struct ServiceMessageCase {
 };
 
 // Long runs without blanks (English, Vietnamese, with its marks apart, of letters of several characters,
-// of markup characters), long texts of words in English and Vietnamese, many short lines, as many lines
-// as a box holds, and short texts.
+// of markup characters), long texts of words in English and Vietnamese, of words with blanks inside
+// letters, many short lines (some ending in a virama and a joiner, some parted by Unicode's separators),
+// as many lines as a box holds, and short texts.
 std::vector<ServiceMessageCase> ServiceMessageCases();
 
 // The box's first child of this kind; a failure when it has none.
@@ -52,7 +53,8 @@ ShownNotice CheckNoticeBox(const wxDialog& box);
 // Lines broken inside a run, joined again: the text they show.
 std::wstring Joined(const std::vector<std::wstring>& lines);
 
-// The text with its own line breaks ("\n") written as the joint: what lines split there show joined.
+// The text with its own line breaks (LF, CR, CR LF, Unicode's line and paragraph separators) written as
+// the joint: what lines split there show joined.
 std::wstring WithLineBreaksAs(const std::wstring& text, std::wstring_view joint);
 
 }  // namespace gui_test

@@ -12,6 +12,7 @@ std::vector<Sample> LettersOfSeveralCharacters() {
       {"a Hangul syllable of jamo", L"\u1112\u1161\u11AB"},
       {"a Devanagari consonant with its vowel sign", L"\u0915\u093F"},
       {"a Thai consonant with a vowel and a tone mark", L"\u0E17\u0E35\u0E48"},
+      {"a Thai consonant with a tone mark and SARA AM", L"\u0E19\u0E49\u0E33"},
       {"an Arabic letter with its vowel mark", L"\u0628\u0650"},
       {"a Hebrew letter with its points", L"\u05E9\u05C1\u05B8"},
       {"a decomposed Vietnamese letter", L"o\u0302\u0303"},

@@ -39,11 +39,20 @@ std::size_t Letters(std::wstring_view text) {
   return letters;
 }
 
+// Every way a text breaks a line where the toolkit shows it: a CR LF is one break.
+struct LineBreak {
+  const char* name;
+  std::wstring_view text;
+};
+constexpr LineBreak kLineBreaks[] = {
+    {"LF", L"\n"}, {"CR LF", L"\r\n"}, {"CR", L"\r"}, {"a line separator", L"\u2028"}, {"a paragraph separator", L"\u2029"},
+};
+
 std::size_t Lines(std::wstring_view text) {
   std::size_t lines = 1;
   for (std::size_t i = 0; i < text.size(); ++i) {
     if (text[i] == L'\r' && i + 1 < text.size() && text[i + 1] == L'\n') continue;
-    if (text[i] == L'\n' || text[i] == L'\r') ++lines;
+    if (text[i] == L'\n' || text[i] == L'\r' || text[i] == L'\u2028' || text[i] == L'\u2029') ++lines;
   }
   return lines;
 }
@@ -91,6 +100,40 @@ TEST(ShownMessageTest, ALongMessageIsCutAfterAWholeWordOrALineAndNeverInsideALet
   for (const Case& c : cases) ExpectShown(c);
 }
 
+// A line break counts as a line wherever it stands: after a half form (a virama and a joiner), which
+// holds nothing after it, as after any letter.
+TEST(ShownMessageTest, ALineBreakAfterAViramaAndAJoinerCountsAsALine) {
+  std::vector<Case> cases;
+  for (const std::wstring_view joiner : {L"\u200D", L"\u200C"}) {
+    const std::string joinerName = joiner == L"\u200D" ? "zero-width joiner" : "zero-width non-joiner";
+    const std::wstring halfForm = L"\u0915\u094D" + std::wstring(joiner);
+    for (const auto& [breakName, lineBreak] : kLineBreaks) {
+      std::wstring fifteen = halfForm;
+      for (std::size_t line = 2; line <= ws::kMostShownLines; ++line) fifteen += std::wstring(lineBreak) + halfForm;
+      cases.push_back({"299 lines of a virama and a " + joinerName + " by " + breakName,
+                       Repeated(halfForm + std::wstring(lineBreak), 299), fifteen + kEllipsis});
+    }
+  }
+  for (const Case& c : cases) ExpectShown(c);
+}
+
+// A blank after a Prepend character is part of its letter: the cut after a whole word never parts
+// them, nor does dropping the blanks a cut ends with.
+TEST(ShownMessageTest, ABlankAfterAPrependCharacterStaysWithIt) {
+  // Letters a, b, a blank, U+0600 with the blank after it, c, d: the last blank before the box's end is
+  // U+0600's, so the cut falls at the blank before it.
+  const std::wstring words = L"ab \u0600 cd";
+  const Case cases[] = {
+      {"words with a Prepend character before a blank", Repeated(words, 60), Repeated(words, 49) + L"ab" + kEllipsis},
+      // No blank parts words: the cut falls after the box's last whole letter.
+      {"a run of Prepend characters each before a blank", Repeated(L"m\u00E3\u0600 ", 120),
+       Repeated(L"m\u00E3\u0600 ", 99) + L"m\u00E3" + kEllipsis},
+      {"16 lines ended by a Prepend character and a blank", Repeated(L"x\u0600 \n", 16),
+       Repeated(L"x\u0600 \n", 14) + L"x\u0600 " + kEllipsis},
+  };
+  for (const Case& c : cases) ExpectShown(c);
+}
+
 // A run of letters of several characters each is cut after a whole one, and a box holds as many of
 // them as of letters of one character.
 TEST(ShownMessageTest, ARunOfLettersOfSeveralCharactersIsCutBetweenThem) {
@@ -124,8 +167,7 @@ TEST(ShownMessageTest, ALetterLongerThanAnyScriptsEndsWhatShows) {
 // for the line breaks or blanks that end a message.
 TEST(ShownMessageTest, AnEllipsisShowsOnlyWhereALineIsLeftOut) {
   std::vector<Case> cases;
-  for (const std::wstring_view lineBreak : {L"\n", L"\r\n"}) {
-    const std::string breakName = lineBreak == L"\n" ? "LF" : "CR LF";
+  for (const auto& [breakName, lineBreak] : kLineBreaks) {
     for (const std::size_t count : {ws::kMostShownLines - 1, ws::kMostShownLines, ws::kMostShownLines + 1}) {
       const std::wstring shownLines = NumberedLines(std::min(count, ws::kMostShownLines), lineBreak);
       const std::wstring cut = count > ws::kMostShownLines ? kEllipsis : L"";
@@ -139,10 +181,11 @@ TEST(ShownMessageTest, AnEllipsisShowsOnlyWhereALineIsLeftOut) {
                        count < ws::kMostShownLines ? ended : shownLines + cut});
     }
     const std::wstring fifteen = NumberedLines(ws::kMostShownLines, lineBreak);
-    cases.push_back({"15 lines by " + breakName + ", then two line breaks", fifteen + Repeated(lineBreak, 2), fifteen});
-    cases.push_back({"15 lines by " + breakName + ", then blank lines", fifteen + Repeated(std::wstring(lineBreak) + L" \t", 300),
+    const std::string fifteenBy = std::string("15 lines by ") + breakName;
+    cases.push_back({fifteenBy + ", then two line breaks", fifteen + Repeated(lineBreak, 2), fifteen});
+    cases.push_back({fifteenBy + ", then blank lines", fifteen + Repeated(std::wstring(lineBreak) + L" \t", 300),
                      fifteen});
-    cases.push_back({"15 lines by " + breakName + ", then blank lines and a word",
+    cases.push_back({fifteenBy + ", then blank lines and a word",
                      fifteen + Repeated(lineBreak, 300) + L"Lỗi", fifteen + kEllipsis});
   }
   cases.push_back({"300 empty lines after a word", L"Lỗi" + std::wstring(300, L'\n'), L"Lỗi"});
