@@ -15,7 +15,7 @@ namespace {
 
 // Whether a CollectNewThreads lives, and the thread that made it.
 std::atomic<bool> g_collecting{false};
-pthread_t g_countedMaker{};
+std::atomic<pthread_t> g_countedMaker{};
 // Whether this thread was started collecting; whether it is inside the wrap (whose call of the C
 // library's pthread_create valgrind may pass through the wrap once more).
 thread_local bool t_startedCollecting = false;
