@@ -15,9 +15,9 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// The window thread's instructions per step of the line, the program's at most a fifth over the bare
-// frame's: the steps draw as the bare frame's do, and what the window adds (its timer, the toolkit's
-// idle passes over its controls) stays within a fifth.
+// The process's instructions per step of the line, the program's at most a fifth over the bare frame's:
+// the steps draw as the bare frame's do, and what the program adds (its timer, the toolkit's idle passes
+// over its controls, whatever its other threads do while it idles) stays within a fifth.
 constexpr double kIdleBound = 1.2;
 constexpr std::chrono::seconds kMapLimit{180};
 // Settled: over three stretches of two seconds in a row its window thread was on a core for less than a
@@ -33,6 +33,9 @@ constexpr int kPooledSpans = 3;
 constexpr int kSpans = 12;
 // A span in which the window's thread made a window of the toolkit's is no idle span.
 constexpr char kWindowMade[] = "wxWindow::Create(";
+// Left out of the program's count: the test bed's module waiting for a slot event on the slot watcher's
+// thread, which polls the test bed's slot files (a real token's module waits in its own way).
+constexpr char kTestBedSlotWait[] = "tokenmodule::WaitForSlotEvent(unsigned long, unsigned long*, void*)";
 
 // Each side: its program, and its step, the line's timer handler.
 struct Side {
@@ -46,6 +49,13 @@ constexpr char kBareStep[] =
 struct IdleCount {
   double perStep = 0;
   double steps = 0;
+};
+
+// What one span counted on all the process's threads.
+struct SpanCount {
+  double instructions = 0;  // less the test bed's wait for a slot event
+  double steps = 0;
+  bool windowMade = false;
 };
 
 // Waits until the window thread has settled: kQuietStretches stretches in a row with it on a core for less
@@ -62,20 +72,30 @@ bool AwaitSettled(SpawnedProgram& program) {
   return true;
 }
 
-// One span counted: what came before dumped apart, the span dumped under its own name; its count, or
-// nothing when callgrind did not write it.
-std::optional<bench::CallgrindRun::Dump> CountSpan(const bench::CallgrindRun& callgrind, pid_t pid, int span) {
+// One span counted: what came before dumped apart, the span dumped under its own name; its count over
+// every thread of the process, or nothing when callgrind did not write the window thread's.
+std::optional<SpanCount> CountSpan(const bench::CallgrindRun& callgrind, const Side& side, pid_t pid, int span) {
   const std::string name = "idle span " + std::to_string(span);
   if (!bench::DumpCounts(pid, "before " + name)) return std::nullopt;
   std::this_thread::sleep_for(kCountedSpan);
-  if (!bench::DumpCounts(pid, name)) return std::nullopt;
-  return callgrind.DumpAt("dump " + name, CountedWindowProgram::kMainThread, pid);
+  if (!bench::DumpCounts(pid, name) || !callgrind.DumpAt("dump " + name, CountedWindowProgram::kMainThread, pid)) {
+    return std::nullopt;
+  }
+  SpanCount count;
+  const auto testBedSlotWait = [](const std::string& called) { return called == kTestBedSlotWait; };
+  for (const bench::CallgrindRun::Dump& thread : callgrind.ThreadDumpsAt("dump " + name, pid)) {
+    const unsigned long long leftOut = bench::CallsTo(thread.file, testBedSlotWait).instructions;
+    count.instructions += static_cast<double>(thread.instructions - leftOut);
+    count.steps += static_cast<double>(bench::CallsTo(thread.file, side.step));
+    count.windowMade |= bench::CallsTo(thread.file, kWindowMade) > 0;
+  }
+  return count;
 }
 
 // A span is idle when the window's thread made no window in it (a page made ahead late, say) and its
 // line took at least half the steps its period gives (a thread still busy with its start, or starved of
-// its core, takes fewer); the count is the window thread's instructions per step over kPooledSpans idle
-// spans in a row, pooled.
+// its core, takes fewer); the count is the process's instructions per step over kPooledSpans idle spans
+// in a row, pooled.
 std::optional<IdleCount> CountIdleSteps(const Side& side, std::string& failure) {
   CountedWindowProgram counted(side.path);
   failure = counted.AwaitMapped(kMapLimit);
@@ -87,18 +107,17 @@ std::optional<IdleCount> CountIdleSteps(const Side& side, std::string& failure) 
   double instructions = 0;
   int idleSpans = 0;
   for (int span = 1; span <= kSpans && idleSpans < kPooledSpans; ++span) {
-    const std::optional<bench::CallgrindRun::Dump> dump = CountSpan(counted.callgrind(), pid, span);
-    if (!dump) {
+    const std::optional<SpanCount> count = CountSpan(counted.callgrind(), side, pid, span);
+    if (!count) {
       failure = "callgrind wrote no count of the span";
       return std::nullopt;
     }
-    const double steps = static_cast<double>(bench::CallsTo(dump->file, side.step));
-    if (bench::CallsTo(dump->file, kWindowMade) > 0 || steps < fewestSteps) {
+    if (count->windowMade || count->steps < fewestSteps) {
       pooled.steps = instructions = idleSpans = 0;
       continue;
     }
-    pooled.steps += steps;
-    instructions += static_cast<double>(dump->instructions);
+    pooled.steps += count->steps;
+    instructions += count->instructions;
     ++idleSpans;
   }
   if (idleSpans < kPooledSpans) {
@@ -134,14 +153,14 @@ bool ReportIdleCounts(const IdleCounts& counts) {
     std::printf("check: idle instruction check: %s, no count: FAIL\n", counts.failure.c_str());
     return false;
   }
-  bench::Figure("idle, the window thread over %d spans of %lld s of the line's steps under callgrind: %.0f and %.0f "
-                "steps (program, bare frame; medians)",
+  bench::Figure("idle, every thread of the process over %d spans of %lld s of the line's steps under callgrind, less "
+                "the test bed's module waiting for a slot event: %.0f and %.0f steps (program, bare frame; medians)",
                 kPooledSpans, static_cast<long long>(kCountedSpan.count()), bench::Median(counts.programSteps),
                 bench::Median(counts.bareSteps));
-  bench::InstructionFigure("idle, window thread per step of the line, program", counts.program,
+  bench::InstructionFigure("idle, every thread per step of the line, program", counts.program,
                            bench::CountUnit::kThousands);
   bench::InstructionFigure("idle, the same, bare frame scrolling a line", counts.bare, bench::CountUnit::kThousands);
-  return bench::CheckInstructions("idle instruction check: window thread per step of the line, program / bare frame",
+  return bench::CheckInstructions("idle instruction check: every thread per step of the line, program / bare frame",
                                   counts.program, counts.bare, kIdleBound);
 }
 

@@ -210,10 +210,11 @@ InsertionRounds TimeInsertionRounds(AppWorld& world, const std::vector<tokenbed:
 bool ReportInsertions(const InsertionRounds& rounds) {
   bench::Figure("insertion to tree rebuilt (medians of %d, by turns with the bare frame): certificates, main window, "
                 "bare frame, ratio, longest UI-thread silence from the insertion to the synchronisation's end (on the "
-                "wall / less its waits for a core / its own work), its own work in runs of the witness about each "
-                "round (median of the rounds)",
+                "wall / less its waits for a core / its own work), less its waits for a core in runs of the witness "
+                "about each round (median of the rounds)",
                 kInsertRuns);
-  std::optional<double> largestInWitnessRuns = 0;
+  double largestInWitnessRuns = 0;
+  bool everyRoundWitnessed = true;
   bool allTakenIn = true;
   for (std::size_t i = 0; i < rounds.main.size(); ++i) {
     const InsertionFigures& main = rounds.main[i];
@@ -227,17 +228,17 @@ bool ReportInsertions(const InsertionRounds& rounds) {
     const Silence silence = main.uiBlock.Medians();
     std::vector<double> inWitnessRuns;
     for (const Silence& round : main.uiBlock.runs()) {
-      if (const std::optional<double> runs = InWitnessRuns(round, &Silence::ownWork, rounds.machine)) {
+      if (const std::optional<double> runs = InWitnessRuns(round, &Silence::lessCoreWaits, rounds.machine)) {
         inWitnessRuns.push_back(*runs);
       }
     }
     const double median = inWitnessRuns.empty() ? 0 : bench::Median(inWitnessRuns);
-    if (inWitnessRuns.size() != main.uiBlock.runs().size()) largestInWitnessRuns.reset();
-    if (largestInWitnessRuns) largestInWitnessRuns = std::max(*largestInWitnessRuns, median);
-    bench::Figure("%3d: %6.1f ms, %6.1f ms, %.2f, %.1f / %.1f / %.1f ms, %.2f witness runs (its own work at most %.1f ms "
-                  "in any round)",
+    everyRoundWitnessed &= inWitnessRuns.size() == main.uiBlock.runs().size();
+    largestInWitnessRuns = std::max(largestInWitnessRuns, median);
+    bench::Figure("%3d: %6.1f ms, %6.1f ms, %.2f, %.1f / %.1f / %.1f ms, %.2f witness runs (less its waits for a core "
+                  "at most %.1f ms in any round)",
                   main.count, main.insert, bare.insert, main.insert / bare.insert, silence.wall, silence.lessCoreWaits,
-                  silence.ownWork, median, main.uiBlock.LongestOwnWork());
+                  silence.ownWork, median, main.uiBlock.Longest(&Silence::lessCoreWaits));
   }
   bench::Figure("longest UI-thread silence of the idle window over %.1f s (the machine's share): %.1f / %.1f / %.1f ms",
                 std::chrono::duration<double>(kIdleWindowWatch).count(), rounds.idleWindow.wall,
@@ -261,14 +262,14 @@ bool ReportInsertions(const InsertionRounds& rounds) {
                      kHundredGoal);
   bench::RatioFigure("ms per certificate from 100 to 300, main window / bare frame", rounds.perCertificateRatios,
                      kPerCertificateGoal);
-  if (!largestInWitnessRuns) {
+  if (!everyRoundWitnessed) {
     std::printf("check: UI-thread check: an insertion with no run of the witness about it: FAIL\n");
     return false;
   }
-  return bench::CheckBound("UI-thread check: longest stretch of its own work in an insertion and its synchronisation, "
-                           "in runs of the witness's fixed work about each round, the median of the rounds, the "
-                           "largest of the four tokens'",
-                           *largestInWitnessRuns, kUiWorkGoalInWitnessRuns);
+  return bench::CheckBound("UI-thread check: longest silence less its waits for a core in an insertion and its "
+                           "synchronisation, in runs of the witness's fixed work about each round, the median of the "
+                           "rounds, the largest of the four tokens'",
+                           largestInWitnessRuns, kUiWorkGoalInWitnessRuns);
 }
 
 }  // namespace uibench

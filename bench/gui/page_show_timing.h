@@ -22,8 +22,8 @@ struct TreePage {
 std::span<const TreePage> TreePages();
 const TreePage* TreePageOfKey(std::string_view key);
 
-// One round of a page of the main window with a token's certificates: the longest stretches of the
-// user-interface thread's own work while the page shows for the first time; for the certificate page
+// One round of a page of the main window with a token's certificates: the user-interface thread's
+// longest silences while the page shows for the first time; for the certificate page
 // also while its tree is filled after the log-in, and while it shows again (the token read again on a
 // worker, the tree filled anew).
 struct PageRound {

@@ -63,16 +63,10 @@ Silence SilenceRuns::Medians() const {
           .ownWork = Median(&Silence::ownWork)};
 }
 
-double SilenceRuns::LongestOwnWork() const {
+double SilenceRuns::Longest(double Silence::*part) const {
   double longest = 0;
-  for (const Silence& run : m_runs) longest = std::max(longest, run.ownWork);
+  for (const Silence& run : m_runs) longest = std::max(longest, run.*part);
   return longest;
-}
-
-std::vector<double> SilenceRuns::OwnWork() const {
-  std::vector<double> values;
-  for (const Silence& run : m_runs) values.push_back(run.ownWork);
-  return values;
 }
 
 double SilenceRuns::Median(double Silence::*part) const {

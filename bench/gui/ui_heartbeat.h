@@ -48,8 +48,7 @@ class SilenceRuns {
   void Add(const Silence& silence) { m_runs.push_back(silence); }
   bool empty() const { return m_runs.empty(); }
   Silence Medians() const;
-  double LongestOwnWork() const;
-  std::vector<double> OwnWork() const;  // each run's, in the order of the runs
+  double Longest(double Silence::*part) const;
   const std::vector<Silence>& runs() const { return m_runs; }
 
  private:

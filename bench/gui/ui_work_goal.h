@@ -1,9 +1,9 @@
 #pragma once
 
-// The goal for a stretch of the UI thread's own work (a page's first show, an insertion and its
-// synchronisation), in the machine's own speed: at most 2.5 times the witness's fixed work measured in
-// the same run (MachineWitness), which is 5 ms where that work takes 2 ms, as on the 8-core EPYC the
-// goal was set on. A slower machine takes longer over both alike, so the same code meets the goal or
+// The goal for the UI thread's longest silence less its waits for a core (in a page's first show, in an
+// insertion and its synchronisation), in the machine's own speed: at most 2.5 times the witness's fixed
+// work measured in the same run (MachineWitness), which is 5 ms where that work takes 2 ms, as on the
+// 8-core EPYC the goal was set on. A slower machine takes longer over both alike, so the same code meets the goal or
 // misses it there too.
 namespace uibench {
 

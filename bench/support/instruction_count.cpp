@@ -87,6 +87,12 @@ std::optional<CallgrindRun::Dump> CallgrindRun::DumpAt(const std::string& trigge
   return std::nullopt;
 }
 
+std::vector<CallgrindRun::Dump> CallgrindRun::ThreadDumpsAt(const std::string& trigger, pid_t pid) const {
+  std::vector<Dump> dumps = Dumps();
+  std::erase_if(dumps, [&](const Dump& dump) { return dump.trigger != trigger || dump.pid != pid; });
+  return dumps;
+}
+
 std::optional<unsigned long long> CallgrindRun::InstructionsAt(const std::string& trigger, int thread, pid_t pid) const {
   const std::optional<Dump> dump = DumpAt(trigger, thread, pid);
   if (!dump) return std::nullopt;

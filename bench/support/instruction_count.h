@@ -45,6 +45,9 @@ class CallgrindRun {
   // The dump that the client request of that name wrote (of the thread, when the threads are counted
   // apart; of the process, when a pid is given); nothing when it wrote none.
   std::optional<Dump> DumpAt(const std::string& trigger, int thread = 0, pid_t pid = 0) const;
+  // Every thread's dump of that name, of the process; with the threads counted apart, a dump from
+  // outside writes one for each thread the process has had.
+  std::vector<Dump> ThreadDumpsAt(const std::string& trigger, pid_t pid) const;
   // Its instructions.
   std::optional<unsigned long long> InstructionsAt(const std::string& trigger, int thread = 0, pid_t pid = 0) const;
 
