@@ -72,6 +72,8 @@ LetterBounds::LetterBounds(std::wstring_view text) : m_starts(text.size() + 1, t
 
 bool LetterBounds::IsLetterStart(std::size_t pos) const { return pos < m_starts.size() && m_starts[pos]; }
 
+bool LetterBounds::IsLetterOfItsOwn(std::size_t pos) const { return IsLetterStart(pos) && IsLetterStart(pos + 1); }
+
 std::size_t LetterBounds::LetterEnd(std::size_t pos) const {
   const std::size_t size = m_starts.size() - 1;
   if (pos >= size) return size;

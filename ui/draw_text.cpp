@@ -46,12 +46,10 @@ std::size_t FittingLength(wxDC& dc, const std::wstring& text, const LetterBounds
 }
 
 // The first blank at or after `pos` that is a letter of its own (npos: none): where a line may break
-// and the blank go. A blank after a Prepend character, or with a mark on it, is part of a letter.
+// and the blank go.
 std::size_t NextLoneBlank(const std::wstring& line, const LetterBounds& letters, std::size_t pos) {
   pos = line.find(L' ', pos);
-  while (pos != std::wstring::npos && !(letters.IsLetterStart(pos) && letters.IsLetterStart(pos + 1))) {
-    pos = line.find(L' ', pos + 1);
-  }
+  while (pos != std::wstring::npos && !letters.IsLetterOfItsOwn(pos)) pos = line.find(L' ', pos + 1);
   return pos;
 }
 
