@@ -10,18 +10,13 @@
 
 namespace {
 
-bool IsScalarValue(wchar_t c) {
-  const auto value = static_cast<char32_t>(c);
-  return value <= 0x10FFFF && (value < 0xD800 || value > 0xDFFF);
-}
-
 // The text as the library reads it: UTF-8 of one character for each wide one, so that the library's
 // positions are the text's. NUL would end the text for the library, and what is no scalar value has no
 // UTF-8: both go as SUBSTITUTE, a control as they are, which stands alone as a letter.
 std::string LibraryText(std::wstring_view text) {
   std::wstring readable(text);
   for (wchar_t& c : readable) {
-    if (c == L'\0' || !IsScalarValue(c)) c = L'\x1A';
+    if (c == L'\0' || !IsUnicodeScalarValue(c)) c = L'\x1A';
   }
   return WideToUtf8(readable);
 }
@@ -36,7 +31,7 @@ bool IsPrependMissed(wchar_t c) { return c == L'\u0890' || c == L'\u0891'; }
 // a line or paragraph separator, a format character other than the joiners, the tags of an emoji's
 // sequence and the Prepend characters; and what is no scalar value.
 bool IsControl(wchar_t c) {
-  if (!IsScalarValue(c)) return true;
+  if (!IsUnicodeScalarValue(c)) return true;
   switch (g_unichar_type(static_cast<gunichar>(c))) {
     case G_UNICODE_CONTROL:
     case G_UNICODE_LINE_SEPARATOR:
@@ -45,8 +40,7 @@ bool IsControl(wchar_t c) {
       const bool joiner = c == L'\u200C' || c == L'\u200D';
       const bool tag = c >= L'\U000E0020' && c <= L'\U000E007F';
       const bool prepend = (c >= L'\u0600' && c <= L'\u0605') || c == L'\u06DD' || c == L'\u070F' ||
-                           c == L'\u0890' || c == L'\u0891' || c == L'\u08E2' || c == L'\U000110BD' ||
-                           c == L'\U000110CD';
+                           IsPrependMissed(c) || c == L'\u08E2' || c == L'\U000110BD' || c == L'\U000110CD';
       return !joiner && !tag && !prepend;
     }
     default: return false;
@@ -77,6 +71,8 @@ LetterBounds::LetterBounds(std::wstring_view text) : m_starts(text.size() + 1, t
 }
 
 bool LetterBounds::IsLetterStart(std::size_t pos) const { return pos < m_starts.size() && m_starts[pos]; }
+
+bool LetterBounds::IsLetterOfItsOwn(std::size_t pos) const { return IsLetterStart(pos) && IsLetterStart(pos + 1); }
 
 std::size_t LetterBounds::LetterEnd(std::size_t pos) const {
   const std::size_t size = m_starts.size() - 1;

@@ -21,6 +21,10 @@ class LetterBounds {
   // Whether a letter starts at `pos`; the text's start and its end count as starts.
   bool IsLetterStart(std::size_t pos) const;
 
+  // Whether the character at `pos` is a letter by itself, as a blank is where a line may break; not a
+  // blank after a Prepend character or with a mark on it.
+  bool IsLetterOfItsOwn(std::size_t pos) const;
+
   // Where the letter that holds `pos` ends (the text's size at or past its end).
   std::size_t LetterEnd(std::size_t pos) const;
 

@@ -31,25 +31,25 @@ enum class LongWords { StandAlone, Broken };
 // How many characters of the text's start, in whole letters, fit the width with the tail after them:
 // found by the partial extents, then measured as drawn, which the extents may fall short of (they count
 // a right-to-left letter at the end as no width; a tail may sit closer or wider). Zero when no letter fits.
-std::size_t FittingLength(wxDC& dc, const std::wstring& text, const LetterBounds& letters, int width,
-                          const std::wstring& tail = std::wstring()) {
+// The letters are those of a line the text is part of, from `offset` on, where a letter starts.
+std::size_t FittingLength(wxDC& dc, const std::wstring& text, const LetterBounds& letters, std::size_t offset,
+                          int width, const std::wstring& tail = std::wstring()) {
   wxArrayInt ends;
   dc.GetPartialTextExtents(text, ends);
   const int room = tail.empty() ? width : width - dc.GetTextExtent(tail).x;
   std::size_t length = 0;
   while (length < text.size() && length < ends.size() && ends[length] <= room) ++length;
-  length = letters.LetterStart(length);
-  while (length > 0 && dc.GetTextExtent(text.substr(0, length) + tail).x > width) length = letters.LetterStart(length - 1);
+  const auto letterStart = [&](std::size_t pos) { return letters.LetterStart(offset + pos) - offset; };
+  length = letterStart(length);
+  while (length > 0 && dc.GetTextExtent(text.substr(0, length) + tail).x > width) length = letterStart(length - 1);
   return length;
 }
 
 // The first blank at or after `pos` that is a letter of its own (npos: none): where a line may break
-// and the blank go. A blank after a Prepend character, or with a mark on it, is part of a letter.
+// and the blank go.
 std::size_t NextLoneBlank(const std::wstring& line, const LetterBounds& letters, std::size_t pos) {
   pos = line.find(L' ', pos);
-  while (pos != std::wstring::npos && !(letters.IsLetterStart(pos) && letters.IsLetterStart(pos + 1))) {
-    pos = line.find(L' ', pos + 1);
-  }
+  while (pos != std::wstring::npos && !letters.IsLetterOfItsOwn(pos)) pos = line.find(L' ', pos + 1);
   return pos;
 }
 
@@ -61,6 +61,7 @@ std::vector<std::wstring> BreakAtWords(wxDC& dc, const std::wstring& line, int w
   const LetterBounds lineLetters(line);
   std::vector<std::wstring> segments;
   std::wstring current;
+  std::size_t currentStart = 0;  // where `current` starts in the line while it holds a word alone, or what is left of it
   std::size_t pos = 0;
   while (pos < line.size()) {
     const std::size_t wordEnd = NextLoneBlank(line, lineLetters, pos);
@@ -69,15 +70,18 @@ std::vector<std::wstring> BreakAtWords(wxDC& dc, const std::wstring& line, int w
     if (!current.empty() && dc.GetTextExtent(candidate).x > width) {
       segments.push_back(current);
       current = word;
+      currentStart = pos;
     } else {
+      if (current.empty()) currentStart = pos;
       current = candidate;
     }
     // Past the width now, the line holds this one word alone.
     while (longWords == LongWords::Broken && dc.GetTextExtent(current).x > width) {
-      const LetterBounds letters(current);
-      const std::size_t fitting = std::max(FittingLength(dc, current, letters, width), letters.LetterEnd(0));
+      const std::size_t fitting = std::max(FittingLength(dc, current, lineLetters, currentStart, width),
+                                           lineLetters.LetterEnd(currentStart) - currentStart);
       segments.push_back(current.substr(0, fitting));
       current.erase(0, fitting);
+      currentStart += fitting;
     }
     if (wordEnd == std::wstring::npos) break;
     pos = wordEnd + 1;
@@ -90,7 +94,7 @@ std::vector<std::wstring> BreakAtWords(wxDC& dc, const std::wstring& line, int w
 std::wstring EndEllipsis(wxDC& dc, const std::wstring& line, int width) {
   if (dc.GetTextExtent(line).x <= width) return line;
   const std::wstring ellipsis = L"\u2026";
-  return line.substr(0, FittingLength(dc, line, LetterBounds(line), width, ellipsis)) + ellipsis;
+  return line.substr(0, FittingLength(dc, line, LetterBounds(line), 0, width, ellipsis)) + ellipsis;
 }
 
 // The text is measured only when its alignment needs its width: every measure lays the text out anew.

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "core/lang_text.h"
+#include "platform/letter_bounds.h"
 #include "platform/text_lines.h"
 #include "ui/draw_text.h"
 #include "ui/resources.h"
@@ -76,9 +77,24 @@ std::wstring HtmlPage(const std::wstring& text) {
 // The blanks at which the HTML layout may break a line.
 bool IsHtmlBlank(wchar_t c) { return c == L' ' || c == L'\t' || c == L'\n' || c == L'\r'; }
 
-// One run of text between blanks and tags, broken by "<br>" where BreakTextToWidth breaks it when it
-// is wider than the width: the HTML layout never breaks inside a word, and clips it. A run that fits
-// is kept as written; a broken one is measured and written anew as the text it shows.
+// The run with its blanks, each part of a letter, written as blanks the HTML layout breaks no line at,
+// which it shows as blanks and a copy gives back as blanks.
+std::wstring WithUnbreakableBlanks(const std::wstring& run) {
+  std::wstring out;
+  for (wchar_t c : run) {
+    if (c == L' ') {
+      out += L"&nbsp;";
+    } else {
+      out += c;
+    }
+  }
+  return out;
+}
+
+// One run of text between tags and the blanks a line may break at, broken by "<br>" where
+// BreakTextToWidth breaks it when it is wider than the width: the HTML layout never breaks inside a
+// word, and clips it. A run that fits is kept as written; a broken one is measured and written anew as
+// the text it shows.
 std::wstring BreakHtmlRun(wxDC& dc, const std::wstring& run, int width) {
   const std::wstring shown = wxHtmlEntitiesParser().Parse(run).ToStdWstring();
   if (dc.GetTextExtent(shown).x <= width) return run;
@@ -91,8 +107,16 @@ std::wstring BreakHtmlRun(wxDC& dc, const std::wstring& run, int width) {
 }
 
 // The HTML-like text with its runs wider than the width broken, tags kept. The runs are measured in
-// the DC's font, the body's: a service's text, escaped, brings no markup of its own.
+// the DC's font, the body's: a service's text, escaped, brings no markup of its own. A run goes on over
+// a blank that is part of a letter (after a Prepend character, or with a mark on it), which becomes one
+// the layout does not break at. The letters are found in the text as written, where a blank beside an
+// entity or a tag is a letter of its own, as it is in the text shown: an escaped text's entities stand
+// for ASCII, and the page's own tags stand beside no Prepend character or mark.
 std::wstring BreakHtmlRunsToWidth(wxDC& dc, const std::wstring& html, int width) {
+  const LetterBounds letters(html);
+  const auto isLineBreakPlace = [&](std::size_t pos) {
+    return IsHtmlBlank(html[pos]) && letters.IsLetterOfItsOwn(pos);
+  };
   std::wstring out;
   std::size_t pos = 0;
   while (pos < html.size()) {
@@ -100,11 +124,11 @@ std::wstring BreakHtmlRunsToWidth(wxDC& dc, const std::wstring& html, int width)
     if (html[pos] == L'<') {
       end = std::min(html.find(L'>', pos), html.size() - 1) + 1;
       out.append(html, pos, end - pos);
-    } else if (IsHtmlBlank(html[pos])) {
+    } else if (isLineBreakPlace(pos)) {
       out += html[pos];
     } else {
-      while (end < html.size() && html[end] != L'<' && !IsHtmlBlank(html[end])) ++end;
-      out += BreakHtmlRun(dc, html.substr(pos, end - pos), width);
+      while (end < html.size() && html[end] != L'<' && !isLineBreakPlace(end)) ++end;
+      out += WithUnbreakableBlanks(BreakHtmlRun(dc, html.substr(pos, end - pos), width));
     }
     pos = end;
   }

@@ -14,15 +14,15 @@ namespace {
 
 constexpr wchar_t kReplacement = L'\uFFFD';
 
-// Longer than any reference to a character; what runs on past it without ";" is no reference.
-constexpr std::size_t kLongestReference = 16;
+// Longer than any entity's name; a name that runs on past it without ";" names none.
+constexpr std::size_t kLongestEntityName = 16;
 
 bool IsBlank(int c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
 
 bool IsAsciiAlnum(int c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 
 // The digit's value in the base; -1 for no digit of it.
-int DigitValue(char c, int base) {
+int DigitValue(int c, int base) {
   int value = base;
   if (c >= '0' && c <= '9') {
     value = c - '0';
@@ -34,27 +34,8 @@ int DigitValue(char c, int base) {
   return value < base ? value : -1;
 }
 
-// The value of "#" digits or "#x" hex digits, past U+10FFFF held at 0x110000; nothing when they are not.
-std::optional<char32_t> NumberValue(std::string_view name) {
-  int base = 10;
-  name.remove_prefix(1);
-  if (!name.empty() && (name.front() == 'x' || name.front() == 'X')) {
-    base = 16;
-    name.remove_prefix(1);
-  }
-  if (name.empty()) return std::nullopt;
-  char32_t value = 0;
-  for (char c : name) {
-    const int digit = DigitValue(c, base);
-    if (digit < 0) return std::nullopt;
-    value = std::min<char32_t>(value * base + digit, 0x110000);
-  }
-  return value;
-}
-
-// The character a reference's name (what stands between "&" and ";") names; nothing for no reference.
-std::optional<char32_t> ReferenceValue(std::string_view name) {
-  if (name.starts_with('#')) return NumberValue(name);
+// The character an entity's name names; nothing for a name XML does not define.
+std::optional<char32_t> EntityValue(std::string_view name) {
   constexpr std::pair<std::string_view, char32_t> kEntities[] = {
       {"lt", '<'}, {"gt", '>'}, {"amp", '&'}, {"quot", '"'}, {"apos", '\''}};
   for (const auto& [entity, value] : kEntities) {
@@ -173,24 +154,48 @@ class ContentReader {
     }
   }
 
-  // After "&".
+  // After "&": what follows is kept as it stands until it ends a reference, which then stands for its
+  // character.
   void Reference() {
-    std::string name;
-    for (int c = Peek(); c != ';'; c = Peek()) {
-      if ((!IsAsciiAlnum(c) && c != '#') || name.size() == kLongestReference) return Keep(name, false);
-      name += static_cast<char>(Next());
-    }
-    Next();
-    const std::optional<char32_t> value = ReferenceValue(name);
-    if (!value) return Keep(name, true);
+    const std::size_t start = m_bytes.size();
+    m_bytes += '&';
+    const std::optional<char32_t> value = Peek() == '#' ? NumberReference() : EntityReference();
+    if (!value) return;
+    m_bytes.resize(start);
     Append(*value != 0 && IsUnicodeScalarValue(*value) ? static_cast<wchar_t>(*value) : kReplacement);
   }
 
-  // Text that began like a reference, as it stands.
-  void Keep(std::string_view name, bool ended) {
-    m_bytes += '&';
+  // "#" decimal digits or "#x" hex digits and ";", as many as come (XML lets any number of zeros lead
+  // them), read one at a time with their value held at 0x110000 past U+10FFFF.
+  std::optional<char32_t> NumberReference() {
+    m_bytes += static_cast<char>(Next());
+    int base = 10;
+    if (Peek() == 'x' || Peek() == 'X') {
+      base = 16;
+      m_bytes += static_cast<char>(Next());
+    }
+    std::optional<char32_t> value;
+    for (int digit = DigitValue(Peek(), base); digit >= 0; digit = DigitValue(Peek(), base)) {
+      m_bytes += static_cast<char>(Next());
+      value = std::min<char32_t>(value.value_or(0) * base + digit, 0x110000);
+    }
+    return value && EndsReference() ? value : std::nullopt;
+  }
+
+  // An entity's name and ";".
+  std::optional<char32_t> EntityReference() {
+    std::string name;
+    while (IsAsciiAlnum(Peek()) && name.size() < kLongestEntityName) name += static_cast<char>(Next());
     m_bytes += name;
-    if (ended) m_bytes += ';';
+    const std::optional<char32_t> value = EntityValue(name);
+    return value && EndsReference() ? value : std::nullopt;
+  }
+
+  // Whether ";" follows, which is then read.
+  bool EndsReference() {
+    if (Peek() != ';') return false;
+    Next();
+    return true;
   }
 
   void Append(wchar_t c) {

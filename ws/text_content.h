@@ -10,8 +10,9 @@ struct soap;
 //   the message declared itself ISO-8859 or Latin, as the runtime reads it then: each byte a character.
 // - NUL, which no XML text may hold and at which a text would end, is U+FFFD, as a byte and as a
 //   reference.
-// - A numeric character reference ("&#" decimal digits ";", "&#x" hex digits ";") is its character; one
-//   that names no Unicode scalar value (a surrogate, a value past U+10FFFF) is U+FFFD. "&lt;", "&gt;",
+// - A numeric character reference ("&#" decimal digits ";", "&#x" hex digits ";", however many zeros
+//   lead the digits) is its character; one that names no Unicode scalar value (a surrogate, a value past
+//   U+10FFFF) is U+FFFD. "&lt;", "&gt;",
 //   "&amp;", "&quot;" and "&apos;" are their characters. An "&" that begins no reference XML defines
 //   ("AT&T", "&#12a;", "&nbsp;") is kept with what follows it, as it stands.
 // - CDATA sections are their bytes as they stand; comments and processing instructions are left out;

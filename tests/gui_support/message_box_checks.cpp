@@ -95,18 +95,31 @@ ShownNotice CheckNoticeBox(const wxDialog& box) {
   ExpectBodyWithinTheBox(box, *html);
   const wxHtmlContainerCell* page = html->GetInternalRepresentation();
   const wxRect shownArea(html->GetClientSize());
+  // The lines as the layout sets them: a new one wherever a word starts left of where the one before
+  // ends, at a "<br>" (a new paragraph) or where the layout wraps the paragraph at the blank its word
+  // ends with. That blank, which the wrap takes, is left out of the lines whose letters are checked.
+  std::vector<std::wstring> drawnLines;
+  const wxHtmlWordCell* previous = nullptr;
+  int previousEnd = 0;
   for (wxHtmlTerminalCellsInterator cell(page->GetFirstTerminal(), page->GetLastTerminal()); cell; ++cell) {
     const auto* word = dynamic_cast<const wxHtmlWordCell*>(*cell);
     if (!word) continue;
     const wxRect drawn(word->GetAbsPos(page), wxSize(word->GetWidth(), word->GetHeight()));
-    EXPECT_TRUE(shownArea.Contains(drawn)) << drawn.GetRight() << "," << drawn.GetBottom() << " "
-                                           << word->ConvertToText(nullptr);
-    shown.cutShown = shown.cutShown || word->ConvertToText(nullptr).Contains(L"\u2026");
+    const std::wstring text = word->ConvertToText(nullptr).ToStdWstring();
+    EXPECT_TRUE(shownArea.Contains(drawn)) << drawn.GetRight() << "," << drawn.GetBottom() << " " << text;
+    shown.cutShown = shown.cutShown || text.find(L'\u2026') != std::wstring::npos;
+    if (!previous || drawn.x < previousEnd) {
+      const bool wrapped = previous && previous->GetParent() == word->GetParent();
+      if (wrapped && drawnLines.back().ends_with(L' ')) drawnLines.back().pop_back();
+      shown.lines.emplace_back();
+      drawnLines.emplace_back();
+    }
+    shown.lines.back() += text;
+    drawnLines.back() += text;
+    previous = word;
+    previousEnd = drawn.GetRight() + 1;
   }
-  for (const wxString& line : wxSplit(static_cast<const ui::MessageBoxWindow&>(box).GetShownText(), L'\n', L'\0')) {
-    shown.lines.push_back(line.ToStdWstring());
-  }
-  ExpectLinesMeetBetweenLetters(shown.lines);
+  ExpectLinesMeetBetweenLetters(drawnLines);
   return shown;
 }
 

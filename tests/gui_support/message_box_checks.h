@@ -42,8 +42,9 @@ void ExpectBodyWithinTheBox(const wxDialog& box, const wxWindow& body);
 void ExpectLinesMeetBetweenLetters(const std::vector<std::wstring>& lines);
 
 // The notice box (the HTML body) as the screen shows it: the body within the box and the box on the
-// screen, every word it draws whole inside the body (no line cut through by its edge) and its lines
-// meeting between letters. Its lines as shown, and whether the cut's "…" is drawn.
+// screen, every word it draws whole inside the body (no line cut through by its edge) and its lines,
+// as the HTML layout sets them, meeting between letters, where it wraps a line too. Its lines as shown
+// (with the blank a wrap falls at, as a copy gives it), and whether the cut's "…" is drawn.
 struct ShownNotice {
   std::vector<std::wstring> lines;
   bool cutShown = false;

@@ -45,6 +45,13 @@ std::vector<BadBytes> BadXmlText() {
       {"a reference far past U+10FFFF", "A&#xFFFFFFFFFF;B", L"A\uFFFDB"},
       {"a reference to the last character", "A&#x10FFFF;B", L"A\U0010FFFFB"},
       {"references to characters", "&#65;&#x1EC7;&lt;&amp;&gt;&quot;&apos;", L"A\u1EC7<&>\"'"},
+      // XML lets a reference's digits start with any number of zeros.
+      {"a reference with leading zeros", "A&#" + std::string(100, '0') + "65;B", L"AAB"},
+      {"a hex reference with leading zeros", "A&#x" + std::string(100, '0') + "1ec7;B", L"A\u1EC7B"},
+      {"a reference to a surrogate with leading zeros", "A&#x" + std::string(20, '0') + "DFFF;B", L"A\uFFFDB"},
+      {"a reference past U+10FFFF with leading zeros", "A&#" + std::string(20, '0') + "1114112;B", L"A\uFFFDB"},
+      {"a long run of digits without its end", "A&#" + std::string(100, '9') + "B", L"A&#" + std::wstring(100, L'9') + L"B"},
+      {"a long name", "A&abcdefghijklmnopq;B", L"A&abcdefghijklmnopq;B"},
       {"a bare ampersand", "AT&T", L"AT&T"},
       {"a reference without digits", "A&#;B", L"A&#;B"},
       {"a reference with a letter among its digits", "A&#12a;B", L"A&#12a;B"},
