@@ -272,9 +272,15 @@ const GroupPlanting kGroupPlantings[] = {
     {"WhenTheNameServiceNamesNoSourceForTheGroups", WithNameService("passwd: files\n"), InAFolderOfTheHoldersGroup,
      "names no source for group"},
     {"WhenTheNameServiceNamesLocalFilesWithActionsAndComments",
-     WithNameService("# local files only\npasswd:\tfiles [NOTFOUND=return]  # no other\n"
+     WithNameService("# local files only\npasswd:\tfiles [NOTFOUND=return]\n  # no other\n"
                      "group: files\nhosts: files dns\n"),
      InAFolderOfTheHoldersGroup, nullptr},
+    // A '#' after the name is no comment: the C library tries a module "#", then "ldap".
+    {"WhenWhatLooksLikeACommentNamesADirectory", WithNameService("passwd: files # ldap\ngroup: files\n"),
+     InAFolderOfTheHoldersGroup, "names \"files # ldap\" for passwd"},
+    // A line needs no colon, and the C library takes the last line of a database.
+    {"WhenALaterLineWithoutAColonNamesADirectory", WithNameService("passwd: files\ngroup: files\npasswd ldap\n"),
+     InAFolderOfTheHoldersGroup, "names \"ldap\" for passwd"},
 };
 
 void PrintTo(const GroupPlanting& planting, std::ostream* out) { *out << planting.name; }
