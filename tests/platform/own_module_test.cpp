@@ -393,19 +393,9 @@ TEST_P(ModuleCheckTest, SaysWhyTheHoldersGroupCannotBeTrusted) {
   if (geteuid() != 0) GTEST_SKIP() << kOnlyRoot;
   const testing_support::TempDir base;
   const fs::path folder = fs::path(KW_DOWNLOAD_MODULE).parent_path();
-  const fs::path copy = Folder(base / "copy", 0755) / fs::path(KW_DOWNLOAD_MODULE).filename();
-  fs::copy_file(KW_DOWNLOAD_MODULE, copy);
-  // The download module's folder one that the holder's group may write: a memory file system over it,
-  // holding a copy of the module.
-  const auto cover = [&]() -> std::string {
-    if (mount("kw-group", folder.c_str(), "tmpfs", 0, "mode=0775") != 0) {
-      return std::string("tmpfs: ") + std::strerror(errno);
-    }
-    std::error_code error;
-    fs::copy_file(copy, folder / copy.filename(), error);
-    if (error || chown(folder.c_str(), 0, kHoldersGroup) != 0) return "the copy could not be made: " + error.message();
-    return {};
-  };
+  // The download module's folder one that the holder's group may write.
+  const fs::path spare = Folder(base / "spare", 0755);
+  const auto cover = [&] { return testing_support::CoverFolderOf(KW_DOWNLOAD_MODULE, 0775, kHoldersGroup, spare); };
 
   std::string skipped;
   const fs::path accounts = PlantAccounts(base.path(), checked.accounts);
