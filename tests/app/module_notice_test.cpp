@@ -31,6 +31,8 @@ TEST_F(MainWindowTest, TheStartTellsWhatIsOffAndWatchesTheTokenOnceTheNoticeHasG
   bool watchedUnderTheNotice = false;
   ModalAnswerer answerer;
   answerer.Then([&](wxDialog&) {
+    // Until the configuration has been read, the watch could not have started in any order.
+    EXPECT_TRUE(PumpUntil([this] { return dlg->m_bWatcherWaitsForNotice || dlg->m_bSlotThreadStarted; }));
     watchedUnderTheNotice = dlg->m_bSlotThreadStarted;
     return IDOK;
   });
