@@ -368,8 +368,8 @@ TEST(PrivateGroupTest, IsLearntOnceAProcess) {
   ExpectLoadedAsPlanted((*loaded)[1], nullptr);
 }
 
-// kw-module-check says why it would refuse the download module in a folder of the holder's group: the
-// same words as the loader's log.
+// kw-module-check says why it would refuse the download module in a folder of the holder's group (the
+// same words as the loader's log) and what mends it.
 struct CheckedGroup {
   const char* name;
   Accounts accounts;
@@ -388,7 +388,7 @@ void PrintTo(const CheckedGroup& checked, std::ostream* out) { *out << checked.n
 
 class ModuleCheckTest : public ::testing::TestWithParam<CheckedGroup> {};
 
-TEST_P(ModuleCheckTest, SaysWhyTheHoldersGroupCannotBeTrusted) {
+TEST_P(ModuleCheckTest, SaysWhyTheHoldersGroupCannotBeTrustedAndWhatMendsIt) {
   const CheckedGroup& checked = GetParam();
   if (geteuid() != 0) GTEST_SKIP() << kOnlyRoot;
   const testing_support::TempDir base;
@@ -400,7 +400,7 @@ TEST_P(ModuleCheckTest, SaysWhyTheHoldersGroupCannotBeTrusted) {
   std::string skipped;
   const fs::path accounts = PlantAccounts(base.path(), checked.accounts);
   const std::optional<testing_support::ProgramRun> ran =
-      RunSeeingAccounts(accounts, {KW_MODULE_CHECK, "/nonexistent"}, skipped, cover);
+      RunSeeingAccounts(accounts, {KW_MODULE_CHECK}, skipped, cover);
   if (!ran) GTEST_SKIP() << skipped;
   EXPECT_EQ(ran->status, 1) << ran->output;
   const std::string refusal = "the folder " + folder.string() +
@@ -409,6 +409,8 @@ TEST_P(ModuleCheckTest, SaysWhyTheHoldersGroupCannotBeTrusted) {
                               "), and the holder has no private group that can be trusted: ";
   EXPECT_NE(ran->output.find(refusal), std::string::npos) << ran->output;
   EXPECT_NE(ran->output.find(checked.why), std::string::npos) << ran->output;
+  // A folder of the build: all that it holds is the build's, as the program's notice says too.
+  EXPECT_NE(ran->output.find("\n  chmod -R go-w " + folder.string() + "\n"), std::string::npos) << ran->output;
 }
 
 INSTANTIATE_TEST_SUITE_P(CheckedGroups, ModuleCheckTest, ::testing::ValuesIn(kCheckedGroups),

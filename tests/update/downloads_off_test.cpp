@@ -60,7 +60,8 @@ TEST_F(DownloadsOffTest, TheUpdateButtonSaysThatDownloadsAreOffAndWhy) {
   EXPECT_EQ(result.size, update::SizeResult::kDownloadsOff);
   EXPECT_EQ(view.events(),
             (std::vector<std::wstring>{
-                L"error:Downloads are off, so no update can be looked for: " + fs::path(openFolder).wstring() +
+                L"error:Downloads are turned off, so the program cannot check for updates: " +
+                    fs::path(openFolder).wstring() +
                     L" may be changed by users other than you, so the program does not load its download module from "
                     L"there.",
                 Event(L"status:", L"23=")}));
