@@ -16,9 +16,10 @@
 //   after it lead to its sources, so a line needs no colon;
 // - every line naming a database counts, its name compared in any case: this C library takes the last
 //   line naming it exactly (older ones took the first) and leaves a last line without a line end
-//   unread (the database then falls back to local files);
-// - an action block ("[NOTFOUND=return]") after a source is left out. One the C library would not read
-//   as such (another word between the brackets, no source before it, no closing bracket) makes it drop
-//   the whole file, and a byte that is neither printable ASCII nor a blank may be a blank in one locale
-//   and not in another: either, on any line that is no comment, leaves the reading unclear.
+//   unread (the database then keeps the C library's default: local files for accounts and groups);
+// - an action block ("[NOTFOUND=return]") after a source is left out. Where the C library cannot read
+//   one as such (another word between the brackets, no closing bracket) it drops the whole file; where
+//   one has no source before it, it reads no more of the list; and a byte that is neither printable
+//   ASCII nor a blank may be a blank in one locale and not in another. Any of these, on a line that is
+//   no comment, leaves the reading unclear.
 std::optional<std::string> WhyNotLocalFilesAlone(std::string_view configuration);
