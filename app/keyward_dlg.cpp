@@ -17,6 +17,7 @@
 #include "platform/online_check.h"
 #include "platform/download.h"
 #include "platform/process_start.h"
+#include "platform/write_mend.h"
 #include "platform/text_convert.h"
 #include "token/p11_session.h"
 #include "token/user_pin_prompt.h"
@@ -234,7 +235,7 @@ void CKeywardDlg::PlaceEmbeddedPages() {
 void CKeywardDlg::OnModulesChecked(const std::vector<RefusedModule>& refused) {
   if (refused.empty()) return;
   m_bModulesNoticeStanding = true;
-  MessageBox(ModulesOffNotice(refused), LangText(L"90="), MB_ICONWARNING);
+  MessageBox(ModulesOffNotice(refused, BuildFolders()), LangText(L"90="), MB_ICONWARNING);
   m_bModulesNoticeStanding = false;
   if (std::exchange(m_bWatcherWaitsForNotice, false)) StartSlotWatcher();
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -28,6 +29,8 @@ struct RefusedModule {
 std::vector<RefusedModule> RefusedModules(const std::vector<OwnModule>& modules);
 
 // The notice ("870=") for what was refused: what is off (the web page, the downloads or both), the places
-// that let others in, and the mend that fits: "chmod -R go-w" of them where the holder owns them all,
-// else moving the checkout into a folder of the holder's own.
-std::wstring ModulesOffNotice(const std::vector<RefusedModule>& refused);
+// that let others in, and the mend that fits: where the holder owns them all, the command that lets no
+// one else write them (platform/write_mend.h: buildFolders, those of the program's build), else moving
+// the checkout into a folder of the holder's own.
+std::wstring ModulesOffNotice(const std::vector<RefusedModule>& refused,
+                              const std::vector<std::filesystem::path>& buildFolders);

@@ -35,7 +35,7 @@ inline constexpr LangFormatKey<kText> kContactNoteOrganisation{L"292="};  // the
 inline constexpr LangFormatKey<kText> kContactNotePersonal{L"293="};      // the subscriber's name
 // What is off ("871=" to "873="), the places others may change, the mend ("874=" or "875=").
 inline constexpr LangFormatKey<kText, kText, kText> kModulesUntrusted{L"870="};
-inline constexpr LangFormatKey<kText> kModulesMendByMode{L"874="};   // the places, as chmod's arguments
+inline constexpr LangFormatKey<kText> kModulesMendByMode{L"874="};   // the command that mends the places
 inline constexpr LangFormatKey<kText> kDownloadsOffUpdate{L"876="};  // the place others may change
 
 // One row of the table: a key and its argument kinds.

@@ -15,7 +15,6 @@
 namespace {
 
 constexpr const char* kNameServiceConfiguration = "/etc/nsswitch.conf";
-constexpr const char* kLocalFiles = "files";
 
 // An entry larger than this is not believed.
 constexpr std::size_t kLargestEntry = std::size_t{1} << 20;
@@ -32,32 +31,13 @@ int ReadGrowing(long suggested, Read read) {
 }
 
 // Why the account and group databases cannot be read whole, from the sources nsswitch.conf names for
-// them; nothing when local files are all it names. The supplementary groups (initgroups) follow the
-// groups unless named apart.
+// them; nothing when local files are all it names.
 std::optional<std::string> WhyNotReadWhole() {
   const std::optional<std::string> configuration = ReadFileBytes(kNameServiceConfiguration);
   if (!configuration) return std::string(kNameServiceConfiguration) + " cannot be read";
-  const struct {
-    const char* name;
-    bool mustBeNamed;
-  } databases[] = {{"passwd", true}, {"group", true}, {"initgroups", false}};
-  for (const auto& database : databases) {
-    const std::vector<std::string> sources = NameServiceSources(*configuration, database.name);
-    if (sources.empty() && database.mustBeNamed) {
-      return std::string(kNameServiceConfiguration) + " names no source for " + database.name;
-    }
-    std::string named;
-    bool onlyLocal = true;
-    for (const std::string& source : sources) {
-      named += (named.empty() ? "" : " ") + source;
-      onlyLocal = onlyLocal && source == kLocalFiles;
-    }
-    if (!onlyLocal) {
-      return std::string(kNameServiceConfiguration) + " names \"" + named + "\" for " + database.name +
-             ", and only local files can be read whole";
-    }
-  }
-  return std::nullopt;
+  const std::optional<std::string> why = WhyNotLocalFilesAlone(*configuration);
+  if (!why) return std::nullopt;
+  return std::string(kNameServiceConfiguration) + " " + *why;
 }
 
 struct Account {

@@ -1,7 +1,8 @@
-// kw-module-check CHECKOUT: whether the program built beside this tool will load its own modules (the web
-// view's and the download module), which it refuses where another user could have put them or changed
-// them. The scripts run it before they start the program or the tests; for a module it would refuse it
-// says why and what to change, naming the place and the command, and ends with 1.
+// kw-module-check: whether the program built beside this tool will load its own modules (the web view's
+// and the download module), which it refuses where another user could have put them or changed them.
+// The scripts run it before they start the program or the tests; for a module it would refuse it says
+// why and what to change, naming the place and the command (as the program's notice does), and ends
+// with 1.
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
@@ -9,29 +10,26 @@
 #include <vector>
 
 #include "platform/trusted_file.h"
+#include "platform/write_mend.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-bool IsWithin(const fs::path& place, const fs::path& folder) {
-  const fs::path relative = place.lexically_relative(folder);
-  return !relative.empty() && *relative.begin() != "..";
-}
-
 // What the holder runs so that the place no longer lets others in.
-std::string WhatToChange(const TrustedFile& refused, const fs::path& checkout) {
-  const std::string place = refused.exposedPlace.string();
+std::string WhatToChange(const TrustedFile& refused, const std::vector<fs::path>& buildFolders) {
   switch (refused.exposure) {
-    case Exposure::kOthersMayWrite:
+    case Exposure::kOthersMayWrite: {
       if (!refused.holderOwnsExposedPlace) {
         return "It is not yours to change: clone the checkout into a folder of your own, and start there.\n";
       }
-      if (IsWithin(refused.exposedPlace, checkout)) {
-        return "Let no one but you write the checkout, then start again:\n  chmod -R go-w " + checkout.string() + "\n";
+      std::string change = "Make sure that only you can write it, then start again:\n  " +
+                           WriteMendCommand({refused.exposedPlace}, buildFolders) + "\n";
+      if (!IsOfTheBuild(refused.exposedPlace, buildFolders)) {
+        change += "or clone the checkout into a folder that only you may write, and start there.\n";
       }
-      return "Let no one but you write it, then start again:\n  chmod go-w " + place +
-             "\nor clone the checkout into a folder that only you may write, and start there.\n";
+      return change;
+    }
     case Exposure::kAnotherOwner:
       return "Clone the checkout into a folder of your own, and start there.\n";
     case Exposure::kNone:
@@ -42,12 +40,12 @@ std::string WhatToChange(const TrustedFile& refused, const fs::path& checkout) {
 
 }  // namespace
 
-int main(int argc, char** argv) {
-  if (argc != 2) {
-    std::fprintf(stderr, "usage: kw-module-check CHECKOUT\n");
+int main(int argc, char**) {
+  if (argc != 1) {
+    std::fprintf(stderr, "usage: kw-module-check\n");
     return 2;
   }
-  const fs::path checkout = fs::path(argv[1]).lexically_normal();
+  const std::vector<fs::path> buildFolders = BuildFolders();
   const struct {
     const char* path;
     const char* serves;  // what is off without it
@@ -74,7 +72,8 @@ int main(int argc, char** argv) {
   }
   for (const Refusal& refusal : refusals) {
     std::fprintf(stderr, "The program would not load %s, so %s would be off:\n  %s\n%s", refusal.modules.c_str(),
-                 refusal.off.c_str(), refusal.checked.refusal.c_str(), WhatToChange(refusal.checked, checkout).c_str());
+                 refusal.off.c_str(), refusal.checked.refusal.c_str(),
+                 WhatToChange(refusal.checked, buildFolders).c_str());
   }
   return refusals.empty() ? 0 : 1;
 }

@@ -20,9 +20,9 @@ struct ManualResult {
 
 // The Update button's check: the size first ("876=" or "877=" with "23=" when downloads are off, "60="
 // when the server cannot be reached or names no length; "62=" with "23=" when it answers that it has no
-// updater), then the check with its
-// question, and every outcome reported: "61=", the progress bar full and the ready flag set, "62=" with
-// "23=" for results 2, 4 and 5, "22=" and "19=" after a No. The buttons are left to the caller.
+// updater), then the check with its question, and every outcome reported: "61=", the progress bar full
+// and the ready flag set, "62=" with "23=" for results 2, 4 and 5, "22=" and "19=" after a No. The
+// buttons are left to the caller.
 ManualResult RunManualCheck(DownloadSession& session, const CheckInputs& inputs, UpdateView& view,
                             std::atomic<bool>& updateReady);
 

@@ -31,6 +31,8 @@ TEST_F(MainWindowTest, TheStartTellsWhatIsOffAndWatchesTheTokenOnceTheNoticeHasG
   bool watchedUnderTheNotice = false;
   ModalAnswerer answerer;
   answerer.Then([&](wxDialog&) {
+    // Until the configuration has been read, the watch could not have started in any order.
+    EXPECT_TRUE(PumpUntil([this] { return dlg->m_bWatcherWaitsForNotice || dlg->m_bSlotThreadStarted; }));
     watchedUnderTheNotice = dlg->m_bSlotThreadStarted;
     return IDOK;
   });
@@ -43,10 +45,10 @@ TEST_F(MainWindowTest, TheStartTellsWhatIsOffAndWatchesTheTokenOnceTheNoticeHasG
   ASSERT_EQ(answerer.Seen().size(), 1u) << "told once";
   EXPECT_EQ(answerer.Seen()[0].title, L"ZEL Keyward");
   EXPECT_EQ(answerer.Seen()[0].text,
-            Utf8ToWide("Every download (the program's configuration, the update check and the updates) is off: " +
+            Utf8ToWide("All downloads (the program's configuration, the update check and the updates) are off: " +
                        folder +
                        " may be changed by users other than you, so the program does not load its own modules from "
-                       "there. Let no one but you write there, then start the program again: chmod -R go-w " +
+                       "there. Make sure that only you can write there, then start the program again: chmod -R go-w " +
                        folder));
   EXPECT_FALSE(watchedUnderTheNotice) << "the token was watched while the notice stood";
 }

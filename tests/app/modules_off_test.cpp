@@ -60,54 +60,70 @@ struct Notice {
   const char* name;
   const char* language;  // InstallLanguageId
   std::vector<RefusedModule> refused;
-  const wchar_t* text;
+  std::wstring text;
+  std::vector<fs::path> buildFolders = {"/home/an/keyward", "/home/an/keyward/build"};
 };
 
 const ExposedPlace kHolders{"/home/an/keyward", true};
 const ExposedPlace kHoldersBuild{"/home/an/keyward/build", true};
+const ExposedPlace kAboveTheCheckout{"/home/an", true};
 const ExposedPlace kAnothers{"/srv/shared", false};
+
+constexpr const wchar_t* kDownloadsOff =
+    L"All downloads (the program's configuration, the update check and the updates) are off: ";
+constexpr const wchar_t* kBothOff =
+    L"The web page under About and all downloads (the program's configuration, the update check and the updates) "
+    L"are off: ";
+constexpr const wchar_t* kWhy =
+    L" may be changed by users other than you, so the program does not load its own modules from there. ";
+constexpr const wchar_t* kMendByMode = L"Make sure that only you can write there, then start the program again: ";
+constexpr const wchar_t* kMoveTheCheckout =
+    L"You cannot change that yourself: move the checkout the program was built from into a folder of your own, and "
+    L"start the program from there.";
+
+std::wstring Text(const wchar_t* off, const wchar_t* places, const wchar_t* mend, const wchar_t* command = L"") {
+  return std::wstring(off) + places + kWhy + mend + command;
+}
 
 const Notice kNotices[] = {
     {"TheWebPageOffInAPlaceOfTheHolders", "1033", {{ModuleUse::kWebPages, kHolders}},
      L"The web page under About is off: /home/an/keyward may be changed by users other than you, so the program "
-     L"does not load its own modules from there. Let no one but you write there, then start the program again: "
-     L"chmod -R go-w /home/an/keyward"},
+     L"does not load its own modules from there. Make sure that only you can write there, then start the program "
+     L"again: chmod -R go-w /home/an/keyward"},
     {"TheDownloadsOffInAPlaceOfTheHolders", "1033", {{ModuleUse::kDownloads, kHolders}},
-     L"Every download (the program's configuration, the update check and the updates) is off: /home/an/keyward may "
-     L"be changed by users other than you, so the program does not load its own modules from there. Let no one but "
-     L"you write there, then start the program again: chmod -R go-w /home/an/keyward"},
+     Text(kDownloadsOff, L"/home/an/keyward", kMendByMode, L"chmod -R go-w /home/an/keyward")},
     {"BothOffInOnePlaceOfTheHolders", "1033", {{ModuleUse::kWebPages, kHolders}, {ModuleUse::kDownloads, kHolders}},
-     L"The web page under About and every download (the program's configuration, the update check and the "
-     L"updates) are off: /home/an/keyward may be changed by users other than you, so the program does not load its "
-     L"own modules from there. Let no one but you write there, then start the program again: chmod -R go-w "
-     L"/home/an/keyward"},
+     Text(kBothOff, L"/home/an/keyward", kMendByMode, L"chmod -R go-w /home/an/keyward")},
     {"BothOffInTwoPlacesOfTheHolders", "1033",
      {{ModuleUse::kWebPages, kHoldersBuild}, {ModuleUse::kDownloads, kHolders}},
-     L"The web page under About and every download (the program's configuration, the update check and the "
-     L"updates) are off: /home/an/keyward/build, /home/an/keyward may be changed by users other than you, so the "
-     L"program does not load its own modules from there. Let no one but you write there, then start the program "
-     L"again: chmod -R go-w /home/an/keyward/build /home/an/keyward"},
+     Text(kBothOff, L"/home/an/keyward/build, /home/an/keyward", kMendByMode,
+          L"chmod -R go-w /home/an/keyward/build /home/an/keyward")},
+    // Above the checkout lie folders that are not the build's: what they hold is left as it is.
+    {"TheDownloadsOffInAFolderOfTheHoldersAboveTheCheckout", "1033", {{ModuleUse::kDownloads, kAboveTheCheckout}},
+     Text(kDownloadsOff, L"/home/an", kMendByMode, L"chmod go-w /home/an")},
+    {"BothOffOneAboveTheCheckout", "1033",
+     {{ModuleUse::kWebPages, kAboveTheCheckout}, {ModuleUse::kDownloads, kHoldersBuild}},
+     Text(kBothOff, L"/home/an, /home/an/keyward/build", kMendByMode,
+          L"chmod -R go-w /home/an/keyward/build && chmod go-w /home/an")},
+    {"TheDownloadsOffInACheckoutWithABlankInItsPath", "1033",
+     {{ModuleUse::kDownloads, {"/home/an/my keyward", true}}},
+     Text(kDownloadsOff, L"/home/an/my keyward", kMendByMode, L"chmod -R go-w '/home/an/my keyward'"),
+     {"/home/an/my keyward", "/home/an/my keyward/build"}},
     {"TheDownloadsOffInAPlaceOfAnotherUsers", "1033", {{ModuleUse::kDownloads, kAnothers}},
-     L"Every download (the program's configuration, the update check and the updates) is off: /srv/shared may be "
-     L"changed by users other than you, so the program does not load its own modules from there. That is not yours "
-     L"to change: move the checkout the program was built in into a folder of your own, and start the program from "
-     L"there."},
+     Text(kDownloadsOff, L"/srv/shared", kMoveTheCheckout)},
     {"BothOffOneOfThemInAPlaceOfAnotherUsers", "1033",
      {{ModuleUse::kWebPages, kHolders}, {ModuleUse::kDownloads, kAnothers}},
-     L"The web page under About and every download (the program's configuration, the update check and the "
-     L"updates) are off: /home/an/keyward, /srv/shared may be changed by users other than you, so the program does "
-     L"not load its own modules from there. That is not yours to change: move the checkout the program was built in "
-     L"into a folder of your own, and start the program from there."},
+     Text(kBothOff, L"/home/an/keyward, /srv/shared", kMoveTheCheckout)},
     {"TheWebPageOffInAPlaceOfTheHoldersInVietnamese", "1066", {{ModuleUse::kWebPages, kHolders}},
      L"Trang web trong mục Giới thiệu đã bị tắt: /home/an/keyward có thể bị người dùng khác thay đổi, nên chương "
-     L"trình không nạp các mô-đun của mình từ đó. Hãy để chỉ mình bạn có quyền ghi vào đó, rồi khởi động lại chương "
-     L"trình: chmod -R go-w /home/an/keyward"},
+     L"trình không nạp các mô-đun của mình từ đó. Hãy đảm bảo chỉ mình bạn có quyền ghi vào đó, rồi khởi động lại "
+     L"chương trình: chmod -R go-w /home/an/keyward"},
     {"BothOffInAPlaceOfAnotherUsersInVietnamese", "1066",
      {{ModuleUse::kWebPages, kAnothers}, {ModuleUse::kDownloads, kAnothers}},
      L"Trang web trong mục Giới thiệu và mọi thao tác tải về (cấu hình của chương trình, kiểm tra cập nhật và bản "
      L"cập nhật) đã bị tắt: /srv/shared có thể bị người dùng khác thay đổi, nên chương trình không nạp các mô-đun của "
-     L"mình từ đó. Bạn không thể tự thay đổi chỗ đó: hãy chuyển bản sao mã nguồn (checkout) đã dựng nên chương trình "
-     L"vào một thư mục của riêng bạn, rồi khởi động chương trình từ đó."},
+     L"mình từ đó. Bạn không thể tự thay đổi chỗ đó: hãy chuyển bản sao mã nguồn (checkout) dùng để biên dịch chương "
+     L"trình vào một thư mục của riêng bạn, rồi khởi động chương trình từ đó."},
 };
 
 void PrintTo(const Notice& notice, std::ostream* out) { *out << notice.name; }
@@ -118,7 +134,7 @@ TEST_P(ModulesOffNoticeTest, NamesWhatIsOffWhereAndTheMendThatFits) {
   const Notice& notice = GetParam();
   testing_support::TestEnvironment environment;
   environment.SetProduct("InstallLanguageId", notice.language);
-  EXPECT_EQ(ModulesOffNotice(notice.refused), notice.text);
+  EXPECT_EQ(ModulesOffNotice(notice.refused, notice.buildFolders), notice.text);
 }
 
 INSTANTIATE_TEST_SUITE_P(Notices, ModulesOffNoticeTest, ::testing::ValuesIn(kNotices),

@@ -272,9 +272,15 @@ const GroupPlanting kGroupPlantings[] = {
     {"WhenTheNameServiceNamesNoSourceForTheGroups", WithNameService("passwd: files\n"), InAFolderOfTheHoldersGroup,
      "names no source for group"},
     {"WhenTheNameServiceNamesLocalFilesWithActionsAndComments",
-     WithNameService("# local files only\npasswd:\tfiles [NOTFOUND=return]  # no other\n"
+     WithNameService("# local files only\npasswd:\tfiles [NOTFOUND=return]\n  # no other\n"
                      "group: files\nhosts: files dns\n"),
      InAFolderOfTheHoldersGroup, nullptr},
+    // A '#' after the name is no comment: the C library tries a module "#", then "ldap".
+    {"WhenWhatLooksLikeACommentNamesADirectory", WithNameService("passwd: files # ldap\ngroup: files\n"),
+     InAFolderOfTheHoldersGroup, "names \"files # ldap\" for passwd"},
+    // A line needs no colon, and the C library takes the last line of a database.
+    {"WhenALaterLineWithoutAColonNamesADirectory", WithNameService("passwd: files\ngroup: files\npasswd ldap\n"),
+     InAFolderOfTheHoldersGroup, "names \"ldap\" for passwd"},
 };
 
 void PrintTo(const GroupPlanting& planting, std::ostream* out) { *out << planting.name; }
@@ -362,8 +368,8 @@ TEST(PrivateGroupTest, IsLearntOnceAProcess) {
   ExpectLoadedAsPlanted((*loaded)[1], nullptr);
 }
 
-// kw-module-check says why it would refuse the download module in a folder of the holder's group: the
-// same words as the loader's log.
+// kw-module-check says why it would refuse the download module in a folder of the holder's group (the
+// same words as the loader's log) and what mends it.
 struct CheckedGroup {
   const char* name;
   Accounts accounts;
@@ -382,29 +388,19 @@ void PrintTo(const CheckedGroup& checked, std::ostream* out) { *out << checked.n
 
 class ModuleCheckTest : public ::testing::TestWithParam<CheckedGroup> {};
 
-TEST_P(ModuleCheckTest, SaysWhyTheHoldersGroupCannotBeTrusted) {
+TEST_P(ModuleCheckTest, SaysWhyTheHoldersGroupCannotBeTrustedAndWhatMendsIt) {
   const CheckedGroup& checked = GetParam();
   if (geteuid() != 0) GTEST_SKIP() << kOnlyRoot;
   const testing_support::TempDir base;
   const fs::path folder = fs::path(KW_DOWNLOAD_MODULE).parent_path();
-  const fs::path copy = Folder(base / "copy", 0755) / fs::path(KW_DOWNLOAD_MODULE).filename();
-  fs::copy_file(KW_DOWNLOAD_MODULE, copy);
-  // The download module's folder one that the holder's group may write: a memory file system over it,
-  // holding a copy of the module.
-  const auto cover = [&]() -> std::string {
-    if (mount("kw-group", folder.c_str(), "tmpfs", 0, "mode=0775") != 0) {
-      return std::string("tmpfs: ") + std::strerror(errno);
-    }
-    std::error_code error;
-    fs::copy_file(copy, folder / copy.filename(), error);
-    if (error || chown(folder.c_str(), 0, kHoldersGroup) != 0) return "the copy could not be made: " + error.message();
-    return {};
-  };
+  // The download module's folder one that the holder's group may write.
+  const fs::path spare = Folder(base / "spare", 0755);
+  const auto cover = [&] { return testing_support::CoverFolderOf(KW_DOWNLOAD_MODULE, 0775, kHoldersGroup, spare); };
 
   std::string skipped;
   const fs::path accounts = PlantAccounts(base.path(), checked.accounts);
   const std::optional<testing_support::ProgramRun> ran =
-      RunSeeingAccounts(accounts, {KW_MODULE_CHECK, "/nonexistent"}, skipped, cover);
+      RunSeeingAccounts(accounts, {KW_MODULE_CHECK}, skipped, cover);
   if (!ran) GTEST_SKIP() << skipped;
   EXPECT_EQ(ran->status, 1) << ran->output;
   const std::string refusal = "the folder " + folder.string() +
@@ -413,6 +409,8 @@ TEST_P(ModuleCheckTest, SaysWhyTheHoldersGroupCannotBeTrusted) {
                               "), and the holder has no private group that can be trusted: ";
   EXPECT_NE(ran->output.find(refusal), std::string::npos) << ran->output;
   EXPECT_NE(ran->output.find(checked.why), std::string::npos) << ran->output;
+  // A folder of the build: all that it holds is the build's, as the program's notice says too.
+  EXPECT_NE(ran->output.find("\n  chmod -R go-w " + folder.string() + "\n"), std::string::npos) << ran->output;
 }
 
 INSTANTIATE_TEST_SUITE_P(CheckedGroups, ModuleCheckTest, ::testing::ValuesIn(kCheckedGroups),

@@ -56,11 +56,8 @@ fail() {
 }
 [[ $status -ne 0 ]] || fail "it went on"
 grep -qF "the folder $module_folder may be written by others than its owner" "$home/out" || fail "the folder was not named"
-if [[ $module_folder == "$source_dir"/* ]]; then
-  mend="chmod -R go-w $source_dir"
-else
-  mend="chmod go-w $module_folder"
-fi
+# A folder of the build: all that it holds is the build's (paths with a blank would be quoted).
+mend="chmod -R go-w $module_folder"
 grep -qxF "  $mend" "$home/out" || fail "the command that mends it ($mend) was not given"
 # Nothing started: the demo's first step (its folder) and the tests come after the check.
 [[ ! -e $home/.local/share/zel-keyward-demo ]] || fail "the demo was set up"

@@ -70,4 +70,22 @@ std::optional<ProgramRun> RunInOwnMountNamespace(const std::vector<std::string>&
   return run;
 }
 
+std::string CoverFolderOf(const std::filesystem::path& file, mode_t mode, std::optional<gid_t> group,
+                          const std::filesystem::path& spare) {
+  const std::filesystem::path folder = file.parent_path();
+  const std::filesystem::path copy = spare / file.filename();
+  std::error_code error;
+  std::filesystem::copy_file(file, copy, error);
+  if (error) return "the copy of " + file.string() + " could not be made: " + error.message();
+  char options[32];
+  std::snprintf(options, sizeof options, "mode=%04o", static_cast<unsigned>(mode));
+  if (mount("kw-cover", folder.c_str(), "tmpfs", 0, options) != 0) return std::string("tmpfs: ") + std::strerror(errno);
+  if (group && chown(folder.c_str(), static_cast<uid_t>(-1), *group) != 0) {
+    return folder.string() + " could not be given to its group: " + std::strerror(errno);
+  }
+  std::filesystem::copy_file(copy, file, error);
+  if (error) return "the copy could not be put back: " + error.message();
+  return {};
+}
+
 }  // namespace testing_support

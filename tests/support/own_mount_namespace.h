@@ -1,5 +1,8 @@
 #pragma once
 
+#include <sys/types.h>
+
+#include <filesystem>
 #include <functional>
 #include <optional>
 #include <string>
@@ -19,5 +22,11 @@ struct ProgramRun {
 // mount namespace: that takes root's privilege.
 std::optional<ProgramRun> RunInOwnMountNamespace(const std::vector<std::string>& argv,
                                                  const std::function<std::string()>& prepare, std::string& skipped);
+
+// For prepare: makes the folder of file, in the caller's mount namespace, one of the mode (and of the
+// group, where one is given) that holds a copy of file, as a memory file system mounted over it. The copy
+// is made first in spare, a folder outside it. An error text when it failed, else empty.
+std::string CoverFolderOf(const std::filesystem::path& file, mode_t mode, std::optional<gid_t> group,
+                          const std::filesystem::path& spare);
 
 }  // namespace testing_support

@@ -1,13 +1,10 @@
 // With the download module refused, the Update button's check says that downloads are off and why,
 // before it asks the server anything. The module is refused for real: the test runs again in a child
 // process of its own mount namespace, in which the module's folder is one that anyone may write.
-#include <sys/mount.h>
 #include <unistd.h>
 
 #include <atomic>
-#include <cerrno>
 #include <cstdlib>
-#include <cstring>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -30,16 +27,11 @@ constexpr char kInTheChild[] = "KW_TEST_DOWNLOAD_MODULE_OPEN";
 // when the child cannot have a mount namespace.
 std::optional<testing_support::ProgramRun> RunWithTheDownloadModuleOpenToOthers(const std::string& test,
                                                                                std::string& skipped) {
-  const fs::path folder = fs::path(KW_DOWNLOAD_MODULE).parent_path();
-  const testing_support::TempDir copy;
-  fs::copy_file(KW_DOWNLOAD_MODULE, copy / fs::path(KW_DOWNLOAD_MODULE).filename().string());
+  const testing_support::TempDir spare;
   const auto open = [&]() -> std::string {
-    if (mount("kw-open", folder.c_str(), "tmpfs", 0, "mode=0777") != 0) return std::string("tmpfs: ") + std::strerror(errno);
-    std::error_code error;
-    fs::copy(copy.path(), folder, error);
-    if (error) return "the copy could not be made: " + error.message();
-    setenv(kInTheChild, folder.c_str(), 1);
-    return {};
+    const std::string covered = testing_support::CoverFolderOf(KW_DOWNLOAD_MODULE, 0777, std::nullopt, spare.path());
+    if (covered.empty()) setenv(kInTheChild, fs::path(KW_DOWNLOAD_MODULE).parent_path().c_str(), 1);
+    return covered;
   };
   return testing_support::RunInOwnMountNamespace({"/proc/self/exe", "--gtest_filter=" + test}, open, skipped);
 }
@@ -68,7 +60,8 @@ TEST_F(DownloadsOffTest, TheUpdateButtonSaysThatDownloadsAreOffAndWhy) {
   EXPECT_EQ(result.size, update::SizeResult::kDownloadsOff);
   EXPECT_EQ(view.events(),
             (std::vector<std::wstring>{
-                L"error:Downloads are off, so no update can be looked for: " + fs::path(openFolder).wstring() +
+                L"error:Downloads are turned off, so the program cannot check for updates: " +
+                    fs::path(openFolder).wstring() +
                     L" may be changed by users other than you, so the program does not load its download module from "
                     L"there.",
                 Event(L"status:", L"23=")}));
