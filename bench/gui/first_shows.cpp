@@ -33,10 +33,10 @@ std::vector<RoundKind> Pages(const std::filesystem::path& bedFolder, const std::
   std::vector<RoundKind> pages;
   for (const TreePage& page : TreePages()) {
     const std::string name = std::string(page.name) + " page";
-    std::vector<StepRounds> steps{{name + ", first show", kUiWorkGoalInWitnessRuns, &Silence::lessCoreWaits}};
+    std::vector<StepRounds> steps{{name + ", first show", kUiWorkGoalInWitnessRuns, &Silence::lessMachineWaits}};
     if (IsCertificatePage(page)) {
-      steps.emplace_back(name + ", tree filled after the log-in", kUiWorkGoalInWitnessRuns, &Silence::lessCoreWaits);
-      steps.emplace_back(name + ", later show", kUiWorkGoalInWitnessRuns, &Silence::lessCoreWaits);
+      steps.emplace_back(name + ", tree filled after the log-in", kUiWorkGoalInWitnessRuns, &Silence::lessMachineWaits);
+      steps.emplace_back(name + ", later show", kUiWorkGoalInWitnessRuns, &Silence::lessMachineWaits);
     }
     pages.push_back({.name = name,
                      .run = [bedFolder, serial, key = std::string(page.key)] {
@@ -64,7 +64,7 @@ int RunFirstShows() {
   }
   const WitnessRuns::Figures figures = runs.Overall();
   bench::Figure("the pages the tree shows, each round of each page in a fresh process (%d rounds, by turns), a token "
-                "with %d certificates: the UI thread's longest silence less its waits for a core; the witness "
+                "with %d certificates: the UI thread's longest silence less the machine's delays; the witness "
                 "meanwhile: %d runs of its fixed work (a fixed text laid out and drawn into an image), median %.2f ms, "
                 "largest %.1f ms; the goal %.1f runs of it about each round",
                 kPageRounds, kPageCertificates, figures.runs, figures.work, figures.largest, kUiWorkGoalInWitnessRuns);

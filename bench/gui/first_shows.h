@@ -5,7 +5,7 @@
 // The pages' first shows, a benchmark of its own (kFirstShowsFlag): every page the tree shows in the
 // page area, a token with 100 certificates in, each round of each page in a process of its own just
 // started (this bench run again with kPageRunFlag), the pages by turns: the UI thread's longest silence
-// less its waits for a core (its own work, and its waits for locks, for threads it joins, for the
+// less the machine's delays (its own work, and its waits for locks, for threads it joins, for the
 // display) in each first show, and for the certificate page in its tree filled after the log-in and in
 // a later show. Each round is set against the witness beside it at the round's own
 // moments, and every round must be within the goal in the machine's own speed (ui_work_goal.h); a

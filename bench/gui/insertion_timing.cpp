@@ -210,7 +210,7 @@ InsertionRounds TimeInsertionRounds(AppWorld& world, const std::vector<tokenbed:
 bool ReportInsertions(const InsertionRounds& rounds) {
   bench::Figure("insertion to tree rebuilt (medians of %d, by turns with the bare frame): certificates, main window, "
                 "bare frame, ratio, longest UI-thread silence from the insertion to the synchronisation's end (on the "
-                "wall / less its waits for a core / its own work), less its waits for a core in runs of the witness "
+                "wall / less the machine's delays / its own work), less the machine's delays in runs of the witness "
                 "about each round (median of the rounds)",
                 kInsertRuns);
   double largestInWitnessRuns = 0;
@@ -228,21 +228,21 @@ bool ReportInsertions(const InsertionRounds& rounds) {
     const Silence silence = main.uiBlock.Medians();
     std::vector<double> inWitnessRuns;
     for (const Silence& round : main.uiBlock.runs()) {
-      if (const std::optional<double> runs = InWitnessRuns(round, &Silence::lessCoreWaits, rounds.machine)) {
+      if (const std::optional<double> runs = InWitnessRuns(round, &Silence::lessMachineWaits, rounds.machine)) {
         inWitnessRuns.push_back(*runs);
       }
     }
     const double median = inWitnessRuns.empty() ? 0 : bench::Median(inWitnessRuns);
     everyRoundWitnessed &= inWitnessRuns.size() == main.uiBlock.runs().size();
     largestInWitnessRuns = std::max(largestInWitnessRuns, median);
-    bench::Figure("%3d: %6.1f ms, %6.1f ms, %.2f, %.1f / %.1f / %.1f ms, %.2f witness runs (less its waits for a core "
+    bench::Figure("%3d: %6.1f ms, %6.1f ms, %.2f, %.1f / %.1f / %.1f ms, %.2f witness runs (less the machine's delays "
                   "at most %.1f ms in any round)",
-                  main.count, main.insert, bare.insert, main.insert / bare.insert, silence.wall, silence.lessCoreWaits,
-                  silence.ownWork, median, main.uiBlock.Longest(&Silence::lessCoreWaits));
+                  main.count, main.insert, bare.insert, main.insert / bare.insert, silence.wall, silence.lessMachineWaits,
+                  silence.ownWork, median, main.uiBlock.Longest(&Silence::lessMachineWaits));
   }
   bench::Figure("longest UI-thread silence of the idle window over %.1f s (the machine's share): %.1f / %.1f / %.1f ms",
                 std::chrono::duration<double>(kIdleWindowWatch).count(), rounds.idleWindow.wall,
-                rounds.idleWindow.lessCoreWaits, rounds.idleWindow.ownWork);
+                rounds.idleWindow.lessMachineWaits, rounds.idleWindow.ownWork);
   const WitnessRuns::Figures machine = rounds.machine.Overall();
   bench::Figure("the witness meanwhile, in a process of its own: %d runs of its fixed work, median %.2f ms, largest "
                 "%.1f ms; the UI-thread goal %.1f runs of it about each round",
@@ -266,7 +266,7 @@ bool ReportInsertions(const InsertionRounds& rounds) {
     std::printf("check: UI-thread check: an insertion with no run of the witness about it: FAIL\n");
     return false;
   }
-  return bench::CheckBound("UI-thread check: longest silence less its waits for a core in an insertion and its "
+  return bench::CheckBound("UI-thread check: longest silence less the machine's delays in an insertion and its "
                            "synchronisation, in runs of the witness's fixed work about each round, the median of the "
                            "rounds, the largest of the four tokens'",
                            largestInWitnessRuns, kUiWorkGoalInWitnessRuns);

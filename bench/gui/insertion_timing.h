@@ -15,8 +15,8 @@ class CKeywardDlg;
 // the toolkit's own event loop in this process. Round after round, each round putting the four tokens in
 // by turns into the bare frame and into a main window opened for the round (the bare frame first in even
 // rounds, the main window in odd ones), so that the machine's speed, which drifts over minutes, falls on
-// both sides of each round alike. Beside the main window's: the UI thread's longest silence less its
-// waits for a core (its own work, and its waits for locks, for threads it joins, for the display) from
+// both sides of each round alike. Beside the main window's: the UI thread's longest silence less the
+// machine's delays (its own work, and its waits for locks, for threads it joins, for the display) from
 // the insertion to the synchronisation's end, with a witness measuring the machine's speed meanwhile in a
 // process of its own.
 namespace uibench {

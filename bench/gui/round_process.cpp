@@ -16,13 +16,13 @@ namespace {
 constexpr std::chrono::seconds kRunLimit{60};
 
 void Write(std::ostream& out, const Silence& silence) {
-  out << silence.from << ' ' << silence.to << ' ' << silence.wall << ' ' << silence.lessCoreWaits << ' '
+  out << silence.from << ' ' << silence.to << ' ' << silence.wall << ' ' << silence.lessMachineWaits << ' '
       << silence.ownWork << ' ' << silence.ownWorkFrom << ' ' << silence.ownWorkTo << ' ' << silence.ownWorkInKernel
       << ' ' << silence.ownWorkMinorFaults << ' ' << silence.ownWorkMajorFaults << '\n';
 }
 
 bool Read(std::istream& in, Silence& silence) {
-  return static_cast<bool>(in >> silence.from >> silence.to >> silence.wall >> silence.lessCoreWaits >>
+  return static_cast<bool>(in >> silence.from >> silence.to >> silence.wall >> silence.lessMachineWaits >>
                            silence.ownWork >> silence.ownWorkFrom >> silence.ownWorkTo >> silence.ownWorkInKernel >>
                            silence.ownWorkMinorFaults >> silence.ownWorkMajorFaults);
 }

@@ -7,7 +7,7 @@
 //     its own just started (run with kStartWorkRunFlag);
 //   - insertion (insertion_timing.h): a token put into its slot to the tree rebuilt for it, the main
 //     window against a bare frame's read and tree, round by round, with the UI thread's longest
-//     silences less its waits for a core against the machine's own speed;
+//     silences less the machine's delays against the machine's own speed;
 //   - idle (idle_timing.h): the program left to idle, its news ticker scrolling, against a bare frame
 //     scrolling a line, and its memory;
 //   - first shows (first_shows.h), run with kFirstShowsFlag as a benchmark of its own: every page the

@@ -41,7 +41,7 @@ StartWorkRounds TimeStartWork() {
   std::vector<RoundKind> kinds{{.name = "the start's deferred work",
                                 .run = [] { return RunRoundProcess(kStartWorkRunFlag, {}, 1); },
                                 .steps = {{"the start's deferred work, from the window's first frame",
-                                           kStartWorkGoalInWitnessRuns, &Silence::lessCoreWaits}}}};
+                                           kStartWorkGoalInWitnessRuns, &Silence::lessMachineWaits}}}};
   MachineWitness witness;
   StartWorkRounds work;
   work.failure = RunRounds(kinds, kStartWorkRounds, witness);
@@ -57,7 +57,7 @@ bool ReportStartWork(const StartWorkRounds& work) {
   }
   const WitnessRuns::Figures figures = work.witness.Overall();
   bench::Figure("the start's deferred work, each round a main window made in a fresh process with a token in its "
-                "slot (%d rounds): the UI thread's longest silence less its waits for a core, from the end of the "
+                "slot (%d rounds): the UI thread's longest silence less the machine's delays, from the end of the "
                 "window's first frame until the work is done and two ticks of its timer more; the witness meanwhile: "
                 "median %.2f ms, largest %.1f ms; the goal %.0f runs of it about each round",
                 kStartWorkRounds, figures.work, figures.largest, kStartWorkGoalInWitnessRuns);

@@ -11,7 +11,7 @@
 // the window's first frame until the start's deferred work is done (the configuration worker started and
 // its text applied, the slot watcher started, the token in its slot taken in and synchronised, the pages
 // the tree shows and the wait window made ahead on the window's timer, and two ticks of that timer more),
-// the UI thread's longest silence less its waits for a core (its own work, its sleeps and its waits for
+// the UI thread's longest silence less the machine's delays (its own work, its sleeps and its waits for
 // locks: the holder's clicks wait through all of them). Each round is the main window made in a process
 // of its own just started (this bench run again with kStartWorkRunFlag) on a world of its own with one
 // token in its slot, as the start bench's; the witness runs beside the rounds in the parent.

@@ -21,8 +21,9 @@
 // every try are printed, and what counts is a round measured.
 namespace uibench {
 
-// The part of a silence a step is judged on: its own work (Silence::ownWork), or the silence less its
-// waits for a core (Silence::lessCoreWaits), which counts its sleeps and its waits for locks too.
+// The part of a silence a step is judged on: its own work (Silence::ownWork), or the silence less the
+// machine's delays (Silence::lessMachineWaits: its waits for a core, its idle event loop woken late),
+// which counts its sleeps and its waits for locks too.
 using SilenceMeasure = double Silence::*;
 
 // A round's measure in runs of the witness's fixed work at its moments; nothing when the witness ran

@@ -1,5 +1,6 @@
 #include "bench/gui/ui_heartbeat.h"
 
+#include <glib.h>
 #include <wx/evtloop.h>
 
 #include <sys/resource.h>
@@ -9,6 +10,22 @@
 #include "bench/support/bound_check.h"
 
 namespace uibench {
+namespace {
+
+constexpr std::chrono::milliseconds kBeat{1};
+
+// The heartbeat armed on this thread, told of the event loop's waits, and the poll they are made with.
+thread_local UiHeartbeat* armedHeartbeat = nullptr;
+GPollFunc plainPoll = nullptr;
+
+gint WatchedPoll(GPollFD* fds, guint count, gint timeout) {
+  const Clock::time_point start = Clock::now();
+  const gint ready = plainPoll(fds, count, timeout);
+  if (armedHeartbeat) armedHeartbeat->EventLoopWaited(start, Clock::now());
+  return ready;
+}
+
+}  // namespace
 
 double SteadyMillis() { return Millis(Clock::now().time_since_epoch()).count(); }
 
@@ -16,13 +33,21 @@ void UiHeartbeat::Begin() {
   m_lastWall = Clock::now();
   m_lastTimes = procbench::ThreadSchedulerTimes();
   m_lastKernel = ThreadKernelShare();
+  m_lateWake = {};
   m_longest = {};
   m_begun = Millis(m_lastWall.time_since_epoch()).count();
-  Start(1);
+  GMainContext* loop = g_main_context_default();
+  if (g_main_context_get_poll_func(loop) != WatchedPoll) {
+    plainPoll = g_main_context_get_poll_func(loop);
+    g_main_context_set_poll_func(loop, WatchedPoll);
+  }
+  armedHeartbeat = this;
+  Start(kBeat.count());
 }
 
 Silence UiHeartbeat::End() {
   Stop();
+  armedHeartbeat = nullptr;
   m_longest.from = m_begun;
   m_longest.to = SteadyMillis();
   return m_longest;
@@ -34,8 +59,9 @@ void UiHeartbeat::Notify() {
   const KernelShare kernel = ThreadKernelShare();
   const Millis silence = wall - m_lastWall;
   m_longest.wall = std::max(m_longest.wall, silence.count());
-  m_longest.lessCoreWaits =
-      std::max(m_longest.lessCoreWaits, silence.count() - 1e3 * (times.waitingForCore - m_lastTimes.waitingForCore));
+  const double coreWaits = 1e3 * (times.waitingForCore - m_lastTimes.waitingForCore);
+  m_longest.lessMachineWaits =
+      std::max(m_longest.lessMachineWaits, silence.count() - coreWaits - Millis(m_lateWake).count());
   if (const double ownWork = 1e3 * (times.onCore - m_lastTimes.onCore); ownWork > m_longest.ownWork) {
     m_longest.ownWork = ownWork;
     m_longest.ownWorkFrom = Millis(m_lastWall.time_since_epoch()).count();
@@ -45,8 +71,14 @@ void UiHeartbeat::Notify() {
     m_longest.ownWorkMajorFaults = kernel.majorFaults - m_lastKernel.majorFaults;
   }
   m_lastWall = wall;
+  m_lateWake = {};
   m_lastTimes = times;
   m_lastKernel = kernel;
+}
+
+void UiHeartbeat::EventLoopWaited(Clock::time_point from, Clock::time_point to) {
+  const Clock::time_point due = std::max(from, m_lastWall + kBeat);
+  if (to > due) m_lateWake += to - due;
 }
 
 UiHeartbeat::KernelShare UiHeartbeat::ThreadKernelShare() {
@@ -59,7 +91,7 @@ UiHeartbeat::KernelShare UiHeartbeat::ThreadKernelShare() {
 
 Silence SilenceRuns::Medians() const {
   return {.wall = Median(&Silence::wall),
-          .lessCoreWaits = Median(&Silence::lessCoreWaits),
+          .lessMachineWaits = Median(&Silence::lessMachineWaits),
           .ownWork = Median(&Silence::ownWork)};
 }
 

@@ -16,9 +16,12 @@ using Clock = std::chrono::steady_clock;
 using Millis = std::chrono::duration<double, std::milli>;
 
 // The longest the user-interface thread did not answer, in ms, three ways: as a clock on the wall sees
-// it; the same less the time it sat ready to run while every core was busy with the rest of the machine
-// (this still counts its locks and its waits for the display, which under Xvfb renders in software on
-// the same cores); and the longest stretch of its own work, its time on a core between two answers.
+// it; the same less the machine's delays: the time it sat ready to run while every core was busy with the
+// rest of the machine, and the time its event loop sat idle past the next beat's due time, where the
+// kernel woke it late (a virtual machine's idle core can take milliseconds to wake), while any input
+// would have woken it at once (this still counts its locks, the threads it joins and its waits for the
+// display, which under Xvfb renders in software on the same cores); and the longest stretch of its own
+// work, its time on a core between two answers.
 // The span watched and the longest stretch of its own work are placed too, on the steady clock (ms since
 // its start, the same clock for every process of the machine), so that a witness's work at the same
 // moments can be found.
@@ -26,7 +29,7 @@ struct Silence {
   double from = 0;  // the span watched: from Begin to End
   double to = 0;
   double wall = 0;
-  double lessCoreWaits = 0;
+  double lessMachineWaits = 0;
   double ownWork = 0;
   double ownWorkFrom = 0;
   double ownWorkTo = 0;
@@ -63,6 +66,8 @@ class UiHeartbeat : public wxTimer {
   void Begin();
   Silence End();
   void Notify() override;
+  // The event loop, idle, waited from `from` to `to` for something to do (the next beat among it).
+  void EventLoopWaited(Clock::time_point from, Clock::time_point to);
 
  private:
   // The thread's time in the kernel and its page faults so far.
@@ -75,6 +80,7 @@ class UiHeartbeat : public wxTimer {
 
   double m_begun = 0;  // on the steady clock, ms
   Clock::time_point m_lastWall;
+  Clock::duration m_lateWake{};  // the idle event loop's waits past the next beat's due time, since the last beat
   procbench::SchedulerTimes m_lastTimes;
   KernelShare m_lastKernel;
   Silence m_longest;
