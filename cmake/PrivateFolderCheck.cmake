@@ -44,12 +44,14 @@ function(folder_state folder out)
 endfunction()
 
 # The tests of the build that could write outside the tests' temporary folder or after this check: all
-# but the fixture's own two without the sandbox's environment (its last TMPDIR counts) or fixture.
+# but the fixture's own two without the sandbox's environment (its last TMPDIR counts) or fixture. A test
+# without a command (the stand-in CMake leaves for a test program that was not built) runs nothing.
 function(tests_outside_the_sandbox out)
   execute_process(COMMAND "${CTEST}" --show-only=json-v1
                   COMMAND jq -r --arg fixture "${FIXTURE}" --arg tmpdir "TMPDIR=${FOLDER}" [=[
                     def property($name): [.properties[]? | select(.name == $name) | .value] | flatten;
                     .tests[]
+                    | select(.command != null)
                     | select(any(property("FIXTURES_SETUP", "FIXTURES_CLEANUP")[]; . == $fixture) | not)
                     | select((any(property("FIXTURES_REQUIRED")[]; . == $fixture) | not)
                              or ([property("ENVIRONMENT")[] | select(startswith("TMPDIR="))] | last) != $tmpdir)
